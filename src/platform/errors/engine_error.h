@@ -1,0 +1,34 @@
+// An engine or file failure the operator must see, as the alert shows it:
+// "Error " + subsystem + "/" + sub_code + "  " + description + ": " + target
+// and "(DOS Error " + os_code + ")" on a second line when os_code is not 0.
+#pragma once
+
+#include <string>
+
+namespace campofix::platform {
+
+struct EngineError {
+  std::string subsystem;    // "DBFNTX", "TERM", ...: a short word per reporting room
+  int sub_code = 0;         // 1001 open, 1002 memo open, 1010 alias, 1011 alias in use, ...
+  std::string description;  // "Open error", "Corruption detected", ...
+  std::string target;       // the file name, or the operation when there is no file
+  int os_code = 0;          // errno, 0 when the operating system gave none
+  bool can_retry = false;
+  bool can_default = true;
+
+  std::string message() const;       // the first line
+  std::string os_line() const;       // "(DOS Error 13)", or "" when os_code is 0
+};
+
+// Sub-codes met on the road of a run.
+inline constexpr int kOpenError = 1001;
+inline constexpr int kMemoOpenError = 1002;
+inline constexpr int kCreateError = 1004;
+inline constexpr int kIllegalAlias = 1010;
+inline constexpr int kAliasInUse = 1011;
+inline constexpr int kCorruption = 1012;
+inline constexpr int kDataType = 1020;
+inline constexpr int kDataWidth = 1021;
+inline constexpr int kArgumentError = 1099;
+
+}  // namespace campofix::platform

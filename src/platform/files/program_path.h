@@ -1,0 +1,41 @@
+// Program paths: built with "\" as the separator (".\firma7\OK\CLIENTES.DBF") and resolved
+// on the host one component at a time, ignoring letter case (an exact match first).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/file_system.h"
+
+namespace campofix::platform {
+
+// A program path split into components. A component added with `child` is opaque: a
+// name that came from a directory listing is never split at "\" or "/" again.
+class ProgramPath {
+ public:
+  ProgramPath() = default;
+  static ProgramPath parse(std::string_view text);  // splits at "\"; "." and "" dropped
+  ProgramPath child(std::string name) const;         // one opaque component
+  ProgramPath parent() const;
+  const std::vector<std::string>& components() const { return components_; }
+  bool empty() const { return components_.empty(); }
+  const std::string& last() const { return components_.back(); }
+
+ private:
+  std::vector<std::string> components_;
+};
+
+// The host path the program path names: each component that exists is replaced by its
+// name on disk (exact match first, then ignoring letter case); the first component that
+// does not exist and all after it are kept as given, so a file can be created there.
+// The empty path is ".". A component that is ".." or holds "/" is refused (Errc::invalid).
+Result<std::string> resolve_path(FileSystem& fs, const ProgramPath& path);
+
+// Host path of `name` inside the host directory `directory`, for names taken from a listing.
+std::string host_child(const std::string& directory, const std::string& name);
+
+// Letter case ignored for ASCII letters only: names are code page 850 bytes.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
+}  // namespace campofix::platform
