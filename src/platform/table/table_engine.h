@@ -48,6 +48,10 @@ class TableEngine {
   Value read(std::string_view name);  // first field of that name; nil when none
   Value read(int position);            // 1-based; nil for 0 or past the count
   void write(std::string_view name, const Value& value);
+  // Fast paths for record loops: the 1-based position of the first field of that name
+  // (0 when none), and a write by position with the rules of a write by name.
+  int field_position(std::string_view name) const;
+  void write(int position, const Value& value);
 
   void go_top();
   void skip();
