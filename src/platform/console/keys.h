@@ -47,7 +47,8 @@ inline constexpr int kCtrlU = ctrl('U');
 inline constexpr int kCtrlW = ctrl('W');
 inline constexpr int kCtrlY = ctrl('Y');
 
-// Alt with a letter: 256 + the letter's keyboard scan code (Alt+A 286, Alt+C 302).
+// Alt with a letter: 256 + the letter's keyboard scan code (Alt+A 286, Alt+C 302); a
+// lower-case letter counts as its upper case, anything else gives kNone.
 int alt(char upper_letter);
 inline constexpr int kAltA = 286;
 inline constexpr int kAltC = 302;

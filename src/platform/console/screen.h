@@ -21,7 +21,7 @@ class Screen {
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   bool contains(int row, int column) const;
-  const Cell& at(int row, int column) const;
+  const Cell& at(int row, int column) const;  // a blank cell outside the screen
   void put(int row, int column, Cell cell);  // ignored outside the screen
 
   // Tests read the screen back: a row's bytes, and its colour bytes.
@@ -32,6 +32,7 @@ class Screen {
   int rows_;
   int columns_;
   std::vector<Cell> cells_;
+  Cell outside_;
 };
 
 }  // namespace campofix::platform

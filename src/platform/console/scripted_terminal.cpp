@@ -1,0 +1,46 @@
+#include "platform/console/scripted_terminal.h"
+
+#include <stdexcept>
+
+namespace campofix::platform {
+
+ScriptedTerminal::ScriptedTerminal(int rows, int columns, VirtualClock& clock)
+    : rows_(rows), columns_(columns), clock_(clock), shown_(rows, columns) {}
+
+void ScriptedTerminal::type(int key, int delay_ms) {
+  queue_.push_back(Scripted{key, delay_ms < 0 ? 0 : delay_ms});
+}
+
+void ScriptedTerminal::type_text(std::string_view text) {
+  for (char byte : text) type(static_cast<unsigned char>(byte));
+}
+
+void ScriptedTerminal::present(const Screen& screen, const CursorState& cursor) {
+  shown_ = screen;
+  cursor_ = cursor;
+  ++presents_;
+}
+
+int ScriptedTerminal::read_key(int timeout_ms) {
+  if (queue_.empty()) {
+    if (timeout_ms < 0) throw std::runtime_error("no key scripted");
+    clock_.advance_ms(timeout_ms);
+    return 0;
+  }
+  Scripted& next = queue_.front();
+  if (timeout_ms >= 0 && next.delay_ms > timeout_ms) {
+    clock_.advance_ms(timeout_ms);
+    next.delay_ms -= timeout_ms;
+    return 0;
+  }
+  clock_.advance_ms(next.delay_ms);
+  const int key = next.key;
+  queue_.pop_front();
+  return key;
+}
+
+void ScriptedTerminal::clear_typeahead() {
+  while (!queue_.empty() && queue_.front().delay_ms == 0) queue_.pop_front();
+}
+
+}  // namespace campofix::platform
