@@ -1,0 +1,55 @@
+// The whole program's platform in-process, for tests: a virtual clock, a scripted 25x80
+// terminal, the console, an in-memory file system, the default error handler and the table
+// engine, with a platform::Context referencing them. Two lines set a test up:
+//   testing::TestContext t;
+//   repair::CHECASTRU(t.ctx, ".\\firma7\\");
+// With Options the engine and the context can run on another file system (a
+// FaultyFileSystem wrapping `memory`) or another error handler (a ScriptedErrors).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/call_chain.h"
+#include "platform/console/clock.h"
+#include "platform/console/console.h"
+#include "platform/console/scripted_terminal.h"
+#include "platform/context.h"
+#include "platform/errors/default_error_handler.h"
+#include "platform/files/memory_file_system.h"
+#include "platform/table/table_engine.h"
+#include "testing/captured_log.h"
+
+namespace campofix::testing {
+
+struct TestContextOptions {
+  int rows = 25;
+  int columns = 80;
+  platform::FileSystem* fs = nullptr;         // default: the context's own `memory`
+  platform::ErrorHandler* errors = nullptr;   // default: the DefaultErrorHandler
+};
+
+struct TestContext {
+  TestContext() : TestContext(TestContextOptions{}) {}
+  explicit TestContext(TestContextOptions options);
+
+  // Lines go to `log` only, as during a run: screen copy off, log copy on.
+  void log_lines_only();
+  // A file of the in-memory file system (host path), "" when missing.
+  std::string file(const std::string& path);
+  void put_file(const std::string& path, std::string_view bytes);
+
+  platform::VirtualClock clock;
+  platform::ScriptedTerminal terminal;
+  platform::CallChain chain;
+  platform::Console console;
+  platform::MemoryFileSystem memory;
+  platform::FileSystem& fs;
+  platform::DefaultErrorHandler default_errors;
+  platform::ErrorHandler& errors;
+  platform::TableEngine tables;
+  CapturedLog log;
+  platform::Context ctx;
+};
+
+}  // namespace campofix::testing
