@@ -1,0 +1,45 @@
+// The run log "converte.txt": the sink of line output during a run. A line is CR LF and
+// then its text, an append the text alone; bytes reach the file as they come, unconverted,
+// so every line is in the file before the next key wait or table step. Closing appends
+// the old end-of-file mark 0x1A; the destructor closes too, so a ProgramExit unwinding
+// past the owner still leaves a properly ended file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/console/line_output.h"
+#include "platform/errors/error_handler.h"
+#include "platform/files/file_system.h"
+
+namespace campofix::driver {
+
+// The run log's name, with no directory: it lives in the working directory.
+inline constexpr std::string_view kRunLogName = "converte.txt";
+
+class RunLog final : public platform::LogSink {
+ public:
+  // Creates, or empties, the file at the program path `name` (relative to the working
+  // directory). A failure goes to `errors` as "Create error" with Retry and Default;
+  // Retry creates again, Default leaves the log closed so that it drops every line. Quit
+  // in the handler propagates its ProgramExit.
+  RunLog(platform::FileSystem& fs, platform::ErrorHandler& errors, std::string_view name);
+  ~RunLog() override;
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
+
+  bool is_open() const { return file_ != nullptr; }
+  void new_line() override;
+  void append(std::string_view text) override;
+  // Appends 0x1A and releases the file; lines after it are dropped. Once only.
+  void close();
+
+ private:
+  void write(std::string_view bytes);
+
+  std::unique_ptr<platform::File> file_;
+  std::uint64_t end_ = 0;
+};
+
+}  // namespace campofix::driver
