@@ -1,0 +1,15 @@
+// Code page 850 and Unicode: the glyph each byte shows on a PC screen (bytes 0-31 and 127
+// as the classic PC symbols, byte 0 as a blank), and the byte a typed character stands
+// for.
+#pragma once
+
+#include <cstdint>
+
+namespace campofix::platform {
+
+char32_t cp850_glyph(std::uint8_t byte);
+
+// The byte 32-126 or 128-255 for a typed character; -1 when code page 850 has none.
+int cp850_from_unicode(char32_t code_point);
+
+}  // namespace campofix::platform
