@@ -1,0 +1,19 @@
+// A whole-or-nothing copy of one file into a directory (the backup copies, and the memo
+// put back when a replacement fails): written under kBackupPart, flushed and verified
+// byte for byte (copy_verified), then renamed to its own name and the directory synced.
+// On success the name holds the complete copy; on failure it holds what it held before,
+// or nothing when the failure came after the rename.
+#pragma once
+
+#include <string>
+
+#include "platform/files/file_system.h"
+#include "platform/status.h"
+
+namespace campofix::repair {
+
+// Copies host path `from` to `directory` + `name` (replacing a file of that name).
+platform::Status copy_into(platform::FileSystem& fs, const std::string& from,
+                           const std::string& directory, const std::string& name);
+
+}  // namespace campofix::repair

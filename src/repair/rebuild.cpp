@@ -1,0 +1,162 @@
+// The steps of one conversion: backup directory, refusal when a backup copy exists,
+// verified backup of the table and its memo, the rebuild under a temporary name, the
+// refill, and the replacement of the original by renames.
+#include "repair/rebuild.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/call_chain.h"
+#include "platform/files/program_path.h"
+#include "repair/backup.h"
+#include "repair/dupl_map.h"
+#include "repair/record_copy.h"
+#include "repair/repair_paths.h"
+#include "repair/repair_texts.h"
+#include "repair/temporary_files.h"
+
+namespace campofix::repair {
+namespace {
+
+using platform::host_child;
+
+bool has_memo_field(const platform::STRU& structure) {
+  return std::any_of(structure.begin(), structure.end(),
+                     [](const platform::FIELD_DEF& f) { return f.type == "M"; });
+}
+
+std::string text(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+  std::string out(a);
+  out += b;
+  out += c;
+  return out;
+}
+
+// Where the table's files are and will go. memo names are empty without M fields.
+struct Files {
+  std::string company;      // host directory
+  std::string backup;       // host directory
+  std::string memo;         // the memo's name on disk beside the table
+  std::string backup_memo;  // its name in the backup directory
+};
+
+// Steps 5 and 6: the memo first, so that the table's name in the backup directory always
+// means a whole backup. A failure leaves the backup directory as it was.
+bool take_backup(platform::Context& ctx, const std::string& VDIR, const std::string& XARQ,
+                 const Files& files) {
+  platform::LineOutput& out = ctx.console.out();
+  const std::string backup_path = VDIR + "OK\\";
+  if (!files.memo.empty()) {
+    const bool present = find_ignoring_case(ctx.fs, files.company, files.memo).has_value();
+    if (!present || !copy_into(ctx.fs, host_child(files.company, files.memo), files.backup,
+                               files.backup_memo)) {
+      out.write_line(text(texts::kCopyFailed, backup_path, files.memo));
+      return false;
+    }
+  }
+  if (!copy_into(ctx.fs, host_child(files.company, XARQ), files.backup, XARQ)) {
+    if (!files.memo.empty()) (void)ctx.fs.remove(host_child(files.backup, files.backup_memo));
+    out.write_line(text(texts::kCopyFailed, backup_path, XARQ));
+    return false;
+  }
+  return true;
+}
+
+// Steps 8 to 12 under the temporary name; false when the engine gave up (its handler has
+// told why). Every table is closed afterwards.
+bool build(platform::Context& ctx, const std::string& XNOVARQ, const platform::STRU& VNOVASTRU) {
+  platform::TableEngine& tables = ctx.tables;
+  bool built = tables.create(kRebuildTable, VNOVASTRU) &&
+               tables.open(kRebuildTable, true, kRebuiltAlias) &&
+               tables.open(XNOVARQ, true, kBackupAlias);
+  if (built) {
+    const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
+    copy_records(tables, VNOVASTRU, XREGDUPL);
+    built = tables.select(kRebuiltAlias) && tables.flush();
+  }
+  tables.close_all();
+  return built;
+}
+
+// The renames that put the rebuilt table in place: memo first, then table. When the table
+// cannot follow its memo, the original memo is put back from the backup.
+bool replace_original(platform::FileSystem& fs, const std::string& XARQ, const Files& files,
+                      bool rebuilt_has_memo) {
+  if (rebuilt_has_memo) {
+    const auto rebuilt_memo = find_ignoring_case(fs, files.company, kRebuildMemo);
+    if (!rebuilt_memo ||
+        !fs.rename(host_child(files.company, *rebuilt_memo), host_child(files.company, files.memo))) {
+      return false;
+    }
+  }
+  if (!fs.rename(host_child(files.company, std::string(kRebuildTable)),
+                 host_child(files.company, XARQ))) {
+    if (rebuilt_has_memo) {
+      (void)copy_into(fs, host_child(files.backup, files.backup_memo), files.company, files.memo);
+    }
+    return false;
+  }
+  // Both names now hold the rebuild; should the sync fail, a power cut can only bring back
+  // the original pair.
+  (void)fs.sync_directory(files.company);
+  return true;
+}
+
+}  // namespace
+
+bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
+               const std::string& XARQ, const platform::STRU& VNOVASTRU) {
+  platform::CallFrame frame(ctx.chain, "CVARQUIVO");
+  platform::LineOutput& out = ctx.console.out();
+  const std::string XNOVARQ = text(VDIR, "ok\\", XARQ);
+
+  std::optional<std::string> backup = backup_host_path(ctx.fs, VDIR);
+  if (!backup || ctx.fs.kind(*backup) != platform::FileKind::directory) {
+    if (backup) (void)ctx.fs.make_directory(*backup);
+    out.write_line("");
+    out.write_line(text(texts::kDirectoryCreated, VDIR, kBackupDirectory));
+    out.write_line(texts::kDirectoryPurpose);
+    out.write_line(texts::kOneBlank);
+    backup = backup_host_path(ctx.fs, VDIR);
+  }
+
+  if (backup && find_ignoring_case(ctx.fs, *backup, XARQ)) {
+    out.write_line("");
+    out.write_line(text(texts::kBackupExists, XNOVARQ, texts::kNotConverted));
+    out.write_line("");
+    return false;
+  }
+
+  const bool memo = has_memo_field(ctx.tables.structure());
+  ctx.tables.close();
+
+  const std::optional<std::string> company = company_host_path(ctx.fs, VDIR);
+  if (!company || !backup) {
+    out.write_line(text(texts::kCopyFailed, VDIR + "OK\\", XARQ));
+    return false;
+  }
+  Files files{*company, *backup, {}, {}};
+  if (memo) {
+    files.memo = find_ignoring_case(ctx.fs, *company, memo_name_for(XARQ))
+                     .value_or(memo_name_for(XARQ));
+    files.backup_memo = find_ignoring_case(ctx.fs, *backup, files.memo).value_or(files.memo);
+  }
+  if (!take_backup(ctx, VDIR, XARQ, files)) return false;
+
+  TemporaryFiles temporary(ctx.fs);
+  temporary.add(files.company, kRebuildTable);
+  temporary.add(files.company, kRebuildMemo);
+  if (!build(ctx, XNOVARQ, VNOVASTRU)) return false;
+  if (!replace_original(ctx.fs, XARQ, files, has_memo_field(VNOVASTRU))) {
+    out.write_line(text(texts::kEraseFailed, XARQ));
+    return false;
+  }
+  temporary.release();
+
+  out.write_line(texts::kTableConverted);
+  ++vars.VCONVERT;
+  out.write_line(texts::kOneBlank);
+  return true;
+}
+
+}  // namespace campofix::repair

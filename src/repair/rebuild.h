@@ -1,0 +1,26 @@
+// `CVARQUIVO`: backup and rebuild of one table with duplicated field names, called by the
+// scan with the table open in the current slot.
+//
+// The backup (the table file and, with M fields, its memo file) is copied into VDIR + "ok",
+// flushed and verified before the original is touched. The rebuilt table is made and
+// filled under a temporary name in the company directory, flushed, closed and only then
+// renamed into place (memo first, then table). So a failure, a Quit, a crash or a kill
+// leaves in place the original table or the complete rebuilt one, and a backup copy that
+// is either whole or absent. Temporary files are removed on every way out, and by the next
+// scan when the process died.
+#pragma once
+
+#include <string>
+
+#include "platform/context.h"
+#include "platform/table/field_def.h"
+#include "repair/scan.h"
+
+namespace campofix::repair {
+
+// True only when the table was rebuilt and replaced (then vars.VCONVERT has grown by 1).
+// Every outcome writes its run-log lines. Preconditions as for CHECASTRU.
+bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
+               const std::string& XARQ, const platform::STRU& VNOVASTRU);
+
+}  // namespace campofix::repair

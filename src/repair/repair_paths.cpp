@@ -1,0 +1,44 @@
+#include "repair/repair_paths.h"
+
+#include "platform/files/program_path.h"
+
+namespace campofix::repair {
+
+using platform::ProgramPath;
+
+std::optional<std::string> company_host_path(platform::FileSystem& fs, const std::string& VDIR) {
+  auto host = platform::resolve_path(fs, ProgramPath::parse(VDIR));
+  if (!host) return std::nullopt;
+  return host.value();
+}
+
+std::optional<std::string> backup_host_path(platform::FileSystem& fs, const std::string& VDIR) {
+  auto host =
+      platform::resolve_path(fs, ProgramPath::parse(VDIR).child(std::string(kBackupDirectory)));
+  if (!host) return std::nullopt;
+  return host.value();
+}
+
+std::optional<std::string> find_ignoring_case(platform::FileSystem& fs,
+                                              const std::string& directory,
+                                              std::string_view name) {
+  auto entries = fs.list(directory);
+  if (!entries) return std::nullopt;
+  const auto& all = entries.value();
+  for (const platform::DirEntry& entry : all) {
+    if (entry.kind == platform::FileKind::file && entry.name == name) return entry.name;
+  }
+  for (const platform::DirEntry& entry : all) {
+    if (entry.kind == platform::FileKind::file && platform::equal_ignoring_case(entry.name, name)) {
+      return entry.name;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string memo_name_for(const std::string& table_name) {
+  const std::size_t dot = table_name.rfind('.');
+  return table_name.substr(0, dot) + std::string(kMemoExtension);
+}
+
+}  // namespace campofix::repair

@@ -1,0 +1,33 @@
+// The paths the repair builds. Program paths ("\" separated) are what the run log shows
+// and what the table engine is given; host paths are what FileSystem takes. The backup
+// directory is VDIR + "ok" (found ignoring letter case); VDIR ends with "\".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files/file_system.h"
+
+namespace campofix::repair {
+
+inline constexpr std::string_view kBackupDirectory = "ok";
+inline constexpr std::string_view kTablePattern = "*.DBF";
+inline constexpr std::string_view kMemoExtension = ".dbt";
+
+// Host path of the company directory VDIR; nullopt when it cannot name one.
+std::optional<std::string> company_host_path(platform::FileSystem& fs, const std::string& VDIR);
+// Host path of VDIR + "ok": the directory on disk when one exists in any letter case,
+// else the path at which to make it.
+std::optional<std::string> backup_host_path(platform::FileSystem& fs, const std::string& VDIR);
+
+// The name on disk of the plain file in `directory` equal to `name` (exactly, else
+// ignoring letter case).
+std::optional<std::string> find_ignoring_case(platform::FileSystem& fs,
+                                              const std::string& directory,
+                                              std::string_view name);
+
+// "CLIENTES.DBF" -> "CLIENTES.dbt": the memo file name the engine looks for beside a table.
+std::string memo_name_for(const std::string& table_name);
+
+}  // namespace campofix::repair

@@ -1,0 +1,30 @@
+// The run-log texts of the table scan and the rebuild, byte for byte (code page 850;
+// non-ASCII bytes escaped: 0xC6 is "a" with tilde).
+#pragma once
+
+#include <string_view>
+
+namespace campofix::repair::texts {
+
+inline constexpr std::string_view kCheckingStructure = "Verificando estrutura dos arquivos";
+inline constexpr std::string_view kThereAre = "Existem ";  // + count (5 wide)
+inline constexpr std::string_view kFiles = " arquivos";
+inline constexpr int kTableCountWidth = 5;
+inline constexpr std::string_view kTable = "Arquivo:";  // + file name, no blank
+inline constexpr std::string_view kFieldsOld = "Campos da Strutura -> Antiga=";
+inline constexpr std::string_view kFieldsNew = " Nova=";
+inline constexpr std::string_view kFieldsDuplicated = " Duplicados=";
+inline constexpr std::string_view kDuplicatedField = "Campo Duplicado ";
+inline constexpr std::string_view kConverted = "Arquivos convertidos ";
+
+inline constexpr std::string_view kDirectoryCreated = " Foi criado um diretorio ";  // + VDIR + "ok"
+inline constexpr std::string_view kDirectoryPurpose =
+    " para os arquivos com erro de estrutura serem copiados";
+inline constexpr std::string_view kOneBlank = " ";
+inline constexpr std::string_view kBackupExists = "Arquivo de copia ja existe ";  // + XNOVARQ
+inline constexpr std::string_view kNotConverted = " convers\xC6o n\xC6o executada";
+inline constexpr std::string_view kCopyFailed = "erro na copia do arquivo ";  // + path
+inline constexpr std::string_view kEraseFailed = "Erro na exclus\xC6o do arquivo ";  // + name
+inline constexpr std::string_view kTableConverted = " Arquivo convertido";
+
+}  // namespace campofix::repair::texts

@@ -1,0 +1,69 @@
+#include "repair/scan.h"
+
+#include "platform/call_chain.h"
+#include "platform/files/file_tools.h"
+#include "repair/analysis.h"
+#include "repair/rebuild.h"
+#include "repair/repair_paths.h"
+#include "repair/report_format.h"
+#include "repair/repair_texts.h"
+#include "repair/temporary_files.h"
+
+namespace campofix::repair {
+namespace {
+
+void write_structure_report(platform::LineOutput& out, const ScanVars& vars) {
+  out.write_line(std::string(texts::kTable) + vars.XARQ);
+  out.write_line("");
+  const long long duplicated = static_cast<long long>(vars.VSTRUDUPL.size()) / 2;
+  out.write_line(std::string(texts::kFieldsOld) + format_number(static_cast<long long>(vars.VSTRU.size())) +
+                 std::string(texts::kFieldsNew) +
+                 format_number(static_cast<long long>(vars.VNOVASTRU.size())) +
+                 std::string(texts::kFieldsDuplicated) + format_number(duplicated));
+  for (const platform::FIELD_DEF& field : vars.VSTRUDUPL) {
+    out.write_line(std::string(texts::kDuplicatedField) + field.name);
+  }
+  out.write_line("");
+}
+
+std::vector<std::string> list_tables(platform::FileSystem& fs, const std::string& VDIR) {
+  const auto company = company_host_path(fs, VDIR);
+  if (!company) return {};
+  if (const auto backup = backup_host_path(fs, VDIR)) remove_leftovers(fs, *company, *backup);
+  return platform::list_matching(fs, *company, kTablePattern);
+}
+
+}  // namespace
+
+void CHECASTRU(platform::Context& ctx, const std::string& VDIR) {
+  platform::CallFrame frame(ctx.chain, "CHECASTRU");
+  platform::LineOutput& out = ctx.console.out();
+  ScanVars vars;
+
+  out.write_line(texts::kCheckingStructure);
+  out.write_line("");
+  vars.VDBF = list_tables(ctx.fs, VDIR);
+  out.write_line(std::string(texts::kThereAre) +
+                 format_number(static_cast<long long>(vars.VDBF.size()), texts::kTableCountWidth) +
+                 std::string(texts::kFiles));
+  out.write_line("");
+
+  for (const std::string& name : vars.VDBF) {
+    vars.XARQ = name;
+    (void)ctx.tables.open(vars.XARQ, false);
+    vars.VSTRU = ctx.tables.structure();
+    vars.VNOVASTRU.clear();
+    vars.VSTRUDUPL.clear();
+    VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
+    if (!vars.VSTRUDUPL.empty() && CVARQUIVO(ctx, VDIR, vars, vars.XARQ, vars.VNOVASTRU)) {
+      write_structure_report(out, vars);
+    }
+    ctx.tables.close_all();
+  }
+
+  out.write_line("");
+  out.write_line(std::string(texts::kConverted) + format_number(vars.VCONVERT));
+  out.write_line("");
+}
+
+}  // namespace campofix::repair

@@ -1,0 +1,31 @@
+// `CHECASTRU`: the table scan of one company directory. Lists its *.DBF tables, opens each
+// in the current slot, analyses its structure, hands each table with duplicated field names
+// to `CVARQUIVO` and writes the structure report of each rebuilt table and the directory's
+// conversion count. First it removes what an interrupted run left there.
+//
+// Preconditions: the engine's default directory and search path are the company directory
+// (VDIR without its trailing "\"); VDIR ends with "\"; line output goes to the run log.
+// On return no table is open and slot 1 is current.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/context.h"
+#include "platform/table/field_def.h"
+
+namespace campofix::repair {
+
+// The scan's run variables, for one company directory.
+struct ScanVars {
+  int VCONVERT = 0;               // tables converted here
+  std::vector<std::string> VDBF;  // the table file names, as listed
+  std::string XARQ;               // the current table's file name
+  platform::STRU VSTRU;           // its structure (empty when it could not be opened)
+  platform::STRU VNOVASTRU;       // the structure it is rebuilt with
+  platform::STRU VSTRUDUPL;       // every field whose name occurs more than once
+};
+
+void CHECASTRU(platform::Context& ctx, const std::string& VDIR);
+
+}  // namespace campofix::repair

@@ -1,0 +1,40 @@
+#include "repair/temporary_files.h"
+
+#include "platform/files/program_path.h"
+
+namespace campofix::repair {
+namespace {
+
+// Every letter-case variant of the name goes.
+void remove_named(platform::FileSystem& fs, const std::string& directory, std::string_view name) {
+  auto entries = fs.list(directory);
+  if (!entries) return;
+  for (const platform::DirEntry& entry : entries.value()) {
+    if (entry.kind == platform::FileKind::file && platform::equal_ignoring_case(entry.name, name)) {
+      (void)fs.remove(platform::host_child(directory, entry.name));
+    }
+  }
+}
+
+}  // namespace
+
+void remove_leftovers(platform::FileSystem& fs, const std::string& company_directory,
+                      const std::string& backup_directory) {
+  remove_named(fs, company_directory, kRebuildTable);
+  remove_named(fs, company_directory, kRebuildMemo);
+  remove_named(fs, company_directory, kBackupPart);
+  remove_named(fs, backup_directory, kBackupPart);
+}
+
+TemporaryFiles::~TemporaryFiles() { remove_now(); }
+
+void TemporaryFiles::add(std::string directory, std::string_view name) {
+  files_.emplace_back(std::move(directory), std::string(name));
+}
+
+void TemporaryFiles::remove_now() {
+  for (const auto& [directory, name] : files_) remove_named(fs_, directory, name);
+  files_.clear();
+}
+
+}  // namespace campofix::repair
