@@ -1,0 +1,383 @@
+// Every file and directory is a Node shared by pointer, so an open file keeps working after
+// it is renamed or removed, as on POSIX. Each Node carries two states: the current one and
+// the one a power cut would leave; File::sync and sync_directory copy one onto the other.
+#include "platform/files/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace campofix::platform {
+
+struct MemoryFileSystem::Node {
+  bool directory = false;
+  std::string bytes;
+  std::string durable_bytes;
+  std::map<std::string, std::shared_ptr<Node>> entries;
+  std::map<std::string, std::shared_ptr<Node>> durable_entries;
+  bool read_only = false;
+  bool locked = false;
+};
+
+struct MemoryFileSystem::Hook {
+  std::function<void()> after_mutation;
+  void run() const {
+    if (after_mutation) after_mutation();
+  }
+};
+
+namespace {
+
+using Node = MemoryFileSystem::Node;
+using Components = std::vector<std::string>;
+
+Components split(const std::string& path) {
+  Components parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The directory holding the last component; the root for an empty path is refused by callers.
+Result<std::shared_ptr<Node>> find_parent(const std::shared_ptr<Node>& root, const Components& parts) {
+  std::shared_ptr<Node> node = root;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    auto it = node->entries.find(parts[i]);
+    if (it == node->entries.end()) return Status(Errc::not_found);
+    if (!it->second->directory) return Status(Errc::not_directory);
+    node = it->second;
+  }
+  return node;
+}
+
+std::shared_ptr<Node> find(const std::shared_ptr<Node>& root, const Components& parts) {
+  if (parts.empty()) return root;
+  auto parent = find_parent(root, parts);
+  if (!parent) return nullptr;
+  auto it = parent.value()->entries.find(parts.back());
+  return it == parent.value()->entries.end() ? nullptr : it->second;
+}
+
+// A copy in which the chosen state (current or durable) becomes both states. The durable
+// tree can hold a directory inside itself after unsynced renames; `path` cuts such loops.
+std::shared_ptr<Node> copy_tree(const Node& from, bool durable, std::set<const Node*>& path) {
+  auto copy = std::make_shared<Node>();
+  copy->directory = from.directory;
+  copy->read_only = from.read_only;
+  copy->bytes = durable ? from.durable_bytes : from.bytes;
+  copy->durable_bytes = copy->bytes;
+  path.insert(&from);
+  for (const auto& [name, child] : durable ? from.durable_entries : from.entries) {
+    if (path.count(child.get()) != 0) continue;
+    copy->entries[name] = copy_tree(*child, durable, path);
+  }
+  path.erase(&from);
+  copy->durable_entries = copy->entries;
+  return copy;
+}
+
+class MemoryFile : public File {
+ public:
+  MemoryFile(std::shared_ptr<Node> node, std::function<void()> mutated, bool writable, bool locked)
+      : node_(std::move(node)), mutated_(std::move(mutated)), writable_(writable), locked_(locked) {}
+  ~MemoryFile() override {
+    if (locked_) node_->locked = false;
+  }
+
+  Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t count) override {
+    const std::string& bytes = node_->bytes;
+    if (offset >= bytes.size()) return std::size_t{0};
+    std::size_t n = std::min<std::uint64_t>(count, bytes.size() - offset);
+    std::memcpy(buffer, bytes.data() + offset, n);
+    return n;
+  }
+
+  Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
+    Status status = write(offset, data, count);
+    mutated_();
+    return status;
+  }
+
+  Result<std::uint64_t> size() override { return std::uint64_t{node_->bytes.size()}; }
+
+  Status truncate(std::uint64_t size) override {
+    Status status = writable_ ? Status::ok() : Status(Errc::access);
+    if (status && size > MemoryFileSystem::kMaxFileSize) status = Status(Errc::no_space);
+    if (status) node_->bytes.resize(size);
+    mutated_();
+    return status;
+  }
+
+  Status sync() override {
+    node_->durable_bytes = node_->bytes;
+    mutated_();
+    return Status::ok();
+  }
+
+ private:
+  Status write(std::uint64_t offset, const void* data, std::size_t count) {
+    if (!writable_) return Status(Errc::access);
+    if (offset > MemoryFileSystem::kMaxFileSize || count > MemoryFileSystem::kMaxFileSize - offset) {
+      return Status(Errc::no_space);
+    }
+    std::string& bytes = node_->bytes;
+    if (bytes.size() < offset + count) bytes.resize(offset + count);
+    if (count != 0) std::memcpy(bytes.data() + offset, data, count);
+    return Status::ok();
+  }
+
+  std::shared_ptr<Node> node_;
+  std::function<void()> mutated_;
+  bool writable_;
+  bool locked_;
+};
+
+bool creates(OpenMode mode) { return mode == OpenMode::create || mode == OpenMode::create_new; }
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() : root_(std::make_shared<Node>()), hook_(std::make_shared<Hook>()) {
+  root_->directory = true;
+}
+MemoryFileSystem::~MemoryFileSystem() = default;
+MemoryFileSystem::MemoryFileSystem(MemoryFileSystem&&) noexcept = default;
+MemoryFileSystem& MemoryFileSystem::operator=(MemoryFileSystem&&) noexcept = default;
+
+void MemoryFileSystem::add_directory(const std::string& path) {
+  std::shared_ptr<Node> node = root_;
+  for (const std::string& part : split(path)) {
+    std::shared_ptr<Node>& child = node->entries[part];
+    if (!child || !child->directory) {
+      child = std::make_shared<Node>();
+      child->directory = true;
+    }
+    node->durable_entries[part] = child;
+    node = child;
+  }
+}
+
+void MemoryFileSystem::add_file(const std::string& path, std::string_view bytes) {
+  Components parts = split(path);
+  if (parts.empty()) return;
+  std::string name = parts.back();
+  parts.pop_back();
+  std::string parent_path;
+  for (const std::string& part : parts) parent_path += part + "/";
+  add_directory(parent_path);
+  std::shared_ptr<Node> parent = find(root_, parts);
+  auto node = std::make_shared<Node>();
+  node->bytes = std::string(bytes);
+  node->durable_bytes = node->bytes;
+  parent->entries[name] = node;
+  parent->durable_entries[name] = node;
+}
+
+Result<std::string> MemoryFileSystem::contents(const std::string& path) const {
+  std::shared_ptr<Node> node = find(root_, split(path));
+  if (!node) return Status(Errc::not_found);
+  if (node->directory) return Status(Errc::is_directory);
+  return node->bytes;
+}
+
+Status MemoryFileSystem::set_read_only(const std::string& path, bool read_only) {
+  std::shared_ptr<Node> node = find(root_, split(path));
+  if (!node) return Status(Errc::not_found);
+  node->read_only = read_only;
+  return Status::ok();
+}
+
+Status MemoryFileSystem::hold_lock(const std::string& path) {
+  std::shared_ptr<Node> node = find(root_, split(path));
+  if (!node) return Status(Errc::not_found);
+  if (node->locked) return Status(Errc::busy);
+  node->locked = true;
+  return Status::ok();
+}
+
+Status MemoryFileSystem::release_lock(const std::string& path) {
+  std::shared_ptr<Node> node = find(root_, split(path));
+  if (!node) return Status(Errc::not_found);
+  node->locked = false;
+  return Status::ok();
+}
+
+MemoryFileSystem MemoryFileSystem::snapshot() const {
+  MemoryFileSystem copy;
+  std::set<const Node*> path;
+  copy.root_ = copy_tree(*root_, false, path);
+  return copy;
+}
+
+MemoryFileSystem MemoryFileSystem::durable_snapshot() const {
+  MemoryFileSystem copy;
+  std::set<const Node*> path;
+  copy.root_ = copy_tree(*root_, true, path);
+  return copy;
+}
+
+void MemoryFileSystem::set_after_mutation(std::function<void()> hook) { hook_->after_mutation = std::move(hook); }
+
+void MemoryFileSystem::mutated() const { hook_->run(); }
+
+Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode, std::shared_ptr<Node>& node) {
+  Components parts = split(path);
+  if (parts.empty()) return Status(Errc::is_directory);
+  auto parent = find_parent(root_, parts);
+  if (!parent) return parent.status();
+  auto& entries = parent.value()->entries;
+  auto it = entries.find(parts.back());
+  if (it == entries.end()) {
+    if (!creates(mode)) return Status(Errc::not_found);
+    node = std::make_shared<Node>();
+    entries[parts.back()] = node;
+    return Status::ok();
+  }
+  node = it->second;
+  if (node->directory) return Status(Errc::is_directory);
+  if (mode == OpenMode::create_new) return Status(Errc::exists);
+  if (mode != OpenMode::read_shared && node->read_only) return Status(Errc::access);
+  if (mode == OpenMode::read_write_locked) {
+    if (node->locked) return Status(Errc::busy);
+    node->locked = true;
+  }
+  if (mode == OpenMode::create) node->bytes.clear();
+  return Status::ok();
+}
+
+Result<std::unique_ptr<File>> MemoryFileSystem::open(const std::string& path, OpenMode mode) {
+  std::shared_ptr<Node> node;
+  Status status = open_status(path, mode, node);
+  if (creates(mode)) mutated();
+  if (!status) return status;
+  std::shared_ptr<Hook> hook = hook_;
+  return std::unique_ptr<File>(std::make_unique<MemoryFile>(
+      node, [hook] { hook->run(); }, mode != OpenMode::read_shared, mode == OpenMode::read_write_locked));
+}
+
+FileKind MemoryFileSystem::kind(const std::string& path) {
+  std::shared_ptr<Node> node = find(root_, split(path));
+  if (!node) return FileKind::none;
+  return node->directory ? FileKind::directory : FileKind::file;
+}
+
+Result<std::vector<DirEntry>> MemoryFileSystem::list(const std::string& directory) {
+  std::shared_ptr<Node> node = find(root_, split(directory));
+  if (!node) return Status(Errc::not_found);
+  if (!node->directory) return Status(Errc::not_directory);
+  std::vector<DirEntry> entries;
+  for (const auto& [name, child] : node->entries) {
+    entries.push_back({name, child->directory ? FileKind::directory : FileKind::file});
+  }
+  return entries;
+}
+
+Status MemoryFileSystem::remove(const std::string& path) {
+  Components parts = split(path);
+  Status status = parts.empty() ? Status(Errc::is_directory) : Status::ok();
+  if (status) {
+    auto parent = find_parent(root_, parts);
+    status = parent.status();
+    if (parent) {
+      auto& entries = parent.value()->entries;
+      auto it = entries.find(parts.back());
+      if (it == entries.end()) {
+        status = Status(Errc::not_found);
+      } else if (it->second->directory) {
+        status = Status(Errc::is_directory);
+      } else {
+        entries.erase(it);
+        status = Status::ok();
+      }
+    }
+  }
+  mutated();
+  return status;
+}
+
+Status MemoryFileSystem::make_directory(const std::string& path) {
+  Components parts = split(path);
+  Status status = parts.empty() ? Status(Errc::exists) : Status::ok();
+  if (status) {
+    auto parent = find_parent(root_, parts);
+    status = parent.status();
+    if (parent) {
+      std::shared_ptr<Node>& slot = parent.value()->entries[parts.back()];
+      if (slot) {
+        status = Status(Errc::exists);
+      } else {
+        slot = std::make_shared<Node>();
+        slot->directory = true;
+        status = Status::ok();
+      }
+    }
+  }
+  mutated();
+  return status;
+}
+
+namespace {
+
+bool inside(const Components& outer, const Components& inner) {
+  return inner.size() > outer.size() && std::equal(outer.begin(), outer.end(), inner.begin());
+}
+
+}  // namespace
+
+Status MemoryFileSystem::rename_status(const std::string& from, const std::string& to) {
+  Components from_parts = split(from);
+  Components to_parts = split(to);
+  if (from_parts.empty() || to_parts.empty()) return Status(Errc::invalid);
+  auto from_parent = find_parent(root_, from_parts);
+  if (!from_parent) return from_parent.status();
+  auto& from_entries = from_parent.value()->entries;
+  auto it = from_entries.find(from_parts.back());
+  if (it == from_entries.end()) return Status(Errc::not_found);
+  std::shared_ptr<Node> node = it->second;
+  auto to_parent = find_parent(root_, to_parts);
+  if (!to_parent) return to_parent.status();
+  if (node->directory && inside(from_parts, to_parts)) return Status(Errc::invalid);
+  auto& to_entries = to_parent.value()->entries;
+  auto target = to_entries.find(to_parts.back());
+  if (target != to_entries.end()) {
+    if (target->second == node) return Status::ok();
+    if (target->second->directory && !node->directory) return Status(Errc::is_directory);
+    if (!target->second->directory && node->directory) return Status(Errc::not_directory);
+    if (target->second->directory && !target->second->entries.empty()) return Status(Errc::exists);
+  }
+  from_entries.erase(it);
+  to_entries[to_parts.back()] = node;
+  return Status::ok();
+}
+
+Status MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  Status status = rename_status(from, to);
+  mutated();
+  return status;
+}
+
+Status MemoryFileSystem::sync_directory(const std::string& directory) {
+  std::shared_ptr<Node> node = find(root_, split(directory));
+  Status status = Status::ok();
+  if (!node) {
+    status = Status(Errc::not_found);
+  } else if (!node->directory) {
+    status = Status(Errc::not_directory);
+  } else {
+    node->durable_entries = node->entries;
+  }
+  mutated();
+  return status;
+}
+
+}  // namespace campofix::platform

@@ -1,0 +1,109 @@
+#include "platform/files/memory_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files/file_tools.h"
+
+namespace campofix::platform {
+namespace {
+
+std::string text_of(const MemoryFileSystem& fs, const std::string& path) {
+  auto bytes = fs.contents(path);
+  return bytes ? bytes.value() : "<missing>";
+}
+
+TEST(MemoryFileSystemTest, PathSpellingsNameOneFile) {
+  MemoryFileSystem fs;
+  fs.add_file("a/b.txt", "x");
+  EXPECT_EQ(text_of(fs, "/a/b.txt"), "x");
+  EXPECT_EQ(text_of(fs, "./a//b.txt"), "x");
+  EXPECT_EQ(text_of(fs, "a/c/../b.txt"), "x");
+}
+
+TEST(MemoryFileSystemTest, DurableSnapshotLeavesOutUnsyncedWritesAndRenames) {
+  MemoryFileSystem fs;
+  fs.add_file("d/old.dbf", "original");
+  auto file = fs.open("d/old.dbf", OpenMode::read_write);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file.value()->write_at(0, "CHANGED!", 8));
+  ASSERT_TRUE(fs.rename("d/old.dbf", "d/new.dbf"));
+
+  MemoryFileSystem cut = fs.durable_snapshot();
+  EXPECT_EQ(text_of(cut, "d/old.dbf"), "original");
+  EXPECT_EQ(cut.kind("d/new.dbf"), FileKind::none);
+  EXPECT_EQ(text_of(fs.snapshot(), "d/new.dbf"), "CHANGED!");
+
+  ASSERT_TRUE(file.value()->sync());
+  ASSERT_TRUE(fs.sync_directory("d"));
+  cut = fs.durable_snapshot();
+  EXPECT_EQ(cut.kind("d/old.dbf"), FileKind::none);
+  EXPECT_EQ(text_of(cut, "d/new.dbf"), "CHANGED!");
+}
+
+TEST(MemoryFileSystemTest, NewFileIsDurableOnlyAfterItsDataAndDirectoryAreSynced) {
+  MemoryFileSystem fs;
+  fs.add_directory("d");
+  auto file = fs.open("d/new", OpenMode::create_new);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file.value()->write_at(0, "abc", 3));
+  ASSERT_TRUE(fs.sync_directory("d"));
+  EXPECT_EQ(text_of(fs.durable_snapshot(), "d/new"), "");
+  ASSERT_TRUE(file.value()->sync());
+  EXPECT_EQ(text_of(fs.durable_snapshot(), "d/new"), "abc");
+}
+
+TEST(MemoryFileSystemTest, HookRunsAfterEachMutatingCallOnly) {
+  MemoryFileSystem fs;
+  fs.add_file("a", "1");
+  int calls = 0;
+  fs.set_after_mutation([&] { ++calls; });
+  {
+    auto file = fs.open("a", OpenMode::read_write);
+    ASSERT_TRUE(file);
+    char byte;
+    ASSERT_TRUE(file.value()->read_at(0, &byte, 1));
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(file.value()->write_at(0, "2", 1));
+    ASSERT_TRUE(file.value()->sync());
+  }
+  ASSERT_TRUE(fs.list("."));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(fs.remove("missing").code(), Errc::not_found);
+  EXPECT_EQ(calls, 3);
+}
+
+TEST(MemoryFileSystemTest, HeldLockMakesLockedOpenBusyUntilReleased) {
+  MemoryFileSystem fs;
+  fs.add_file("t.dbf", "");
+  ASSERT_TRUE(fs.hold_lock("t.dbf"));
+  EXPECT_EQ(fs.open("t.dbf", OpenMode::read_write_locked).status().code(), Errc::busy);
+  EXPECT_TRUE(fs.open("t.dbf", OpenMode::read_shared));
+  ASSERT_TRUE(fs.release_lock("t.dbf"));
+  EXPECT_TRUE(fs.open("t.dbf", OpenMode::read_write_locked));
+}
+
+TEST(MemoryFileSystemTest, ReadOnlyFileRefusesWritingButCanBeRemoved) {
+  MemoryFileSystem fs;
+  fs.add_file("r.dbf", "x");
+  ASSERT_TRUE(fs.set_read_only("r.dbf"));
+  for (OpenMode mode : {OpenMode::read_write, OpenMode::read_write_locked, OpenMode::create}) {
+    EXPECT_EQ(fs.open("r.dbf", mode).status().code(), Errc::access);
+  }
+  EXPECT_TRUE(fs.open("r.dbf", OpenMode::read_shared));
+  EXPECT_EQ(text_of(fs, "r.dbf"), "x");
+  EXPECT_TRUE(fs.remove("r.dbf"));
+}
+
+TEST(MemoryFileSystemTest, DurableSnapshotSurvivesADirectoryMovedIntoItsOldChild) {
+  MemoryFileSystem fs;
+  fs.add_directory("p/q");
+  ASSERT_TRUE(fs.rename("p/q", "q"));
+  ASSERT_TRUE(fs.sync_directory("."));
+  ASSERT_TRUE(fs.rename("p", "q/p"));
+  ASSERT_TRUE(fs.sync_directory("q"));
+  MemoryFileSystem cut = fs.durable_snapshot();
+  EXPECT_EQ(cut.kind("q/p"), FileKind::directory);
+}
+
+}  // namespace
+}  // namespace campofix::platform
