@@ -1,0 +1,169 @@
+#include "platform/files/file_tools.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/files/program_path.h"
+
+namespace campofix::platform {
+
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// Folded order first, raw bytes to break ties, so the order is total and repeatable.
+bool before_ignoring_case(const std::string& a, const std::string& b) {
+  auto folded = [](unsigned char x, unsigned char y) { return lower(x) < lower(y); };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) return true;
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) return false;
+  return a < b;
+}
+
+std::string parent_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The path with "." and empty components dropped, for telling two spellings of one name.
+std::string normalized(const std::string& path) {
+  std::string out = path.rfind('/', 0) == 0 ? "/" : "";
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    std::string_view part(path.data() + start, end - start);
+    if (!part.empty() && part != ".") {
+      if (!out.empty() && out.back() != '/') out += '/';
+      out += part;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+// Reads until `count` bytes or the end of the file.
+Result<std::size_t> read_full(File& file, std::uint64_t offset, char* buffer, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    auto got = file.read_at(offset + done, buffer + done, count - done);
+    if (!got) return got.status();
+    if (got.value() == 0) break;
+    done += got.value();
+  }
+  return done;
+}
+
+Status copy_bytes(FileSystem& fs, const std::string& from, const std::string& to, bool& created) {
+  auto source = fs.open(from, OpenMode::read_shared);
+  if (!source) return source.status();
+  auto target = fs.open(to, OpenMode::create);
+  if (!target) return target.status();
+  created = true;
+  std::vector<char> buffer(kChunk);
+  std::uint64_t offset = 0;
+  for (;;) {
+    auto got = read_full(*source.value(), offset, buffer.data(), buffer.size());
+    if (!got) return got.status();
+    if (got.value() == 0) break;
+    if (Status written = target.value()->write_at(offset, buffer.data(), got.value()); !written) return written;
+    offset += got.value();
+  }
+  return target.value()->sync();
+}
+
+Status compare_bytes(FileSystem& fs, const std::string& from, const std::string& to) {
+  auto source = fs.open(from, OpenMode::read_shared);
+  if (!source) return source.status();
+  auto copy = fs.open(to, OpenMode::read_shared);
+  if (!copy) return copy.status();
+  std::vector<char> expected(kChunk);
+  std::vector<char> actual(kChunk);
+  std::uint64_t offset = 0;
+  for (;;) {
+    auto a = read_full(*source.value(), offset, expected.data(), expected.size());
+    if (!a) return a.status();
+    auto b = read_full(*copy.value(), offset, actual.data(), actual.size());
+    if (!b) return b.status();
+    if (a.value() != b.value() || !std::equal(expected.begin(), expected.begin() + a.value(), actual.begin())) {
+      return Status(Errc::io);
+    }
+    if (a.value() == 0) return Status::ok();
+    offset += a.value();
+  }
+}
+
+}  // namespace
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+  // Greedy with one backtrack point: the last "*" seen and where it began to match.
+  std::size_t p = 0, n = 0;
+  std::size_t star = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> list_matching(FileSystem& fs, const std::string& directory,
+                                       std::string_view pattern) {
+  std::vector<std::string> names;
+  auto entries = fs.list(directory);
+  if (!entries) return names;
+  for (const DirEntry& entry : entries.value()) {
+    if (entry.kind != FileKind::file || entry.name.empty() || entry.name[0] == '.') continue;
+    if (wildcard_match(pattern, entry.name)) names.push_back(entry.name);
+  }
+  std::sort(names.begin(), names.end(), before_ignoring_case);
+  return names;
+}
+
+Status copy_verified(FileSystem& fs, const std::string& from, const std::string& to) {
+  // Copying a file onto itself would empty it before reading it.
+  if (normalized(from) == normalized(to)) return Status(Errc::invalid);
+  bool created = false;
+  Status status = copy_bytes(fs, from, to, created);
+  if (status) status = fs.sync_directory(parent_of(to));
+  if (status) status = compare_bytes(fs, from, to);
+  if (!status && created && fs.remove(to)) {
+    (void)fs.sync_directory(parent_of(to));
+  }
+  return status;
+}
+
+Result<std::string> read_whole(FileSystem& fs, const std::string& path) {
+  auto file = fs.open(path, OpenMode::read_shared);
+  if (!file) return file.status();
+  std::string bytes;
+  char buffer[8192];
+  for (;;) {
+    auto got = file.value()->read_at(bytes.size(), buffer, sizeof buffer);
+    if (!got) return got.status();
+    if (got.value() == 0) return bytes;
+    bytes.append(buffer, got.value());
+  }
+}
+
+Status write_whole(FileSystem& fs, const std::string& path, std::string_view bytes) {
+  auto file = fs.open(path, OpenMode::create);
+  if (!file) return file.status();
+  if (Status written = file.value()->write_at(0, bytes.data(), bytes.size()); !written) return written;
+  return file.value()->sync();
+}
+
+}  // namespace campofix::platform
