@@ -5,6 +5,7 @@
 // paths ("\" separated, letter case ignored on the host).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 
 #include "platform/errors/error_handler.h"
 #include "platform/files/file_system.h"
+#include "platform/files/program_path.h"
+#include "platform/table/dbf_header.h"
 #include "platform/table/field_def.h"
 #include "platform/table/value.h"
 
@@ -21,8 +24,12 @@ class DbfFile;
 
 class TableEngine {
  public:
-  TableEngine(FileSystem& fs, ErrorHandler& errors);
+  // `today` gives the date written into the header of a table that changed.
+  TableEngine(FileSystem& fs, ErrorHandler& errors,
+              std::function<HeaderDate()> today = system_today);
   ~TableEngine();
+  TableEngine(const TableEngine&) = delete;
+  TableEngine& operator=(const TableEngine&) = delete;
 
   // Where a name without a directory is sought (the default directory, then the search
   // path) and where new tables are created. Empty: the working directory.
@@ -32,7 +39,7 @@ class TableEngine {
   // Opens in a new slot (which becomes current) or in the current one (its table closed
   // first). ".dbf" is added when the name has no extension. No alias: the base name upper
   // case. False when the open failed (after the handler, or quietly for a sharing
-  // violation); no table is then open in that slot.
+  // violation); no table is then open in that slot, and a new slot stays current.
   bool open(std::string_view name, bool new_slot, std::string_view alias = {});
   STRU structure() const;  // empty when the current slot holds no table
 
@@ -40,6 +47,8 @@ class TableEngine {
   // empty memo file. The table is left closed, the current slot unchanged.
   bool create(std::string_view name, const STRU& structure);
 
+  // An alias (letter case ignored), a slot number ("0": the lowest free slot) or one of
+  // the slot letters A to K. An unknown alias goes to the handler and changes nothing.
   bool select(std::string_view alias_or_slot_number);
   int current_slot() const { return current_; }
   std::string alias() const;  // of the current slot, "" when empty
@@ -47,6 +56,7 @@ class TableEngine {
   void append();
   Value read(std::string_view name);  // first field of that name; nil when none
   Value read(int position);            // 1-based; nil for 0 or past the count
+  // Nothing is written at end of file or to a name the table lacks.
   void write(std::string_view name, const Value& value);
   // Fast paths for record loops: the 1-based position of the first field of that name
   // (0 when none), and a write by position with the rules of a write by name.
@@ -57,18 +67,32 @@ class TableEngine {
   void skip();
   bool eof() const;
 
-  // Writes out appended records and the header's count and syncs the files to disk;
-  // the files stay open.
+  // Writes out appended records and the header's count of every open table and syncs
+  // the files to disk; the files stay open.
   bool flush();
   void close();      // the current slot
   void close_all();  // and slot 1 becomes current
 
  private:
   struct Slot;
+  struct Found;
   Slot* current_slot_state() const;
+  Slot& slot(int number);
+  int lowest_free_slot() const;
+  bool alias_in_use(std::string_view alias) const;
+  bool open_table(std::string_view name, std::string alias, Slot& into);
+  bool open_memo(const Found& table, Slot& into);
+  bool find_table(const std::string& file_name, Found& found, std::string& shown);
+  bool create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes);
+  bool report(int sub_code, const char* description, std::string target, int os_code,
+              bool can_retry);
+  bool flush_slot(Slot& s, bool to_disk);
+  bool moved(const Status& status, const Slot& s);
+  void release(Slot& s);
 
   FileSystem& fs_;
   ErrorHandler& errors_;
+  std::function<HeaderDate()> today_;
   std::string default_directory_;
   std::string search_path_;
   std::vector<std::unique_ptr<Slot>> slots_;

@@ -1,0 +1,196 @@
+// Records below disk_count_ are read from the file through window_; records from
+// disk_count_ on are appends not yet written, kept in appends_. A change to a record in
+// the window is written back when the table moves off it.
+#include "platform/table/dbf_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace campofix::platform {
+namespace {
+
+constexpr std::size_t kBufferBytes = 128 * 1024;
+constexpr char kEndOfFile = 0x1A;
+
+std::string upper_ascii(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file) {
+  Result<std::uint64_t> size = file->size();
+  if (!size) return size.status();
+  std::string first(kFixedHeader, '\0');
+  Result<std::size_t> got = file->read_at(0, first.data(), first.size());
+  if (!got) return got.status();
+  if (*got < kFixedHeader) return Status(Errc::corrupt);
+  const std::uint32_t header_length = header_length_of(first);
+  if (header_length < kFixedHeader || header_length > *size) return Status(Errc::corrupt);
+  std::string header(header_length, '\0');
+  got = file->read_at(0, header.data(), header.size());
+  if (!got) return got.status();
+  if (*got != header.size()) return Status(Errc::corrupt);
+  Result<TableLayout> layout = parse_header(header, *size);
+  if (!layout) return layout.status();
+  return std::unique_ptr<DbfFile>(new DbfFile(std::move(file), std::move(*layout), *size));
+}
+
+std::string DbfFile::new_table(const STRU& structure, HeaderDate date) {
+  return build_header(layout_for(structure), date) + kEndOfFile;
+}
+
+DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t size)
+    : file_(std::move(file)), layout_(std::move(layout)), size_(size) {
+  const std::uint64_t present = (size_ - layout_.header_length) / layout_.record_length;
+  count_ = disk_count_ = std::min<std::uint64_t>(layout_.count, present);
+  const std::size_t per_buffer = std::max<std::size_t>(1, kBufferBytes / layout_.record_length);
+  window_.resize(per_buffer * layout_.record_length);
+  append_capacity_ = per_buffer;
+  for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
+    positions_.emplace(layout_.fields[i].def.name, static_cast<int>(i + 1));
+  }
+}
+
+int DbfFile::field_position(std::string_view name) const {
+  const auto it = positions_.find(upper_ascii(name));
+  return it == positions_.end() ? 0 : it->second;
+}
+
+std::uint64_t DbfFile::offset_of(std::uint64_t record) const {
+  return layout_.header_length + record * layout_.record_length;
+}
+
+char* DbfFile::record() {
+  if (current_ >= disk_count_) {
+    return appends_.data() + (current_ - disk_count_) * layout_.record_length;
+  }
+  return window_.data() + (current_ - window_first_) * layout_.record_length;
+}
+
+Status DbfFile::load_window(std::uint64_t first) {
+  if (first >= window_first_ && first < window_first_ + window_records_) return Status::ok();
+  const std::uint64_t capacity = window_.size() / layout_.record_length;
+  const std::uint64_t records = std::min(capacity, disk_count_ - first);
+  const std::size_t bytes = static_cast<std::size_t>(records * layout_.record_length);
+  window_records_ = 0;
+  Result<std::size_t> got = file_->read_at(offset_of(first), window_.data(), bytes);
+  if (!got) return got.status();
+  if (*got < layout_.record_length) return Status(Errc::io);
+  window_first_ = first;
+  window_records_ = *got / layout_.record_length;
+  return Status::ok();
+}
+
+Status DbfFile::leave_record() {
+  if (!record_dirty_) return Status::ok();
+  if (Status s = file_->write_at(offset_of(current_), record(), layout_.record_length); !s) return s;
+  record_dirty_ = false;
+  return Status::ok();
+}
+
+Status DbfFile::go_top() {
+  if (Status s = leave_record(); !s) return s;
+  current_ = 0;
+  return current_ < disk_count_ ? load_window(current_) : Status::ok();
+}
+
+Status DbfFile::skip() {
+  if (eof()) return Status::ok();
+  if (Status s = leave_record(); !s) return s;
+  ++current_;
+  return current_ < disk_count_ ? load_window(current_) : Status::ok();
+}
+
+Status DbfFile::write_appends() {
+  if (appends_.empty()) return Status::ok();
+  if (Status s = file_->write_at(offset_of(disk_count_), appends_.data(), appends_.size()); !s) return s;
+  size_ = std::max(size_, offset_of(disk_count_) + appends_.size());
+  disk_count_ = count_;
+  appends_.clear();
+  return Status::ok();
+}
+
+Status DbfFile::append() {
+  if (Status s = leave_record(); !s) return s;
+  if (count_ >= 0xFFFFFFFFu) return Status(Errc::no_space);
+  if (appends_.size() >= append_capacity_ * layout_.record_length) {
+    if (Status s = write_appends(); !s) return s;
+  }
+  appends_.resize(appends_.size() + layout_.record_length, ' ');
+  current_ = count_++;
+  changed_ = appended_ = true;
+  return Status::ok();
+}
+
+Result<Value> DbfFile::read(int position) {
+  const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
+  if (eof()) return empty_value(field.type);
+  const std::string_view bytes(record() + field.offset, static_cast<std::size_t>(field.def.length));
+  if (field.type != 'M') return decode_field(field.type, bytes);
+  const std::uint64_t block = memo_block(bytes);
+  if (memo_ == nullptr || block == 0) return Value::text({});
+  Result<std::string> text = memo_->read(block);
+  if (!text) return text.status();
+  return Value::text(std::move(*text));
+}
+
+Result<EncodeResult> DbfFile::write(int position, const Value& value) {
+  const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
+  if (eof()) return EncodeResult::ok;
+  char* bytes = record() + field.offset;
+  EncodeResult result = EncodeResult::ok;
+  if (field.type == 'M') {
+    if (value.kind() != Value::Kind::text) return EncodeResult::type_error;
+    std::uint64_t block = 0;
+    if (!value.as_text().empty()) {
+      if (memo_ == nullptr) return Status(Errc::invalid);
+      Result<std::uint64_t> at = memo_->append(value.as_text());
+      if (!at) return at.status();
+      block = *at;
+    }
+    const std::size_t width = static_cast<std::size_t>(field.def.length);
+    std::memcpy(bytes, memo_pointer(block, width).data(), width);
+  } else {
+    result = encode_field(field, value, bytes);
+    if (result == EncodeResult::type_error) return result;
+  }
+  record_dirty_ = current_ < disk_count_;
+  changed_ = true;
+  return result;
+}
+
+Status DbfFile::flush(HeaderDate date) {
+  if (Status s = leave_record(); !s) return s;
+  if (Status s = write_appends(); !s) return s;
+  if (!eof()) {
+    if (Status s = load_window(current_); !s) return s;  // the current record may be written out
+  }
+  if (memo_ != nullptr) {
+    if (Status s = memo_->flush(); !s) return s;
+  }
+  if (!changed_) return Status::ok();
+  const std::string update = header_update(date, static_cast<std::uint32_t>(count_));
+  if (Status s = file_->write_at(kHeaderUpdateOffset, update.data(), update.size()); !s) return s;
+  if (appended_) {
+    const std::uint64_t end = offset_of(count_);
+    if (Status s = file_->write_at(end, &kEndOfFile, 1); !s) return s;
+    if (size_ > end + 1) {
+      if (Status s = file_->truncate(end + 1); !s) return s;
+    }
+    size_ = end + 1;
+  }
+  changed_ = appended_ = false;
+  return Status::ok();
+}
+
+Status DbfFile::sync() {
+  if (Status s = file_->sync(); !s) return s;
+  return memo_ != nullptr ? memo_->sync() : Status::ok();
+}
+
+}  // namespace campofix::platform

@@ -1,0 +1,81 @@
+// One open .dbf table with its memo file when it has M fields. The header is parsed and
+// checked once; records stream through a fixed window and appends through a fixed
+// buffer, so memory stays the same whatever the table's size. Changes reach the file at
+// the latest on flush(), which also writes the header's date and count and the 0x1A
+// after the last record. Owns its files. Not copyable.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/files/file_system.h"
+#include "platform/table/dbf_header.h"
+#include "platform/table/field_codec.h"
+#include "platform/table/memo_file.h"
+
+namespace campofix::platform {
+
+class DbfFile {
+ public:
+  // Reads and checks the header: Errc::corrupt when it is damaged, the read's failure
+  // otherwise. The table is at its first record.
+  static Result<std::unique_ptr<DbfFile>> open(std::unique_ptr<File> file);
+  // The bytes of a new empty table with `structure` (checked by valid_structure).
+  static std::string new_table(const STRU& structure, HeaderDate date);
+
+  DbfFile(const DbfFile&) = delete;
+  DbfFile& operator=(const DbfFile&) = delete;
+
+  bool needs_memo() const { return layout_.has_memo_fields(); }
+  void attach_memo(std::unique_ptr<MemoFile> memo) { memo_ = std::move(memo); }
+
+  const TableLayout& layout() const { return layout_; }
+  int field_count() const { return static_cast<int>(layout_.fields.size()); }
+  int field_position(std::string_view name) const;  // first of that name; 0 when none
+  std::uint64_t count() const { return count_; }
+
+  bool eof() const { return current_ >= count_; }
+  Status go_top();
+  Status skip();
+  Status append();  // a blank record at the end, which becomes current
+
+  // Field `position` (1 to field_count()) of the current record; at end of file the
+  // empty value of the field's type.
+  Result<Value> read(int position);
+  // Into field `position` of the current record; nothing at end of file.
+  Result<EncodeResult> write(int position, const Value& value);
+
+  Status flush(HeaderDate date);
+  Status sync();
+
+ private:
+  DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t size);
+  Status leave_record();
+  Status write_appends();
+  Status load_window(std::uint64_t record);
+  char* record();  // the current record's bytes; not at end of file
+  std::uint64_t offset_of(std::uint64_t record) const;
+
+  std::unique_ptr<File> file_;
+  std::unique_ptr<MemoFile> memo_;
+  TableLayout layout_;
+  std::unordered_map<std::string, int> positions_;
+  std::uint64_t size_ = 0;
+  std::uint64_t count_ = 0;       // records, the buffered appends included
+  std::uint64_t disk_count_ = 0;  // records in the file; the rest are in appends_
+  std::uint64_t current_ = 0;
+  std::vector<char> window_;
+  std::uint64_t window_first_ = 0;
+  std::uint64_t window_records_ = 0;
+  std::vector<char> appends_;
+  std::size_t append_capacity_ = 0;  // records
+  bool record_dirty_ = false;
+  bool changed_ = false;
+  bool appended_ = false;
+};
+
+}  // namespace campofix::platform

@@ -1,0 +1,149 @@
+// The descriptors are read from byte 32 in steps of 32 up to the header length or the
+// 0x0D that ends them, whichever comes first; the data is found by the header length,
+// never by looking for the 0x0D.
+#include "platform/table/dbf_header.h"
+
+#include <ctime>
+
+namespace campofix::platform {
+namespace {
+
+constexpr char kTerminator = 0x0D;
+constexpr std::uint32_t kMaxRecordLength = 0xFFFF;
+constexpr std::size_t kMaxFields = (0xFFFF - kFixedHeader - 1) / kDescriptorSize;
+
+std::uint32_t u16(std::string_view b, std::size_t at) {
+  return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 1])) << 8;
+}
+
+std::uint32_t u32(std::string_view b, std::size_t at) {
+  return u16(b, at) | u16(b, at + 2) << 16;
+}
+
+void put_u16(std::string& b, std::size_t at, std::uint32_t v) {
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+bool known_type(char t) {
+  return t == 'C' || t == 'N' || t == 'D' || t == 'L' || t == 'M' || t == 'F';
+}
+
+}  // namespace
+
+bool TableLayout::has_memo_fields() const {
+  for (const FieldLayout& f : fields) {
+    if (f.type == 'M') return true;
+  }
+  return false;
+}
+
+STRU TableLayout::structure() const {
+  STRU stru;
+  stru.reserve(fields.size());
+  for (const FieldLayout& f : fields) stru.push_back(f.def);
+  return stru;
+}
+
+HeaderDate system_today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::uint32_t header_length_of(std::string_view first_32_bytes) {
+  return first_32_bytes.size() < kFixedHeader ? 0 : u16(first_32_bytes, 8);
+}
+
+Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_size) {
+  const Status corrupt(Errc::corrupt);
+  if (header.size() < kFixedHeader || file_size < header.size()) return corrupt;
+  TableLayout layout;
+  layout.version = static_cast<std::uint8_t>(header[0]);
+  layout.count = u32(header, 4);
+  layout.header_length = u16(header, 8);
+  layout.record_length = u16(header, 10);
+  if (layout.header_length != header.size()) return corrupt;
+  std::uint32_t sum = 1;
+  for (std::size_t at = kFixedHeader; at + kDescriptorSize <= header.size() && header[at] != kTerminator;
+       at += kDescriptorSize) {
+    const std::string_view d = header.substr(at, kDescriptorSize);
+    const char type = d[11];
+    if (!known_type(type)) return corrupt;
+    FieldLayout field;
+    field.type = type == 'F' ? 'N' : type;
+    field.def.name = field_name_from_header(d.data(), 11);
+    field.def.type = std::string(1, field.type);
+    const int low = static_cast<std::uint8_t>(d[16]);
+    const int high = static_cast<std::uint8_t>(d[17]);
+    field.def.length = field.type == 'C' ? low + 256 * high : low;
+    field.def.decimals = field.type == 'C' ? 0 : high;
+    field.offset = static_cast<int>(sum);
+    sum += static_cast<std::uint32_t>(field.def.length);
+    layout.fields.push_back(std::move(field));
+  }
+  if (layout.fields.empty() || sum != layout.record_length) return corrupt;
+  return layout;
+}
+
+bool valid_structure(const STRU& structure) {
+  if (structure.empty() || structure.size() > kMaxFields) return false;
+  std::uint32_t sum = 1;
+  for (const FIELD_DEF& f : structure) {
+    if (f.type.size() != 1 || !known_type(f.type[0])) return false;
+    if (f.name.empty() || f.name.size() > 10 || f.name.find('\0') != std::string::npos) return false;
+    if (f.length < 1 || f.decimals < 0) return false;
+    const bool is_char = f.type[0] == 'C';
+    if (is_char ? f.length > 0xFFFF : (f.length > 0xFF || f.decimals > 0xFF)) return false;
+    sum += static_cast<std::uint32_t>(f.length);
+    if (sum > kMaxRecordLength) return false;
+  }
+  return true;
+}
+
+TableLayout layout_for(const STRU& structure) {
+  TableLayout layout;
+  layout.record_length = 1;
+  for (const FIELD_DEF& f : structure) {
+    FieldLayout field;
+    field.type = f.type[0] == 'F' ? 'N' : f.type[0];
+    field.def = {f.name, std::string(1, field.type), f.length, field.type == 'C' ? 0 : f.decimals};
+    field.offset = static_cast<int>(layout.record_length);
+    layout.record_length += static_cast<std::uint32_t>(f.length);
+    layout.fields.push_back(std::move(field));
+  }
+  layout.version = layout.has_memo_fields() ? 0x83 : 0x03;
+  layout.header_length = static_cast<std::uint32_t>(kFixedHeader + kDescriptorSize * structure.size() + 1);
+  return layout;
+}
+
+std::string build_header(const TableLayout& layout, HeaderDate date) {
+  std::string b(layout.header_length, '\0');
+  b[0] = static_cast<char>(layout.version);
+  b.replace(kHeaderUpdateOffset, 7, header_update(date, layout.count));
+  put_u16(b, 8, layout.header_length);
+  put_u16(b, 10, layout.record_length);
+  std::size_t at = kFixedHeader;
+  for (const FieldLayout& f : layout.fields) {
+    b.replace(at, f.def.name.size(), f.def.name);
+    b[at + 11] = f.type;
+    const int length = f.def.length;
+    b[at + 16] = static_cast<char>(length & 0xFF);
+    b[at + 17] = static_cast<char>(f.type == 'C' ? (length >> 8) & 0xFF : f.def.decimals);
+    at += kDescriptorSize;
+  }
+  b[at] = kTerminator;
+  return b;
+}
+
+std::string header_update(HeaderDate date, std::uint32_t count) {
+  std::string b(7, '\0');
+  b[0] = static_cast<char>((date.year - 1900) & 0xFF);
+  b[1] = static_cast<char>(date.month);
+  b[2] = static_cast<char>(date.day);
+  for (int i = 0; i < 4; ++i) b[3 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  return b;
+}
+
+}  // namespace campofix::platform

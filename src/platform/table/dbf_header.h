@@ -1,0 +1,60 @@
+// The header of a .dbf file: parsed and checked once from its bytes, and built for a new
+// table. Offsets and lengths are byte counts; a field's offset counts the deletion flag.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/status.h"
+#include "platform/table/field_def.h"
+
+namespace campofix::platform {
+
+struct FieldLayout {
+  FIELD_DEF def;     // type "F" is reported as "N"
+  char type = 'C';   // the same letter as def.type
+  int offset = 0;    // within the record
+};
+
+struct TableLayout {
+  std::uint8_t version = 0x03;
+  std::uint32_t count = 0;  // as the header says
+  std::uint32_t header_length = 0;
+  std::uint32_t record_length = 0;
+  std::vector<FieldLayout> fields;
+  bool has_memo_fields() const;
+  STRU structure() const;
+};
+
+// The calendar date written into a header when a table changes.
+struct HeaderDate {
+  int year = 1900;
+  int month = 1;
+  int day = 1;
+};
+HeaderDate system_today();
+
+inline constexpr std::size_t kFixedHeader = 32;
+inline constexpr std::size_t kDescriptorSize = 32;
+
+// The header length a file starts with (bytes 8-9 of its first 32 bytes).
+std::uint32_t header_length_of(std::string_view first_32_bytes);
+
+// Parses the header bytes [0, header length) of a file of `file_size` bytes;
+// Errc::corrupt when they are damaged or inconsistent.
+Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_size);
+
+// The layout of a new table; the structure must already be checked by valid_structure.
+TableLayout layout_for(const STRU& structure);
+bool valid_structure(const STRU& structure);
+
+// The header bytes of `layout` as written: descriptors, 0x0D, zeros in reserved bytes.
+std::string build_header(const TableLayout& layout, HeaderDate date);
+
+// Bytes 1-7 (date and record count), written over an existing header when a table changes.
+std::string header_update(HeaderDate date, std::uint32_t count);
+inline constexpr std::uint64_t kHeaderUpdateOffset = 1;
+
+}  // namespace campofix::platform

@@ -1,0 +1,33 @@
+// Field bytes to values and back, for every type but the memo text itself (the memo's
+// block pointer is coded here; its text lives in the memo file).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/table/dbf_header.h"
+#include "platform/table/value.h"
+
+namespace campofix::platform {
+
+// The value of a C, N, D or L field, from its bytes. An M field gives its text elsewhere.
+Value decode_field(char type, std::string_view bytes);
+
+// The empty value of a field's type (what a blank record holds).
+Value empty_value(char type);
+
+enum class EncodeResult { ok, type_error, width_error };
+
+// Writes `value` into the field's bytes (`bytes` points at the field, field.def.length
+// long). C text is cut or padded; a number that does not fit leaves asterisks and gives
+// width_error; a value of another type leaves the bytes alone and gives type_error.
+// M fields are not coded here.
+EncodeResult encode_field(const FieldLayout& field, const Value& value, char* bytes);
+
+// The memo block a pointer field names; 0 (no memo) when blank or not a number.
+std::uint64_t memo_block(std::string_view bytes);
+// The pointer bytes for `block` in a field of `width`: right-aligned digits, or blanks for 0.
+std::string memo_pointer(std::uint64_t block, std::size_t width);
+
+}  // namespace campofix::platform

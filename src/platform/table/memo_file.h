@@ -1,0 +1,53 @@
+// A dBASE III memo file (.dbt): 512-byte blocks, block 0 the header with the next free
+// block in bytes 0-3, each memo from a block boundary up to its first 0x1A. Reads go
+// through a small window of the file and appends through a small buffer, so a memo file
+// is never held whole; only the one memo asked for is. Owns its File.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/file_system.h"
+
+namespace campofix::platform {
+
+inline constexpr std::uint64_t kMemoBlock = 512;
+
+class MemoFile {
+ public:
+  explicit MemoFile(std::unique_ptr<File> file);
+
+  Status load();  // takes the file's size; call once before anything else
+
+  // The memo that starts at `block`: empty for block 0 (the header) and for a block at or
+  // past the end of the file; a memo without its end mark runs to the end of the file.
+  Result<std::string> read(std::uint64_t block);
+
+  // Appends `text` (and its 0x1A 0x1A) at the end of the file; the block where it starts.
+  Result<std::uint64_t> append(std::string_view text);
+
+  // Writes out buffered memos and the header's next free block.
+  Status flush();
+  Status sync() { return file_->sync(); }
+
+  // A new memo file's bytes: the header block, next free block 1.
+  static std::string empty_file();
+
+ private:
+  Status write_pending();
+
+  std::unique_ptr<File> file_;
+  std::uint64_t size_ = 0;        // bytes on disk
+  std::uint64_t next_block_ = 1;  // where the next memo goes
+  bool header_stale_ = false;
+  std::vector<char> window_;
+  std::uint64_t window_offset_ = 0;
+  std::size_t window_bytes_ = 0;
+  std::string pending_;  // whole blocks from block pending_block_ on
+  std::uint64_t pending_block_ = 0;
+};
+
+}  // namespace campofix::platform

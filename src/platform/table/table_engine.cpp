@@ -1,0 +1,238 @@
+// Slots, aliases, opening and creating. Every failure the operator must see goes to the
+// ErrorHandler; Retry runs the whole step again, Default gives it up.
+#include "platform/table/table_engine.h"
+
+#include <cerrno>
+
+#include "platform/table/table_names.h"
+#include "platform/table/table_slot.h"
+#include "platform/table/table_texts.h"
+
+namespace campofix::platform {
+namespace {
+
+constexpr int kMaxSlots = 250;
+
+namespace texts = table_texts;
+
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TableEngine::TableEngine(FileSystem& fs, ErrorHandler& errors, std::function<HeaderDate()> today)
+    : fs_(fs), errors_(errors), today_(std::move(today)) {}
+
+TableEngine::~TableEngine() {
+  for (auto& s : slots_) {
+    if (s && s->table) (void)s->table->flush(today_());
+  }
+}
+
+void TableEngine::set_default_directory(std::string program_path) {
+  default_directory_ = std::move(program_path);
+}
+
+void TableEngine::set_search_path(std::string program_path) { search_path_ = std::move(program_path); }
+
+TableEngine::Slot& TableEngine::slot(int number) {
+  if (slots_.size() < static_cast<std::size_t>(number)) slots_.resize(static_cast<std::size_t>(number));
+  auto& s = slots_[static_cast<std::size_t>(number - 1)];
+  if (!s) s = std::make_unique<Slot>();
+  return *s;
+}
+
+TableEngine::Slot* TableEngine::current_slot_state() const {
+  if (current_ < 1 || static_cast<std::size_t>(current_) > slots_.size()) return nullptr;
+  Slot* s = slots_[static_cast<std::size_t>(current_ - 1)].get();
+  return s != nullptr && s->table ? s : nullptr;
+}
+
+int TableEngine::lowest_free_slot() const {
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    if (!slots_[i] || !slots_[i]->table) return static_cast<int>(i + 1);
+  }
+  return static_cast<int>(slots_.size() + 1);
+}
+
+bool TableEngine::alias_in_use(std::string_view alias) const {
+  for (const auto& s : slots_) {
+    if (s && s->table && equal_ignoring_case(s->alias, alias)) return true;
+  }
+  return false;
+}
+
+bool TableEngine::report(int sub_code, const char* description, std::string target, int os_code,
+                         bool can_retry) {
+  const EngineError error{texts::kSubsystem, sub_code, description, std::move(target), os_code,
+                          can_retry, true};
+  return errors_.handle(error) == Choice::retry && can_retry;
+}
+
+bool TableEngine::open(std::string_view name, bool new_slot, std::string_view alias) {
+  if (new_slot) {
+    current_ = lowest_free_slot();
+  } else {
+    close();
+  }
+  if (current_ > kMaxSlots) return false;
+  return open_table(name, std::string(alias), slot(current_));
+}
+
+bool TableEngine::find_table(const std::string& file_name, Found& found, std::string& shown) {
+  std::vector<std::string> dirs{default_directory_};
+  if (has_directory(file_name)) {
+    dirs = {std::string()};
+  } else {
+    for (std::string& d : search_directories(search_path_)) dirs.push_back(std::move(d));
+  }
+  shown = join_program_path(dirs.front(), file_name);
+  for (const std::string& dir : dirs) {
+    const std::string text = join_program_path(dir, file_name);
+    ProgramPath path = ProgramPath::parse(text);
+    Result<std::string> host = resolve_path(fs_, path);
+    if (host && fs_.kind(*host) == FileKind::file) {
+      found = {std::move(path), std::move(*host)};
+      shown = text;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TableEngine::open_table(std::string_view name, std::string alias, Slot& into) {
+  const std::string file_name = with_table_extension(name);
+  for (;;) {
+    Found found;
+    std::string shown;
+    if (!find_table(file_name, found, shown)) {
+      if (report(kOpenError, texts::kOpenError, shown, ENOENT, true)) continue;
+      return false;
+    }
+    Result<std::unique_ptr<File>> file = fs_.open(found.host, OpenMode::read_write_locked);
+    if (!file) {
+      if (file.status().code() == Errc::busy) return false;
+      if (report(kOpenError, texts::kOpenError, shown, file.status().os_error(), true)) continue;
+      return false;
+    }
+    Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(*file));
+    if (!table) {
+      if (table.status().code() == Errc::corrupt) {
+        report(kCorruption, texts::kCorruption, shown, 0, false);
+        return false;
+      }
+      if (report(kOpenError, texts::kOpenError, shown, table.status().os_error(), true)) continue;
+      return false;
+    }
+    if (alias.empty()) alias = upper_case(base_name(last_component(file_name)));
+    if (check_alias(alias) != AliasCheck::ok) {
+      report(kIllegalAlias, texts::kIllegalAlias, alias, 0, false);
+      return false;
+    }
+    if (alias_in_use(alias)) {
+      report(kAliasInUse, texts::kAliasInUse, alias, 0, false);
+      return false;
+    }
+    into.shown = shown;
+    into.table = std::move(*table);
+    if (into.table->needs_memo() && !open_memo(found, into)) {
+      into.table.reset();
+      return false;
+    }
+    into.alias = std::move(alias);
+    return true;
+  }
+}
+
+bool TableEngine::open_memo(const Found& table, Slot& into) {
+  const ProgramPath path = table.path.parent().child(memo_name(table.path.last()));
+  const std::string shown = memo_name(into.shown);
+  for (;;) {
+    Status failure(Errc::not_found, ENOENT);
+    Result<std::string> host = resolve_path(fs_, path);
+    if (host && fs_.kind(*host) == FileKind::file) {
+      Result<std::unique_ptr<File>> file = fs_.open(*host, OpenMode::read_write_locked);
+      if (file) {
+        auto memo = std::make_unique<MemoFile>(std::move(*file));
+        failure = memo->load();
+        if (failure) {
+          into.table->attach_memo(std::move(memo));
+          return true;
+        }
+      } else {
+        if (file.status().code() == Errc::busy) return false;
+        failure = file.status();
+      }
+    }
+    if (!report(kMemoOpenError, texts::kOpenError, shown, failure.os_error(), true)) return false;
+  }
+}
+
+bool TableEngine::create(std::string_view name, const STRU& structure) {
+  const std::string shown = join_program_path(default_directory_, with_table_extension(name));
+  if (!valid_structure(structure)) {
+    report(kArgumentError, texts::kArgumentError, shown, 0, false);
+    return false;
+  }
+  const ProgramPath path = ProgramPath::parse(shown);
+  if (!create_file(shown, path, DbfFile::new_table(structure, today_()))) return false;
+  if (!layout_for(structure).has_memo_fields()) return true;
+  const ProgramPath memo = path.parent().child(memo_name(path.last()));
+  return create_file(memo_name(shown), memo, MemoFile::empty_file());
+}
+
+bool TableEngine::create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes) {
+  for (;;) {
+    Status status;
+    Result<std::string> host = resolve_path(fs_, path);
+    if (!host) {
+      status = host.status();
+    } else {
+      Result<std::unique_ptr<File>> file = fs_.open(*host, OpenMode::create);
+      status = file ? (*file)->write_at(0, bytes.data(), bytes.size()) : file.status();
+    }
+    if (status) return true;
+    if (!report(kCreateError, texts::kCreateError, shown, status.os_error(), true)) return false;
+  }
+}
+
+bool TableEngine::select(std::string_view alias_or_slot_number) {
+  std::string_view text = alias_or_slot_number;
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  int number = 0;
+  if (all_digits(text)) {
+    number = text.size() > 3 ? kMaxSlots + 1 : std::stoi(std::string(text));
+    if (number == 0) number = lowest_free_slot();
+  } else if (text.size() == 1 && upper_case(text)[0] >= 'A' && upper_case(text)[0] <= 'K') {
+    number = upper_case(text)[0] - 'A' + 1;
+  } else {
+    for (std::size_t i = 0; i < slots_.size() && number == 0; ++i) {
+      const auto& s = slots_[i];
+      if (s && s->table && equal_ignoring_case(s->alias, text)) number = static_cast<int>(i + 1);
+    }
+  }
+  if (number < 1 || number > kMaxSlots) {
+    report(texts::kNoAliasCode, texts::kNoAlias, std::string(alias_or_slot_number), 0, false);
+    return false;
+  }
+  current_ = number;
+  return true;
+}
+
+STRU TableEngine::structure() const {
+  const Slot* s = current_slot_state();
+  return s ? s->table->layout().structure() : STRU{};
+}
+
+std::string TableEngine::alias() const {
+  const Slot* s = current_slot_state();
+  return s ? s->alias : std::string();
+}
+
+}  // namespace campofix::platform

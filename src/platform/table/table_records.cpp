@@ -1,0 +1,125 @@
+// Records of the current slot: moving, appending, reading and writing fields, and
+// writing changes out. I/O failures go to the ErrorHandler with Retry and Default.
+#include "platform/table/table_engine.h"
+#include "platform/table/table_slot.h"
+#include "platform/table/table_texts.h"
+
+namespace campofix::platform {
+namespace {
+
+namespace texts = table_texts;
+
+}  // namespace
+
+bool TableEngine::moved(const Status& status, const Slot& s) {
+  if (status) return true;
+  return !report(texts::kReadErrorCode, texts::kReadError, s.shown, status.os_error(), true);
+}
+
+void TableEngine::go_top() {
+  Slot* s = current_slot_state();
+  while (s && !moved(s->table->go_top(), *s)) {
+  }
+}
+
+void TableEngine::skip() {
+  Slot* s = current_slot_state();
+  while (s && !moved(s->table->skip(), *s)) {
+  }
+}
+
+bool TableEngine::eof() const {
+  const Slot* s = current_slot_state();
+  return s == nullptr || s->table->eof();
+}
+
+void TableEngine::append() {
+  Slot* s = current_slot_state();
+  while (s) {
+    const Status status = s->table->append();
+    if (status ||
+        !report(texts::kWriteErrorCode, texts::kWriteError, s->shown, status.os_error(), true)) {
+      return;
+    }
+  }
+}
+
+int TableEngine::field_position(std::string_view name) const {
+  const Slot* s = current_slot_state();
+  return s ? s->table->field_position(name) : 0;
+}
+
+Value TableEngine::read(std::string_view name) { return read(field_position(name)); }
+
+Value TableEngine::read(int position) {
+  Slot* s = current_slot_state();
+  if (s == nullptr || position < 1 || position > s->table->field_count()) return {};
+  for (;;) {
+    Result<Value> value = s->table->read(position);
+    if (value) return std::move(*value);
+    if (!report(texts::kReadErrorCode, texts::kReadError, s->shown, value.status().os_error(), true)) {
+      return {};
+    }
+  }
+}
+
+void TableEngine::write(std::string_view name, const Value& value) {
+  write(field_position(name), value);
+}
+
+void TableEngine::write(int position, const Value& value) {
+  Slot* s = current_slot_state();
+  if (s == nullptr || position < 1 || position > s->table->field_count()) return;
+  const std::string& field = s->table->layout().fields[static_cast<std::size_t>(position - 1)].def.name;
+  for (;;) {
+    Result<EncodeResult> result = s->table->write(position, value);
+    if (!result) {
+      if (report(texts::kWriteErrorCode, texts::kWriteError, s->shown, result.status().os_error(), true)) {
+        continue;
+      }
+      return;
+    }
+    if (*result == EncodeResult::type_error) report(kDataType, texts::kDataType, field, 0, false);
+    if (*result == EncodeResult::width_error) report(kDataWidth, texts::kDataWidth, field, 0, false);
+    return;
+  }
+}
+
+bool TableEngine::flush_slot(Slot& s, bool to_disk) {
+  for (;;) {
+    Status status = s.table->flush(today_());
+    if (status && to_disk) status = s.table->sync();
+    if (status) return true;
+    if (!report(texts::kWriteErrorCode, texts::kWriteError, s.shown, status.os_error(), true)) {
+      return false;
+    }
+  }
+}
+
+void TableEngine::release(Slot& s) {
+  (void)flush_slot(s, false);
+  s.table.reset();
+  s.alias.clear();
+  s.shown.clear();
+}
+
+bool TableEngine::flush() {
+  bool all = true;
+  for (auto& s : slots_) {
+    if (s && s->table && !flush_slot(*s, true)) all = false;
+  }
+  return all;
+}
+
+void TableEngine::close() {
+  if (Slot* s = current_slot_state()) release(*s);
+}
+
+void TableEngine::close_all() {
+  for (auto& s : slots_) {
+    if (s && s->table) release(*s);
+  }
+  current_ = 1;
+}
+
+}  // namespace campofix::platform

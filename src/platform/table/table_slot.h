@@ -1,0 +1,24 @@
+// What one table slot of the engine holds; shared by the engine's source files only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/files/program_path.h"
+#include "platform/table/dbf_file.h"
+#include "platform/table/table_engine.h"
+
+namespace campofix::platform {
+
+struct TableEngine::Slot {
+  std::string alias;
+  std::string shown;  // the table's program path as alerts show it
+  std::unique_ptr<DbfFile> table;
+};
+
+struct TableEngine::Found {
+  ProgramPath path;  // as the program named it
+  std::string host;  // where it is on disk
+};
+
+}  // namespace campofix::platform

@@ -1,0 +1,21 @@
+#include "platform/table/value.h"
+
+namespace campofix::platform {
+
+bool Value::is_empty() const {
+  switch (kind()) {
+    case Kind::nil:
+      return true;
+    case Kind::text:
+      return as_text().find_first_not_of(" \t\r\n") == std::string::npos;
+    case Kind::number:
+      return as_number().is_zero();
+    case Kind::date:
+      return as_date().empty();
+    case Kind::logical:
+      return !as_logical();
+  }
+  return true;
+}
+
+}  // namespace campofix::platform
