@@ -1,0 +1,106 @@
+#include "platform/files/faulty_file_system.h"
+
+namespace campofix::platform {
+
+struct FaultyFileSystem::Plan {
+  std::uint64_t calls = 0;
+  std::uint64_t fail_at = 0;  // 0: never
+  Repeat repeat = Repeat::once;
+  Status failure;
+  std::uint64_t injected = 0;
+
+  // Counts one mutating call; ok when it may go ahead.
+  Status next() {
+    ++calls;
+    bool fails = fail_at != 0 && (calls == fail_at || (repeat == Repeat::from_then_on && calls > fail_at));
+    if (!fails) return Status::ok();
+    ++injected;
+    return failure;
+  }
+};
+
+namespace {
+
+class FaultyFile : public File {
+ public:
+  FaultyFile(std::unique_ptr<File> inner, std::shared_ptr<FaultyFileSystem::Plan> plan)
+      : inner_(std::move(inner)), plan_(std::move(plan)) {}
+
+  Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t count) override {
+    return inner_->read_at(offset, buffer, count);
+  }
+  Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
+    if (Status fault = plan_->next(); !fault) return fault;
+    return inner_->write_at(offset, data, count);
+  }
+  Result<std::uint64_t> size() override { return inner_->size(); }
+  Status truncate(std::uint64_t size) override {
+    if (Status fault = plan_->next(); !fault) return fault;
+    return inner_->truncate(size);
+  }
+  Status sync() override {
+    if (Status fault = plan_->next(); !fault) return fault;
+    return inner_->sync();
+  }
+
+ private:
+  std::unique_ptr<File> inner_;
+  std::shared_ptr<FaultyFileSystem::Plan> plan_;
+};
+
+}  // namespace
+
+FaultyFileSystem::FaultyFileSystem(FileSystem& inner) : inner_(inner), plan_(std::make_shared<Plan>()) {}
+
+void FaultyFileSystem::fail_at(std::uint64_t call, Repeat repeat, Status failure) {
+  plan_->fail_at = call;
+  plan_->repeat = repeat;
+  plan_->failure = failure;
+}
+
+void FaultyFileSystem::reset() {
+  plan_->calls = 0;
+  plan_->fail_at = 0;
+  plan_->injected = 0;
+}
+
+std::uint64_t FaultyFileSystem::mutating_calls() const { return plan_->calls; }
+
+std::uint64_t FaultyFileSystem::faults_injected() const { return plan_->injected; }
+
+Result<std::unique_ptr<File>> FaultyFileSystem::open(const std::string& path, OpenMode mode) {
+  if (mode == OpenMode::create || mode == OpenMode::create_new) {
+    if (Status fault = plan_->next(); !fault) return fault;
+  }
+  auto file = inner_.open(path, mode);
+  if (!file) return file.status();
+  return std::unique_ptr<File>(std::make_unique<FaultyFile>(std::move(file).value(), plan_));
+}
+
+FileKind FaultyFileSystem::kind(const std::string& path) { return inner_.kind(path); }
+
+Result<std::vector<DirEntry>> FaultyFileSystem::list(const std::string& directory) {
+  return inner_.list(directory);
+}
+
+Status FaultyFileSystem::remove(const std::string& path) {
+  if (Status fault = plan_->next(); !fault) return fault;
+  return inner_.remove(path);
+}
+
+Status FaultyFileSystem::make_directory(const std::string& path) {
+  if (Status fault = plan_->next(); !fault) return fault;
+  return inner_.make_directory(path);
+}
+
+Status FaultyFileSystem::rename(const std::string& from, const std::string& to) {
+  if (Status fault = plan_->next(); !fault) return fault;
+  return inner_.rename(from, to);
+}
+
+Status FaultyFileSystem::sync_directory(const std::string& directory) {
+  if (Status fault = plan_->next(); !fault) return fault;
+  return inner_.sync_directory(directory);
+}
+
+}  // namespace campofix::platform

@@ -1,0 +1,183 @@
+// Every call retries on EINTR; reads and writes loop over short transfers.
+#include "platform/files/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace campofix::platform {
+
+namespace {
+
+template <class Call>
+auto retrying(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+Status last_error() { return status_from_errno(errno); }
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, bool writable) : fd_(fd), writable_(writable) {}
+  ~PosixFile() override { ::close(fd_); }  // closing also drops the flock
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t count) override {
+    char* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t got = retrying([&] { return ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done)); });
+      if (got < 0) return last_error();
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+  Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
+    if (!writable_) return Status(Errc::access);
+    const char* in = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t put = retrying([&] { return ::pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done)); });
+      if (put < 0) return last_error();
+      if (put == 0) return Status(Errc::no_space);
+      done += static_cast<std::size_t>(put);
+    }
+    return Status::ok();
+  }
+
+  Result<std::uint64_t> size() override {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return last_error();
+    return static_cast<std::uint64_t>(info.st_size);
+  }
+
+  Status truncate(std::uint64_t size) override {
+    if (!writable_) return Status(Errc::access);
+    if (retrying([&] { return ::ftruncate(fd_, static_cast<off_t>(size)); }) != 0) return last_error();
+    return Status::ok();
+  }
+
+  Status sync() override {
+    if (retrying([&] { return ::fsync(fd_); }) != 0) return last_error();
+    return Status::ok();
+  }
+
+ private:
+  int fd_;
+  bool writable_;
+};
+
+int open_flags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::read_shared:
+      return O_RDONLY;
+    case OpenMode::read_write:
+    case OpenMode::read_write_locked:
+      return O_RDWR;
+    case OpenMode::create:
+      return O_RDWR | O_CREAT | O_TRUNC;
+    case OpenMode::create_new:
+      return O_RDWR | O_CREAT | O_EXCL;
+  }
+  return O_RDONLY;
+}
+
+FileKind kind_of(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::file;
+  if (S_ISDIR(mode)) return FileKind::directory;
+  return FileKind::other;
+}
+
+FileKind kind_of_entry(const std::string& directory, const dirent& entry) {
+  switch (entry.d_type) {
+    case DT_REG:
+      return FileKind::file;
+    case DT_DIR:
+      return FileKind::directory;
+    case DT_UNKNOWN: {
+      struct stat info {};
+      std::string path = directory + "/" + entry.d_name;
+      if (::lstat(path.c_str(), &info) != 0) return FileKind::none;
+      return kind_of(info.st_mode);
+    }
+    default:
+      return FileKind::other;
+  }
+}
+
+}  // namespace
+
+Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, OpenMode mode) {
+  int fd = retrying([&] { return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC, 0666); });
+  if (fd < 0) return last_error();
+  auto file = std::make_unique<PosixFile>(fd, mode != OpenMode::read_shared);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return last_error();
+  // A directory opens read-only on POSIX; reading it would fail later and less clearly.
+  if (S_ISDIR(info.st_mode)) return Status(Errc::is_directory, EISDIR);
+  if (mode == OpenMode::read_write_locked && retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+    return last_error();
+  }
+  return std::unique_ptr<File>(std::move(file));
+}
+
+FileKind PosixFileSystem::kind(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return FileKind::none;
+  return kind_of(info.st_mode);
+}
+
+Result<std::vector<DirEntry>> PosixFileSystem::list(const std::string& directory) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return last_error();
+  std::vector<DirEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    entries.push_back({name, kind_of_entry(directory, *entry)});
+  }
+  int error = errno;
+  ::closedir(dir);
+  if (error != 0) return status_from_errno(error);
+  return entries;
+}
+
+Status PosixFileSystem::remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return last_error();
+  return Status::ok();
+}
+
+Status PosixFileSystem::make_directory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) != 0) return last_error();
+  return Status::ok();
+}
+
+Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
+  return Status::ok();
+}
+
+Status PosixFileSystem::sync_directory(const std::string& directory) {
+  int fd = retrying([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return last_error();
+  int result = retrying([&] { return ::fsync(fd); });
+  int error = errno;
+  ::close(fd);
+  if (result != 0) return status_from_errno(error);
+  return Status::ok();
+}
+
+}  // namespace campofix::platform
