@@ -1,0 +1,204 @@
+// One set of expectations for every FileSystem: the real disk (in a fresh temporary
+// directory) and the in-memory one behave alike.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/file_tools.h"
+#include "platform/files/memory_file_system.h"
+#include "platform/files/posix_file_system.h"
+
+namespace campofix::platform {
+namespace {
+
+class PosixPlace {
+ public:
+  PosixPlace() {
+    char pattern[] = "/tmp/campofix-files-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+  }
+  ~PosixPlace() { std::filesystem::remove_all(root_); }
+  FileSystem& fs() { return fs_; }
+  const std::string& root() const { return root_; }
+  // Permission bits do not stop root, so there the case cannot be made.
+  bool make_read_only(const std::string& path) { return ::chmod(path.c_str(), 0444) == 0 && ::geteuid() != 0; }
+
+ private:
+  PosixFileSystem fs_;
+  std::string root_;
+};
+
+class MemoryPlace {
+ public:
+  MemoryPlace() { fs_.add_directory(root_); }
+  FileSystem& fs() { return fs_; }
+  const std::string& root() const { return root_; }
+  bool make_read_only(const std::string& path) { return fs_.set_read_only(path).is_ok(); }
+
+ private:
+  MemoryFileSystem fs_;
+  std::string root_ = "work";
+};
+
+template <class Place>
+class FileSystemContractTest : public testing::Test {
+ protected:
+  FileSystem& fs() { return place_.fs(); }
+  std::string at(const std::string& name) const { return place_.root() + "/" + name; }
+  void put(const std::string& name, std::string_view bytes) { ASSERT_TRUE(write_whole(fs(), at(name), bytes)); }
+  std::string read(const std::string& name) {
+    auto bytes = read_whole(fs(), at(name));
+    return bytes ? bytes.value() : "<failed>";
+  }
+  Errc open_error(const std::string& name, OpenMode mode) { return fs().open(at(name), mode).status().code(); }
+
+  Place place_;
+};
+
+using Places = testing::Types<PosixPlace, MemoryPlace>;
+TYPED_TEST_SUITE(FileSystemContractTest, Places);
+
+TYPED_TEST(FileSystemContractTest, OpenModesFindCreateAndRefuse) {
+  EXPECT_EQ(this->open_error("none", OpenMode::read_shared), Errc::not_found);
+  EXPECT_EQ(this->open_error("none", OpenMode::read_write), Errc::not_found);
+  EXPECT_EQ(this->open_error("none", OpenMode::read_write_locked), Errc::not_found);
+  EXPECT_EQ(this->open_error("no/dir", OpenMode::create), Errc::not_found);
+  this->put("a", "12345");
+  EXPECT_EQ(this->open_error("a", OpenMode::create_new), Errc::exists);
+  EXPECT_EQ(this->open_error("a/b", OpenMode::create), Errc::not_directory);
+  EXPECT_EQ(this->read("a"), "12345");
+  ASSERT_TRUE(this->fs().open(this->at("a"), OpenMode::create));
+  EXPECT_EQ(this->read("a"), "");
+  ASSERT_TRUE(this->fs().open(this->at("b"), OpenMode::create_new));
+  EXPECT_EQ(this->fs().kind(this->at("b")), FileKind::file);
+}
+
+TYPED_TEST(FileSystemContractTest, DirectoryCannotBeOpenedAsAFile) {
+  ASSERT_TRUE(this->fs().make_directory(this->at("d")));
+  for (OpenMode mode : {OpenMode::read_shared, OpenMode::read_write, OpenMode::create}) {
+    EXPECT_EQ(this->open_error("d", mode), Errc::is_directory);
+  }
+}
+
+TYPED_TEST(FileSystemContractTest, SharedReadRefusesWrites) {
+  this->put("a", "x");
+  auto file = this->fs().open(this->at("a"), OpenMode::read_shared);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file.value()->write_at(0, "y", 1).code(), Errc::access);
+  EXPECT_EQ(file.value()->truncate(0).code(), Errc::access);
+  EXPECT_EQ(this->read("a"), "x");
+}
+
+TYPED_TEST(FileSystemContractTest, ReadsAndWritesAtOffsets) {
+  auto file = this->fs().open(this->at("f"), OpenMode::create);
+  ASSERT_TRUE(file);
+  File& f = *file.value();
+  ASSERT_TRUE(f.write_at(0, "hello", 5));
+  ASSERT_TRUE(f.write_at(8, "XY", 2));
+  ASSERT_TRUE(f.write_at(1, "E", 1));
+  EXPECT_EQ(f.size().value(), 10u);
+  char buffer[16] = {};
+  EXPECT_EQ(f.read_at(3, buffer, 16).value(), 7u);
+  EXPECT_EQ(std::string(buffer, 7), std::string("lo\0\0\0XY", 7));
+  EXPECT_EQ(f.read_at(10, buffer, 4).value(), 0u);
+  EXPECT_EQ(f.read_at(1000, buffer, 4).value(), 0u);
+  EXPECT_TRUE(f.sync());
+}
+
+TYPED_TEST(FileSystemContractTest, TruncateShrinksAndGrowsWithZeros) {
+  this->put("f", "abcdef");
+  auto file = this->fs().open(this->at("f"), OpenMode::read_write);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file.value()->truncate(2));
+  ASSERT_TRUE(file.value()->truncate(4));
+  EXPECT_EQ(file.value()->size().value(), 4u);
+  EXPECT_EQ(this->read("f"), std::string("ab\0\0", 4));
+}
+
+TYPED_TEST(FileSystemContractTest, KindTellsFilesDirectoriesAndMissingNames) {
+  this->put("f", "");
+  ASSERT_TRUE(this->fs().make_directory(this->at("d")));
+  EXPECT_EQ(this->fs().kind(this->at("f")), FileKind::file);
+  EXPECT_EQ(this->fs().kind(this->at("d")), FileKind::directory);
+  EXPECT_EQ(this->fs().kind(this->at("none")), FileKind::none);
+  EXPECT_EQ(this->fs().kind(this->at("f/x")), FileKind::none);
+}
+
+TYPED_TEST(FileSystemContractTest, ListGivesEveryEntryWithItsKind) {
+  this->put("b.dbf", "");
+  this->put(".hidden", "");
+  ASSERT_TRUE(this->fs().make_directory(this->at("sub")));
+  auto entries = this->fs().list(this->place_.root());
+  ASSERT_TRUE(entries);
+  std::map<std::string, FileKind> seen;
+  for (const DirEntry& entry : entries.value()) seen[entry.name] = entry.kind;
+  EXPECT_EQ(seen, (std::map<std::string, FileKind>{
+                      {".hidden", FileKind::file}, {"b.dbf", FileKind::file}, {"sub", FileKind::directory}}));
+  EXPECT_EQ(this->fs().list(this->at("none")).status().code(), Errc::not_found);
+  EXPECT_EQ(this->fs().list(this->at("b.dbf")).status().code(), Errc::not_directory);
+}
+
+TYPED_TEST(FileSystemContractTest, RemoveTakesFilesOnly) {
+  this->put("f", "kept open");
+  ASSERT_TRUE(this->fs().make_directory(this->at("d")));
+  auto open_file = this->fs().open(this->at("f"), OpenMode::read_shared);
+  ASSERT_TRUE(open_file);
+  EXPECT_TRUE(this->fs().remove(this->at("f")));
+  EXPECT_EQ(this->fs().kind(this->at("f")), FileKind::none);
+  char buffer[4];
+  EXPECT_EQ(open_file.value()->read_at(0, buffer, 4).value(), 4u);
+  EXPECT_EQ(this->fs().remove(this->at("f")).code(), Errc::not_found);
+  EXPECT_EQ(this->fs().remove(this->at("d")).code(), Errc::is_directory);
+}
+
+TYPED_TEST(FileSystemContractTest, MakeDirectoryRefusesTakenNamesAndMissingParents) {
+  EXPECT_TRUE(this->fs().make_directory(this->at("d")));
+  EXPECT_EQ(this->fs().make_directory(this->at("d")).code(), Errc::exists);
+  EXPECT_EQ(this->fs().make_directory(this->at("x/y")).code(), Errc::not_found);
+  EXPECT_TRUE(this->fs().sync_directory(this->at("d")));
+  EXPECT_EQ(this->fs().sync_directory(this->at("none")).code(), Errc::not_found);
+}
+
+TYPED_TEST(FileSystemContractTest, RenameReplacesTheTarget) {
+  this->put("new", "new bytes");
+  this->put("old", "old bytes");
+  ASSERT_TRUE(this->fs().rename(this->at("new"), this->at("old")));
+  EXPECT_EQ(this->read("old"), "new bytes");
+  EXPECT_EQ(this->fs().kind(this->at("new")), FileKind::none);
+  EXPECT_EQ(this->fs().rename(this->at("new"), this->at("x")).code(), Errc::not_found);
+  ASSERT_TRUE(this->fs().make_directory(this->at("d")));
+  EXPECT_EQ(this->fs().rename(this->at("old"), this->at("d")).code(), Errc::is_directory);
+  ASSERT_TRUE(this->fs().rename(this->at("old"), this->at("d/moved")));
+  EXPECT_EQ(this->read("d/moved"), "new bytes");
+  ASSERT_TRUE(this->fs().rename(this->at("d"), this->at("e")));
+  EXPECT_EQ(this->read("e/moved"), "new bytes");
+  EXPECT_EQ(this->fs().rename(this->at("e"), this->at("e/inner")).code(), Errc::invalid);
+}
+
+TYPED_TEST(FileSystemContractTest, LockedOpenIsExclusiveWhileTheFileLives) {
+  this->put("t.dbf", "");
+  {
+    auto first = this->fs().open(this->at("t.dbf"), OpenMode::read_write_locked);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(this->open_error("t.dbf", OpenMode::read_write_locked), Errc::busy);
+    EXPECT_TRUE(this->fs().open(this->at("t.dbf"), OpenMode::read_shared));
+  }
+  EXPECT_TRUE(this->fs().open(this->at("t.dbf"), OpenMode::read_write_locked));
+}
+
+TYPED_TEST(FileSystemContractTest, ReadOnlyFileOpensOnlyForReadingAndCanBeRemoved) {
+  this->put("r.dbf", "data");
+  if (!this->place_.make_read_only(this->at("r.dbf"))) GTEST_SKIP() << "permissions do not bind this user";
+  EXPECT_EQ(this->open_error("r.dbf", OpenMode::read_write), Errc::access);
+  EXPECT_EQ(this->open_error("r.dbf", OpenMode::read_write_locked), Errc::access);
+  EXPECT_EQ(this->open_error("r.dbf", OpenMode::create), Errc::access);
+  EXPECT_EQ(this->read("r.dbf"), "data");
+  EXPECT_TRUE(this->fs().remove(this->at("r.dbf")));
+}
+
+}  // namespace
+}  // namespace campofix::platform
