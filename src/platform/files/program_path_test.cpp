@@ -1,0 +1,81 @@
+#include "platform/files/program_path.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files/memory_file_system.h"
+
+namespace campofix::platform {
+namespace {
+
+TEST(ProgramPathTest, ParseSplitsAtBackslashAndDropsDotsAndEmptyParts) {
+  EXPECT_EQ(ProgramPath::parse(".\\firma7\\OK\\CLIENTES.DBF").components(),
+            (std::vector<std::string>{"firma7", "OK", "CLIENTES.DBF"}));
+  EXPECT_EQ(ProgramPath::parse(".\\firma7\\").components(), (std::vector<std::string>{"firma7"}));
+  EXPECT_TRUE(ProgramPath::parse(".\\").empty());
+  EXPECT_EQ(ProgramPath::parse("a/b").components(), (std::vector<std::string>{"a/b"}));
+  EXPECT_EQ(ProgramPath::parse("a\\b").parent().components(), (std::vector<std::string>{"a"}));
+}
+
+struct ResolveCase {
+  const char* name;
+  std::vector<std::string> on_disk;  // files; their directories are made too
+  std::string program_path;
+  std::string expected;
+};
+
+class ResolvePathTest : public testing::TestWithParam<ResolveCase> {};
+
+TEST_P(ResolvePathTest, FindsTheNameOnDisk) {
+  MemoryFileSystem fs;
+  for (const std::string& file : GetParam().on_disk) fs.add_file(file, "");
+  auto host = resolve_path(fs, ProgramPath::parse(GetParam().program_path));
+  ASSERT_TRUE(host);
+  EXPECT_EQ(host.value(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResolvePathTest,
+    testing::Values(
+        ResolveCase{"IgnoresCase", {"firma7/ok/clientes.dbf"}, ".\\FIRMA7\\OK\\CLIENTES.DBF", "firma7/ok/clientes.dbf"},
+        ResolveCase{"ExactFirst", {"d/Ab", "d/AB", "d/ab"}, "d\\AB", "d/AB"},
+        ResolveCase{"FirstInOrderWhenNoneExact", {"d/ab", "d/aB", "d/Ab"}, "d\\AB", "d/Ab"},
+        ResolveCase{"KeepsMissingTail", {"firma7/x"}, "FIRMA7\\OK\\NEW.DBF", "firma7/OK/NEW.DBF"},
+        ResolveCase{"NoCaseFoldingBeyondAscii", {"d/\x87"}, "d\\\x80", "d/\x80"},
+        ResolveCase{"EmptyIsTheWorkingDirectory", {}, ".\\", "."}),
+    [](const testing::TestParamInfo<ResolveCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST(ResolvePathTest, ListedNameWithBackslashStaysOneComponent) {
+  MemoryFileSystem fs;
+  fs.add_file("d/a\\b.dbf", "");
+  fs.add_file("d/a/b.dbf", "");
+  ProgramPath path = ProgramPath::parse("D").child("A\\B.DBF");
+  ASSERT_EQ(path.components().size(), 2u);
+  EXPECT_EQ(resolve_path(fs, path).value(), "d/a\\b.dbf");
+}
+
+TEST(ResolvePathTest, RefusesComponentsThatLeaveTheirDirectory) {
+  MemoryFileSystem fs;
+  fs.add_file("secret", "");
+  fs.add_directory("d");
+  for (const ProgramPath& path :
+       {ProgramPath::parse("d\\..\\secret"), ProgramPath::parse("d").child("../secret"),
+        ProgramPath::parse("d").child("/secret"), ProgramPath::parse("d").child("")}) {
+    EXPECT_EQ(resolve_path(fs, path).status().code(), Errc::invalid);
+  }
+}
+
+TEST(HostChildTest, JoinsWithOneSlash) {
+  EXPECT_EQ(host_child(".", "a"), "a");
+  EXPECT_EQ(host_child("d", "a"), "d/a");
+  EXPECT_EQ(host_child("/tmp/", "a"), "/tmp/a");
+}
+
+TEST(EqualIgnoringCaseTest, FoldsAsciiLettersOnly) {
+  EXPECT_TRUE(equal_ignoring_case("Clientes.DBF", "CLIENTES.dbf"));
+  EXPECT_FALSE(equal_ignoring_case("a", "ab"));
+  EXPECT_FALSE(equal_ignoring_case("@", "`"));
+  EXPECT_FALSE(equal_ignoring_case("\x80", "\x87"));
+}
+
+}  // namespace
+}  // namespace campofix::platform
