@@ -32,11 +32,13 @@ struct TestContextOptions {
 struct TestContext {
   TestContext() : TestContext(TestContextOptions{}) {}
   explicit TestContext(TestContextOptions options);
+  TestContext(const TestContext&) = delete;
+  TestContext& operator=(const TestContext&) = delete;
 
   // Lines go to `log` only, as during a run: screen copy off, log copy on.
   void log_lines_only();
-  // A file of the in-memory file system (host path), "" when missing.
-  std::string file(const std::string& path);
+  // A file of `memory` (host path), "" when missing; put_file makes parents as needed.
+  std::string file(const std::string& path) const;
   void put_file(const std::string& path, std::string_view bytes);
 
   platform::VirtualClock clock;

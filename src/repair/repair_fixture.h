@@ -1,0 +1,49 @@
+// What the scan and rebuild tests share: company 7 on an in-memory disk, set up as the
+// company loop leaves it (default directory and search path .\firma7, lines to the log
+// only), and the worked example's damaged table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testing/dbf_builder.h"
+#include "testing/test_context.h"
+
+namespace campofix::repair {
+
+inline constexpr const char* kVdir = ".\\firma7\\";
+inline constexpr const char* kCompany = "firma7";
+
+inline void enter_company(testing::TestContext& t) {
+  t.log_lines_only();
+  t.tables.set_default_directory(".\\firma7");
+  t.tables.set_search_path(".\\firma7");
+}
+
+inline void put_table(testing::TestContext& t, const std::string& name,
+                      const testing::DbfImage& image, const std::string& memo_name = {}) {
+  t.put_file(std::string(kCompany) + "/" + name, image.dbf);
+  if (!memo_name.empty()) t.put_file(std::string(kCompany) + "/" + memo_name, image.dbt);
+}
+
+// CODIGO N 6, NOME C 40, CIDADE C 20, NOME C 30, VALOR N 12 2, CIDADE C 25, NOME C 40;
+// the header names spelled the ways real damage looks.
+inline testing::DbfBuilder clientes() {
+  testing::DbfBuilder b;
+  b.field("CODIGO", 'N', 6)
+      .field("NOME", 'C', 40)
+      .field("CIDADE", 'C', 20)
+      .field("nome", 'C', 30)
+      .field("VALOR", 'N', 12, 2)
+      .field(std::string(" CIDADE\0xy", 10), 'C', 25)
+      .field("NOME", 'C', 40);
+  return b;
+}
+
+inline testing::DbfBuilder clean_table() {
+  testing::DbfBuilder b;
+  b.field("A", 'C', 5).field("B", 'N', 4).record({"x", "1"});
+  return b;
+}
+
+}  // namespace campofix::repair
