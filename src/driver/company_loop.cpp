@@ -1,0 +1,49 @@
+#include "driver/company_loop.h"
+
+#include <cstdio>
+
+#include "driver/driver_texts.h"
+#include "platform/call_chain.h"
+#include "repair/scan.h"
+
+namespace campofix::driver {
+namespace {
+
+constexpr int kProgressRow = 10;
+constexpr int kLabelColumn = 10;
+constexpr int kNumberColumn = 20;
+constexpr double kPauseSeconds = 0.1;
+
+std::string three_digits(int company) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%03d", company);
+  return text;
+}
+
+void show_progress(platform::Console& console, int company) {
+  console.write_at(kProgressRow, kLabelColumn, texts::kFirma);
+  console.write_at(kProgressRow, kNumberColumn, three_digits(company));
+}
+
+}  // namespace
+
+std::string company_directory(const std::string& VDIR1, int company) {
+  return VDIR1 + std::string(texts::kCompanyPrefix) + std::to_string(company);
+}
+
+void run_companies(platform::Context& context, RunVars& vars) {
+  for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
+    show_progress(context.console, company);
+    context.console.wait_key_for(kPauseSeconds);
+    vars.M_PAT = company_directory(vars.VDIR1, company);
+    context.tables.set_default_directory(vars.M_PAT);
+    context.tables.set_search_path(vars.M_PAT);
+    vars.VDIR = vars.M_PAT + "\\";
+    platform::LineOutput& out = context.console.out();
+    out.write_line(texts::kRule);
+    out.write_line(std::string(texts::kConverting) + vars.VDIR);
+    repair::CHECASTRU(context, vars.VDIR);
+  }
+}
+
+}  // namespace campofix::driver

@@ -1,0 +1,22 @@
+// The loop over the company numbers VEMPINI..VEMPFIM: for each company the progress
+// display, a wait of at most 0.1 s that a key ends (the key is thrown away), the company
+// directory as the engine's default directory and search path, the two header lines and
+// the table scan. No company when VEMPINI > VEMPFIM.
+#pragma once
+
+#include <string>
+
+#include "driver/run_form.h"
+#include "platform/context.h"
+
+namespace campofix::driver {
+
+// The company directory without its trailing "\": VDIR1 + "firma" + N, N in decimal
+// with no leading zeros (".\firma7").
+std::string company_directory(const std::string& VDIR1, int company);
+
+// Leaves M_PAT and VDIR naming the last company processed. Lines go wherever line output
+// is switched (the run log, during a run).
+void run_companies(platform::Context& context, RunVars& vars);
+
+}  // namespace campofix::driver

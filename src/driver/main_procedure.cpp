@@ -1,0 +1,62 @@
+#include "driver/main_procedure.h"
+
+#include <string>
+
+#include "driver/company_loop.h"
+#include "driver/run_form.h"
+#include "driver/run_log.h"
+#include "platform/call_chain.h"
+#include "viewer/viewer.h"
+
+namespace campofix::driver {
+namespace {
+
+constexpr std::string_view kRunColour = "W/B";
+constexpr std::string_view kViewerColour = "b/w";
+
+// Line output goes to the run log only while this lives; it detaches before the log
+// closes, so nothing writes to a closed log.
+class LogOnly {
+ public:
+  LogOnly(platform::LineOutput& out, RunLog& log) : out_(out) {
+    out_.attach_log(&log);
+    out_.set_screen_copy(false);
+    out_.set_log_copy(true);
+  }
+  ~LogOnly() { out_.attach_log(nullptr); }
+  LogOnly(const LogOnly&) = delete;
+  LogOnly& operator=(const LogOnly&) = delete;
+
+ private:
+  platform::LineOutput& out_;
+};
+
+// The log lives in this scope only: it is ended with 0x1A when the last company is done
+// or when a ProgramExit leaves through here.
+void run_logged(platform::Context& context, RunVars& vars) {
+  RunLog log(context.fs, context.errors, vars.VARQ);
+  LogOnly only(context.console.out(), log);
+  context.console.set_colour(kRunColour);
+  context.console.clear();
+  context.console.set_cursor(0, 0);
+  run_companies(context, vars);
+}
+
+}  // namespace
+
+int MAIN(platform::Context& context) {
+  platform::CallFrame frame(context.chain, "MAIN");
+  RunVars vars;
+  if (!RUN_FORM(context, vars)) return 0;
+  return run_and_show(context, vars);
+}
+
+int run_and_show(platform::Context& context, RunVars& vars) {
+  vars.VARQ = vars.VDIR + std::string(kRunLogName);
+  run_logged(context, vars);
+  context.console.set_colour(kViewerColour);
+  viewer::READTEXT(context.console, context.fs, vars.VARQ);
+  return 0;
+}
+
+}  // namespace campofix::driver

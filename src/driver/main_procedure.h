@@ -1,0 +1,20 @@
+// MAIN, the program's one entry: the run form, and when the operator confirms it the
+// run: the run log, the company loop, then the run log shown in the viewer. Returns the
+// exit status (0). A ProgramExit (Quit in an alert, Alt+C, Ctrl+Break) propagates, and
+// the run log is ended with 0x1A on the way out.
+#pragma once
+
+#include "driver/run_form.h"
+#include "platform/context.h"
+
+namespace campofix::driver {
+
+int MAIN(platform::Context& context);
+
+// The confirmed run with the form's values: the run log created (or emptied) in the
+// working directory and made the only target of line output, the screen cleared in
+// "W/B", the companies VEMPINI..VEMPFIM, the log ended, the colour "b/w" and the viewer
+// on the log. Returns the exit status.
+int run_and_show(platform::Context& context, RunVars& vars);
+
+}  // namespace campofix::driver
