@@ -37,7 +37,9 @@ Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file) {
   if (*got != header.size()) return Status(Errc::corrupt);
   Result<TableLayout> layout = parse_header(header, *size);
   if (!layout) return layout.status();
-  return std::unique_ptr<DbfFile>(new DbfFile(std::move(file), std::move(*layout), *size));
+  std::unique_ptr<DbfFile> table(new DbfFile(std::move(file), std::move(*layout), *size));
+  if (Status s = table->go_top(); !s) return s;
+  return table;
 }
 
 std::string DbfFile::new_table(const STRU& structure, HeaderDate date) {
@@ -73,7 +75,9 @@ char* DbfFile::record() {
 }
 
 Status DbfFile::load_window(std::uint64_t first) {
-  if (first >= window_first_ && first < window_first_ + window_records_) return Status::ok();
+  if (first >= disk_count_ || (first >= window_first_ && first < window_first_ + window_records_)) {
+    return Status::ok();
+  }
   const std::uint64_t capacity = window_.size() / layout_.record_length;
   const std::uint64_t records = std::min(capacity, disk_count_ - first);
   const std::size_t bytes = static_cast<std::size_t>(records * layout_.record_length);
@@ -96,14 +100,14 @@ Status DbfFile::leave_record() {
 Status DbfFile::go_top() {
   if (Status s = leave_record(); !s) return s;
   current_ = 0;
-  return current_ < disk_count_ ? load_window(current_) : Status::ok();
+  return load_window(current_);
 }
 
 Status DbfFile::skip() {
   if (eof()) return Status::ok();
   if (Status s = leave_record(); !s) return s;
   ++current_;
-  return current_ < disk_count_ ? load_window(current_) : Status::ok();
+  return load_window(current_);
 }
 
 Status DbfFile::write_appends() {
@@ -130,6 +134,7 @@ Status DbfFile::append() {
 Result<Value> DbfFile::read(int position) {
   const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
   if (eof()) return empty_value(field.type);
+  if (Status s = load_window(current_); !s) return s;
   const std::string_view bytes(record() + field.offset, static_cast<std::size_t>(field.def.length));
   if (field.type != 'M') return decode_field(field.type, bytes);
   const std::uint64_t block = memo_block(bytes);
@@ -142,6 +147,7 @@ Result<Value> DbfFile::read(int position) {
 Result<EncodeResult> DbfFile::write(int position, const Value& value) {
   const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
   if (eof()) return EncodeResult::ok;
+  if (Status s = load_window(current_); !s) return s;
   char* bytes = record() + field.offset;
   EncodeResult result = EncodeResult::ok;
   if (field.type == 'M') {

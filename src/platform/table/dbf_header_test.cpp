@@ -1,0 +1,121 @@
+#include "platform/table/dbf_header.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/dbf_builder.h"
+
+namespace campofix::platform {
+namespace {
+
+using testing::DbfBuilder;
+
+struct NameCase {
+  std::string bytes;  // up to 11 header name bytes
+  std::string expected;
+};
+
+class FieldNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FieldNameTest, FollowsTheNameRule) {
+  std::string bytes = GetParam().bytes;
+  bytes.resize(11, '\0');
+  EXPECT_EQ(field_name_from_header(bytes.data(), bytes.size()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldNameTest,
+    ::testing::Values(NameCase{"NOME", "NOME"}, NameCase{"nome", "NOME"}, NameCase{"NoMe_1", "NOME_1"},
+                      NameCase{"  NOME", "NOME"}, NameCase{"\t\r\nNOME", "NOME"}, NameCase{"NOME   ", "NOME"},
+                      NameCase{std::string("NOME\0junk", 9), "NOME"}, NameCase{"ABCDEFGHIJK", "ABCDEFGHIJ"},
+                      NameCase{"", ""}, NameCase{"\x80nome", "\x80NOME"}));
+
+Result<TableLayout> parse(const std::string& dbf) {
+  const std::uint32_t length = header_length_of(dbf);
+  if (length > dbf.size()) return Status(Errc::corrupt);
+  return parse_header(std::string_view(dbf).substr(0, length), dbf.size());
+}
+
+TEST(DbfHeaderTest, ReadsFieldsOffsetsAndWideCharacterFields) {
+  const std::string dbf = DbfBuilder()
+                              .field("CODIGO", 'N', 6)
+                              .field("VALOR", 'F', 12, 2)
+                              .field("TEXTO", 'C', 300)
+                              .field("OBS", 'M', 10)
+                              .record({"1", "2.5", "x", ""})
+                              .build()
+                              .dbf;
+  Result<TableLayout> layout = parse(dbf);
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(layout->structure(), (STRU{{"CODIGO", "N", 6, 0}, {"VALOR", "N", 12, 2},
+                                       {"TEXTO", "C", 300, 0}, {"OBS", "M", 10, 0}}));
+  EXPECT_EQ(layout->fields[2].offset, 19);
+  EXPECT_EQ(layout->record_length, 329u);
+  EXPECT_EQ(layout->count, 1u);
+  EXPECT_TRUE(layout->has_memo_fields());
+}
+
+TEST(DbfHeaderTest, BuiltHeaderParsesBack) {
+  const STRU stru{{"A", "C", 300, 0}, {"N", "N", 20, 5}, {"D", "D", 8, 0}, {"L", "L", 1, 0}, {"M", "M", 10, 0}};
+  ASSERT_TRUE(valid_structure(stru));
+  TableLayout layout = layout_for(stru);
+  const std::string bytes = build_header(layout, {2026, 12, 22});
+  EXPECT_EQ(bytes.size(), 32u * 5 + 33);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x83);
+  EXPECT_EQ(bytes.substr(1, 3), std::string("\x7E\x0C\x16", 3));
+  Result<TableLayout> back = parse_header(bytes, bytes.size());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->structure(), stru);
+}
+
+struct DamageCase {
+  std::string what;
+  std::size_t at;
+  char byte;
+};
+
+class DbfDamageTest : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DbfDamageTest, IsCorruption) {
+  std::string dbf = DbfBuilder().field("A", 'C', 5).field("B", 'N', 4).record({"x", "1"}).build().dbf;
+  dbf[GetParam().at] = GetParam().byte;
+  Result<TableLayout> layout = parse(dbf);
+  ASSERT_FALSE(layout) << GetParam().what;
+  EXPECT_EQ(layout.status().code(), Errc::corrupt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DbfDamageTest,
+    ::testing::Values(DamageCase{"record length too long", 10, 11}, DamageCase{"record length too short", 10, 9},
+                      DamageCase{"header length cuts the descriptors", 8, 64},
+                      DamageCase{"header length too small for any field", 8, 40},
+                      DamageCase{"header length past the file", 9, 2}, DamageCase{"unknown type", 32 + 11, 'X'},
+                      DamageCase{"lower-case type", 64 + 11, 'n'}, DamageCase{"no field", 32, 0x0D},
+                      DamageCase{"field length changed", 32 + 16, 6}));
+
+TEST(DbfHeaderTest, AcceptsAMissingTerminatorAndAnExtraZero) {
+  std::string dbf = DbfBuilder().field("A", 'C', 5).record({"x"}).build().dbf;
+  std::string without = dbf;
+  without[64] = '\0';
+  EXPECT_TRUE(parse(without));
+  std::string extra = dbf.substr(0, 65) + '\0' + dbf.substr(65);
+  extra[8] = 66;
+  EXPECT_TRUE(parse(extra));
+}
+
+TEST(DbfHeaderTest, RefusesStructuresTheFormatCannotHold) {
+  EXPECT_TRUE(valid_structure({{"A", "F", 10, 2}}));
+  EXPECT_FALSE(valid_structure({}));
+  EXPECT_FALSE(valid_structure({{"A", "X", 10, 0}}));
+  EXPECT_FALSE(valid_structure({{"A", "CC", 10, 0}}));
+  EXPECT_FALSE(valid_structure({{"A", "", 10, 0}}));
+  EXPECT_FALSE(valid_structure({{"A", "C", -1, 0}}));
+  EXPECT_FALSE(valid_structure({{"A", "C", 0, 0}}));
+  EXPECT_FALSE(valid_structure({{"A", "N", 10, -1}}));
+  EXPECT_FALSE(valid_structure({{"A", "N", 256, 0}}));
+  EXPECT_FALSE(valid_structure({{"", "C", 1, 0}}));
+  EXPECT_FALSE(valid_structure({{"ABCDEFGHIJK", "C", 1, 0}}));
+  EXPECT_FALSE(valid_structure({{"A", "C", 40000, 0}, {"B", "C", 40000, 0}}));
+}
+
+}  // namespace
+}  // namespace campofix::platform

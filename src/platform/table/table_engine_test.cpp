@@ -1,0 +1,239 @@
+#include "platform/table/table_engine.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/errors/engine_error.h"
+#include "platform/files/memory_file_system.h"
+#include "testing/dbf_builder.h"
+#include "testing/scripted_errors.h"
+
+namespace campofix::platform {
+namespace {
+
+using testing::DbfBuilder;
+using testing::DbfImage;
+using Answer = testing::ScriptedErrors::Answer;
+
+class TableEngineTest : public ::testing::Test {
+ protected:
+  void put(const std::string& path, const DbfImage& image, const std::string& memo_path = "") {
+    fs_.add_file(path, image.dbf);
+    if (!memo_path.empty()) fs_.add_file(memo_path, image.dbt);
+  }
+  static DbfImage small() { return DbfBuilder().field("NOME", 'C', 10).record({"ANA"}).build(); }
+  std::vector<int> codes() const {
+    std::vector<int> out;
+    for (const EngineError& e : errors_.seen()) out.push_back(e.sub_code);
+    return out;
+  }
+
+  MemoryFileSystem fs_;
+  testing::ScriptedErrors errors_;
+  TableEngine engine_{fs_, errors_, [] { return HeaderDate{2026, 12, 22}; }};
+};
+
+TEST_F(TableEngineTest, OpensByBaseNameInTheDefaultDirectoryIgnoringCase) {
+  put("firma7/clientes.dbf", small());
+  engine_.set_default_directory(".\\firma7");
+  ASSERT_TRUE(engine_.open("CLIENTES", false));
+  EXPECT_EQ(engine_.alias(), "CLIENTES");
+  EXPECT_EQ(engine_.structure(), (STRU{{"NOME", "C", 10, 0}}));
+  EXPECT_EQ(engine_.read("nome"), Value::text("ANA       "));
+  EXPECT_TRUE(errors_.seen().empty());
+}
+
+TEST_F(TableEngineTest, SeeksAlongTheSearchPathAfterTheDefaultDirectory) {
+  put("dados/X.DBF", small());
+  put("outros/X.DBF", DbfBuilder().field("OUTRO", 'C', 3).build());
+  engine_.set_default_directory("vazio");
+  engine_.set_search_path("nada;dados,outros");
+  ASSERT_TRUE(engine_.open("X.DBF", true));
+  EXPECT_EQ(engine_.structure()[0].name, "NOME");
+}
+
+TEST_F(TableEngineTest, NameWithADirectoryIsTakenAsGiven) {
+  put("firma7/OK/X.DBF", small());
+  engine_.set_default_directory("elsewhere");
+  EXPECT_TRUE(engine_.open(".\\firma7\\ok\\x.dbf", true, "COPIA"));
+  EXPECT_EQ(engine_.alias(), "COPIA");
+}
+
+TEST_F(TableEngineTest, MissingTableIsAnOpenErrorWithRetryAndDefault) {
+  engine_.set_default_directory(".\\firma7");
+  errors_.answer(Answer::retry);
+  errors_.answer(Answer::use_default);
+  EXPECT_FALSE(engine_.open("NADA", false));
+  ASSERT_EQ(codes(), (std::vector<int>{kOpenError, kOpenError}));
+  const EngineError& e = errors_.seen()[0];
+  EXPECT_EQ(e.message(), "Error DBF/1001  Open error: .\\firma7\\NADA.dbf");
+  EXPECT_TRUE(e.can_retry);
+  EXPECT_TRUE(e.can_default);
+  EXPECT_EQ(e.os_code, 2);
+  EXPECT_TRUE(engine_.structure().empty());
+}
+
+TEST_F(TableEngineTest, ReadOnlyTableIsAnOpenErrorUntilRetryFindsItWritable) {
+  put("X.DBF", small());
+  ASSERT_TRUE(fs_.set_read_only("X.DBF"));
+  errors_.answer(Answer::use_default);
+  EXPECT_FALSE(engine_.open("X", false));
+  EXPECT_EQ(codes(), std::vector<int>{kOpenError});
+  ASSERT_TRUE(fs_.set_read_only("X.DBF", false));
+  EXPECT_TRUE(engine_.open("X", false));
+}
+
+TEST_F(TableEngineTest, LockedTableFailsQuietly) {
+  put("X.DBF", small());
+  ASSERT_TRUE(fs_.hold_lock("X.DBF"));
+  EXPECT_FALSE(engine_.open("X", false));
+  EXPECT_TRUE(errors_.seen().empty());
+  EXPECT_TRUE(engine_.structure().empty());
+}
+
+TEST_F(TableEngineTest, SecondOpenOfAnOpenTableFailsQuietly) {
+  put("X.DBF", small());
+  ASSERT_TRUE(engine_.open("X", true));
+  EXPECT_FALSE(engine_.open("X", true, "OTHER"));
+  EXPECT_TRUE(errors_.seen().empty());
+}
+
+struct AliasCase {
+  std::string file;
+  std::string alias;
+  int code;  // 0: opens
+};
+
+class TableAliasTest : public TableEngineTest, public ::testing::WithParamInterface<AliasCase> {};
+
+TEST_P(TableAliasTest, RefusesAliasesWithQuitAndDefaultOnly) {
+  put(GetParam().file, small());
+  put("ORIG.DBF", small());
+  ASSERT_TRUE(engine_.open("ORIG", true));
+  const bool opened = engine_.open(GetParam().file, true, GetParam().alias);
+  EXPECT_EQ(opened, GetParam().code == 0);
+  if (GetParam().code == 0) return;
+  ASSERT_EQ(codes(), std::vector<int>{GetParam().code});
+  EXPECT_FALSE(errors_.seen()[0].can_retry);
+  EXPECT_TRUE(errors_.seen()[0].can_default);
+  EXPECT_TRUE(engine_.structure().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableAliasTest,
+    ::testing::Values(AliasCase{"2008VEND.DBF", "", kIllegalAlias}, AliasCase{"CAD-01.DBF", "", kIllegalAlias},
+                      AliasCase{"B.DBF", "", kIllegalAlias}, AliasCase{"m.dbf", "", kIllegalAlias},
+                      AliasCase{"L.DBF", "", 0}, AliasCase{"2008VEND.DBF", "VENDAS", 0},
+                      AliasCase{"COPY.DBF", "orig", kAliasInUse}, AliasCase{"orig.x", "", kAliasInUse},
+                      AliasCase{"clientes.dbf", "", 0}));
+
+TEST_F(TableEngineTest, SlotsAliasesAndSelect) {
+  put("A1.DBF", small());
+  put("B1.DBF", DbfBuilder().field("OUTRO", 'N', 3).build());
+  ASSERT_TRUE(engine_.open("A1", true, "ORIG"));
+  ASSERT_TRUE(engine_.open("B1", true, "COPIA"));
+  EXPECT_EQ(engine_.current_slot(), 2);
+  EXPECT_TRUE(engine_.select("orig"));
+  EXPECT_EQ(engine_.structure()[0].name, "NOME");
+  EXPECT_TRUE(engine_.select("2"));
+  EXPECT_EQ(engine_.alias(), "COPIA");
+  EXPECT_TRUE(engine_.select("A"));
+  EXPECT_EQ(engine_.alias(), "ORIG");
+  EXPECT_TRUE(engine_.select("0"));
+  EXPECT_EQ(engine_.current_slot(), 3);
+  EXPECT_TRUE(engine_.alias().empty());
+  EXPECT_FALSE(engine_.select("NADA"));
+  EXPECT_EQ(engine_.current_slot(), 3);
+  EXPECT_EQ(codes(), std::vector<int>{1003});
+  engine_.close_all();
+  EXPECT_EQ(engine_.current_slot(), 1);
+  EXPECT_TRUE(engine_.alias().empty());
+  EXPECT_FALSE(engine_.select("ORIG"));
+}
+
+TEST_F(TableEngineTest, OpenInTheCurrentSlotClosesItsTableFirst) {
+  put("X.DBF", small());
+  put("Y.DBF", small());
+  ASSERT_TRUE(engine_.open("X", false));
+  ASSERT_TRUE(engine_.open("X", false));
+  ASSERT_TRUE(engine_.open("Y", false));
+  EXPECT_EQ(engine_.alias(), "Y");
+  EXPECT_TRUE(engine_.open("X", true));
+}
+
+TEST_F(TableEngineTest, MemoFileIsFoundIgnoringCaseAndRequired) {
+  const DbfImage image = DbfBuilder().field("OBS", 'M', 10).record({"texto"}).build();
+  put("firma1/TABELA.DBF", image, "firma1/tabela.dbt");
+  engine_.set_default_directory("firma1");
+  ASSERT_TRUE(engine_.open("TABELA", true));
+  EXPECT_EQ(engine_.read("OBS"), Value::text("texto"));
+  engine_.close();
+  ASSERT_TRUE(fs_.remove("firma1/tabela.dbt"));
+  errors_.answer(Answer::retry);
+  errors_.answer(Answer::use_default);
+  EXPECT_FALSE(engine_.open("TABELA", true));
+  ASSERT_EQ(codes(), (std::vector<int>{kMemoOpenError, kMemoOpenError}));
+  EXPECT_EQ(errors_.seen()[0].message(), "Error DBF/1002  Open error: firma1\\TABELA.dbt");
+  EXPECT_TRUE(errors_.seen()[0].can_retry);
+  EXPECT_TRUE(engine_.structure().empty());
+  EXPECT_TRUE(engine_.open("TABELA", true, "SEMMEMO") == false);
+}
+
+TEST_F(TableEngineTest, CorruptHeaderIsReportedOnce) {
+  std::string dbf = small().dbf;
+  dbf[10] = 99;
+  fs_.add_file("X.DBF", dbf);
+  EXPECT_FALSE(engine_.open("X", false));
+  ASSERT_EQ(codes(), std::vector<int>{kCorruption});
+  EXPECT_EQ(errors_.seen()[0].message(), "Error DBF/1012  Corruption detected: X.dbf");
+  EXPECT_FALSE(errors_.seen()[0].can_retry);
+}
+
+TEST_F(TableEngineTest, CreateReplacesTheTableAndItsMemoFile) {
+  put("firma7/clientes.dbf", DbfBuilder().field("OBS", 'M', 10).record({"velho"}).build(),
+      "firma7/clientes.dbt");
+  engine_.set_default_directory(".\\firma7");
+  ASSERT_TRUE(engine_.create("CLIENTES.DBF", {{"NOME", "C", 300, 0}, {"OBS", "M", 10, 0}}));
+  EXPECT_EQ(engine_.current_slot(), 1);
+  EXPECT_TRUE(engine_.alias().empty());
+  const std::string dbf = fs_.contents("firma7/clientes.dbf").value();
+  EXPECT_EQ(dbf.size(), 32u * 2 + 33 + 1);
+  EXPECT_EQ(static_cast<unsigned char>(dbf[0]), 0x83);
+  EXPECT_EQ(dbf.substr(1, 7), std::string("\x7E\x0C\x16\0\0\0\0", 7));
+  EXPECT_EQ(dbf.back(), '\x1A');
+  std::string empty_memo(512, '\0');
+  empty_memo[0] = 1;
+  EXPECT_EQ(fs_.contents("firma7/clientes.dbt").value(), empty_memo);
+  EXPECT_EQ(fs_.kind("firma7/CLIENTES.DBF"), FileKind::none);
+  ASSERT_TRUE(engine_.open("CLIENTES", false));
+  EXPECT_EQ(engine_.structure(), (STRU{{"NOME", "C", 300, 0}, {"OBS", "M", 10, 0}}));
+  EXPECT_TRUE(engine_.eof());
+}
+
+TEST_F(TableEngineTest, CreateWithoutMemoFieldsLeavesAMemoFileAlone) {
+  fs_.add_file("X.DBT", "memo");
+  ASSERT_TRUE(engine_.create("X", {{"A", "F", 10, 2}}));
+  EXPECT_EQ(fs_.contents("X.DBT").value(), "memo");
+  ASSERT_TRUE(engine_.open("X", false));
+  EXPECT_EQ(engine_.structure(), (STRU{{"A", "N", 10, 2}}));
+}
+
+TEST_F(TableEngineTest, CreateRefusesBadRowsAsAnArgumentError) {
+  EXPECT_FALSE(engine_.create("X", {{"A", "X", 10, 0}}));
+  EXPECT_FALSE(engine_.create("X", {{"A", "C", -5, 0}}));
+  EXPECT_FALSE(engine_.create("X", {}));
+  EXPECT_EQ(codes(), (std::vector<int>{kArgumentError, kArgumentError, kArgumentError}));
+  EXPECT_FALSE(errors_.seen()[0].can_retry);
+  EXPECT_EQ(fs_.kind("X.dbf"), FileKind::none);
+}
+
+TEST_F(TableEngineTest, CreateFailureIsACreateErrorWithRetry) {
+  fs_.add_file("X.DBF", "old");
+  ASSERT_TRUE(fs_.set_read_only("X.DBF"));
+  errors_.answer(Answer::retry);
+  errors_.answer(Answer::use_default);
+  EXPECT_FALSE(engine_.create("X.DBF", {{"A", "C", 1, 0}}));
+  EXPECT_EQ(codes(), (std::vector<int>{kCreateError, kCreateError}));
+}
+
+}  // namespace
+}  // namespace campofix::platform

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include "platform/errors/engine_error.h"
+#include "platform/files/memory_file_system.h"
+#include "platform/table/table_engine.h"
+#include "testing/dbf_builder.h"
+#include "testing/scripted_errors.h"
+
+namespace campofix::platform {
+namespace {
+
+using testing::DbfBuilder;
+using testing::DbfImage;
+
+Value num(const char* text) { return Value::number(Decimal::parse(text)); }
+
+class TableRecordsTest : public ::testing::Test {
+ protected:
+  void put(const std::string& name, const DbfImage& image) {
+    fs_.add_file(name + ".DBF", image.dbf);
+    if (!image.dbt.empty()) fs_.add_file(name + ".DBT", image.dbt);
+  }
+  std::string file(const std::string& path) { return fs_.contents(path).value(); }
+  std::vector<int> codes() const {
+    std::vector<int> out;
+    for (const EngineError& e : errors_.seen()) out.push_back(e.sub_code);
+    return out;
+  }
+  std::vector<std::string> column(int position) {
+    std::vector<std::string> out;
+    for (engine_.go_top(); !engine_.eof(); engine_.skip()) out.push_back(engine_.read(position).as_text());
+    return out;
+  }
+
+  MemoryFileSystem fs_;
+  testing::ScriptedErrors errors_;
+  TableEngine engine_{fs_, errors_, [] { return HeaderDate{2026, 12, 22}; }};
+};
+
+TEST_F(TableRecordsTest, ReadsEveryTypeByNameAndPosition) {
+  put("T", DbfBuilder()
+               .field("NOME", 'C', 6)
+               .field("VALOR", 'N', 8, 2)
+               .field("DATA", 'D', 8)
+               .field("ATIVO", 'L', 1)
+               .field("OBS", 'M', 10)
+               .field("NOME", 'C', 3)
+               .record({"ANA", "-10.50", "20260102", "t", "linha 1\r\nlinha 2", "dup"})
+               .record({"", "", "", "?", "", ""})
+               .build());
+  ASSERT_TRUE(engine_.open("T", false));
+  EXPECT_EQ(engine_.structure().size(), 6u);
+  EXPECT_EQ(engine_.read("NOME"), Value::text("ANA   "));
+  EXPECT_EQ(engine_.read(6), Value::text("dup"));
+  EXPECT_EQ(engine_.read("VALOR"), num("-10.5"));
+  EXPECT_EQ(engine_.read("DATA"), Value::date({"20260102"}));
+  EXPECT_EQ(engine_.read("ATIVO"), Value::logical(true));
+  EXPECT_EQ(engine_.read("OBS"), Value::text("linha 1\r\nlinha 2"));
+  EXPECT_TRUE(engine_.read("NADA").is_nil());
+  EXPECT_TRUE(engine_.read(0).is_nil());
+  EXPECT_TRUE(engine_.read(7).is_nil());
+  engine_.skip();
+  for (int i = 1; i <= 6; ++i) EXPECT_TRUE(engine_.read(i).is_empty()) << i;
+  engine_.skip();
+  ASSERT_TRUE(engine_.eof());
+  EXPECT_EQ(engine_.read("VALOR"), num("0"));
+  EXPECT_EQ(engine_.read("OBS"), Value::text(""));
+}
+
+TEST_F(TableRecordsTest, WalksPhysicalOrderWithDeletedRecords) {
+  put("T", DbfBuilder()
+               .field("A", 'C', 1)
+               .record({"1"})
+               .record({"2"}, true)
+               .record({"3"})
+               .record({"4"}, true)
+               .build());
+  ASSERT_TRUE(engine_.open("T", false));
+  EXPECT_EQ(column(1), (std::vector<std::string>{"1", "2", "3", "4"}));
+  engine_.skip();
+  EXPECT_TRUE(engine_.eof());
+  put("EMPTY", DbfBuilder().field("A", 'C', 1).build());
+  ASSERT_TRUE(engine_.open("EMPTY", true));
+  EXPECT_TRUE(engine_.eof());
+  engine_.go_top();
+  EXPECT_TRUE(engine_.eof());
+}
+
+TEST_F(TableRecordsTest, CountAboveTheRecordsPresentReadsTheCompleteOnes) {
+  std::string dbf = DbfBuilder().field("A", 'C', 4).record({"1"}).record({"2"}).record({"3"}).build().dbf;
+  dbf[4] = 9;
+  fs_.add_file("T.DBF", dbf.substr(0, dbf.size() - 3));
+  ASSERT_TRUE(engine_.open("T", false));
+  EXPECT_EQ(column(1), (std::vector<std::string>{"1   ", "2   "}));
+  dbf[4] = 1;
+  fs_.add_file("U.DBF", dbf);
+  ASSERT_TRUE(engine_.open("U", false));
+  EXPECT_EQ(column(1), std::vector<std::string>{"1   "});
+}
+
+TEST_F(TableRecordsTest, AppendsAndWritesReachTheFileWithCountDateAndEndMark) {
+  ASSERT_TRUE(engine_.create("T", {{"NOME", "C", 300, 0}, {"VALOR", "N", 12, 2}, {"DATA", "D", 8, 0},
+                                   {"OK", "L", 1, 0}, {"OBS", "M", 10, 0}}));
+  ASSERT_TRUE(engine_.open("T", false));
+  const std::string memo(1500, 'm');
+  const std::string wide = std::string(299, 'w') + "XYZ";
+  for (int i = 0; i < 3; ++i) {
+    engine_.append();
+    EXPECT_FALSE(engine_.eof());
+    engine_.write("NOME", Value::text(i == 0 ? wide : "curto"));
+    engine_.write("VALOR", num("1234567.89"));
+    engine_.write("DATA", Value::date({"20261222"}));
+    engine_.write("OK", Value::logical(i == 1));
+    engine_.write("OBS", Value::text(i == 2 ? "" : memo));
+  }
+  engine_.close();
+  EXPECT_TRUE(errors_.seen().empty());
+  const std::string dbf = file("T.dbf");
+  const std::size_t record = 1 + 300 + 12 + 8 + 1 + 10;
+  ASSERT_EQ(dbf.size(), 32u * 5 + 33 + 3 * record + 1);
+  EXPECT_EQ(dbf.substr(1, 7), std::string("\x7E\x0C\x16\x03\0\0\0", 7));
+  EXPECT_EQ(dbf.back(), '\x1A');
+  EXPECT_EQ(dbf.substr(193 + 301, 12), "  1234567.89");
+  EXPECT_EQ(file("T.dbt").size(), 512u * 7);
+  EXPECT_EQ(file("T.dbt")[0], 7);
+
+  ASSERT_TRUE(engine_.open("T", false));
+  EXPECT_EQ(engine_.read("NOME"), Value::text(wide.substr(0, 300)));
+  EXPECT_EQ(engine_.read("OBS"), Value::text(memo));
+  engine_.skip();
+  EXPECT_EQ(engine_.read("NOME"), Value::text("curto" + std::string(295, ' ')));
+  EXPECT_EQ(engine_.read("OK"), Value::logical(true));
+  EXPECT_EQ(engine_.read("OBS"), Value::text(memo));
+  engine_.skip();
+  EXPECT_EQ(engine_.read("OBS"), Value::text(""));
+  EXPECT_EQ(engine_.read("VALOR"), num("1234567.89"));
+}
+
+TEST_F(TableRecordsTest, NumbersWrittenBackKeepEveryDigit) {
+  const std::vector<std::string> texts{"-12345678901234567.123", "      0.001", "99999999999999999999.999",
+                                       "               ", "*****", "1,50"};
+  DbfBuilder b;
+  b.field("N", 'N', 24, 3).field("W", 'N', 30, 0);
+  for (const std::string& t : texts) b.record({t, "123456789012345678901234567890"});
+  put("SRC", b.build());
+  ASSERT_TRUE(engine_.create("DST", {{"N", "N", 24, 3}, {"W", "N", 30, 0}}));
+  ASSERT_TRUE(engine_.open("SRC", true));
+  ASSERT_TRUE(engine_.open("DST", true));
+  engine_.select("SRC");
+  for (engine_.go_top(); !engine_.eof(); engine_.skip()) {
+    const Value n = engine_.read(1);
+    const Value w = engine_.read(2);
+    engine_.select("DST");
+    engine_.append();
+    engine_.write(1, n);
+    engine_.write("W", w);
+    engine_.select("SRC");
+  }
+  engine_.close_all();
+  const std::string src = file("SRC.DBF");
+  const std::string dst = file("DST.dbf");
+  const std::size_t header = 32 * 2 + 33;
+  const std::size_t record = 55;
+  for (std::size_t r = 0; r < 3; ++r) {
+    const std::string digits = texts[r].substr(texts[r].find_first_not_of(' '));
+    EXPECT_EQ(dst.substr(header + r * record + 1, 24), std::string(24 - digits.size(), ' ') + digits);
+    EXPECT_EQ(dst.substr(header + r * record + 25, 30), src.substr(header + r * record + 25, 30));
+  }
+  EXPECT_EQ(dst.substr(header + 3 * record + 1, 24), std::string(19, ' ') + "0.000");
+  EXPECT_EQ(dst.substr(header + 5 * record + 1, 24), std::string(19, ' ') + "1.000");
+}
+
+TEST_F(TableRecordsTest, WidthAndTypeErrorsOfferQuitAndDefault) {
+  ASSERT_TRUE(engine_.create("T", {{"V", "N", 5, 2}, {"C", "C", 3, 0}, {"M", "M", 10, 0}}));
+  ASSERT_TRUE(engine_.open("T", false));
+  engine_.append();
+  engine_.write("C", Value::text("abc"));
+  engine_.write("V", num("1000"));
+  engine_.write("C", num("1"));
+  engine_.write("M", Value::logical(true));
+  ASSERT_EQ(codes(), (std::vector<int>{kDataWidth, kDataType, kDataType}));
+  EXPECT_EQ(errors_.seen()[0].message(), "Error DBF/1021  Data width error: V");
+  for (const EngineError& e : errors_.seen()) {
+    EXPECT_FALSE(e.can_retry);
+    EXPECT_TRUE(e.can_default);
+  }
+  engine_.close();
+  const std::string dbf = file("T.dbf");
+  EXPECT_EQ(dbf.substr(32 * 3 + 33, 19), " *****abc          ");
+}
+
+TEST_F(TableRecordsTest, WritesAtEndOfFileChangeNothing) {
+  put("T", DbfBuilder().field("A", 'C', 2).record({"x"}).build());
+  const std::string before = file("T.DBF");
+  ASSERT_TRUE(engine_.open("T", false));
+  engine_.skip();
+  engine_.write("A", Value::text("zz"));
+  engine_.write("A", num("1"));
+  engine_.close();
+  EXPECT_TRUE(errors_.seen().empty());
+  EXPECT_EQ(file("T.DBF"), before);
+}
+
+TEST_F(TableRecordsTest, ChangesToExistingRecordsAreWrittenInPlace) {
+  put("T", DbfBuilder().field("A", 'C', 2).record({"a"}).record({"b"}, true).record({"c"}).build());
+  ASSERT_TRUE(engine_.open("T", false));
+  engine_.skip();
+  engine_.write("A", Value::text("B2"));
+  engine_.skip();
+  engine_.close();
+  const std::string dbf = file("T.DBF");
+  EXPECT_EQ(dbf.substr(65), std::string(" a *B2 c \x1A"));
+  EXPECT_EQ(dbf.substr(1, 3), "\x7E\x0C\x16");
+}
+
+TEST_F(TableRecordsTest, ReadingOnlyLeavesTheFileUntouched) {
+  const DbfImage image = DbfBuilder().field("A", 'C', 2).field("M", 'M', 10).record({"a", "m"}).build();
+  put("T", image);
+  ASSERT_TRUE(engine_.open("T", false));
+  column(2);
+  engine_.close_all();
+  EXPECT_EQ(file("T.DBF"), image.dbf);
+  EXPECT_EQ(file("T.DBT"), image.dbt);
+}
+
+TEST_F(TableRecordsTest, ManyAppendsPassThroughTheBufferAndFlushMakesThemDurable) {
+  ASSERT_TRUE(engine_.create("T", {{"N", "N", 7, 0}, {"M", "M", 10, 0}, {"P", "C", 100, 0}}));
+  ASSERT_TRUE(fs_.sync_directory("."));
+  ASSERT_TRUE(engine_.open("T", false));
+  constexpr int kRecords = 3000;
+  for (int i = 0; i < kRecords; ++i) {
+    engine_.append();
+    engine_.write("N", num(std::to_string(i).c_str()));
+    engine_.write("M", Value::text("memo " + std::to_string(i)));
+  }
+  ASSERT_TRUE(engine_.flush());
+  MemoryFileSystem cut = fs_.durable_snapshot();
+  TableEngine after(cut, errors_);
+  ASSERT_TRUE(after.open("T", false));
+  int n = 0;
+  for (after.go_top(); !after.eof(); after.skip(), ++n) {
+    ASSERT_EQ(after.read("N"), num(std::to_string(n).c_str()));
+    ASSERT_EQ(after.read("M"), Value::text("memo " + std::to_string(n)));
+  }
+  EXPECT_EQ(n, kRecords);
+  engine_.go_top();
+  EXPECT_EQ(engine_.read("M"), Value::text("memo 0"));
+  EXPECT_TRUE(errors_.seen().empty());
+}
+
+}  // namespace
+}  // namespace campofix::platform
