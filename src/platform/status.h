@@ -43,12 +43,12 @@ Status status_from_errno(int error_number);
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}
+  Result(T value) : value_(std::move(value)), status_(Status::ok()) {}
   Result(Status status) : status_(status) {}
 
   bool is_ok() const { return value_.has_value(); }
   explicit operator bool() const { return is_ok(); }
-  const Status& status() const { return status_; }
+  const Status& status() const { return status_; }  // ok when a value is held
   T& value() & { return *value_; }
   const T& value() const& { return *value_; }
   T&& value() && { return std::move(*value_); }
