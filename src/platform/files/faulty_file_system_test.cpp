@@ -1,0 +1,72 @@
+#include "platform/files/faulty_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files/memory_file_system.h"
+
+namespace campofix::platform {
+namespace {
+
+class FaultyFileSystemTest : public testing::Test {
+ protected:
+  FaultyFileSystemTest() { memory_.add_file("a", "abc"); }
+
+  // Five mutating calls: make_directory, create, write, sync, rename.
+  std::vector<Errc> run_steps() {
+    std::vector<Errc> codes;
+    codes.push_back(fs_.make_directory("d").code());
+    auto file = fs_.open("d/f", OpenMode::create);
+    codes.push_back(file.status().code());
+    if (file) {
+      codes.push_back(file.value()->write_at(0, "x", 1).code());
+      codes.push_back(file.value()->sync().code());
+    }
+    codes.push_back(fs_.rename("a", "b").code());
+    return codes;
+  }
+
+  MemoryFileSystem memory_;
+  FaultyFileSystem fs_{memory_};
+};
+
+TEST_F(FaultyFileSystemTest, CountsOnlyMutatingCalls) {
+  char byte;
+  auto file = fs_.open("a", OpenMode::read_write);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file.value()->read_at(0, &byte, 1));
+  ASSERT_TRUE(file.value()->size());
+  (void)fs_.kind("a");
+  ASSERT_TRUE(fs_.list("."));
+  EXPECT_EQ(fs_.mutating_calls(), 0u);
+  ASSERT_TRUE(file.value()->truncate(1));
+  ASSERT_TRUE(fs_.sync_directory("."));
+  EXPECT_EQ(fs_.mutating_calls(), 2u);
+}
+
+TEST_F(FaultyFileSystemTest, FailsOnceAtTheChosenCallAndDoesNothingThen) {
+  fs_.fail_at(2, FaultyFileSystem::Repeat::once, Status(Errc::access));
+  EXPECT_EQ(run_steps(), (std::vector<Errc>{Errc::ok, Errc::access, Errc::ok}));
+  EXPECT_EQ(memory_.kind("d/f"), FileKind::none);
+  EXPECT_EQ(memory_.kind("b"), FileKind::file);
+  EXPECT_EQ(fs_.faults_injected(), 1u);
+}
+
+TEST_F(FaultyFileSystemTest, FailsFromThenOnWithNoSpaceByDefault) {
+  fs_.fail_at(3, FaultyFileSystem::Repeat::from_then_on);
+  EXPECT_EQ(run_steps(), (std::vector<Errc>{Errc::ok, Errc::ok, Errc::no_space, Errc::no_space, Errc::no_space}));
+  EXPECT_EQ(memory_.contents("d/f").value(), "");
+  EXPECT_EQ(memory_.kind("a"), FileKind::file);
+  EXPECT_EQ(fs_.mutating_calls(), 5u);
+  EXPECT_EQ(fs_.faults_injected(), 3u);
+}
+
+TEST_F(FaultyFileSystemTest, ResetStopsFaultsAndCountsAgain) {
+  fs_.fail_at(1, FaultyFileSystem::Repeat::from_then_on);
+  EXPECT_FALSE(fs_.make_directory("d"));
+  fs_.reset();
+  EXPECT_EQ(run_steps(), (std::vector<Errc>{Errc::ok, Errc::ok, Errc::ok, Errc::ok, Errc::ok}));
+  EXPECT_EQ(fs_.mutating_calls(), 5u);
+}
+
+}  // namespace
+}  // namespace campofix::platform

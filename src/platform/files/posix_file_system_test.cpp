@@ -1,0 +1,97 @@
+// What only the real disk can show: locks and permissions seen across processes.
+#include "platform/files/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/file_tools.h"
+
+namespace campofix::platform {
+namespace {
+
+class PosixFileSystemTest : public testing::Test {
+ protected:
+  PosixFileSystemTest() {
+    char pattern[] = "/tmp/campofix-posix-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+  }
+  ~PosixFileSystemTest() override { std::filesystem::remove_all(root_); }
+
+  // Runs `child` in a forked process and gives its exit status.
+  template <class Child>
+  int in_child(Child child) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(child());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  PosixFileSystem fs_;
+  std::string root_;
+};
+
+TEST_F(PosixFileSystemTest, LockHeldByAnotherProcessMakesLockedOpenBusy) {
+  const std::string path = root_ + "/t.dbf";
+  ASSERT_TRUE(write_whole(fs_, path, "x"));
+  int locked[2];
+  int release[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int fd = ::open(path.c_str(), O_RDWR);
+    char byte = ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    (void)!::write(locked[1], &byte, 1);
+    (void)!::read(release[0], &byte, 1);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  auto busy = fs_.open(path, OpenMode::read_write_locked);
+  EXPECT_EQ(busy.status().code(), Errc::busy);
+  EXPECT_TRUE(fs_.open(path, OpenMode::read_shared));
+  (void)!::write(release[1], "r", 1);
+  ::waitpid(pid, nullptr, 0);
+  for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+  EXPECT_TRUE(fs_.open(path, OpenMode::read_write_locked));
+}
+
+TEST_F(PosixFileSystemTest, OurLockIsSeenByAnotherProcess) {
+  const std::string path = root_ + "/t.dbf";
+  ASSERT_TRUE(write_whole(fs_, path, "x"));
+  auto file = fs_.open(path, OpenMode::read_write_locked);
+  ASSERT_TRUE(file);
+  int child = in_child([&] {
+    int fd = ::open(path.c_str(), O_RDWR);
+    return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 0 : 1;
+  });
+  EXPECT_EQ(child, 0);
+}
+
+TEST_F(PosixFileSystemTest, ReadOnlyFileRefusesAnOrdinaryUserWriting) {
+  const std::string path = root_ + "/r.dbf";
+  ASSERT_TRUE(write_whole(fs_, path, "x"));
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(root_.c_str(), 0777), 0);
+  int child = in_child([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
+    if (fs_.open(path, OpenMode::read_write).status().code() != Errc::access) return 3;
+    if (fs_.open(path, OpenMode::create).status().code() != Errc::access) return 4;
+    if (!fs_.open(path, OpenMode::read_shared)) return 5;
+    return fs_.remove(path) ? 0 : 6;
+  });
+  EXPECT_EQ(child, 0);
+  EXPECT_EQ(fs_.kind(path), FileKind::none);
+}
+
+}  // namespace
+}  // namespace campofix::platform
