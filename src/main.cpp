@@ -1,0 +1,54 @@
+// campofix: the real terminal, clock and disk wired into the context, then the program.
+// Without a terminal it says so on stderr and ends with status 2 before touching anything.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "driver/run_form.h"
+#include "platform/call_chain.h"
+#include "platform/console/curses_terminal.h"
+#include "platform/errors/default_error_handler.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/program_exit.h"
+#include "platform/table/table_engine.h"
+
+namespace {
+
+using namespace campofix;
+
+int run(platform::Context& context) {
+  platform::CallFrame frame(context.chain, "MAIN");
+  driver::RunVars vars;
+  driver::RUN_FORM(context, vars);
+  return 0;  // the company loop takes over a confirmed run here
+}
+
+}  // namespace
+
+int main() {
+  platform::RealClock clock;
+  std::string why;
+  std::unique_ptr<platform::CursesTerminal> terminal = platform::CursesTerminal::start(clock, why);
+  if (!terminal) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 2;
+  }
+  try {
+    platform::PosixFileSystem fs;
+    platform::CallChain chain;
+    platform::Console console(*terminal, chain);
+    platform::DefaultErrorHandler errors(console, fs);
+    platform::TableEngine tables(fs, errors);
+    platform::Context context{console, tables, errors, fs, clock, chain};
+    try {
+      return run(context);
+    } catch (const platform::ProgramExit& end) {
+      return end.status;
+    }
+  } catch (const std::exception& failure) {
+    terminal.reset();
+    std::fprintf(stderr, "campofix: %s\n", failure.what());
+    return 3;
+  }
+}
