@@ -39,10 +39,10 @@ std::int64_t REWIND(SeekableFile& HANDLE, std::int64_t count, std::int64_t posit
     } else {
       HANDLE.seek(-position, SeekFrom::current);
       length = HANDLE.read(buffer.data(), position - kTerminatorSize);
+      reached_file_start = std::string_view(buffer.data(), static_cast<std::size_t>(length))
+                               .find(XFIMLINHA) == std::string_view::npos;
     }
     std::string_view chunk(buffer.data(), static_cast<std::size_t>(length));
-    if (position < kChunkSize + kTerminatorSize && chunk.find(XFIMLINHA) == std::string_view::npos)
-      reached_file_start = true;
 
     while (count > 0) {
       const std::size_t t = chunk.rfind(XFIMLINHA);

@@ -97,6 +97,7 @@ TEST(RewindTest, MovesBackByTerminatorsWithinFivePasses) {
       {"file begins with a terminator", "\r\nAB\r\n\x1A", 1, 2, 0, 1},
       {"run log end: the line before the mark", "\r\nAB\r\n\x1A", 1, 7, 2, 1},
       {"after a long line: no progress", after_long, 1, 602, 602, 5},
+      {"at 514 after a 512-byte line: no progress", std::string(512, 'a') + "\r\nx", 1, 514, 514, 5},
       {"after a long line near the start: file start", std::string(511, 'a') + "\r\nx", 1, 513, 0, 1},
       {"a 510-byte line is found", after_510, 1, 515, 3, 1},
       {"LF-only from far: no progress", std::string(999, 'y') + "\n", 1, 1000, 1000, 5},
