@@ -1,0 +1,242 @@
+#include "driver/main_procedure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console/keys.h"
+#include "platform/program_exit.h"
+#include "testing/dbf_builder.h"
+#include "testing/scripted_errors.h"
+#include "testing/table_dump.h"
+#include "testing/test_context.h"
+
+namespace campofix::driver {
+namespace {
+
+namespace keys = platform::keys;
+using testing::as_log_bytes;
+
+const std::string kRule(80, '-');
+constexpr char kEndMark = '\x1A';
+
+// The form filled in as an operator does: first number, Enter, last number, Enter, "S".
+void type_form(testing::TestContext& t, int first, int last) {
+  t.terminal.type_text(std::to_string(first));
+  t.terminal.type(keys::kEnter);
+  t.terminal.type_text(std::to_string(last));
+  t.terminal.type(keys::kEnter);
+  t.terminal.type('S');
+}
+
+// Esc for the viewer, pressed once the 0.1 s waits of `companies` are over (a key typed
+// earlier would end a wait and be thrown away).
+void leave_viewer_after(testing::TestContext& t, int companies) {
+  t.terminal.type(keys::kEsc, 100 * companies + 1);
+}
+
+std::vector<std::string> empty_scan() {
+  return {"Verificando estrutura dos arquivos", "", "Existem     0 arquivos", "", "",
+          "Arquivos convertidos          0", ""};
+}
+
+std::vector<std::string> header(int company) {
+  return {kRule, "Convertendo diretorio .\\firma" + std::to_string(company) + "\\"};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The seven fields of the worked example; the copies carry the damage in their header bytes.
+testing::DbfImage clientes() {
+  testing::DbfBuilder table;
+  table.field("CODIGO", 'N', 6).field("NOME", 'C', 40).field("CIDADE", 'C', 20)
+      .field("nome", 'C', 30).field("VALOR", 'N', 12, 2).field("Cidade", 'C', 25)
+      .field(" NOME", 'C', 40);
+  table.record({"15", "", "SANTOS", "MARIA SILVA", "10.50", "CAMPINAS", "JOSE"});
+  table.record({"16", "ANA", "", "", "0.00", "SAO JOSE DOS CAMPOS - SP", ""});
+  return table.build();
+}
+
+std::string clean_table() {
+  return testing::DbfBuilder().field("CODIGO", 'N', 5).field("NOME", 'C', 20).record({"1", "A"}).build().dbf;
+}
+
+std::string padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+TEST(MainTest, ARunOverOneCompanyWithoutTablesWritesTheExampleLogAndShowsIt) {
+  testing::TestContext t;
+  t.memory.add_directory("firma1");
+  type_form(t, 1, 1);
+  leave_viewer_after(t, 1);
+
+  EXPECT_EQ(MAIN(t.ctx), 0);
+
+  EXPECT_EQ(t.file("converte.txt"), as_log_bytes(header(1) + empty_scan()) + kEndMark);
+  EXPECT_NE(t.terminal.text_row(0).find("Visualiza"), std::string::npos);
+  EXPECT_EQ(t.terminal.text_row(2).substr(2, 77), std::string(77, '-'));
+  EXPECT_EQ(t.terminal.colour_row(2)[2], 0x71);  // "b/w", set for the viewer
+  EXPECT_EQ(t.terminal.keys_left(), 0u);
+}
+
+TEST(MainTest, ARunOverTheExampleCompanyConvertsItsDamagedTable) {
+  testing::TestContext t;
+  const testing::DbfImage damaged = clientes();
+  t.put_file("firma7/CLIENTES.DBF", damaged.dbf);
+  t.put_file("firma7/FORNEC.DBF", clean_table());
+  t.put_file("firma7/PRODUTOS.DBF", clean_table());
+  type_form(t, 7, 7);
+  leave_viewer_after(t, 1);
+
+  EXPECT_EQ(MAIN(t.ctx), 0);
+
+  const std::vector<std::string> scan = {
+      "Verificando estrutura dos arquivos",
+      "",
+      "Existem     3 arquivos",
+      "",
+      "",
+      " Foi criado um diretorio .\\firma7\\ok",
+      " para os arquivos com erro de estrutura serem copiados",
+      " ",
+      " Arquivo convertido",
+      " ",
+      "Arquivo:CLIENTES.DBF",
+      "",
+      "Campos da Strutura -> Antiga=         7 Nova=         4 Duplicados=         2",
+      "Campo Duplicado NOME",
+      "Campo Duplicado CIDADE",
+      "Campo Duplicado NOME",
+      "Campo Duplicado CIDADE",
+      "Campo Duplicado NOME",
+      "",
+      "",
+      "Arquivos convertidos          1",
+      ""};
+  EXPECT_EQ(t.file("converte.txt"), as_log_bytes(header(7) + scan) + kEndMark);
+  EXPECT_EQ(t.file("firma7/ok/CLIENTES.DBF"), damaged.dbf);
+
+  const testing::TableDump rebuilt = testing::dump_table(t.tables, ".\\firma7\\CLIENTES.DBF");
+  ASSERT_TRUE(rebuilt.opened);
+  const platform::STRU expected_structure = {
+      {"CODIGO", "N", 6, 0}, {"VALOR", "N", 12, 2}, {"NOME", "C", 40, 0}, {"CIDADE", "C", 20, 0}};
+  EXPECT_EQ(rebuilt.structure, expected_structure);
+  ASSERT_EQ(rebuilt.records.size(), 2u);
+  EXPECT_EQ(rebuilt.records[0],
+            (std::vector<platform::Value>{testing::number("15"), testing::number("10.50"),
+                                          testing::text(padded("MARIA SILVA", 40)),
+                                          testing::text(padded("SANTOS", 20))}));
+  EXPECT_EQ(rebuilt.records[1][3], testing::text("SAO JOSE DOS CAMPOS "));
+}
+
+TEST(MainTest, EveryCompanyOfTheRangeGetsItsBlockWhenOneDirectoryExists) {
+  testing::TestContext t;
+  t.put_file("converte.txt", "\r\nan older, longer run log that the run must empty\x1A");
+  t.put_file("firma4/FORNEC.DBF", clean_table());
+  t.put_file("firma4/converte.txt", "this company's own file");
+  type_form(t, 3, 5);
+  leave_viewer_after(t, 3);
+
+  EXPECT_EQ(MAIN(t.ctx), 0);
+
+  const std::vector<std::string> company4 = {"Verificando estrutura dos arquivos", "",
+                                             "Existem     1 arquivos", "", "",
+                                             "Arquivos convertidos          0", ""};
+  EXPECT_EQ(t.file("converte.txt"),
+            as_log_bytes(header(3) + empty_scan() + header(4) + company4 + header(5) + empty_scan()) +
+                kEndMark);
+  EXPECT_EQ(t.file("firma4/converte.txt"), "this company's own file");
+  EXPECT_EQ(t.memory.kind("firma3"), platform::FileKind::none);
+}
+
+TEST(MainTest, AFirstNumberAboveTheLastLeavesALogOfTheEndMarkOnly) {
+  testing::TestContext t;
+  RunVars vars;
+  vars.VEMPINI = 5;
+  vars.VEMPFIM = 3;
+  vars.VCONF = "S";
+  t.terminal.type(keys::kEsc, 1);
+
+  EXPECT_EQ(run_and_show(t.ctx, vars), 0);
+
+  EXPECT_EQ(t.file("converte.txt"), std::string(1, kEndMark));
+  EXPECT_EQ(vars.VARQ, "converte.txt");
+  EXPECT_NE(t.terminal.text_row(0).find("Visualiza"), std::string::npos);
+  EXPECT_EQ(t.terminal.keys_left(), 0u);
+}
+
+TEST(MainTest, QuitInAnAlertEndsTheProgramWithTheErrorLinesAndTheEndMarkInTheLog) {
+  testing::TestContext t;
+  t.put_file("firma1/2008VEND.DBF", clean_table());
+  type_form(t, 1, 1);
+  t.terminal.type('Q', 101);  // in the alert, after the company's wait
+
+  try {
+    MAIN(t.ctx);
+    FAIL() << "no ProgramExit";
+  } catch (const platform::ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+
+  const std::string log = t.file("converte.txt");
+  const std::string start = as_log_bytes(header(1));
+  EXPECT_EQ(log.substr(0, start.size()), start);
+  EXPECT_NE(log.find("Illegal characters in alias"), std::string::npos);
+  EXPECT_NE(log.find("MAIN"), std::string::npos);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), kEndMark);
+  EXPECT_EQ(log.find("Arquivos convertidos"), std::string::npos);
+  EXPECT_NE(t.file("error.log"), "");
+}
+
+TEST(MainTest, AltCDuringTheWaitEndsTheProgramAndTheLog) {
+  testing::TestContext t;
+  type_form(t, 1, 9);
+  t.terminal.type(keys::kAltC, 50);
+
+  try {
+    MAIN(t.ctx);
+    FAIL() << "no ProgramExit";
+  } catch (const platform::ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+
+  const std::string log = t.file("converte.txt");
+  EXPECT_EQ(log.substr(0, 16), "\r\nCancelled at: ");
+  EXPECT_EQ(log.back(), kEndMark);
+  EXPECT_EQ(log.find("Convertendo"), std::string::npos);
+}
+
+TEST(MainTest, DefaultAfterACreateErrorRunsWithoutALogAndShowsTheOlderOne) {
+  testing::ScriptedErrors errors;
+  errors.answer(testing::ScriptedErrors::Answer::use_default);
+  testing::TestContext t(testing::TestContextOptions{.errors = &errors});
+  t.put_file("converte.txt", "\r\nolder log\r\n");
+  ASSERT_TRUE(t.memory.set_read_only("converte.txt"));
+  t.put_file("firma1/FORNEC.DBF", clean_table());
+  type_form(t, 1, 1);
+  leave_viewer_after(t, 1);
+
+  EXPECT_EQ(MAIN(t.ctx), 0);
+
+  ASSERT_EQ(errors.seen().size(), 1u);
+  EXPECT_EQ(errors.seen()[0].description, "Create error");
+  EXPECT_EQ(t.file("converte.txt"), "\r\nolder log\r\n");
+  EXPECT_EQ(t.terminal.text_row(2).substr(2, 9), "older log");
+}
+
+TEST(MainTest, EscInTheFormEndsWithoutARunLog) {
+  testing::TestContext t;
+  t.terminal.type(keys::kEsc);
+  EXPECT_EQ(MAIN(t.ctx), 0);
+  EXPECT_EQ(t.memory.kind("converte.txt"), platform::FileKind::none);
+}
+
+}  // namespace
+}  // namespace campofix::driver
