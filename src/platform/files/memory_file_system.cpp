@@ -150,9 +150,29 @@ bool creates(OpenMode mode) { return mode == OpenMode::create || mode == OpenMod
 MemoryFileSystem::MemoryFileSystem() : root_(std::make_shared<Node>()), hook_(std::make_shared<Hook>()) {
   root_->directory = true;
 }
-MemoryFileSystem::~MemoryFileSystem() = default;
+// Unsynced directory renames can leave a directory among its own durable descendants, a
+// loop of shared pointers; emptying every directory breaks it. Open files keep their bytes.
+MemoryFileSystem::~MemoryFileSystem() {
+  std::vector<std::shared_ptr<Node>> pending;
+  if (root_) pending.push_back(root_);
+  while (!pending.empty()) {
+    std::shared_ptr<Node> node = std::move(pending.back());
+    pending.pop_back();
+    for (auto* entries : {&node->entries, &node->durable_entries}) {
+      for (auto& [name, child] : *entries) {
+        if (child->directory) pending.push_back(child);
+      }
+      entries->clear();
+    }
+  }
+}
 MemoryFileSystem::MemoryFileSystem(MemoryFileSystem&&) noexcept = default;
-MemoryFileSystem& MemoryFileSystem::operator=(MemoryFileSystem&&) noexcept = default;
+MemoryFileSystem& MemoryFileSystem::operator=(MemoryFileSystem&& other) noexcept {
+  MemoryFileSystem old(std::move(*this));  // its destructor breaks the loops of the old tree
+  root_ = std::move(other.root_);
+  hook_ = std::move(other.hook_);
+  return *this;
+}
 
 void MemoryFileSystem::add_directory(const std::string& path) {
   std::shared_ptr<Node> node = root_;
