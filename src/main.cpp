@@ -5,26 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "driver/run_form.h"
-#include "platform/call_chain.h"
+#include "driver/main_procedure.h"
 #include "platform/console/curses_terminal.h"
 #include "platform/errors/default_error_handler.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/program_exit.h"
 #include "platform/table/table_engine.h"
 
-namespace {
-
 using namespace campofix;
-
-int run(platform::Context& context) {
-  platform::CallFrame frame(context.chain, "MAIN");
-  driver::RunVars vars;
-  driver::RUN_FORM(context, vars);
-  return 0;  // the company loop takes over a confirmed run here
-}
-
-}  // namespace
 
 int main() {
   platform::RealClock clock;
@@ -42,7 +30,7 @@ int main() {
     platform::TableEngine tables(fs, errors);
     platform::Context context{console, tables, errors, fs, clock, chain};
     try {
-      return run(context);
+      return driver::MAIN(context);
     } catch (const platform::ProgramExit& end) {
       return end.status;
     }

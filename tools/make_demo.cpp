@@ -129,12 +129,12 @@ DbfImage pedidos() {
   return table.build();
 }
 
-// QUANTIDADE three times (exact, lower case, with a leading blank) and LOCAL twice, the
+// QUANTIDADE three times (in three letter cases) and LOCAL twice, the
 // second with bytes after its zero byte.
 DbfImage estoque() {
   DbfBuilder table;
   table.field("PRODUTO", 'C', 30).field("QUANTIDADE", 'N', 8).field("quantidade", 'N', 8)
-      .field("LOCAL", 'C', 10).field(" QUANTIDADE", 'N', 8).field(std::string("LOCAL\0AB", 8), 'C', 12);
+      .field("LOCAL", 'C', 10).field("Quantidade", 'N', 8).field(std::string("LOCAL\0AB", 8), 'C', 12);
   Picker pick;
   for (int i = 1; i <= 80; ++i) {
     const std::string count = std::to_string(pick.next() % 500);
