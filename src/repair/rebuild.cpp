@@ -13,6 +13,7 @@
 #include "repair/record_copy.h"
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
+#include "repair/replacement.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
@@ -32,18 +33,10 @@ std::string text(std::string_view a, std::string_view b = {}, std::string_view c
   return out;
 }
 
-// Where the table's files are and will go. memo names are empty without M fields.
-struct Files {
-  std::string company;      // host directory
-  std::string backup;       // host directory
-  std::string memo;         // the memo's name on disk beside the table
-  std::string backup_memo;  // its name in the backup directory
-};
-
 // Steps 5 and 6: the memo first, so that the table's name in the backup directory always
 // means a whole backup. A failure leaves the backup directory as it was.
 bool take_backup(platform::Context& ctx, const std::string& VDIR, const std::string& XARQ,
-                 const Files& files) {
+                 const TableFiles& files) {
   platform::LineOutput& out = ctx.console.out();
   const std::string backup_path = VDIR + "OK\\";
   if (!files.memo.empty()) {
@@ -76,30 +69,6 @@ bool build(platform::Context& ctx, const std::string& XNOVARQ, const platform::S
   }
   tables.close_all();
   return built;
-}
-
-// The renames that put the rebuilt table in place: memo first, then table. When the table
-// cannot follow its memo, the original memo is put back from the backup.
-bool replace_original(platform::FileSystem& fs, const std::string& XARQ, const Files& files,
-                      bool rebuilt_has_memo) {
-  if (rebuilt_has_memo) {
-    const auto rebuilt_memo = find_ignoring_case(fs, files.company, kRebuildMemo);
-    if (!rebuilt_memo ||
-        !fs.rename(host_child(files.company, *rebuilt_memo), host_child(files.company, files.memo))) {
-      return false;
-    }
-  }
-  if (!fs.rename(host_child(files.company, std::string(kRebuildTable)),
-                 host_child(files.company, XARQ))) {
-    if (rebuilt_has_memo) {
-      (void)copy_into(fs, host_child(files.backup, files.backup_memo), files.company, files.memo);
-    }
-    return false;
-  }
-  // Both names now hold the rebuild; should the sync fail, a power cut can only bring back
-  // the original pair.
-  (void)fs.sync_directory(files.company);
-  return true;
 }
 
 }  // namespace
@@ -135,7 +104,7 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     out.write_line(text(texts::kCopyFailed, VDIR + "OK\\", XARQ));
     return false;
   }
-  Files files{*company, *backup, {}, {}};
+  TableFiles files{*company, *backup, XARQ, {}, {}};
   if (memo) {
     files.memo = find_ignoring_case(ctx.fs, *company, memo_name_for(XARQ))
                      .value_or(memo_name_for(XARQ));
@@ -147,7 +116,10 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
   temporary.add(files.company, kRebuildTable);
   temporary.add(files.company, kRebuildMemo);
   if (!build(ctx, XNOVARQ, VNOVASTRU)) return false;
-  if (!replace_original(ctx.fs, XARQ, files, has_memo_field(VNOVASTRU))) {
+  if (!has_memo_field(VNOVASTRU)) files.memo.clear();
+  if (!replace_original(ctx.fs, files)) {
+    // A pending record needs the temporary table to tell the next scan what to undo.
+    if (replacement_pending(ctx.fs, files.company)) temporary.release();
     out.write_line(text(texts::kEraseFailed, XARQ));
     return false;
   }

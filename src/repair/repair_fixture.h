@@ -20,10 +20,15 @@ inline void enter_company(testing::TestContext& t) {
   t.tables.set_search_path(".\\firma7");
 }
 
+inline void put_table(platform::MemoryFileSystem& disk, const std::string& name,
+                      const testing::DbfImage& image, const std::string& memo_name = {}) {
+  disk.add_file(std::string(kCompany) + "/" + name, image.dbf);
+  if (!memo_name.empty()) disk.add_file(std::string(kCompany) + "/" + memo_name, image.dbt);
+}
+
 inline void put_table(testing::TestContext& t, const std::string& name,
                       const testing::DbfImage& image, const std::string& memo_name = {}) {
-  t.put_file(std::string(kCompany) + "/" + name, image.dbf);
-  if (!memo_name.empty()) t.put_file(std::string(kCompany) + "/" + memo_name, image.dbt);
+  put_table(t.memory, name, image, memo_name);
 }
 
 // CODIGO N 6, NOME C 40, CIDADE C 20, NOME C 30, VALOR N 12 2, CIDADE C 25, NOME C 40;

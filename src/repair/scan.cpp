@@ -7,6 +7,7 @@
 #include "repair/repair_paths.h"
 #include "repair/report_format.h"
 #include "repair/repair_texts.h"
+#include "repair/replacement.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
@@ -29,7 +30,9 @@ void write_structure_report(platform::LineOutput& out, const ScanVars& vars) {
 std::vector<std::string> list_tables(platform::FileSystem& fs, const std::string& VDIR) {
   const auto company = company_host_path(fs, VDIR);
   if (!company) return {};
-  if (const auto backup = backup_host_path(fs, VDIR)) remove_leftovers(fs, *company, *backup);
+  // What an interrupted run left: a replacement to undo first, then its temporary files.
+  const auto backup = backup_host_path(fs, VDIR);
+  if (backup && recover_replacement(fs, *company, *backup)) remove_leftovers(fs, *company, *backup);
   return platform::list_matching(fs, *company, kTablePattern);
 }
 

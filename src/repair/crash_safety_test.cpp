@@ -1,0 +1,164 @@
+// One conversion interrupted everywhere it can be: on a disk that fails the n-th mutating
+// call (once, and from then on) for every n until the conversion gets through, and on the
+// power-cut state after each mutating call of a clean conversion. After each, the table in
+// place is the original byte for byte or the complete rebuild, and the backup copy is
+// absent only while the original is in place, else whole. After the next scan the memo in
+// place matches its table too, and no temporary file is left.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/files/faulty_file_system.h"
+#include "platform/program_exit.h"
+#include "repair/repair_fixture.h"
+#include "repair/scan.h"
+#include "testing/scripted_errors.h"
+
+namespace campofix::repair {
+namespace {
+
+using platform::FaultyFileSystem;
+using platform::MemoryFileSystem;
+
+testing::DbfImage damaged() {
+  testing::DbfBuilder b;
+  b.field("CODIGO", 'N', 4).field("NOME", 'C', 8).field("OBS", 'M', 10).field("nome", 'C', 12);
+  b.field("obs", 'M', 10);
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    b.record({n, i % 2 ? "" : "N" + n, i % 3 ? "" : std::string(300 + i, 'a'), "M" + n,
+              "second memo " + n + std::string(700, 'b')},
+             i % 5 == 0);
+  }
+  return b.build();
+}
+
+std::string on_disk(const MemoryFileSystem& disk, const std::string& path) {
+  auto bytes = disk.contents(path);
+  return bytes ? bytes.value() : std::string();
+}
+
+struct Pair {
+  std::string dbf;
+  std::string dbt;
+  bool operator==(const Pair&) const = default;
+};
+
+Pair in_place(const MemoryFileSystem& disk) {
+  return {on_disk(disk, "firma7/CLIENTES.DBF"), on_disk(disk, "firma7/CLIENTES.DBT")};
+}
+Pair in_backup(const MemoryFileSystem& disk) {
+  return {on_disk(disk, "firma7/ok/CLIENTES.DBF"), on_disk(disk, "firma7/ok/CLIENTES.DBT")};
+}
+
+class CrashSafetyTest : public ::testing::Test {
+ protected:
+  CrashSafetyTest() {
+    put_table(start, "CLIENTES.DBF", image, "CLIENTES.DBT");
+    MemoryFileSystem disk = start.snapshot();
+    convert(disk);
+    rebuilt = in_place(disk);
+  }
+
+  // One scan of company 7 on `disk` (through `faulty` when given); a Quit ends it.
+  static void convert(MemoryFileSystem& disk, FaultyFileSystem* faulty = nullptr) {
+    testing::ScriptedErrors errors;
+    platform::FileSystem& fs = faulty ? static_cast<platform::FileSystem&>(*faulty) : disk;
+    testing::TestContext t({.fs = &fs, .errors = &errors});
+    enter_company(t);
+    try {
+      CHECASTRU(t.ctx, kVdir);
+    } catch (const platform::ProgramExit&) {
+    }
+  }
+
+  // A backup name always means a whole backup. The original table may stand beside
+  // another memo only while a record tells the next scan to put the backup memo back.
+  void expect_safe(MemoryFileSystem& disk, const std::string& when) {
+    const Pair table = in_place(disk);
+    const Pair backup = in_backup(disk);
+    const Pair original{image.dbf, image.dbt};
+    const bool pending = disk.kind("firma7/~campofix-rebuild.job") == platform::FileKind::file;
+    if (table.dbf == rebuilt.dbf) {
+      EXPECT_EQ(table, rebuilt) << when;
+      EXPECT_EQ(backup, original) << when;
+    } else {
+      EXPECT_EQ(table.dbf, original.dbf) << when;
+      if (!pending) {
+        EXPECT_EQ(table.dbt, original.dbt) << when;
+      }
+    }
+    if (!backup.dbf.empty()) {
+      EXPECT_EQ(backup, original) << when;
+    }
+    if (pending) {
+      EXPECT_EQ(backup, original) << when;
+    }
+    if (pending && table.dbf == original.dbf) {
+      EXPECT_EQ(disk.kind("firma7/~campofix-rebuild.tmp"), platform::FileKind::file) << when;
+    }
+    auto names = disk.list("firma7");
+    ASSERT_TRUE(names);
+    for (const auto& entry : names.value()) {
+      EXPECT_TRUE(entry.name == "CLIENTES.DBF" || entry.name == "CLIENTES.DBT" ||
+                  entry.name == "ok" || entry.name.rfind("~campofix-", 0) == 0)
+          << when << ": " << entry.name;
+    }
+  }
+
+  void expect_clean_after_next_scan(MemoryFileSystem disk, const std::string& when) {
+    convert(disk);
+    expect_safe(disk, when + ", next scan");
+    EXPECT_TRUE(in_place(disk) == rebuilt || in_place(disk) == (Pair{image.dbf, image.dbt})) << when;
+    for (const char* dir : {"firma7", "firma7/ok"}) {
+      auto names = disk.list(dir);
+      ASSERT_TRUE(names);
+      for (const auto& entry : names.value()) {
+        EXPECT_NE(entry.name.rfind("~campofix-", 0), 0u) << when << ": " << entry.name;
+      }
+    }
+  }
+
+  testing::DbfImage image = damaged();
+  MemoryFileSystem start;
+  Pair rebuilt;
+};
+
+TEST_F(CrashSafetyTest, TheCleanConversionRebuildsTheTable) {
+  EXPECT_NE(rebuilt.dbf, image.dbf);
+  EXPECT_FALSE(rebuilt.dbt.empty());
+}
+
+TEST_F(CrashSafetyTest, EveryFailingCallLeavesTheOriginalOrTheRebuild) {
+  for (const auto repeat : {FaultyFileSystem::Repeat::once, FaultyFileSystem::Repeat::from_then_on}) {
+    for (std::uint64_t call = 1;; ++call) {
+      MemoryFileSystem disk = start.snapshot();
+      FaultyFileSystem faulty(disk);
+      faulty.fail_at(call, repeat);
+      convert(disk, &faulty);
+      const std::string when = "fault at call " + std::to_string(call) +
+                               (repeat == FaultyFileSystem::Repeat::once ? " once" : " on");
+      expect_safe(disk, when);
+      expect_clean_after_next_scan(disk.snapshot(), when);
+      if (faulty.faults_injected() == 0) break;
+      ASSERT_LT(call, 1000u);
+    }
+  }
+}
+
+TEST_F(CrashSafetyTest, APowerCutAfterAnyCallLeavesTheOriginalOrTheRebuild) {
+  MemoryFileSystem disk = start.snapshot();
+  std::vector<MemoryFileSystem> cuts;
+  disk.set_after_mutation([&] { cuts.push_back(disk.durable_snapshot()); });
+  convert(disk);
+  ASSERT_GT(cuts.size(), 10u);
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    const std::string when = "power cut after call " + std::to_string(i + 1);
+    expect_safe(cuts[i], when);
+    expect_clean_after_next_scan(cuts[i].snapshot(), when);
+  }
+  EXPECT_EQ(in_place(cuts.back()), rebuilt);
+}
+
+}  // namespace
+}  // namespace campofix::repair

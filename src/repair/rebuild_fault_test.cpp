@@ -1,0 +1,97 @@
+// Each failure of the backup and the replacement, on a disk that fails one call: the line
+// of that step, the table as it was, and the scan going on with the next table.
+#include <gtest/gtest.h>
+
+#include "platform/files/faulty_file_system.h"
+#include "repair/repair_fixture.h"
+#include "repair/scan.h"
+#include "testing/scripted_errors.h"
+
+namespace campofix::repair {
+namespace {
+
+using platform::FaultyFileSystem;
+using platform::FileKind;
+
+testing::DbfImage damaged(bool with_memo) {
+  testing::DbfBuilder b;
+  b.field("NOME", 'C', 8).field("OBS", with_memo ? 'M' : 'C', 10).field("nome", 'C', 8);
+  return b.record({"", "memo one", "ANA"}).record({"BIA", std::string(600, 'z'), ""}).build();
+}
+
+std::string on_disk(const platform::MemoryFileSystem& disk, const std::string& path) {
+  auto bytes = disk.contents(path);
+  return bytes ? bytes.value() : std::string("(missing)");
+}
+
+struct FaultyCompany {
+  explicit FaultyCompany(bool with_memo) : image(damaged(with_memo)) {
+    enter_company(t);
+    memory.add_directory("firma7/ok");
+    put_table(memory, "CLIENTES.DBF", image, with_memo ? "CLIENTES.DBT" : "");
+  }
+  // Mutating calls a fault-free conversion of CLIENTES.DBF alone makes.
+  static std::uint64_t calls_of_one_conversion(bool with_memo) {
+    FaultyCompany dry(with_memo);
+    CHECASTRU(dry.t.ctx, kVdir);
+    return dry.faulty.mutating_calls();
+  }
+  void add_second_table() { put_table(memory, "ZETA.DBF", clientes().record({"9"}).build()); }
+
+  testing::DbfImage image;
+  platform::MemoryFileSystem memory;
+  FaultyFileSystem faulty{memory};
+  testing::ScriptedErrors errors;
+  testing::TestContext t{{.fs = &faulty, .errors = &errors}};
+};
+
+TEST(RebuildFaultTest, FailedBackupCopyLeavesTheTableAndNoPartialCopy) {
+  for (const bool with_memo : {false, true}) {
+    FaultyCompany c(with_memo);
+    c.add_second_table();
+    c.faulty.fail_at(1);  // the first write of the backup copy: the disk is full
+
+    CHECASTRU(c.t.ctx, kVdir);
+
+    const std::string failed = std::string("\r\nerro na copia do arquivo .\\firma7\\OK\\") +
+                               (with_memo ? "CLIENTES.DBT" : "CLIENTES.DBF") + "\r\n";
+    EXPECT_NE(c.t.log.bytes().find(failed), std::string::npos) << c.t.log.bytes();
+    EXPECT_EQ(on_disk(c.memory, "firma7/CLIENTES.DBF"), c.image.dbf);
+    EXPECT_EQ(c.memory.kind("firma7/ok/CLIENTES.DBF"), FileKind::none);
+    EXPECT_EQ(c.memory.kind("firma7/ok/CLIENTES.DBT"), FileKind::none);
+    EXPECT_EQ(c.memory.kind("firma7/ok/~campofix-backup.tmp"), FileKind::none);
+    EXPECT_NE(c.t.log.bytes().find("Arquivo:ZETA.DBF"), std::string::npos);
+    EXPECT_NE(c.t.log.bytes().find("Arquivos convertidos          1"), std::string::npos);
+  }
+}
+
+TEST(RebuildFaultTest, FailedReplacementWritesTheEraseLineAndKeepsTheOriginal) {
+  for (const bool with_memo : {false, true}) {
+    // The conversion ends with the rename of the table and the sync of its directory; with
+    // a memo, the removal of the replacement record and one more sync follow.
+    const std::uint64_t table_rename =
+        FaultyCompany::calls_of_one_conversion(with_memo) - (with_memo ? 3 : 1);
+    FaultyCompany c(with_memo);
+    c.add_second_table();
+    c.faulty.fail_at(table_rename);
+
+    CHECASTRU(c.t.ctx, kVdir);
+
+    EXPECT_NE(c.t.log.bytes().find("\r\nErro na exclus\xC6o do arquivo CLIENTES.DBF\r\n"),
+              std::string::npos)
+        << c.t.log.bytes();
+    EXPECT_EQ(c.t.log.bytes().find("Arquivo:CLIENTES.DBF"), std::string::npos);
+    EXPECT_EQ(on_disk(c.memory, "firma7/CLIENTES.DBF"), c.image.dbf);
+    EXPECT_EQ(on_disk(c.memory, "firma7/ok/CLIENTES.DBF"), c.image.dbf);
+    if (with_memo) {
+      EXPECT_EQ(on_disk(c.memory, "firma7/CLIENTES.DBT"), c.image.dbt);
+      EXPECT_EQ(on_disk(c.memory, "firma7/ok/CLIENTES.DBT"), c.image.dbt);
+    }
+    EXPECT_EQ(c.memory.kind("firma7/~campofix-rebuild.tmp"), FileKind::none);
+    EXPECT_EQ(c.memory.kind("firma7/~campofix-rebuild.dbt"), FileKind::none);
+    EXPECT_NE(c.t.log.bytes().find("Arquivo:ZETA.DBF"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace campofix::repair
