@@ -1,0 +1,48 @@
+// Writes the seed corpus of table_fuzz into the directory given: a few well-formed tables
+// (every field type, memos over several blocks, a C field over 255, deleted records) in
+// the fuzz target's input layout.
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "testing/dbf_builder.h"
+
+namespace {
+
+void write_seed(const std::string& path, const campofix::testing::DbfImage& image) {
+  std::ofstream out(path, std::ios::binary);
+  const std::size_t n = image.dbf.size();
+  out.put(static_cast<char>(n & 0xFF));
+  out.put(static_cast<char>((n >> 8) & 0xFF));
+  out << image.dbf << image.dbt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: table_fuzz_seeds DIRECTORY\n";
+    return 2;
+  }
+  using campofix::testing::DbfBuilder;
+  const std::string dir = argv[1];
+  write_seed(dir + "/every_type", DbfBuilder()
+                                      .field("NOME", 'C', 12)
+                                      .field("VALOR", 'N', 9, 2)
+                                      .field("DATA", 'D', 8)
+                                      .field("OK", 'L', 1)
+                                      .field("OBS", 'M', 10)
+                                      .record({"ANA", "10.50", "20260102", "T", std::string(700, 'a')})
+                                      .record({"BIA", "*****", "00000000", "x", "curto"}, true)
+                                      .record({"", "1,50", "", "", ""})
+                                      .build());
+  write_seed(dir + "/wide_char", DbfBuilder()
+                                     .field("TEXTO", 'C', 300)
+                                     .field("nome", 'C', 3)
+                                     .field("NOME", 'C', 3)
+                                     .record({"x", "a", "b"})
+                                     .without_end_mark()
+                                     .build());
+  write_seed(dir + "/float", DbfBuilder().field("F", 'F', 20, 5).record({"-1.5"}).build());
+  return 0;
+}
