@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "testing/dbf_builder.h"
 #include "testing/test_context.h"
 
 namespace campofix::driver {
@@ -79,6 +80,19 @@ TEST(CompanyLoopTest, DoesNothingWhenTheFirstNumberIsAboveTheLast) {
   EXPECT_EQ(t.console.screen().text_row(10), row_before);
   EXPECT_EQ(t.clock.now_ms(), 0);
   EXPECT_EQ(vars.VDIR, "");
+}
+
+TEST(CompanyLoopTest, LeavesTheLastCompanyAsTheEnginesDefaultDirectoryAndSearchPath) {
+  testing::TestContext t;
+  t.log_lines_only();
+  t.put_file("firma5/FORNEC.DBF", testing::DbfBuilder().field("CODIGO", 'N', 5).build().dbf);
+  RunVars vars = companies(4, 5);
+  run_companies(t.ctx, vars);
+
+  ASSERT_TRUE(t.tables.create("NOVA", {{"CODIGO", "N", 5, 0}}));
+  EXPECT_EQ(t.memory.kind("firma5/NOVA.dbf"), platform::FileKind::file);
+  t.tables.set_default_directory("");
+  EXPECT_TRUE(t.tables.open("FORNEC", true));  // found along the search path
 }
 
 TEST(CompanyLoopTest, WritesTheHeaderLinesBeforeEachCompanysScan) {
