@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The run form in a real terminal (tmux, 80x25): the texts and the fields in place, Esc
+# ends with status 0 and writes nothing, Ctrl+C cancels instead of killing, SIGTERM
+# restores the terminal, and the terminal's modes are as before each time. Without a
+# terminal the program says so in one line and ends with status 2.
+set -euo pipefail
+
+bin=${CAMPOFIX_BIN:?}
+tmp=$(mktemp -d)
+socket="campofix-form-$$"
+session=""
+runs=0
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  tmux -L "$socket" capture-pane -p -t "$session" 2>/dev/null >&2 || true
+  exit 1
+}
+
+wait_for_file() {
+  for _ in $(seq 200); do
+    [[ -s "$1" ]] && return 0
+    sleep 0.1
+  done
+  fail "$1 never appeared"
+}
+
+wait_for() {
+  for _ in $(seq 200); do
+    tmux -L "$socket" capture-pane -p -t "$session" | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
+
+# Starts campofix in a fresh session inside directory $1; the pane's shell records the
+# terminal modes before and after, and the exit status.
+start() {
+  local dir=$1
+  mkdir -p "$dir"
+  cat >"$tmp/runner.sh" <<RUNNER
+cd '$dir'
+stty -a >'$tmp/before'
+'$bin'
+echo \$? >'$tmp/status'
+stty -a >'$tmp/after'
+exec sleep 600
+RUNNER
+  rm -f "$tmp/status" "$tmp/before" "$tmp/after"
+  local old=$session
+  session="form$((++runs))"
+  tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x 80 -y 25 "bash '$tmp/runner.sh'"
+  [[ -z $old ]] || tmux -L "$socket" kill-session -t "$old"
+  wait_for "Confirma:"
+}
+
+ended_with() {
+  wait_for_file "$tmp/after"
+  [[ $(cat "$tmp/status") == "$1" ]] || fail "exit status $(cat "$tmp/status"), not $1"
+  diff "$tmp/before" "$tmp/after" >&2 || fail "the terminal modes differ after the end"
+}
+
+# 1. The form as the operator sees it, then Esc.
+start "$tmp/work"
+screen=$(tmux -L "$socket" capture-pane -p -t "$session")
+row() { sed -n "$(($1 + 1))p" <<<"$screen"; }
+expect_row() {
+  [[ "$(row "$1")" == "$2" ]] || fail "row $1 is '$(row "$1")', not '$2'"
+}
+expect_row 8 "        ╔═Fix de campos duplicados no DBF═══════════════════╗"
+expect_row 9 "        ║                                                   ║"
+expect_row 10 "        ║ Empresa Inicial:   1                              ║"
+expect_row 11 "        ║ Empresa Final..:   1                              ║"
+expect_row 12 "        ║ Confirma: N                                       ║"
+expect_row 13 "        ╚═══════════════════════════════════════════════════╝"
+coloured=$(tmux -L "$socket" capture-pane -p -e -t "$session" | sed -n 11p)
+grep -qF $'\e[30m\e[47m  1' <<<"$coloured" || fail "field 1 is not black on white: $coloured"
+grep -qF $'\e[37m\e[44m' <<<"$coloured" || fail "the prompt is not white on blue: $coloured"
+cursor=$(tmux -L "$socket" display -p -t "$session" '#{cursor_y},#{cursor_x},#{cursor_flag}')
+[[ $cursor == "10,27,1" ]] || fail "cursor at $cursor, not in field 1"
+
+tmux -L "$socket" send-keys -t "$session" Escape
+ended_with 0
+[[ -z "$(ls -A "$tmp/work")" ]] || fail "Esc left files behind: $(ls -A "$tmp/work")"
+
+# 2. Keys typed reach the form; X fails the confirmation and stays, Esc then ends.
+start "$tmp/work"
+tmux -L "$socket" send-keys -t "$session" 0 0 2 0 0 5 X
+wait_for "Confirma: X"
+wait_for "Empresa Final..:   5"
+tmux -L "$socket" send-keys -t "$session" Escape
+ended_with 0
+
+# 3. Ctrl+C is the cancel key, not a killing signal.
+start "$tmp/work"
+tmux -L "$socket" send-keys -t "$session" C-c
+ended_with 0
+
+# 4. SIGTERM ends it by that signal with the terminal restored.
+start "$tmp/work"
+shell=$(tmux -L "$socket" display -p -t "$session" '#{pane_pid}')
+program=$(ps -o pid= --ppid "$shell" | tr -d ' ')
+[[ -n $program ]] || fail "campofix is not running"
+kill -TERM "$program"
+ended_with 143
+
+# 5. No terminal: one line on stderr, status 2, nothing written.
+mkdir "$tmp/bare"
+set +e
+(cd "$tmp/bare" && "$bin" </dev/null >"$tmp/out" 2>"$tmp/err")
+status=$?
+set -e
+[[ $status == 2 ]] || fail "without a terminal the status is $status, not 2"
+[[ $(wc -l <"$tmp/err") == 1 ]] || fail "stderr is not one line: $(cat "$tmp/err")"
+[[ ! -s "$tmp/out" ]] || fail "stdout is not empty"
+[[ -z "$(ls -A "$tmp/bare")" ]] || fail "files were created without a terminal"
+
+echo "form_test: ok"
