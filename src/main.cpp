@@ -6,6 +6,10 @@
 #include <string>
 
 #include "driver/main_procedure.h"
+#include "platform/call_chain.h"
+#include "platform/context.h"
+#include "platform/console/clock.h"
+#include "platform/console/console.h"
 #include "platform/console/curses_terminal.h"
 #include "platform/errors/default_error_handler.h"
 #include "platform/files/posix_file_system.h"
