@@ -20,7 +20,7 @@ sanitize-test:
 demo: build
 	rm -rf demo
 	build/default/tools/make_demo demo
-	cd demo && ../build/default/campofix
+	cd demo && ../build/default/src/campofix
 
 bench: build
 	bench/run_all.sh
