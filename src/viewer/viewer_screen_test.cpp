@@ -6,6 +6,7 @@
 
 #include "platform/console/keys.h"
 #include "platform/files/memory_file_system.h"
+#include "platform/program_exit.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_harness.h"
 #include "viewer/viewer_pages.h"
@@ -111,6 +112,15 @@ TEST(ViewerScreenTest, ShowsAFileOfTheFileSystem) {
                          testing::page_from(testing::lines_in_run_log(lines), 0), 1, 7);
 }
 
+TEST(ViewerScreenTest, CancelKeyEndsTheProgramWithTheFileClosedAndTheCursorBack) {
+  ViewerHarness h;
+  h.press({keys::kPgDn, keys::kAltC});
+  EXPECT_THROW(h.run(testing::text_file(testing::numbered(60))), platform::ProgramExit);
+  EXPECT_TRUE(h.counts.closed);
+  EXPECT_EQ(h.console.cursor_shape(), 1);
+  EXPECT_TRUE(h.chain.frames().empty());
+}
+
 struct GeometryCase {
   int rows;
   int columns;
@@ -157,12 +167,28 @@ TEST(ViewerGeometryTest, FollowsTheConsoleSize) {
   }
 }
 
-TEST(ViewerGeometryTest, ShowsNothingOnConsolesTooSmall) {
-  for (const auto& [rows, columns] : std::vector<std::pair<int, int>>{{4, 80}, {25, 19}}) {
-    ViewerHarness h(rows, columns);
+struct RefusedCase {
+  const char* name;
+  int rows;
+  int columns;
+  ViewWindow window;
+};
+
+TEST(ViewerGeometryTest, ShowsNothingOnConsolesAndWindowsTooSmallOrOutside) {
+  const std::vector<RefusedCase> cases = {
+      {"4 rows", 4, 80, {}},
+      {"19 columns", 25, 19, {}},
+      {"a window of 4 rows", 25, 80, {5, 0, 8, 79}},
+      {"a window of 19 columns", 25, 80, {0, 10, 24, 28}},
+      {"a window below the console", 25, 80, {0, 0, 25, 79}},
+      {"a window left of the console", 25, 80, {0, -1, 24, 79}},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewerHarness h(c.rows, c.columns);
     const platform::Screen before = h.console.screen();
     h.press({keys::kEsc});
-    h.run(testing::text_file({"a", "b"}));
+    h.run(testing::text_file({"a", "b"}), c.window);
     EXPECT_EQ(testing::cells(h.console.screen()), testing::cells(before));
     EXPECT_EQ(h.opened_path, "");
     EXPECT_EQ(h.scripted.keys_left(), 1u);
