@@ -38,7 +38,8 @@ struct EndCase {
 TEST(ViewerKeysTest, EndShowsTheLastLinesOrTheFirstPage) {
   const std::vector<std::string> log = testing::company_lines(1, 3);
   const std::vector<EndCase> cases = {
-      {"fewer lines than a page", testing::text_file(testing::numbered(10)), testing::numbered(10), 0},
+      {"fewer lines than a page", testing::text_file(testing::numbered(10)), testing::numbered(10),
+       0},
       {"a page of lines", testing::text_file(testing::numbered(23)), testing::numbered(23), 0},
       {"one more than a page", testing::text_file(testing::numbered(24)), testing::numbered(24), 1},
       {"a long file", testing::text_file(testing::numbered(60)), testing::numbered(60), 37},
@@ -178,7 +179,8 @@ TEST(ViewerHighlightTest, MovesOverTheMiddleRowsAndScrollsAtTheEdges) {
 TEST(ViewerKeysTest, FunctionKeysAndAltAOnlyRepaint) {
   const std::vector<std::string> lines = testing::numbered(60);
   constexpr int kPollsPerPaint = 24;  // one before each of 23 rows, one after
-  for (int key : {keys::kF1, keys::kF2, keys::kF9, keys::kF10, keys::kF11, keys::kF12, keys::kAltA}) {
+  for (int key :
+       {keys::kF1, keys::kF2, keys::kF9, keys::kF10, keys::kF11, keys::kF12, keys::kAltA}) {
     SCOPED_TRACE("key " + std::to_string(key));
     ViewerHarness h;
     h.press({keys::kPgDn, key, keys::kEsc});

@@ -53,9 +53,9 @@ inline std::vector<std::string> lines_in_run_log(const std::vector<std::string>&
 inline std::vector<std::string> numbered(int count) {
   std::vector<std::string> lines;
   for (int i = 0; i < count; ++i) {
-    std::string number = std::to_string(i);
-    lines.push_back("line " + std::string(3 - number.size(), '0') + number + " " +
-                    std::string(static_cast<std::size_t>(i * 7 % 91), static_cast<char>('a' + i % 26)));
+    const std::string number = std::to_string(i);
+    const std::string tail(static_cast<std::size_t>(i * 7 % 91), static_cast<char>('a' + i % 26));
+    lines.push_back("line " + std::string(3 - number.size(), '0') + number + " " + tail);
   }
   return lines;
 }

@@ -26,7 +26,8 @@ TEST(ViewerScreenTest, ShowsTheFirstPageOfARunLogCellByCell) {
   ASSERT_EQ(h.terminal.waits.size(), 1u);
   const testing::Wait& wait = h.terminal.waits[0];
   // Row 7 holds an empty line, so no cell is highlighted.
-  testing::expect_screen(wait.screen, testing::page_from(testing::lines_in_run_log(lines), 0), 1, 7);
+  testing::expect_screen(wait.screen, testing::page_from(testing::lines_in_run_log(lines), 0), 1,
+                         7);
   EXPECT_EQ(wait.cursor.shape, 0);
   EXPECT_EQ(h.opened_path, "converte.txt");
   // Esc leaves the screen as drawn, closes the file and shows the cursor again.
@@ -205,8 +206,10 @@ TEST(ViewerGeometryTest, AWindowPlacesThePageAndItsHighlight) {
   // Nine page rows of 44 bytes from column 6; the area cleared ends at column 48, so a
   // shorter row leaves column 49 as it was. The marks stay in the console's last column.
   EXPECT_EQ(screen.text_row(3).substr(4),
-            ".." + std::string("line 000 ") + std::string(34, ' ') + std::string(29, '.') + " \xB3");
-  EXPECT_EQ(screen.text_row(11).substr(6, 45), (lines[8] + std::string(44, ' ')).substr(0, 44) + ".");
+            ".." + std::string("line 000 ") + std::string(34, ' ') + std::string(29, '.') +
+                " \xB3");
+  EXPECT_EQ(screen.text_row(11).substr(6, 45),
+            (lines[8] + std::string(44, ' ')).substr(0, 44) + ".");
   EXPECT_EQ(screen.text_row(12).substr(6, 8), "........");
   EXPECT_EQ(screen.colour_row(9)[6], testing::kHighlight);
   EXPECT_EQ(screen.colour_row(9)[5], testing::kCaller);
