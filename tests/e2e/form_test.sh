@@ -97,8 +97,14 @@ wait_for "Empresa Final..:   5"
 tmux -L "$socket" send-keys -t "$session" Escape
 ended_with 0
 
-# 3. Ctrl+C is the cancel key, not a killing signal.
+# 3. A resized terminal keeps the form going; Ctrl+C is the cancel key, not a killing
+# signal.
+
 start "$tmp/work"
+tmux -L "$socket" resize-window -t "$session" -x 50 -y 12
+tmux -L "$socket" resize-window -t "$session" -x 80 -y 25
+tmux -L "$socket" send-keys -t "$session" 0 0 7
+wait_for "Empresa Inicial:   7"
 tmux -L "$socket" send-keys -t "$session" C-c
 ended_with 0
 
