@@ -118,13 +118,16 @@ FileKind kind_of_entry(const std::string& directory, const dirent& entry) {
 }  // namespace
 
 Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, OpenMode mode) {
-  int fd = retrying([&] { return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC, 0666); });
+  // O_NONBLOCK so that a FIFO or device under a table's name cannot hang the open.
+  int fd = retrying([&] { return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666); });
   if (fd < 0) return last_error();
   auto file = std::make_unique<PosixFile>(fd, mode != OpenMode::read_shared);
   struct stat info {};
   if (::fstat(fd, &info) != 0) return last_error();
   // A directory opens read-only on POSIX; reading it would fail later and less clearly.
   if (S_ISDIR(info.st_mode)) return Status(Errc::is_directory, EISDIR);
+  if (!S_ISREG(info.st_mode)) return Status(Errc::io);
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return last_error();
   if (mode == OpenMode::read_write_locked && retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
     return last_error();
   }

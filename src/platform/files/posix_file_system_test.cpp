@@ -93,5 +93,16 @@ TEST_F(PosixFileSystemTest, ReadOnlyFileRefusesAnOrdinaryUserWriting) {
   EXPECT_EQ(fs_.kind(path), FileKind::none);
 }
 
+TEST_F(PosixFileSystemTest, FifoUnderATableNameIsRefusedWithoutWaiting) {
+  const std::string path = root_ + "/pipe.dbf";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+  EXPECT_EQ(fs_.open(path, OpenMode::read_shared).status().code(), Errc::io);
+  EXPECT_EQ(fs_.open(path, OpenMode::read_write).status().code(), Errc::io);
+  auto entries = fs_.list(root_);
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries.value().size(), 1u);
+  EXPECT_EQ(entries.value()[0].kind, FileKind::other);
+}
+
 }  // namespace
 }  // namespace campofix::platform
