@@ -100,6 +100,7 @@ TYPED_TEST(FileSystemContractTest, ReadsAndWritesAtOffsets) {
   ASSERT_TRUE(f.write_at(0, "hello", 5));
   ASSERT_TRUE(f.write_at(8, "XY", 2));
   ASSERT_TRUE(f.write_at(1, "E", 1));
+  ASSERT_TRUE(f.write_at(100, "", 0));
   EXPECT_EQ(f.size().value(), 10u);
   char buffer[16] = {};
   EXPECT_EQ(f.read_at(3, buffer, 16).value(), 7u);

@@ -131,9 +131,10 @@ class MemoryFile : public File {
     if (offset > MemoryFileSystem::kMaxFileSize || count > MemoryFileSystem::kMaxFileSize - offset) {
       return Status(Errc::no_space);
     }
+    if (count == 0) return Status::ok();  // as pwrite: writing nothing does not extend the file
     std::string& bytes = node_->bytes;
     if (bytes.size() < offset + count) bytes.resize(offset + count);
-    if (count != 0) std::memcpy(bytes.data() + offset, data, count);
+    std::memcpy(bytes.data() + offset, data, count);
     return Status::ok();
   }
 
