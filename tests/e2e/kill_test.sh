@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The real binary killed with SIGKILL at random moments while it converts a damaged table
+# of about 30 MB (driven in tmux: 1, Enter, 1, Enter, S). After each kill the table in
+# place must be the original byte for byte or the complete rebuild (read whole once with
+# python3-dbfread), and the backup copy absent or whole. Prints how often each was found.
+set -euo pipefail
+
+bin=${CAMPOFIX_BIN:?}
+source_dir=${CAMPOFIX_SOURCE_DIR:?}
+check="/usr/bin/python3 $source_dir/tests/e2e/kill_check.py"
+kills=${CAMPOFIX_KILLS:-60}
+tmp=$(mktemp -d)
+socket="campofix-kill-$$"
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  tmux -L "$socket" capture-pane -p -t run 2>/dev/null >&2 || true
+  exit 1
+}
+
+wait_for() {
+  for _ in $(seq 300); do
+    tmux -L "$socket" capture-pane -p -t run 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "the screen never showed: $1"
+}
+
+now_ms() { date +%s%3N; }
+
+# Starts campofix in a fresh copy of the original company and confirms a run of company 1.
+start_run() {
+  rm -rf "$tmp/work"
+  cp -a "$tmp/original" "$tmp/work"
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  tmux -L "$socket" -f /dev/null new-session -d -s run -x 80 -y 25 -c "$tmp/work" "exec '$bin'"
+  wait_for "Confirma"
+  tmux -L "$socket" send-keys -t run 1 Enter 1 Enter S
+}
+
+mkdir -p "$tmp/original/firma1"
+$check make "$tmp/original/firma1" 100000
+
+# One run to its end: the rebuild every kill is compared with, and how long a run takes.
+start_run
+started=$(now_ms)
+wait_for "Visualiza"
+run_ms=$(( $(now_ms) - started ))
+tmux -L "$socket" send-keys -t run Escape
+cp "$tmp/work/firma1/GRANDE.DBF" "$tmp/rebuilt.dbf"
+$check verify "$tmp/rebuilt.dbf" "$tmp/original/firma1/GRANDE.DBF"
+[[ -e "$tmp/work/firma1/ok/GRANDE.DBF" ]] || fail "the complete run left no backup copy"
+
+original=0
+rebuilt=0
+for _ in $(seq "$kills"); do
+  start_run
+  sleep "$(awk -v r="$RANDOM" -v ms="$run_ms" 'BEGIN { printf "%.3f", r / 32767 * ms * 1.2 / 1000 }')"
+  pid=$(tmux -L "$socket" display-message -p -t run '#{pane_pid}')
+  kill -KILL "$pid" 2>/dev/null || true
+  while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+  state=$($check check "$tmp/work" "$tmp/original" "$tmp/rebuilt.dbf") || fail "after a kill: $state"
+  case $state in
+    original) original=$((original + 1)) ;;
+    rebuilt) rebuilt=$((rebuilt + 1)) ;;
+  esac
+done
+
+echo "kill_test: $kills kills in runs of ${run_ms} ms: original in place $original, rebuild in place $rebuilt"
+(( original > 0 && rebuilt > 0 )) || fail "the kills did not span the conversion"
+echo "kill_test: ok"
