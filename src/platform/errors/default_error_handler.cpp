@@ -21,8 +21,33 @@ constexpr char kErrorLog[] = "error.log";
 
 struct Option {
   const char* label;
-  int result;  // -1 Quit, else a Choice
+  bool quit;
+  Choice choice;
 };
+
+struct Frame {
+  int top, left, bottom, right;
+};
+
+// Where the alert goes: centred, as wide as its longest line (cut to the screen).
+Frame place(const Console& console, int text_width, int height) {
+  const int width = std::min(text_width + 4, console.last_column() + 1);
+  const int top = std::max(0, (console.last_row() + 1 - height) / 2);
+  const int left = std::max(0, (console.last_column() + 1 - width) / 2);
+  return {top, left, top + height - 1, left + width - 1};
+}
+
+void draw_frame(Console& console, const Frame& frame) {
+  const std::string inner(static_cast<std::size_t>(std::max(frame.right - frame.left - 1, 0)), ' ');
+  const std::string bar(inner.size(), '\xCD');
+  console.write_at(frame.top, frame.left, "\xC9" + bar + "\xBB", kAlertColour);
+  for (int r = frame.top + 1; r < frame.bottom; ++r) {
+    console.write_at(r, frame.left, "\xBA" + inner + "\xBA", kAlertColour);
+  }
+  console.write_at(frame.bottom, frame.left, "\xC8" + bar + "\xBC", kAlertColour);
+}
+
+std::string label_of(const Option& option) { return std::string(" ") + option.label + " "; }
 
 class SavedCells {
  public:
@@ -55,61 +80,50 @@ DefaultErrorHandler::DefaultErrorHandler(Console& console, FileSystem& fs)
     : console_(console), fs_(fs) {}
 
 Choice DefaultErrorHandler::handle(const EngineError& error) {
-  std::vector<Option> options{{"Quit", -1}};
-  if (error.can_retry) options.push_back({"Retry", static_cast<int>(Choice::retry)});
-  if (error.can_default) options.push_back({"Default", static_cast<int>(Choice::use_default)});
+  std::vector<Option> options{{"Quit", true, Choice::use_default}};
+  if (error.can_retry) options.push_back({"Retry", false, Choice::retry});
+  if (error.can_default) options.push_back({"Default", false, Choice::use_default});
+  constexpr int kGap = 2;
+  int choices_width = -kGap;
+  for (const Option& option : options) choices_width += static_cast<int>(label_of(option).size()) + kGap;
 
   const std::string message = error.message();
   const std::string os_line = error.os_line();
-  int choices_width = 0;
-  for (const Option& option : options) {
-    choices_width += static_cast<int>(std::string_view(option.label).size()) + 2 + 2;
-  }
-  choices_width -= 2;
-  const int text_width = std::max({static_cast<int>(message.size()), static_cast<int>(os_line.size()),
-                                   choices_width});
-  const int width = std::min(text_width + 4, console_.last_column() + 1);
-  const int height = os_line.empty() ? 5 : 6;
-  const int top = std::max(0, (console_.last_row() + 1 - height) / 2);
-  const int left = std::max(0, (console_.last_column() + 1 - width) / 2);
-  const int bottom = top + height - 1;
-  const int right = left + width - 1;
+  const int text_width =
+      std::max({static_cast<int>(message.size()), static_cast<int>(os_line.size()), choices_width});
+  const Frame frame = place(console_, text_width, os_line.empty() ? 5 : 6);
+  const int inside = frame.right - frame.left - 3;
 
-  SavedCells saved(console_, top, left, bottom, right);
+  SavedCells saved(console_, frame.top, frame.left, frame.bottom, frame.right);
   console_.set_cursor_shape(0);
-  const std::string inner(static_cast<std::size_t>(std::max(width - 2, 0)), ' ');
-  const std::string bar(inner.size(), '\xCD');
-  console_.write_at(top, left, "\xC9" + bar + "\xBB", kAlertColour);
-  for (int r = top + 1; r < bottom; ++r) console_.write_at(r, left, "\xBA" + inner + "\xBA", kAlertColour);
-  console_.write_at(bottom, left, "\xC8" + bar + "\xBC", kAlertColour);
-  console_.write_at(top + 1, left + 2, message.substr(0, static_cast<std::size_t>(std::max(width - 4, 0))),
+  draw_frame(console_, frame);
+  console_.write_at(frame.top + 1, frame.left + 2, message.substr(0, static_cast<std::size_t>(std::max(inside, 0))),
                     kAlertColour);
-  if (!os_line.empty()) console_.write_at(top + 2, left + 2, os_line, kAlertColour);
+  if (!os_line.empty()) console_.write_at(frame.top + 2, frame.left + 2, os_line, kAlertColour);
 
-  const int choices_row = bottom - 1;
-  const int choices_left = left + std::max(2, (width - choices_width) / 2);
+  const int choices_left = frame.left + std::max(2, (frame.right - frame.left + 1 - choices_width) / 2);
   std::size_t chosen = 0;
   for (;;) {
     int column = choices_left;
     for (std::size_t i = 0; i < options.size(); ++i) {
-      const std::string label = std::string(" ") + options[i].label + " ";
-      console_.write_at(choices_row, column, label, i == chosen ? kChosenColour : kAlertColour);
-      column += static_cast<int>(label.size()) + 2;
+      const std::string label = label_of(options[i]);
+      console_.write_at(frame.bottom - 1, column, label, i == chosen ? kChosenColour : kAlertColour);
+      column += static_cast<int>(label.size()) + kGap;
     }
     const int key = console_.wait_key();
-    int picked = -2;
+    bool picked = key == keys::kEnter;
     if (key == keys::kLeft && chosen > 0) --chosen;
     if (key == keys::kRight && chosen + 1 < options.size()) ++chosen;
-    if (key == keys::kEnter) picked = options[chosen].result;
-    if (key > 0 && key < 256) {
-      for (const Option& option : options) {
-        if (std::toupper(key) == option.label[0]) picked = option.result;
+    for (std::size_t i = 0; i < options.size() && key > 0 && key < 256; ++i) {
+      if (std::toupper(key) == options[i].label[0]) {
+        chosen = i;
+        picked = true;
       }
     }
-    if (picked == -2) continue;
+    if (!picked) continue;
     saved.restore();
-    if (picked == -1) quit(error);
-    return static_cast<Choice>(picked);
+    if (options[chosen].quit) quit(error);
+    return options[chosen].choice;
   }
 }
 
@@ -130,6 +144,7 @@ void DefaultErrorHandler::quit(const EngineError& error) {
     log += line;
     log += "\r\n";
   }
+  // An error.log that cannot be written has nowhere left to be reported; the lines went out.
   static_cast<void>(write_whole(fs_, kErrorLog, log));
   throw ProgramExit{1};
 }
