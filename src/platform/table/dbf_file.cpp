@@ -131,16 +131,20 @@ Status DbfFile::append() {
   return Status::ok();
 }
 
-Result<Value> DbfFile::read(int position) {
+Value DbfFile::read(int position, Status& status) {
   const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
   if (eof()) return empty_value(field.type);
-  if (Status s = load_window(current_); !s) return s;
+  status = load_window(current_);
+  if (!status) return Value();
   const std::string_view bytes(record() + field.offset, static_cast<std::size_t>(field.def.length));
   if (field.type != 'M') return decode_field(field.type, bytes);
   const std::uint64_t block = memo_block(bytes);
   if (memo_ == nullptr || block == 0) return Value::text({});
   Result<std::string> text = memo_->read(block);
-  if (!text) return text.status();
+  if (!text) {
+    status = text.status();
+    return Value();
+  }
   return Value::text(std::move(*text));
 }
 

@@ -44,8 +44,8 @@ class DbfFile {
   Status append();  // a blank record at the end, which becomes current
 
   // Field `position` (1 to field_count()) of the current record; at end of file the
-  // empty value of the field's type.
-  Result<Value> read(int position);
+  // empty value of the field's type. On failure `status` says why and the value is nil.
+  Value read(int position, Status& status);
   // Into field `position` of the current record; nothing at end of file.
   Result<EncodeResult> write(int position, const Value& value);
 

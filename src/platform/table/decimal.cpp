@@ -25,33 +25,40 @@ void increment(std::string& digits) {
 }  // namespace
 
 Decimal Decimal::parse(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\0' || text[i] == '\t')) ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && (*p == ' ' || *p == '\0' || *p == '\t')) ++p;
   bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    negative = text[i] == '-';
-    ++i;
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  const char* int_begin = p;
+  while (p < end && is_digit(*p)) ++p;
+  const char* const int_end = p;
+  const char* frac_begin = p;
+  const char* frac_end = p;
+  if (p < end && *p == '.') {
+    frac_begin = ++p;
+    while (p < end && is_digit(*p)) ++p;
+    frac_end = p;
   }
-  std::string digits;
-  while (i < text.size() && is_digit(text[i])) digits += text[i++];
-  int scale = 0;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) {
-      digits += text[i++];
-      ++scale;
+  while (int_begin < int_end && *int_begin == '0') ++int_begin;
+  while (frac_end > frac_begin && frac_end[-1] == '0') --frac_end;
+  Decimal d;
+  d.scale_ = static_cast<int>(frac_end - frac_begin);
+  if (int_begin == int_end) {
+    while (frac_begin < frac_end && *frac_begin == '0') ++frac_begin;
+    if (frac_begin == frac_end) {
+      d.scale_ = 0;
+      return d;
     }
   }
-  while (scale > 0 && digits.back() == '0') {
-    digits.pop_back();
-    --scale;
-  }
-  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-  Decimal d;
-  if (!digits.empty()) {
-    d.negative_ = negative;
-    d.digits_ = std::move(digits);
-    d.scale_ = scale;
+  d.negative_ = negative;
+  const std::size_t int_len = static_cast<std::size_t>(int_end - int_begin);
+  if (frac_begin == frac_end) {
+    d.digits_.assign(int_begin, int_len);
+  } else {
+    d.digits_.reserve(int_len + static_cast<std::size_t>(frac_end - frac_begin));
+    d.digits_.append(int_begin, int_len);
+    d.digits_.append(frac_begin, static_cast<std::size_t>(frac_end - frac_begin));
   }
   return d;
 }
@@ -60,38 +67,66 @@ bool Decimal::is_zero() const { return digits_.empty(); }
 
 std::string Decimal::format(int width, int decimals) const {
   decimals = std::max(decimals, 0);
-  std::string digits = digits_;
+  // The digits of the value at `decimals` places: digits_ (or a rounded copy) followed by
+  // `zeros` zeros, preceded by `lead` zeros when there are fewer digits than places.
+  std::string rounded;
+  const std::string* digits = &digits_;
+  std::size_t zeros = 0;
   if (scale_ > decimals) {
     const std::size_t drop = static_cast<std::size_t>(scale_ - decimals);
-    const bool round_up = drop <= digits.size() && digits[digits.size() - drop] >= '5';
-    digits.erase(digits.size() - std::min(drop, digits.size()));
-    if (round_up) increment(digits);
+    rounded = digits_.substr(0, digits_.size() - std::min(drop, digits_.size()));
+    if (drop <= digits_.size() && digits_[digits_.size() - drop] >= '5') increment(rounded);
+    digits = &rounded;
   } else {
-    digits.append(static_cast<std::size_t>(decimals - scale_), '0');
+    zeros = static_cast<std::size_t>(decimals - scale_);
   }
   const std::size_t frac_len = static_cast<std::size_t>(decimals);
-  if (digits.size() < frac_len) digits.insert(0, frac_len - digits.size(), '0');
-  std::string int_part = digits.substr(0, digits.size() - frac_len);
-  int_part.erase(0, std::min(int_part.find_first_not_of('0'), int_part.size()));
-  const bool zero = digits.find_first_not_of('0') == std::string::npos;
-  const std::string sign = negative_ && !zero ? "-" : "";
-  const std::string frac = frac_len > 0 ? "." + digits.substr(digits.size() - frac_len) : "";
-  std::string text = sign + (int_part.empty() ? "0" : int_part) + frac;
-  if (text.size() > static_cast<std::size_t>(std::max(width, 0)) && int_part.empty() &&
-      frac_len > 0) {
-    text = sign + frac;  // ".50" where "0.50" does not fit
+  const std::size_t stored = digits->size() + zeros;
+  const std::size_t lead = stored < frac_len ? frac_len - stored : 0;
+  const std::size_t total = stored + lead;
+  auto digit = [&](std::size_t i) {
+    if (i < lead) return '0';
+    i -= lead;
+    return i < digits->size() ? (*digits)[i] : '0';
+  };
+  const std::size_t int_len = total - frac_len;  // digits_ has no leading zeros
+  const bool zero = digits->find_first_not_of('0') == std::string::npos;
+  const std::size_t int_digits = zero || lead > 0 ? 0 : int_len;
+  const bool sign = negative_ && !zero;
+  const std::size_t room = static_cast<std::size_t>(std::max(width, 0));
+  const std::size_t frac_part = frac_len > 0 ? frac_len + 1 : 0;
+  std::size_t length = (sign ? 1 : 0) + std::max<std::size_t>(int_digits, 1) + frac_part;
+  // "0.50" where it fits, else ".50"
+  const bool lead_zero = int_digits == 0 && (length <= room || frac_len == 0);
+  if (int_digits == 0 && !lead_zero) --length;
+  if (length > room) return {};
+  std::string text(room, ' ');
+  char* out = text.data() + (room - length);
+  if (sign) *out++ = '-';
+  if (lead_zero) *out++ = '0';
+  for (std::size_t i = int_len - int_digits; i < int_len; ++i) *out++ = digit(i);
+  if (frac_len > 0) {
+    *out++ = '.';
+    for (std::size_t i = int_len; i < total; ++i) *out++ = digit(i);
   }
-  if (text.size() > static_cast<std::size_t>(std::max(width, 0))) return {};
-  return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+  return text;
 }
 
 std::string Decimal::to_string() const {
   if (digits_.empty()) return "0";
-  std::string digits = digits_;
   const std::size_t frac_len = static_cast<std::size_t>(scale_);
-  if (digits.size() <= frac_len) digits.insert(0, frac_len - digits.size() + 1, '0');
-  if (frac_len > 0) digits.insert(digits.size() - frac_len, ".");
-  return (negative_ ? "-" : "") + digits;
+  std::string out = negative_ ? "-" : "";
+  if (digits_.size() <= frac_len) {
+    out += "0.";
+    out.append(frac_len - digits_.size(), '0');
+    return out + digits_;
+  }
+  out.append(digits_, 0, digits_.size() - frac_len);
+  if (frac_len > 0) {
+    out += '.';
+    out.append(digits_, digits_.size() - frac_len, frac_len);
+  }
+  return out;
 }
 
 bool Decimal::operator==(const Decimal& other) const {

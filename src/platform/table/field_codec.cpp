@@ -36,7 +36,7 @@ Value decode_field(char type, std::string_view bytes) {
       return Value::logical(c == 'T' || c == 't' || c == 'Y' || c == 'y');
     }
     default:
-      return Value::text(std::string(bytes));
+      return Value::copy_text(bytes);
   }
 }
 

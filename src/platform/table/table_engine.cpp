@@ -206,11 +206,12 @@ bool TableEngine::select(std::string_view alias_or_slot_number) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   int number = 0;
+  const char letter = text.size() == 1 ? static_cast<char>(text[0] & ~0x20) : '\0';
   if (all_digits(text)) {
     number = text.size() > 3 ? kMaxSlots + 1 : std::stoi(std::string(text));
     if (number == 0) number = lowest_free_slot();
-  } else if (text.size() == 1 && upper_case(text)[0] >= 'A' && upper_case(text)[0] <= 'K') {
-    number = upper_case(text)[0] - 'A' + 1;
+  } else if (letter >= 'A' && letter <= 'K') {
+    number = letter - 'A' + 1;
   } else {
     for (std::size_t i = 0; i < slots_.size() && number == 0; ++i) {
       const auto& s = slots_[i];

@@ -53,13 +53,12 @@ Value TableEngine::read(std::string_view name) { return read(field_position(name
 
 Value TableEngine::read(int position) {
   Slot* s = current_slot_state();
-  if (s == nullptr || position < 1 || position > s->table->field_count()) return {};
+  if (s == nullptr || position < 1 || position > s->table->field_count()) return Value();
   for (;;) {
-    Result<Value> value = s->table->read(position);
-    if (value) return std::move(*value);
-    if (!report(texts::kReadErrorCode, texts::kReadError, s->shown, value.status().os_error(), true)) {
-      return {};
-    }
+    Status status;
+    Value value = s->table->read(position, status);
+    if (status) return value;
+    if (!report(texts::kReadErrorCode, texts::kReadError, s->shown, status.os_error(), true)) return Value();
   }
 }
 

@@ -7,7 +7,10 @@ bool Value::is_empty() const {
     case Kind::nil:
       return true;
     case Kind::text:
-      return as_text().find_first_not_of(" \t\r\n") == std::string::npos;
+      for (char c : as_text()) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+      }
+      return true;
     case Kind::number:
       return as_number().is_zero();
     case Kind::date:

@@ -40,10 +40,12 @@ class Value {
  public:
   enum class Kind { nil, text, number, date, logical };
   Value() = default;
-  static Value text(std::string t) { Value v; v.data_ = std::move(t); return v; }
-  static Value number(Decimal d) { Value v; v.data_ = std::move(d); return v; }
-  static Value date(Date d) { Value v; v.data_ = std::move(d); return v; }
-  static Value logical(bool b) { Value v; v.data_ = b; return v; }
+  static Value text(std::string t) { return Value(std::in_place_index<1>, std::move(t)); }
+  static Value number(Decimal d) { return Value(std::in_place_index<2>, std::move(d)); }
+  static Value date(Date d) { return Value(std::in_place_index<3>, std::move(d)); }
+  static Value logical(bool b) { return Value(std::in_place_index<4>, b); }
+  // Text built in place from bytes, for reading fields: one string, no moves.
+  static Value copy_text(std::string_view t) { return Value(std::in_place_index<1>, t); }
 
   Kind kind() const { return static_cast<Kind>(data_.index()); }
   bool is_nil() const { return kind() == Kind::nil; }
@@ -57,6 +59,9 @@ class Value {
   bool operator==(const Value&) const = default;
 
  private:
+  template <std::size_t kIndex, class T>
+  Value(std::in_place_index_t<kIndex> index, T&& value) : data_(index, std::forward<T>(value)) {}
+
   std::variant<std::monostate, std::string, Decimal, Date, bool> data_;
 };
 
