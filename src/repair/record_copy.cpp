@@ -46,11 +46,12 @@ void copy_records(platform::TableEngine& tables, const platform::STRU& VNOVASTRU
   while (!tables.eof()) {
     for (std::size_t i = 0; i < plan.size(); ++i) {
       Merged& m = values[i];
-      m.first = tables.read(plan[i].sources.front());
+      const std::vector<int>& sources = plan[i].sources;
+      m.first = tables.read(sources.front());
       m.from_other_copy = false;
-      if (!m.first.is_empty()) continue;
-      for (std::size_t c = 1; c < plan[i].sources.size(); ++c) {
-        platform::Value copy = tables.read(plan[i].sources[c]);
+      if (sources.size() == 1 || !m.first.is_empty()) continue;
+      for (std::size_t c = 1; c < sources.size(); ++c) {
+        platform::Value copy = tables.read(sources[c]);
         if (copy.is_empty()) continue;
         m.chosen = std::move(copy);
         m.from_other_copy = true;

@@ -1,0 +1,212 @@
+// The conversion of one damaged table on the real disk, and the scan of a directory of
+// clean tables.
+//   rebuild_bench make <work dir> <bytes>    firma1/GRANDE.DBF: 40 fields, four names twice
+//   rebuild_bench convert <work dir>         the scan of firma1 (backup, verification,
+//                                            rebuild, replacement): seconds, peak memory
+//   rebuild_bench scan <work dir> <tables>   firma2 with that many clean tables, scanned:
+//                                            time per table
+// Work dirs are relative to the current directory, as the program's company paths are.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/console/clock.h"
+#include "platform/console/console.h"
+#include "platform/console/scripted_terminal.h"
+#include "platform/context.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/table/table_engine.h"
+#include "repair/scan.h"
+
+namespace {
+
+using namespace campofix;
+
+struct Field {
+  std::string name;  // header bytes
+  char type;
+  int length;
+  int decimals;
+};
+
+// 36 names, four of them (NOME, CIDADE, VALOR, OBS) twice: 40 fields.
+std::vector<Field> damaged_fields() {
+  std::vector<Field> fields{{"CODIGO", 'N', 8, 0}, {"NOME", 'C', 40, 0}, {"CIDADE", 'C', 25, 0},
+                            {"VALOR", 'N', 12, 2}, {"NASCIDO", 'D', 8, 0}, {"ATIVO", 'L', 1, 0},
+                            {"OBS", 'C', 30, 0}};
+  for (int i = 0; i < 29; ++i) {
+    fields.push_back({"CAMPO" + std::to_string(i), i % 3 == 0 ? 'N' : 'C', i % 3 == 0 ? 10 : 12, 0});
+  }
+  fields.push_back({"nome", 'C', 40, 0});
+  fields.push_back({" CIDADE", 'C', 25, 0});
+  fields.push_back({std::string("VALOR\0x", 7), 'N', 12, 2});
+  fields.push_back({"obs", 'C', 30, 0});
+  return fields;
+}
+
+void put_le(std::string& s, std::size_t at, unsigned value, int bytes) {
+  for (int i = 0; i < bytes; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string header(const std::vector<Field>& fields, unsigned count, unsigned record_length) {
+  std::string h(32, '\0');
+  h[0] = 3;
+  h[1] = 126;
+  h[2] = 1;
+  h[3] = 2;
+  put_le(h, 4, count, 4);
+  put_le(h, 8, static_cast<unsigned>(32 * fields.size() + 33), 2);
+  put_le(h, 10, record_length, 2);
+  for (const Field& f : fields) {
+    std::string d(32, '\0');
+    std::memcpy(d.data(), f.name.data(), std::min<std::size_t>(f.name.size(), 11));
+    d[11] = f.type;
+    d[16] = static_cast<char>(f.length);
+    d[17] = static_cast<char>(f.decimals);
+    h += d;
+  }
+  return h + "\r";
+}
+
+void put_value(std::string& out, const Field& f, unsigned row, std::size_t index) {
+  char text[64];
+  const bool empty = (row + index) % 3 == 0;
+  switch (f.type) {
+    case 'N':
+      std::snprintf(text, sizeof text, "%*.*f", f.length, f.decimals, empty ? 0.0 : row * 0.25 + index);
+      break;
+    case 'D':
+      std::snprintf(text, sizeof text, "%s", empty ? "        " : "20240131");
+      break;
+    case 'L':
+      std::snprintf(text, sizeof text, "%s", empty ? "F" : "T");
+      break;
+    default:
+      std::snprintf(text, sizeof text, "%-*.*s", f.length, f.length,
+                    empty ? "" : ("V" + std::to_string(row) + "-" + std::to_string(index)).c_str());
+  }
+  out.append(text, static_cast<std::size_t>(f.length));
+}
+
+int make(const std::string& work, unsigned long long bytes) {
+  const std::vector<Field> fields = damaged_fields();
+  unsigned record_length = 1;
+  for (const Field& f : fields) record_length += static_cast<unsigned>(f.length);
+  const unsigned count = static_cast<unsigned>(bytes / record_length);
+  std::filesystem::create_directories(work + "/firma1");
+  std::ofstream file(work + "/firma1/GRANDE.DBF", std::ios::binary | std::ios::trunc);
+  file << header(fields, count, record_length);
+  std::string buffer;
+  for (unsigned row = 0; row < count; ++row) {
+    buffer += row % 17 == 0 ? '*' : ' ';
+    for (std::size_t i = 0; i < fields.size(); ++i) put_value(buffer, fields[i], row, i);
+    if (buffer.size() > (1u << 20)) {
+      file << buffer;
+      buffer.clear();
+    }
+  }
+  file << buffer << '\x1A';
+  std::printf("table of %u records of %u bytes, %u fields\n", count, record_length,
+              static_cast<unsigned>(fields.size()));
+  return file ? 0 : 1;
+}
+
+// Counts errors and lets each fail: a benchmark has nobody to answer an alert.
+class CountingErrors final : public platform::ErrorHandler {
+ public:
+  platform::Choice handle(const platform::EngineError& error) override {
+    std::fprintf(stderr, "error: %s\n", error.message().c_str());
+    ++count_;
+    return platform::Choice::use_default;
+  }
+  int count() const { return count_; }
+
+ private:
+  int count_ = 0;
+};
+
+// The run log's lines, for a look when a figure is odd.
+class StderrLog final : public platform::LogSink {
+ public:
+  explicit StderrLog(bool on) : on_(on) {}
+  void new_line() override { if (on_) std::fputc('\n', stderr); }
+  void append(std::string_view text) override {
+    if (on_) std::fwrite(text.data(), 1, text.size(), stderr);
+  }
+
+ private:
+  bool on_;
+};
+
+double scan_company(const std::string& work, int company, int& errors) {
+  if (chdir(work.c_str()) != 0) return -1;
+  platform::VirtualClock clock;
+  platform::ScriptedTerminal terminal(25, 80, clock);
+  platform::CallChain chain;
+  platform::Console console(terminal, chain);
+  console.out().set_screen_copy(false);
+  StderrLog log(std::getenv("REBUILD_BENCH_LOG") != nullptr);
+  console.out().attach_log(&log);
+  console.out().set_log_copy(true);
+  platform::PosixFileSystem fs;
+  CountingErrors handler;
+  platform::TableEngine tables(fs, handler);
+  platform::Context ctx{console, tables, handler, fs, clock, chain};
+  const std::string dir = ".\\firma" + std::to_string(company);
+  tables.set_default_directory(dir);
+  tables.set_search_path(dir);
+  const auto start = std::chrono::steady_clock::now();
+  repair::CHECASTRU(ctx, dir + "\\");
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  errors = handler.count();
+  return took.count();
+}
+
+long peak_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+int scan(const std::string& work, int tables) {
+  std::filesystem::create_directories(work + "/firma2");
+  const std::vector<Field> fields{{"CODIGO", 'N', 8, 0}, {"NOME", 'C', 40, 0}, {"CIDADE", 'C', 25, 0}};
+  std::string bytes = header(fields, 3, 74);
+  for (unsigned row = 0; row < 3; ++row) {
+    bytes += ' ';
+    for (std::size_t i = 0; i < fields.size(); ++i) put_value(bytes, fields[i], row + 1, i);
+  }
+  bytes += '\x1A';
+  for (int i = 0; i < tables; ++i) {
+    std::ofstream(work + "/firma2/T" + std::to_string(i) + ".DBF", std::ios::binary) << bytes;
+  }
+  int errors = 0;
+  const double seconds = scan_company(work, 2, errors);
+  std::printf("scan of %d clean tables: %.3f s, %.1f us per table, %d errors, peak %ld KiB\n",
+              tables, seconds, seconds * 1e6 / tables, errors, peak_kib());
+  return errors == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 3 && args[0] == "make") return make(args[1], std::stoull(args[2]));
+  if (args.size() == 3 && args[0] == "scan") return scan(args[1], std::stoi(args[2]));
+  if (args.size() == 2 && args[0] == "convert") {
+    int errors = 0;
+    const double seconds = scan_company(args[1], 1, errors);
+    std::printf("conversion: %.2f s, %d errors, peak %ld KiB\n", seconds, errors, peak_kib());
+    return errors == 0 ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: rebuild_bench make|convert|scan <work dir> [bytes|tables]\n");
+  return 2;
+}
