@@ -65,6 +65,27 @@ TEST(RebuildFaultTest, FailedBackupCopyLeavesTheTableAndNoPartialCopy) {
   }
 }
 
+TEST(RebuildFaultTest, FailedDirectoryCreationIsReportedAsCreatedThenAsFailedCopy) {
+  platform::MemoryFileSystem memory;
+  FaultyFileSystem faulty{memory};
+  testing::ScriptedErrors errors;
+  testing::TestContext t{{.fs = &faulty, .errors = &errors}};
+  enter_company(t);
+  const auto image = clientes().record({"1"}).build();
+  put_table(memory, "CLIENTES.DBF", image);
+  faulty.fail_at(1);  // the directory creation
+
+  CHECASTRU(t.ctx, kVdir);
+
+  EXPECT_NE(t.log.bytes().find("\r\n\r\n Foi criado um diretorio .\\firma7\\ok\r\n para os arquivos"
+                               " com erro de estrutura serem copiados\r\n \r\nerro na copia do"
+                               " arquivo .\\firma7\\OK\\CLIENTES.DBF\r\n"),
+            std::string::npos)
+      << t.log.bytes();
+  EXPECT_EQ(on_disk(memory, "firma7/CLIENTES.DBF"), image.dbf);
+  EXPECT_EQ(memory.kind("firma7/ok"), FileKind::none);
+}
+
 TEST(RebuildFaultTest, FailedReplacementWritesTheEraseLineAndKeepsTheOriginal) {
   for (const bool with_memo : {false, true}) {
     // The conversion ends with the rename of the table and the sync of its directory; with
