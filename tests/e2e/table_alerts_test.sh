@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The table engine's alerts in a real terminal (tmux, 80x25): a table whose memo file is
+# missing shows "Open error" on the memo with Quit, Retry and Default; Retry shows it again,
+# Default passes the table over. A table another process holds locked is passed over
+# without a word. A second run answers Quit: status 1 and error.log with the message.
+set -euo pipefail
+
+bin=${CAMPOFIX_BIN:?}
+build=${CAMPOFIX_BUILD_DIR:?}
+tmp=$(mktemp -d)
+socket="campofix-table-alerts-$$"
+locker=""
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  [[ -n "$locker" ]] && kill "$locker" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  tmux -L "$socket" capture-pane -p -t run 2>/dev/null >&2 || true
+  exit 1
+}
+
+wait_for() {
+  for _ in $(seq 200); do
+    tmux -L "$socket" capture-pane -p -t run | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
+
+hex() { printf %s "$1" | od -An -tx1 | tr -d ' \n'; }
+count_on_screen() { tmux -L "$socket" capture-pane -p -t run | grep -cF -- "$1" || true; }
+
+# A table with a memo field, written by the engine's own tool, then its memo file removed;
+# and a plain table that a background process keeps locked.
+mkdir -p "$tmp/work/firma1"
+(cd "$tmp/work/firma1" &&
+  printf 'NOME:C:10:0\tOBS:M:10:0\n%s\t%s\n' "$(hex ANA)" "$(hex memo)" |
+    "$build/tests/interop/dbf_write" MEMO.DBF &&
+  rm MEMO.DBT &&
+  printf 'NOME:C:10:0\n%s\n' "$(hex BIA)" | "$build/tests/interop/dbf_write" HELD.DBF)
+flock "$tmp/work/firma1/HELD.DBF" sleep 300 &
+locker=$!
+cp -a "$tmp/work" "$tmp/second"
+
+start_run() {
+  rm -f "$tmp/status"
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  tmux -L "$socket" -f /dev/null new-session -d -s run -x 80 -y 25 -c "$1" \
+    "'$bin'; echo \$? >'$tmp/status'; sleep 60"
+  wait_for "Confirma: N"
+  tmux -L "$socket" send-keys -t run 1 Enter 1 Enter S
+}
+
+start_run "$tmp/work"
+message='Error DBF/1002  Open error: .\firma1\MEMO.DBT'
+wait_for "$message"
+wait_for "Quit"
+wait_for "Retry"
+wait_for "Default"
+tmux -L "$socket" send-keys -t run R
+sleep 0.5
+wait_for "$message"
+tmux -L "$socket" send-keys -t run D
+wait_for "Visualiza"
+[[ $(count_on_screen "Error DBF") == 0 ]] || fail "an alert is still shown in the viewer"
+wait_for "Existem     2 arquivos"
+wait_for "Arquivos convertidos          0"
+tmux -L "$socket" send-keys -t run Escape
+for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
+[[ $(cat "$tmp/status" 2>/dev/null) == 0 ]] || fail "exit status after Default is not 0"
+[[ ! -e "$tmp/work/error.log" ]] || fail "an error.log was written after Default"
+
+start_run "$tmp/second"
+wait_for "$message"
+tmux -L "$socket" send-keys -t run Q
+for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
+[[ $(cat "$tmp/status" 2>/dev/null) == 1 ]] || fail "exit status after Quit is not 1"
+grep -qF "$message" "$tmp/second/error.log" || fail "error.log lacks the message"
+echo "table_alerts_test: ok"
