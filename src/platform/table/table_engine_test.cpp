@@ -75,9 +75,11 @@ TEST_F(TableEngineTest, MissingTableIsAnOpenErrorWithRetryAndDefault) {
 TEST_F(TableEngineTest, ReadOnlyTableIsAnOpenErrorUntilRetryFindsItWritable) {
   put("X.DBF", small());
   ASSERT_TRUE(fs_.set_read_only("X.DBF"));
+  errors_.answer(Answer::retry);
   errors_.answer(Answer::use_default);
   EXPECT_FALSE(engine_.open("X", false));
-  EXPECT_EQ(codes(), std::vector<int>{kOpenError});
+  EXPECT_EQ(codes(), (std::vector<int>{kOpenError, kOpenError}));
+  EXPECT_TRUE(errors_.seen()[0].can_retry);
   ASSERT_TRUE(fs_.set_read_only("X.DBF", false));
   EXPECT_TRUE(engine_.open("X", false));
 }
