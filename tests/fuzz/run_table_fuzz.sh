@@ -8,8 +8,9 @@ work=$2
 seconds=$3
 mkdir -p "$work/corpus" "$work/artifacts"
 
-engine_sources=()
-for f in "$src"/src/platform/table/*.cpp "$src"/src/platform/files/*.cpp; do
+# The engine and the parts of the file services it runs on in memory.
+engine_sources=("$src/src/platform/files/memory_file_system.cpp" "$src/src/platform/files/program_path.cpp")
+for f in "$src"/src/platform/table/*.cpp; do
   case "$f" in *_test.cpp) continue ;; esac
   engine_sources+=("$f")
 done
