@@ -54,12 +54,18 @@ Value TableEngine::read(std::string_view name) { return read(field_position(name
 Value TableEngine::read(int position) {
   Slot* s = current_slot_state();
   if (s == nullptr || position < 1 || position > s->table->field_count()) return Value();
-  for (;;) {
-    Status status;
-    Value value = s->table->read(position, status);
-    if (status) return value;
-    if (!report(texts::kReadErrorCode, texts::kReadError, s->shown, status.os_error(), true)) return Value();
+  // One named result on every path below, so that it is built in place.
+  Status status;
+  Value value = s->table->read(position, status);
+  while (!status) {
+    if (!report(texts::kReadErrorCode, texts::kReadError, s->shown, status.os_error(), true)) {
+      value = Value();
+      break;
+    }
+    status = Status::ok();
+    value = s->table->read(position, status);
   }
+  return value;
 }
 
 void TableEngine::write(std::string_view name, const Value& value) {
