@@ -32,7 +32,8 @@ class TableEngine {
   TableEngine& operator=(const TableEngine&) = delete;
 
   // Where a name without a directory is sought (the default directory, then the search
-  // path) and where new tables are created. Empty: the working directory.
+  // path, directories separated by ";" or ",") and where new tables are created. Empty:
+  // the working directory.
   void set_default_directory(std::string program_path);
   void set_search_path(std::string program_path);
 
@@ -54,6 +55,7 @@ class TableEngine {
   std::string alias() const;  // of the current slot, "" when empty
 
   void append();
+  // At end of file a field reads as the empty value of its type.
   Value read(std::string_view name);  // first field of that name; nil when none
   Value read(int position);            // 1-based; nil for 0 or past the count
   // Nothing is written at end of file or to a name the table lacks.
