@@ -39,11 +39,12 @@ struct Field {
 
 // 36 names, four of them (NOME, CIDADE, VALOR, OBS) twice: 40 fields.
 std::vector<Field> damaged_fields() {
-  std::vector<Field> fields{{"CODIGO", 'N', 8, 0}, {"NOME", 'C', 40, 0}, {"CIDADE", 'C', 25, 0},
+  std::vector<Field> fields{{"CODIGO", 'N', 8, 0}, {"NOME", 'C', 40, 0},   {"CIDADE", 'C', 25, 0},
                             {"VALOR", 'N', 12, 2}, {"NASCIDO", 'D', 8, 0}, {"ATIVO", 'L', 1, 0},
                             {"OBS", 'C', 30, 0}};
   for (int i = 0; i < 29; ++i) {
-    fields.push_back({"CAMPO" + std::to_string(i), i % 3 == 0 ? 'N' : 'C', i % 3 == 0 ? 10 : 12, 0});
+    fields.push_back(
+        {"CAMPO" + std::to_string(i), i % 3 == 0 ? 'N' : 'C', i % 3 == 0 ? 10 : 12, 0});
   }
   fields.push_back({"nome", 'C', 40, 0});
   fields.push_back({" CIDADE", 'C', 25, 0});
@@ -53,7 +54,8 @@ std::vector<Field> damaged_fields() {
 }
 
 void put_le(std::string& s, std::size_t at, unsigned value, int bytes) {
-  for (int i = 0; i < bytes; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  for (int i = 0; i < bytes; ++i)
+    s[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 std::string header(const std::vector<Field>& fields, unsigned count, unsigned record_length) {
@@ -81,7 +83,8 @@ void put_value(std::string& out, const Field& f, unsigned row, std::size_t index
   const bool empty = (row + index) % 3 == 0;
   switch (f.type) {
     case 'N':
-      std::snprintf(text, sizeof text, "%*.*f", f.length, f.decimals, empty ? 0.0 : row * 0.25 + index);
+      std::snprintf(text, sizeof text, "%*.*f", f.length, f.decimals,
+                    empty ? 0.0 : row * 0.25 + index);
       break;
     case 'D':
       std::snprintf(text, sizeof text, "%s", empty ? "        " : "20240131");
@@ -137,7 +140,9 @@ class CountingErrors final : public platform::ErrorHandler {
 class StderrLog final : public platform::LogSink {
  public:
   explicit StderrLog(bool on) : on_(on) {}
-  void new_line() override { if (on_) std::fputc('\n', stderr); }
+  void new_line() override {
+    if (on_) std::fputc('\n', stderr);
+  }
   void append(std::string_view text) override {
     if (on_) std::fwrite(text.data(), 1, text.size(), stderr);
   }
@@ -178,7 +183,8 @@ long peak_kib() {
 
 int scan(const std::string& work, int tables) {
   std::filesystem::create_directories(work + "/firma2");
-  const std::vector<Field> fields{{"CODIGO", 'N', 8, 0}, {"NOME", 'C', 40, 0}, {"CIDADE", 'C', 25, 0}};
+  const std::vector<Field> fields{
+      {"CODIGO", 'N', 8, 0}, {"NOME", 'C', 40, 0}, {"CIDADE", 'C', 25, 0}};
   std::string bytes = header(fields, 3, 74);
   for (unsigned row = 0; row < 3; ++row) {
     bytes += ' ';

@@ -14,8 +14,9 @@ void VALID_ESTRU(const platform::STRU& VSTRU, platform::STRU& VNOVASTRU,
     (count != 1 ? VSTRUDUPL : VNOVASTRU).push_back(field);
   }
   for (const FIELD_DEF& field : VSTRUDUPL) {
-    const bool present = std::any_of(VNOVASTRU.begin(), VNOVASTRU.end(),
-                                     [&](const FIELD_DEF& kept) { return kept.name == field.name; });
+    const bool present =
+        std::any_of(VNOVASTRU.begin(), VNOVASTRU.end(),
+                    [&](const FIELD_DEF& kept) { return kept.name == field.name; });
     if (!present) VNOVASTRU.push_back(field);
   }
 }

@@ -11,7 +11,6 @@ namespace campofix::repair {
 // - VNOVASTRU: the rows whose names occur once, in order, then the first row of each
 //   duplicated name in order of first appearance.
 // Both hold the input's own rows, unaltered.
-void VALID_ESTRU(const platform::STRU& VSTRU, platform::STRU& VNOVASTRU,
-                 platform::STRU& VSTRUDUPL);
+void VALID_ESTRU(const platform::STRU& VSTRU, platform::STRU& VNOVASTRU, platform::STRU& VSTRUDUPL);
 
 }  // namespace campofix::repair

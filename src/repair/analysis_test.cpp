@@ -18,7 +18,7 @@ FIELD_DEF N(std::string name, int length, int decimals = 0) {
 
 // The seven-field table with NOME three times and CIDADE twice.
 STRU worked_example() {
-  return {N("CODIGO", 6), C("NOME", 40), C("CIDADE", 20), C("NOME", 30),
+  return {N("CODIGO", 6),    C("NOME", 40),   C("CIDADE", 20), C("NOME", 30),
           N("VALOR", 12, 2), C("CIDADE", 25), C("NOME", 40)};
 }
 
@@ -42,18 +42,25 @@ TEST_P(ValidEstruTest, SplitsAndCompletes) {
 INSTANTIATE_TEST_SUITE_P(
     Structures, ValidEstruTest,
     ::testing::Values(
-        AnalysisCase{"WorkedExample", worked_example(),
-                     {N("CODIGO", 6), N("VALOR", 12, 2), C("NOME", 40), C("CIDADE", 20)},
-                     {C("NOME", 40), C("CIDADE", 20), C("NOME", 30), C("CIDADE", 25), C("NOME", 40)}},
+        AnalysisCase{
+            "WorkedExample",
+            worked_example(),
+            {N("CODIGO", 6), N("VALOR", 12, 2), C("NOME", 40), C("CIDADE", 20)},
+            {C("NOME", 40), C("CIDADE", 20), C("NOME", 30), C("CIDADE", 25), C("NOME", 40)}},
         AnalysisCase{"NoDuplicates", {N("A", 1), C("B", 2)}, {N("A", 1), C("B", 2)}, {}},
         AnalysisCase{"Empty", {}, {}, {}},
-        AnalysisCase{"AllOneName", {C("X", 1), C("X", 2), C("X", 3)}, {C("X", 1)},
+        AnalysisCase{"AllOneName",
+                     {C("X", 1), C("X", 2), C("X", 3)},
+                     {C("X", 1)},
                      {C("X", 1), C("X", 2), C("X", 3)}},
-        AnalysisCase{"PrefixIsAnotherName", {C("CODIGO", 5), C("COD", 3), C("CODIGO", 6)},
-                     {C("COD", 3), C("CODIGO", 5)}, {C("CODIGO", 5), C("CODIGO", 6)}},
+        AnalysisCase{"PrefixIsAnotherName",
+                     {C("CODIGO", 5), C("COD", 3), C("CODIGO", 6)},
+                     {C("COD", 3), C("CODIGO", 5)},
+                     {C("CODIGO", 5), C("CODIGO", 6)}},
         AnalysisCase{"DifferingTypesKeepFirstCopy",
                      {N("V", 8, 2), C("OUTRO", 4), C("V", 20)},
-                     {C("OUTRO", 4), N("V", 8, 2)}, {N("V", 8, 2), C("V", 20)}}),
+                     {C("OUTRO", 4), N("V", 8, 2)},
+                     {N("V", 8, 2), C("V", 20)}}),
     [](const auto& c) { return std::string(c.param.what); });
 
 TEST(ValidEstruTest, AppendsToWhatTheListsHold) {

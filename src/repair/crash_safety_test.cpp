@@ -109,7 +109,8 @@ class CrashSafetyTest : public ::testing::Test {
   void expect_clean_after_next_scan(MemoryFileSystem disk, const std::string& when) {
     convert(disk);
     expect_safe(disk, when + ", next scan");
-    EXPECT_TRUE(in_place(disk) == rebuilt || in_place(disk) == (Pair{image.dbf, image.dbt})) << when;
+    EXPECT_TRUE(in_place(disk) == rebuilt || in_place(disk) == (Pair{image.dbf, image.dbt}))
+        << when;
     for (const char* dir : {"firma7", "firma7/ok"}) {
       auto names = disk.list(dir);
       ASSERT_TRUE(names);
@@ -130,7 +131,8 @@ TEST_F(CrashSafetyTest, TheCleanConversionRebuildsTheTable) {
 }
 
 TEST_F(CrashSafetyTest, EveryFailingCallLeavesTheOriginalOrTheRebuild) {
-  for (const auto repeat : {FaultyFileSystem::Repeat::once, FaultyFileSystem::Repeat::from_then_on}) {
+  for (const auto repeat :
+       {FaultyFileSystem::Repeat::once, FaultyFileSystem::Repeat::from_then_on}) {
     for (std::uint64_t call = 1;; ++call) {
       MemoryFileSystem disk = start.snapshot();
       FaultyFileSystem faulty(disk);

@@ -34,13 +34,13 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"WorkedExample",
                 names({"CODIGO", "NOME", "CIDADE", "NOME", "VALOR", "CIDADE", "NOME"}),
                 {{"NOME", {2, 4, 7}}, {"CIDADE", {3, 6}}}},
-        MapCase{"NoDuplicates", names({"A", "B"}), {}},
-        MapCase{"Empty", {}, {}},
+        MapCase{"NoDuplicates", names({"A", "B"}), {}}, MapCase{"Empty", {}, {}},
         MapCase{"AllOneName", names({"X", "X", "X"}), {{"X", {1, 2, 3}}}},
         // Four copies keep every position: none overwrites the first.
-        MapCase{"FourCopies", names({"N", "A", "N", "B", "N", "C", "D", "N"}),
-                {{"N", {1, 3, 5, 8}}}},
-        MapCase{"PrefixIsAnotherName", names({"COD", "CODIGO", "CODIGO2", "CODIGO"}),
+        MapCase{
+            "FourCopies", names({"N", "A", "N", "B", "N", "C", "D", "N"}), {{"N", {1, 3, 5, 8}}}},
+        MapCase{"PrefixIsAnotherName",
+                names({"COD", "CODIGO", "CODIGO2", "CODIGO"}),
                 {{"CODIGO", {2, 4}}}}),
     [](const auto& c) { return std::string(c.param.what); });
 

@@ -38,18 +38,17 @@ std::string text(std::string_view a, std::string_view b = {}, std::string_view c
 bool take_backup(platform::Context& ctx, const std::string& VDIR, const std::string& XARQ,
                  const TableFiles& files) {
   platform::LineOutput& out = ctx.console.out();
-  const std::string backup_path = VDIR + "OK\\";
   if (!files.memo.empty()) {
     const bool present = find_ignoring_case(ctx.fs, files.company, files.memo).has_value();
     if (!present || !copy_into(ctx.fs, host_child(files.company, files.memo), files.backup,
                                files.backup_memo)) {
-      out.write_line(text(texts::kCopyFailed, backup_path, files.memo));
+      out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, files.memo)));
       return false;
     }
   }
   if (!copy_into(ctx.fs, host_child(files.company, XARQ), files.backup, XARQ)) {
     if (!files.memo.empty()) (void)ctx.fs.remove(host_child(files.backup, files.backup_memo));
-    out.write_line(text(texts::kCopyFailed, backup_path, XARQ));
+    out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
   }
   return true;
@@ -77,13 +76,13 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
                const std::string& XARQ, const platform::STRU& VNOVASTRU) {
   platform::CallFrame frame(ctx.chain, "CVARQUIVO");
   platform::LineOutput& out = ctx.console.out();
-  const std::string XNOVARQ = text(VDIR, "ok\\", XARQ);
+  const std::string XNOVARQ = backup_copy_path(VDIR, XARQ);
 
   std::optional<std::string> backup = backup_host_path(ctx.fs, VDIR);
   if (!backup || ctx.fs.kind(*backup) != platform::FileKind::directory) {
     if (backup) (void)ctx.fs.make_directory(*backup);
     out.write_line("");
-    out.write_line(text(texts::kDirectoryCreated, VDIR, kBackupDirectory));
+    out.write_line(text(texts::kDirectoryCreated, backup_directory_path(VDIR)));
     out.write_line(texts::kDirectoryPurpose);
     out.write_line(texts::kOneBlank);
     backup = backup_host_path(ctx.fs, VDIR);
@@ -101,13 +100,13 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
 
   const std::optional<std::string> company = company_host_path(ctx.fs, VDIR);
   if (!company || !backup) {
-    out.write_line(text(texts::kCopyFailed, VDIR + "OK\\", XARQ));
+    out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
   }
   TableFiles files{*company, *backup, XARQ, {}, {}};
   if (memo) {
-    files.memo = find_ignoring_case(ctx.fs, *company, memo_name_for(XARQ))
-                     .value_or(memo_name_for(XARQ));
+    files.memo =
+        find_ignoring_case(ctx.fs, *company, memo_name_for(XARQ)).value_or(memo_name_for(XARQ));
     files.backup_memo = find_ignoring_case(ctx.fs, *backup, files.memo).value_or(files.memo);
   }
   if (!take_backup(ctx, VDIR, XARQ, files)) return false;

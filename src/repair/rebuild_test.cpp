@@ -26,8 +26,10 @@ std::string padded(std::string s, std::size_t width) {
 
 // The deletion flags of a table's records, read from its bytes.
 std::string deletion_flags(const std::string& dbf) {
-  const std::size_t header = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
-  const std::size_t length = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
+  const std::size_t header = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9])
+                                                                      << 8;
+  const std::size_t length =
+      static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
   std::string flags;
   for (std::size_t at = header; at + length <= dbf.size(); at += length) flags += dbf[at];
   return flags;
@@ -52,14 +54,15 @@ TEST_F(RebuildTest, MergesTheWorkedExampleRecords) {
   CHECASTRU(t.ctx, kVdir);
 
   const auto dump = rebuilt();
-  EXPECT_EQ(dump.structure, (STRU{{"CODIGO", "N", 6, 0}, {"VALOR", "N", 12, 2},
-                                  {"NOME", "C", 40, 0}, {"CIDADE", "C", 20, 0}}));
+  EXPECT_EQ(dump.structure, (STRU{{"CODIGO", "N", 6, 0},
+                                  {"VALOR", "N", 12, 2},
+                                  {"NOME", "C", 40, 0},
+                                  {"CIDADE", "C", 20, 0}}));
   ASSERT_EQ(dump.records.size(), 2u);
-  EXPECT_EQ(dump.records[0], (std::vector<Value>{number("15"), number("10.5"),
-                                                 text(padded("MARIA SILVA", 40)),
-                                                 text(padded("SANTOS", 20))}));
-  EXPECT_EQ(dump.records[1], (std::vector<Value>{number("16"), number("1"),
-                                                 text(padded("ANA", 40)),
+  EXPECT_EQ(dump.records[0],
+            (std::vector<Value>{number("15"), number("10.5"), text(padded("MARIA SILVA", 40)),
+                                text(padded("SANTOS", 20))}));
+  EXPECT_EQ(dump.records[1], (std::vector<Value>{number("16"), number("1"), text(padded("ANA", 40)),
                                                  text("ABCDEFGHIJKLMNOPQRST")}));
   EXPECT_EQ(t.file("firma7/ok/CLIENTES.DBF"), image.dbf);
 }
@@ -79,7 +82,8 @@ TEST_P(MergeTest, TakesTheFirstCopyThatIsNotEmpty) {
   const MergeCase& c = GetParam();
   DbfBuilder b;
   b.field("K", 'N', 3);
-  for (std::size_t i = 0; i < c.copies.size(); ++i) b.field(i % 2 ? "v" : "V", c.type, c.length, c.decimals);
+  for (std::size_t i = 0; i < c.copies.size(); ++i)
+    b.field(i % 2 ? "v" : "V", c.type, c.length, c.decimals);
   std::vector<std::string> record{"1"};
   record.insert(record.end(), c.copies.begin(), c.copies.end());
   put_table(t, "T.DBF", b.record(record).build(), c.type == 'M' ? "T.DBT" : "");

@@ -6,6 +6,18 @@ namespace campofix::repair {
 
 using platform::ProgramPath;
 
+std::string backup_directory_path(const std::string& VDIR) {
+  return VDIR + std::string(kBackupDirectory);
+}
+
+std::string backup_copy_path(const std::string& VDIR, const std::string& name) {
+  return backup_directory_path(VDIR) + "\\" + name;
+}
+
+std::string backup_check_path(const std::string& VDIR, const std::string& name) {
+  return VDIR + "OK\\" + name;
+}
+
 std::optional<std::string> company_host_path(platform::FileSystem& fs, const std::string& VDIR) {
   auto host = platform::resolve_path(fs, ProgramPath::parse(VDIR));
   if (!host) return std::nullopt;
@@ -20,8 +32,7 @@ std::optional<std::string> backup_host_path(platform::FileSystem& fs, const std:
 }
 
 std::optional<std::string> find_ignoring_case(platform::FileSystem& fs,
-                                              const std::string& directory,
-                                              std::string_view name) {
+                                              const std::string& directory, std::string_view name) {
   auto entries = fs.list(directory);
   if (!entries) return std::nullopt;
   const auto& all = entries.value();

@@ -15,6 +15,12 @@ inline constexpr std::string_view kBackupDirectory = "ok";
 inline constexpr std::string_view kTablePattern = "*.DBF";
 inline constexpr std::string_view kMemoExtension = ".dbt";
 
+// The program paths the run log shows: VDIR + "ok" (the directory made), XNOVARQ =
+// VDIR + "ok\" + name (the backup copy), and VDIR + "OK\" + name (the copy checked).
+std::string backup_directory_path(const std::string& VDIR);
+std::string backup_copy_path(const std::string& VDIR, const std::string& name);
+std::string backup_check_path(const std::string& VDIR, const std::string& name);
+
 // Host path of the company directory VDIR; nullopt when it cannot name one.
 std::optional<std::string> company_host_path(platform::FileSystem& fs, const std::string& VDIR);
 // Host path of VDIR + "ok": the directory on disk when one exists in any letter case,
@@ -24,8 +30,7 @@ std::optional<std::string> backup_host_path(platform::FileSystem& fs, const std:
 // The name on disk of the plain file in `directory` equal to `name` (exactly, else
 // ignoring letter case).
 std::optional<std::string> find_ignoring_case(platform::FileSystem& fs,
-                                              const std::string& directory,
-                                              std::string_view name);
+                                              const std::string& directory, std::string_view name);
 
 // "CLIENTES.DBF" -> "CLIENTES.dbt": the memo file name the engine looks for beside a table.
 std::string memo_name_for(const std::string& table_name);

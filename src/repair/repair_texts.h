@@ -23,7 +23,7 @@ inline constexpr std::string_view kDirectoryPurpose =
 inline constexpr std::string_view kOneBlank = " ";
 inline constexpr std::string_view kBackupExists = "Arquivo de copia ja existe ";  // + XNOVARQ
 inline constexpr std::string_view kNotConverted = " convers\xC6o n\xC6o executada";
-inline constexpr std::string_view kCopyFailed = "erro na copia do arquivo ";  // + path
+inline constexpr std::string_view kCopyFailed = "erro na copia do arquivo ";         // + path
 inline constexpr std::string_view kEraseFailed = "Erro na exclus\xC6o do arquivo ";  // + name
 inline constexpr std::string_view kTableConverted = " Arquivo convertido";
 

@@ -50,7 +50,8 @@ bool replace_original(platform::FileSystem& fs, const TableFiles& files) {
       (void)fs.remove(job_path(files.company));
       return false;
     }
-    if (!fs.rename(host_child(files.company, *rebuilt_memo), host_child(files.company, files.memo))) {
+    if (!fs.rename(host_child(files.company, *rebuilt_memo),
+                   host_child(files.company, files.memo))) {
       (void)drop_job(fs, files.company);
       return false;
     }

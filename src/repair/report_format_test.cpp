@@ -22,8 +22,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, FormatNumberTest,
                                            NumberCase{7, 10, "         7"},
                                            NumberCase{1234567890, 10, "1234567890"},
                                            NumberCase{12345678901, 10, "**********"},
-                                           NumberCase{3, 5, "    3"},
-                                           NumberCase{99999, 5, "99999"},
+                                           NumberCase{3, 5, "    3"}, NumberCase{99999, 5, "99999"},
                                            NumberCase{100000, 5, "*****"}));
 
 TEST(FormatNumberTest, WidthDefaultsToTen) { EXPECT_EQ(format_number(42), "        42"); }

@@ -5,9 +5,9 @@
 #include "repair/analysis.h"
 #include "repair/rebuild.h"
 #include "repair/repair_paths.h"
-#include "repair/report_format.h"
 #include "repair/repair_texts.h"
 #include "repair/replacement.h"
+#include "repair/report_format.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
@@ -17,7 +17,8 @@ void write_structure_report(platform::LineOutput& out, const ScanVars& vars) {
   out.write_line(std::string(texts::kTable) + vars.XARQ);
   out.write_line("");
   const long long duplicated = static_cast<long long>(vars.VSTRUDUPL.size()) / 2;
-  out.write_line(std::string(texts::kFieldsOld) + format_number(static_cast<long long>(vars.VSTRU.size())) +
+  out.write_line(std::string(texts::kFieldsOld) +
+                 format_number(static_cast<long long>(vars.VSTRU.size())) +
                  std::string(texts::kFieldsNew) +
                  format_number(static_cast<long long>(vars.VNOVASTRU.size())) +
                  std::string(texts::kFieldsDuplicated) + format_number(duplicated));

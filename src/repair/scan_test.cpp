@@ -28,15 +28,29 @@ TEST_F(ScanTest, WritesTheWorkedExampleLinesByteForByte) {
   CHECASTRU(t.ctx, kVdir);
 
   EXPECT_EQ(t.log.bytes(),
-            as_log_bytes({"Verificando estrutura dos arquivos", "", "Existem     3 arquivos", "", "",
+            as_log_bytes({"Verificando estrutura dos arquivos",
+                          "",
+                          "Existem     3 arquivos",
+                          "",
+                          "",
                           " Foi criado um diretorio .\\firma7\\ok",
-                          " para os arquivos com erro de estrutura serem copiados", " ",
-                          " Arquivo convertido", " ", "Arquivo:CLIENTES.DBF", "",
+                          " para os arquivos com erro de estrutura serem copiados",
+                          " ",
+                          " Arquivo convertido",
+                          " ",
+                          "Arquivo:CLIENTES.DBF",
+                          "",
                           "Campos da Strutura -> Antiga=         7 Nova=         4 Duplicados=  "
                           "       2",
-                          "Campo Duplicado NOME", "Campo Duplicado CIDADE", "Campo Duplicado NOME",
-                          "Campo Duplicado CIDADE", "Campo Duplicado NOME", "", "",
-                          "Arquivos convertidos          1", ""}));
+                          "Campo Duplicado NOME",
+                          "Campo Duplicado CIDADE",
+                          "Campo Duplicado NOME",
+                          "Campo Duplicado CIDADE",
+                          "Campo Duplicado NOME",
+                          "",
+                          "",
+                          "Arquivos convertidos          1",
+                          ""}));
   EXPECT_TRUE(t.chain.frames().empty());
 }
 
@@ -91,13 +105,18 @@ TEST_P(ScanShapeTest, ReportsHalfTheDuplicatedRowsAndEveryCopy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ScanShapeTest,
-    ::testing::Values(
-        DuplicateShape{"ThreeCopies", {"X", "A", "X", "X"},
-                       "         4 Nova=         2 Duplicados=         1", {"X", "X", "X"}},
-        DuplicateShape{"FourCopies", {"X", "X", "X", "X"},
-                       "         4 Nova=         1 Duplicados=         2", {"X", "X", "X", "X"}},
-        DuplicateShape{"TwoNamesTwice", {"X", "Y", "Y", "X"},
-                       "         4 Nova=         2 Duplicados=         2", {"X", "Y", "Y", "X"}}),
+    ::testing::Values(DuplicateShape{"ThreeCopies",
+                                     {"X", "A", "X", "X"},
+                                     "         4 Nova=         2 Duplicados=         1",
+                                     {"X", "X", "X"}},
+                      DuplicateShape{"FourCopies",
+                                     {"X", "X", "X", "X"},
+                                     "         4 Nova=         1 Duplicados=         2",
+                                     {"X", "X", "X", "X"}},
+                      DuplicateShape{"TwoNamesTwice",
+                                     {"X", "Y", "Y", "X"},
+                                     "         4 Nova=         2 Duplicados=         2",
+                                     {"X", "Y", "Y", "X"}}),
     [](const auto& c) { return std::string(c.param.what); });
 
 class ScanAliasTest : public ::testing::TestWithParam<const char*> {};

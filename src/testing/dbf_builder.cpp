@@ -51,8 +51,7 @@ DbfBuilder& DbfBuilder::without_end_mark() {
 }
 
 bool DbfBuilder::has_memo() const {
-  return std::any_of(fields_.begin(), fields_.end(),
-                     [](const Field& f) { return f.type == 'M'; });
+  return std::any_of(fields_.begin(), fields_.end(), [](const Field& f) { return f.type == 'M'; });
 }
 
 DbfImage DbfBuilder::build() const {

@@ -25,8 +25,8 @@ namespace campofix::testing {
 struct TestContextOptions {
   int rows = 25;
   int columns = 80;
-  platform::FileSystem* fs = nullptr;         // default: the context's own `memory`
-  platform::ErrorHandler* errors = nullptr;   // default: the DefaultErrorHandler
+  platform::FileSystem* fs = nullptr;        // default: the context's own `memory`
+  platform::ErrorHandler* errors = nullptr;  // default: the DefaultErrorHandler
 };
 
 struct TestContext {
