@@ -3,8 +3,9 @@
 // engine, with a platform::Context referencing them. Two lines set a test up:
 //   testing::TestContext t;
 //   repair::CHECASTRU(t.ctx, ".\\firma7\\");
-// With Options the engine and the context can run on another file system (a
-// FaultyFileSystem wrapping `memory`) or another error handler (a ScriptedErrors).
+// With options the engine and the context run on another file system (a FaultyFileSystem
+// over a MemoryFileSystem the test owns; `memory`, file() and put_file() are then unused)
+// or answer errors from a script (ScriptedErrors) instead of the alert.
 #pragma once
 
 #include <string>
