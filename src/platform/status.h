@@ -51,7 +51,7 @@ class [[nodiscard]] Result {
   const Status& status() const { return status_; }  // ok when a value is held
   T& value() & { return *value_; }
   const T& value() const& { return *value_; }
-  T&& value() && { return std::move(*value_); }
+  T value() && { return std::move(*value_); }  // by value: safe on a temporary
   T* operator->() { return &*value_; }
   T& operator*() { return *value_; }
 
