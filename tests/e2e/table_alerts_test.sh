@@ -12,7 +12,8 @@ socket="campofix-table-alerts-$$"
 locker=""
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
-  [[ -n "$locker" ]] && kill "$locker" 2>/dev/null || true
+  rm -f "$tmp/holding"
+  [[ -n "$locker" ]] && wait "$locker" 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -43,8 +44,19 @@ mkdir -p "$tmp/work/firma1"
     "$build/tests/interop/dbf_write" MEMO.DBF &&
   rm MEMO.DBT &&
   printf 'NOME:C:10:0\n%s\n' "$(hex BIA)" | "$build/tests/interop/dbf_write" HELD.DBF)
-flock "$tmp/work/firma1/HELD.DBF" sleep 300 &
+# The locker holds flock on HELD.DBF until the file "holding" is removed.
+touch "$tmp/holding"
+/usr/bin/python3 -c '
+import fcntl, os, sys, time
+table = open(sys.argv[1], "rb")
+fcntl.flock(table, fcntl.LOCK_EX)
+open(sys.argv[2] + ".locked", "w").close()
+while os.path.exists(sys.argv[2]):
+    time.sleep(0.1)
+' "$tmp/work/firma1/HELD.DBF" "$tmp/holding" </dev/null >/dev/null 2>&1 &
 locker=$!
+for _ in $(seq 100); do [[ -e "$tmp/holding.locked" ]] && break; sleep 0.1; done
+[[ -e "$tmp/holding.locked" ]] || fail "the locker did not take the lock"
 cp -a "$tmp/work" "$tmp/second"
 
 start_run() {
