@@ -13,7 +13,14 @@ trap 'rm -rf "$out"' EXIT
 cd "$out"
 
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }
-timed() { /usr/bin/time -f "%e %M" "$@" 2>&1 >/dev/null | tail -1; }
+# "SECONDS PEAK_KIB" of a command, its output discarded.
+timed() {
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f "%M" -o "$out/.peak" "$@" >/dev/null
+  end=$(date +%s.%N)
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN{printf "%.3f", b-a}') $(tail -1 "$out/.peak")"
+}
 
 for variant in plain memo; do
   for mb in 10 1000; do
