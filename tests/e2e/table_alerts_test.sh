@@ -21,7 +21,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   echo "--- screen:" >&2
-  tmux -L "$socket" capture-pane -p -t run 2>/dev/null >&2 || true
+  tmux -L "$socket" capture-pane -p -t run >&2 2>/dev/null || true
   exit 1
 }
 
