@@ -11,6 +11,7 @@ check="/usr/bin/python3 $source_dir/tests/e2e/kill_check.py"
 kills=${CAMPOFIX_KILLS:-60}
 tmp=$(mktemp -d)
 socket="campofix-kill-$$"
+runs=0
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
   rm -rf "$tmp"
@@ -38,6 +39,9 @@ start_run() {
   rm -rf "$tmp/work"
   cp -a "$tmp/original" "$tmp/work"
   tmux -L "$socket" kill-server 2>/dev/null || true
+  # A fresh server for every run: restarting one on the same socket races its exit.
+  runs=$((runs + 1))
+  socket="campofix-kill-$$-$runs"
   tmux -L "$socket" -f /dev/null new-session -d -s run -x 80 -y 25 -c "$tmp/work" "exec '$bin'"
   wait_for "Confirma"
   tmux -L "$socket" send-keys -t run 1 Enter 1 Enter S

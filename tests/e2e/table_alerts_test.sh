@@ -9,6 +9,7 @@ bin=${CAMPOFIX_BIN:?}
 build=${CAMPOFIX_BUILD_DIR:?}
 tmp=$(mktemp -d)
 socket="campofix-table-alerts-$$"
+runs=0
 locker=""
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
@@ -62,6 +63,9 @@ cp -a "$tmp/work" "$tmp/second"
 start_run() {
   rm -f "$tmp/status"
   tmux -L "$socket" kill-server 2>/dev/null || true
+  # A fresh server for every run: restarting one on the same socket races its exit.
+  runs=$((runs + 1))
+  socket="campofix-table-alerts-$$-$runs"
   tmux -L "$socket" -f /dev/null new-session -d -s run -x 80 -y 25 -c "$1" \
     "'$bin'; echo \$? >'$tmp/status'; sleep 60"
   wait_for "Confirma: N"
