@@ -5,23 +5,8 @@
 # terminal the program says so in one line and ends with status 2.
 set -euo pipefail
 
-bin=${CAMPOFIX_BIN:?}
-tmp=$(mktemp -d)
-socket="campofix-form-$$"
-session=""
-runs=0
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  tmux -L "$socket" capture-pane -p -t "$session" >&2 2>/dev/null || true
-  exit 1
-}
+source "$(dirname "$0")/tmux_lib.sh"
+e2e_init form
 
 wait_for_file() {
   for _ in $(seq 200); do
@@ -29,14 +14,6 @@ wait_for_file() {
     sleep 0.1
   done
   fail "$1 never appeared"
-}
-
-wait_for() {
-  for _ in $(seq 200); do
-    tmux -L "$socket" capture-pane -p -t "$session" | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
 }
 
 # Starts campofix in a fresh session inside directory $1; the pane's shell records the
@@ -53,10 +30,7 @@ stty -a >'$tmp/after'
 exec sleep 600
 RUNNER
   rm -f "$tmp/status" "$tmp/before" "$tmp/after"
-  local old=$session
-  session="form$((++runs))"
-  tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x 80 -y 25 "bash '$tmp/runner.sh'"
-  [[ -z $old ]] || tmux -L "$socket" kill-session -t "$old"
+  start_pane "$dir" "bash '$tmp/runner.sh'"
   wait_for "Confirma:"
 }
 
@@ -68,8 +42,8 @@ ended_with() {
 
 # 1. The form as the operator sees it, then Esc.
 start "$tmp/work"
-screen=$(tmux -L "$socket" capture-pane -p -t "$session")
-row() { sed -n "$(($1 + 1))p" <<<"$screen"; }
+form=$(screen)
+row() { sed -n "$(($1 + 1))p" <<<"$form"; }
 expect_row() {
   [[ "$(row "$1")" == "$2" ]] || fail "row $1 is '$(row "$1")', not '$2'"
 }
@@ -79,38 +53,38 @@ expect_row 10 "        ║ Empresa Inicial:   1                              ║
 expect_row 11 "        ║ Empresa Final..:   1                              ║"
 expect_row 12 "        ║ Confirma: N                                       ║"
 expect_row 13 "        ╚═══════════════════════════════════════════════════╝"
-coloured=$(tmux -L "$socket" capture-pane -p -e -t "$session" | sed -n 11p)
+coloured=$(screen -e | sed -n 11p)
 grep -qF $'\e[30m\e[47m  1' <<<"$coloured" || fail "field 1 is not black on white: $coloured"
 grep -qF $'\e[37m\e[44m' <<<"$coloured" || fail "the prompt is not white on blue: $coloured"
-cursor=$(tmux -L "$socket" display -p -t "$session" '#{cursor_y},#{cursor_x},#{cursor_flag}')
+cursor=$(tmux -L "$socket" display -p -t "$pane" '#{cursor_y},#{cursor_x},#{cursor_flag}')
 [[ $cursor == "10,27,1" ]] || fail "cursor at $cursor, not in field 1"
 
-tmux -L "$socket" send-keys -t "$session" Escape
+keys Escape
 ended_with 0
 [[ -z "$(ls -A "$tmp/work")" ]] || fail "Esc left files behind: $(ls -A "$tmp/work")"
 
 # 2. Keys typed reach the form; X fails the confirmation and stays, Esc then ends.
 start "$tmp/work"
-tmux -L "$socket" send-keys -t "$session" 0 0 2 0 0 5 X
+keys 0 0 2 0 0 5 X
 wait_for "Confirma: X"
 wait_for "Empresa Final..:   5"
-tmux -L "$socket" send-keys -t "$session" Escape
+keys Escape
 ended_with 0
 
 # 3. A resized terminal keeps the form going; Ctrl+C is the cancel key, not a killing
 # signal.
 
 start "$tmp/work"
-tmux -L "$socket" resize-window -t "$session" -x 50 -y 12
-tmux -L "$socket" resize-window -t "$session" -x 80 -y 25
-tmux -L "$socket" send-keys -t "$session" 0 0 7
+tmux -L "$socket" resize-window -t "$pane" -x 50 -y 12
+tmux -L "$socket" resize-window -t "$pane" -x 80 -y 25
+keys 0 0 7
 wait_for "Empresa Inicial:   7"
-tmux -L "$socket" send-keys -t "$session" C-c
+keys C-c
 ended_with 0
 
 # 4. SIGTERM ends it by that signal with the terminal restored.
 start "$tmp/work"
-shell=$(tmux -L "$socket" display -p -t "$session" '#{pane_pid}')
+shell=$(tmux -L "$socket" display -p -t "$pane" '#{pane_pid}')
 program=$(ps -o pid= --ppid "$shell" | tr -d ' ')
 [[ -n $program ]] || fail "campofix is not running"
 kill -TERM "$program"

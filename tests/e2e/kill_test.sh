@@ -5,32 +5,11 @@
 # python3-dbfread), and the backup copy absent or whole. Prints how often each was found.
 set -euo pipefail
 
-bin=${CAMPOFIX_BIN:?}
 source_dir=${CAMPOFIX_SOURCE_DIR:?}
 check="/usr/bin/python3 $source_dir/tests/e2e/kill_check.py"
 kills=${CAMPOFIX_KILLS:-60}
-tmp=$(mktemp -d)
-socket="campofix-kill-$$"
-runs=0
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  tmux -L "$socket" capture-pane -p -t run >&2 2>/dev/null || true
-  exit 1
-}
-
-wait_for() {
-  for _ in $(seq 300); do
-    tmux -L "$socket" capture-pane -p -t run 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "the screen never showed: $1"
-}
+source "$(dirname "$0")/tmux_lib.sh"
+e2e_init kill
 
 now_ms() { date +%s%3N; }
 
@@ -38,13 +17,9 @@ now_ms() { date +%s%3N; }
 start_run() {
   rm -rf "$tmp/work"
   cp -a "$tmp/original" "$tmp/work"
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  # A fresh server for every run: restarting one on the same socket races its exit.
-  runs=$((runs + 1))
-  socket="campofix-kill-$$-$runs"
-  tmux -L "$socket" -f /dev/null new-session -d -s run -x 80 -y 25 -c "$tmp/work" "exec '$bin'"
+  start_pane "$tmp/work" "exec '$bin'"
   wait_for "Confirma"
-  tmux -L "$socket" send-keys -t run 1 Enter 1 Enter S
+  keys 1 Enter 1 Enter S
 }
 
 mkdir -p "$tmp/original/firma1"
@@ -55,7 +30,7 @@ start_run
 started=$(now_ms)
 wait_for "Visualiza"
 run_ms=$(( $(now_ms) - started ))
-tmux -L "$socket" send-keys -t run Escape
+keys Escape
 cp "$tmp/work/firma1/GRANDE.DBF" "$tmp/rebuilt.dbf"
 $check verify "$tmp/rebuilt.dbf" "$tmp/original/firma1/GRANDE.DBF"
 [[ -e "$tmp/work/firma1/ok/GRANDE.DBF" ]] || fail "the complete run left no backup copy"

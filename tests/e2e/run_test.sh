@@ -4,52 +4,30 @@
 # the run log's bytes and the tables on disk checked with python3-dbfread.
 set -euo pipefail
 
-bin=${CAMPOFIX_BIN:?}
 build=${CAMPOFIX_BUILD_DIR:?}
 source_dir=${CAMPOFIX_SOURCE_DIR:?}
-tmp=$(mktemp -d)
-socket="campofix-run-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  tmux -L "$socket" capture-pane -p -t run >&2 2>/dev/null || true
-  exit 1
-}
-
-# Waits until the pane shows the text (fixed string), for at most 20 s.
-wait_for() {
-  for _ in $(seq 200); do
-    tmux -L "$socket" capture-pane -p -t run | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
+source "$(dirname "$0")/tmux_lib.sh"
+e2e_init run
 
 "$build/tools/make_demo" "$tmp/work"
 printf 'a log of this company, not the run log\r\n' >"$tmp/work/firma1/converte.txt"
 printf 'an older run log that the run must empty' >"$tmp/work/converte.txt"
 cp -a "$tmp/work" "$tmp/original"
 
-tmux -L "$socket" -f /dev/null new-session -d -s run -x 80 -y 25 -c "$tmp/work" \
+start_pane "$tmp/work" \
   "'$bin'; echo \$? >'$tmp/status'; sleep 60"
 wait_for "Empresa Inicial:"
 wait_for "Confirma: N"
-tmux -L "$socket" send-keys -t run 1 Enter 4 Enter S
+keys 1 Enter 4 Enter S
 
 wait_for "Visualiza"
 wait_for 'Convertendo diretorio .\firma1\'
 wait_for "Arquivo:CLIENTES.DBF"
-screen=$(tmux -L "$socket" capture-pane -p -t run)
-grep -qF "Visualizaçäo de Relatório" <<<"$screen" || fail "the viewer's title is not shown"
+shown=$(screen)
+grep -qF "Visualizaçäo de Relatório" <<<"$shown" || fail "the viewer's title is not shown"
 [[ ! -e "$tmp/status" ]] || fail "campofix ended before the viewer was left"
 
-tmux -L "$socket" send-keys -t run Escape
+keys Escape
 for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
 [[ -s "$tmp/status" ]] || fail "campofix did not end after Esc"
 [[ $(cat "$tmp/status") == 0 ]] || fail "exit status $(cat "$tmp/status"), not 0"

@@ -5,37 +5,15 @@
 # without a word. A second run answers Quit: status 1 and error.log with the message.
 set -euo pipefail
 
-bin=${CAMPOFIX_BIN:?}
 build=${CAMPOFIX_BUILD_DIR:?}
-tmp=$(mktemp -d)
-socket="campofix-table-alerts-$$"
-runs=0
+source "$(dirname "$0")/tmux_lib.sh"
+e2e_init table-alerts
 locker=""
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -f "$tmp/holding"
-  [[ -n "$locker" ]] && wait "$locker" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  tmux -L "$socket" capture-pane -p -t run >&2 2>/dev/null || true
-  exit 1
-}
-
-wait_for() {
-  for _ in $(seq 200); do
-    tmux -L "$socket" capture-pane -p -t run | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
+# The locker ends once "holding" is gone.
+e2e_on_exit='rm -f "$tmp/holding"; [[ -z $locker ]] || wait "$locker" 2>/dev/null || true'
 
 hex() { printf %s "$1" | od -An -tx1 | tr -d ' \n'; }
-count_on_screen() { tmux -L "$socket" capture-pane -p -t run | grep -cF -- "$1" || true; }
+count_on_screen() { screen | grep -cF -- "$1" || true; }
 
 # A table with a memo field, written by the engine's own tool, then its memo file removed;
 # and a plain table that a background process keeps locked.
@@ -62,14 +40,10 @@ cp -a "$tmp/work" "$tmp/second"
 
 start_run() {
   rm -f "$tmp/status"
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  # A fresh server for every run: restarting one on the same socket races its exit.
-  runs=$((runs + 1))
-  socket="campofix-table-alerts-$$-$runs"
-  tmux -L "$socket" -f /dev/null new-session -d -s run -x 80 -y 25 -c "$1" \
+  start_pane "$1" \
     "'$bin'; echo \$? >'$tmp/status'; sleep 60"
   wait_for "Confirma: N"
-  tmux -L "$socket" send-keys -t run 1 Enter 1 Enter S
+  keys 1 Enter 1 Enter S
 }
 
 start_run "$tmp/work"
@@ -78,22 +52,22 @@ wait_for "$message"
 wait_for "Quit"
 wait_for "Retry"
 wait_for "Default"
-tmux -L "$socket" send-keys -t run R
+keys R
 sleep 0.5
 wait_for "$message"
-tmux -L "$socket" send-keys -t run D
+keys D
 wait_for "Visualiza"
 [[ $(count_on_screen "Error DBF") == 0 ]] || fail "an alert is still shown in the viewer"
 wait_for "Existem     2 arquivos"
 wait_for "Arquivos convertidos          0"
-tmux -L "$socket" send-keys -t run Escape
+keys Escape
 for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
 [[ $(cat "$tmp/status" 2>/dev/null) == 0 ]] || fail "exit status after Default is not 0"
 [[ ! -e "$tmp/work/error.log" ]] || fail "an error.log was written after Default"
 
 start_run "$tmp/second"
 wait_for "$message"
-tmux -L "$socket" send-keys -t run Q
+keys Q
 for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
 [[ $(cat "$tmp/status" 2>/dev/null) == 1 ]] || fail "exit status after Quit is not 1"
 grep -qF "$message" "$tmp/second/error.log" || fail "error.log lacks the message"

@@ -5,24 +5,10 @@
 # program ends with status 0.
 set -euo pipefail
 
-bin=${CAMPOFIX_BIN:?}
-tmp=$(mktemp -d)
-socket="campofix-viewer-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  tmux -L "$socket" capture-pane -p -t view >&2 2>/dev/null || true
-  exit 1
-}
-
-screen_row() { tmux -L "$socket" capture-pane -p -t view | sed -n "$(($1 + 1))p"; }
-coloured_row() { tmux -L "$socket" capture-pane -p -e -t view | sed -n "$(($1 + 1))p"; }
+source "$(dirname "$0")/tmux_lib.sh"
+e2e_init viewer
+screen_row() { screen | sed -n "$(($1 + 1))p"; }
+coloured_row() { screen -e | sed -n "$(($1 + 1))p"; }
 
 # Waits until screen row $1 (0-based) is exactly $2 (trailing blanks aside), for at most 20 s.
 wait_row() {
@@ -38,16 +24,16 @@ wait_row() {
 page_row() { printf '  %-77s│' "$1"; }
 
 # Keys one at a time: each paint first throws away the keys typed ahead.
-press() { tmux -L "$socket" send-keys -t view "$1"; }
+press() { keys "$1"; }
 
 mkdir "$tmp/work"
-tmux -L "$socket" -f /dev/null new-session -d -s view -x 80 -y 25 -c "$tmp/work" \
+start_pane "$tmp/work" \
   "'$bin'; echo \$? >'$tmp/status'; sleep 60"
 for _ in $(seq 200); do
-  tmux -L "$socket" capture-pane -p -t view | grep -qF "Confirma: N" && break
+  screen | grep -qF "Confirma: N" && break
   sleep 0.1
 done
-tmux -L "$socket" send-keys -t view 1 Enter 15 Enter S
+keys 1 Enter 15 Enter S
 
 # The first page: the title centred with the up mark over its last cell, the run log from
 # its empty first line, the line down the last column and the down mark below it.
@@ -83,7 +69,7 @@ press Enter
 wait_row 3 "$(page_row 'Convertendo diretorio .\firma1\')"
 
 # The highlight starts on row 7 (an empty line); Up takes it to row 6, three Downs to 9.
-grep -qF $'\e[100m' <<<"$(tmux -L "$socket" capture-pane -p -e -t view)" &&
+grep -qF $'\e[100m' <<<"$(screen -e)" &&
   fail "an empty row shows a highlight"
 press Up
 for _ in $(seq 100); do coloured_row 6 | grep -qF $'\e[100mExistem     0 arquivos' && break; sleep 0.1; done

@@ -1,0 +1,52 @@
+# Shared by the tests that drive the real binary in tmux: a private tmux server, a temporary
+# directory removed on exit, and helpers to start a pane, read its screen and wait for a text.
+# Source it, then call e2e_init NAME. A test may set e2e_on_exit to a command run at exit.
+
+e2e_init() {
+  bin=${CAMPOFIX_BIN:?}
+  tmp=$(mktemp -d)
+  e2e_name=$1
+  e2e_runs=0
+  socket="campofix-$e2e_name-$$-0"
+  pane=run
+  e2e_on_exit=""
+  trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  if [[ -n $e2e_on_exit ]]; then eval "$e2e_on_exit"; fi
+  rm -rf "$tmp"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  tmux -L "$socket" capture-pane -p -t "$pane" >&2 2>/dev/null || true
+  exit 1
+}
+
+# The pane's screen as text (extra capture-pane options may follow, e.g. -e for colours).
+screen() { tmux -L "$socket" capture-pane -p -t "$pane" "$@" 2>/dev/null; }
+
+keys() { tmux -L "$socket" send-keys -t "$pane" "$@"; }
+
+# Waits until the screen shows the text (a fixed string), for at most 20 s.
+wait_for() {
+  for _ in $(seq 400); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "the screen never showed: $1"
+}
+
+# Starts a shell command in a fresh 80x25 pane inside directory $1. Every start gets a
+# fresh server: restarting one on the same socket races its exit.
+start_pane() {
+  local dir=$1
+  shift
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  e2e_runs=$((e2e_runs + 1))
+  socket="campofix-$e2e_name-$$-$e2e_runs"
+  tmux -L "$socket" -f /dev/null new-session -d -s "$pane" -x 80 -y 25 -c "$dir" "$*"
+}
