@@ -169,9 +169,31 @@ Result<EncodeResult> DbfFile::write(int position, const Value& value) {
     result = encode_field(field, value, bytes);
     if (result == EncodeResult::type_error) return result;
   }
+  mark_changed();
+  return result;
+}
+
+std::string_view DbfFile::read_raw(int position, Status& status) {
+  if (eof()) return {};
+  status = load_window(current_);
+  if (!status) return {};
+  const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
+  return {record() + field.offset, static_cast<std::size_t>(field.def.length)};
+}
+
+Status DbfFile::write_raw(int position, std::string_view bytes) {
+  if (eof()) return Status::ok();
+  if (Status s = load_window(current_); !s) return s;
+  const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
+  std::memcpy(record() + field.offset, bytes.data(), bytes.size());
+  mark_changed();
+  return Status::ok();
+}
+
+void DbfFile::mark_changed() {
+  // Appends are written out from their buffer; a record of the file when it is left.
   record_dirty_ = current_ < disk_count_;
   changed_ = true;
-  return result;
 }
 
 Status DbfFile::flush(HeaderDate date) {

@@ -48,6 +48,11 @@ class DbfFile {
   Value read(int position, Status& status);
   // Into field `position` of the current record; nothing at end of file.
   Result<EncodeResult> write(int position, const Value& value);
+  // The stored bytes of field `position` of the current record; empty at end of file.
+  // Valid until the table moves, appends or is closed.
+  std::string_view read_raw(int position, Status& status);
+  // `bytes`, exactly the field's width, into field `position`; nothing at end of file.
+  Status write_raw(int position, std::string_view bytes);
 
   Status flush(HeaderDate date);
   Status sync();
@@ -58,6 +63,7 @@ class DbfFile {
   Status write_appends();
   Status load_window(std::uint64_t record);
   char* record();  // the current record's bytes; not at end of file
+  void mark_changed();
   std::uint64_t offset_of(std::uint64_t record) const;
 
   std::unique_ptr<File> file_;

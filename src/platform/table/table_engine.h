@@ -64,6 +64,12 @@ class TableEngine {
   // (0 when none), and a write by position with the rules of a write by name.
   int field_position(std::string_view name) const;
   void write(int position, const Value& value);
+  // The current record's stored bytes of field `position`; empty at end of file or for a
+  // bad position. Valid until this slot's table moves, appends or closes.
+  std::string_view read_raw(int position);
+  // Stores `bytes` as they are; a bad position or a length other than the field's width
+  // is an argument error. Nothing is written at end of file.
+  void write_raw(int position, std::string_view bytes);
 
   void go_top();
   void skip();

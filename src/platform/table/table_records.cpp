@@ -90,6 +90,39 @@ void TableEngine::write(int position, const Value& value) {
   }
 }
 
+std::string_view TableEngine::read_raw(int position) {
+  Slot* s = current_slot_state();
+  if (s == nullptr || position < 1 || position > s->table->field_count()) return {};
+  for (;;) {
+    Status status;
+    const std::string_view bytes = s->table->read_raw(position, status);
+    if (status) return bytes;
+    if (!report(texts::kReadErrorCode, texts::kReadError, s->shown, status.os_error(), true)) return {};
+  }
+}
+
+void TableEngine::write_raw(int position, std::string_view bytes) {
+  Slot* s = current_slot_state();
+  if (s == nullptr) return;
+  const std::vector<FieldLayout>& fields = s->table->layout().fields;
+  if (position < 1 || position > s->table->field_count()) {
+    report(kArgumentError, texts::kArgumentError, s->shown, 0, false);
+    return;
+  }
+  const FieldLayout& field = fields[static_cast<std::size_t>(position - 1)];
+  if (bytes.size() != static_cast<std::size_t>(field.def.length)) {
+    report(kArgumentError, texts::kArgumentError, field.def.name, 0, false);
+    return;
+  }
+  for (;;) {
+    const Status status = s->table->write_raw(position, bytes);
+    if (status ||
+        !report(texts::kWriteErrorCode, texts::kWriteError, s->shown, status.os_error(), true)) {
+      return;
+    }
+  }
+}
+
 bool TableEngine::flush_slot(Slot& s, bool to_disk) {
   for (;;) {
     Status status = s.table->flush(today_());

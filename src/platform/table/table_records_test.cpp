@@ -248,5 +248,65 @@ TEST_F(TableRecordsTest, ManyAppendsPassThroughTheBufferAndFlushMakesThemDurable
   EXPECT_TRUE(errors_.seen().empty());
 }
 
+TEST_F(TableRecordsTest, RawBytesAreReadAndStoredAsTheyAre) {
+  // Bytes a value round trip would rewrite: "?" logical, zero date, odd number text.
+  put("T", DbfBuilder()
+               .field("L", 'L', 1)
+               .field("D", 'D', 8)
+               .field("N", 'N', 6, 2)
+               .field("C", 'C', 3)
+               .record({"?", "00000000", "+1.5", "a\x01"})
+               .build());
+  ASSERT_TRUE(engine_.open("T", false));
+  EXPECT_EQ(engine_.read_raw(1), "?");
+  EXPECT_EQ(engine_.read_raw(2), "00000000");
+  EXPECT_EQ(engine_.read_raw(3), "  +1.5");
+  EXPECT_EQ(engine_.read_raw(4), std::string_view("a\x01 ", 3));
+  engine_.write_raw(1, "x");
+  engine_.write_raw(2, std::string_view("\0\0\0\0\0\0\0\0", 8));
+  engine_.write_raw(3, "abcdef");
+  engine_.append();
+  engine_.write_raw(4, "\xC6\x1A ");
+  engine_.close();
+  EXPECT_TRUE(errors_.seen().empty());
+  const std::string dbf = file("T.DBF");
+  const std::string first = " x" + std::string(8, '\0') + "abcdef" + "a\x01 ";
+  const std::string second = std::string(16, ' ') + "\xC6\x1A ";
+  EXPECT_EQ(dbf.substr(32 * 5 + 1), first + second + "\x1A");
+}
+
+TEST_F(TableRecordsTest, RawWritesOfAnotherWidthOrPositionAreArgumentErrors) {
+  put("T", DbfBuilder().field("A", 'C', 3).field("M", 'M', 10).record({"abc", ""}).build());
+  const std::string before = file("T.DBF");
+  ASSERT_TRUE(engine_.open("T", false));
+  struct Case {
+    int position;
+    std::string_view bytes;
+  };
+  const Case cases[] = {{1, "ab"}, {1, "abcd"}, {1, ""}, {2, "1"}, {0, "abc"}, {3, "abc"}};
+  for (const Case& c : cases) engine_.write_raw(c.position, c.bytes);
+  ASSERT_EQ(codes(), std::vector<int>(std::size(cases), kArgumentError));
+  EXPECT_EQ(errors_.seen()[0].message(), "Error DBF/1099  Argument error: A");
+  EXPECT_FALSE(errors_.seen()[0].can_retry);
+  EXPECT_TRUE(engine_.read_raw(0).empty());
+  EXPECT_TRUE(engine_.read_raw(3).empty());
+  engine_.close();
+  EXPECT_EQ(file("T.DBF"), before);
+}
+
+TEST_F(TableRecordsTest, RawAccessAtEndOfFileReadsNothingAndWritesNothing) {
+  put("T", DbfBuilder().field("A", 'C', 2).record({"x"}).build());
+  const std::string before = file("T.DBF");
+  ASSERT_TRUE(engine_.open("T", false));
+  engine_.skip();
+  ASSERT_TRUE(engine_.eof());
+  EXPECT_TRUE(engine_.read_raw(1).empty());
+  engine_.write_raw(1, "zz");
+  engine_.close();
+  EXPECT_TRUE(errors_.seen().empty());
+  EXPECT_EQ(file("T.DBF"), before);
+  EXPECT_TRUE(engine_.read_raw(1).empty());  // no table open
+}
+
 }  // namespace
 }  // namespace campofix::platform
