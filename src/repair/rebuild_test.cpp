@@ -116,6 +116,28 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"FourCopiesLastFilled", 'C', 4, 0, {"", "", "", "c4"}, text("c4  ")}),
     [](const auto& c) { return std::string(c.param.what); });
 
+TEST_F(RebuildTest, UniqueFieldsKeepTheirStoredBytes) {
+  // An unset logical, a zero date, a number with a plus sign, text with a zero byte: a
+  // value round trip would rewrite each of them.
+  const std::string odd_text("\xC6\0x ", 4);
+  put_table(t, "T.DBF",
+            DbfBuilder()
+                .field("V", 'C', 3)
+                .field("v", 'C', 3)
+                .field("ATIVO", 'L', 1)
+                .field("DATA", 'D', 8)
+                .field("VALOR", 'N', 8, 2)
+                .field("NOTA", 'C', 4)
+                .record({"", "ab", "?", "00000000", "+1.5", odd_text})
+                .build());
+
+  CHECASTRU(t.ctx, kVdir);
+
+  const std::string dbf = t.file("firma7/T.DBF");
+  ASSERT_EQ(dbf.size(), 32 * 6 + 1 + 25 + 1u);
+  EXPECT_EQ(dbf.substr(32 * 6 + 1), " ?00000000    +1.5" + odd_text + "ab \x1A");
+}
+
 TEST_F(RebuildTest, DeletedRecordsBecomeOrdinaryOnes) {
   put_table(t, "CLIENTES.DBF",
             clientes().record({"1"}, true).record({"2"}).record({"3"}, true).build());

@@ -2,7 +2,9 @@
 // ones included, appended to `ORIG` as an ordinary record. Each field of the new
 // structure takes the value of COPIA's first field of that name; a duplicated name takes
 // the first value among all its copies that is not empty, else the first copy's value.
-// Field positions are resolved once, before the first record.
+// Field positions are resolved once, before the first record. A field whose name is not
+// duplicated and which is not a memo has its source field's very definition, so its
+// stored bytes are copied as they are.
 #pragma once
 
 #include "platform/table/field_def.h"

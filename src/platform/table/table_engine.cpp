@@ -226,6 +226,15 @@ bool TableEngine::select(std::string_view alias_or_slot_number) {
   return true;
 }
 
+bool TableEngine::select_slot(int number) {
+  if (number < 1 || number > kMaxSlots) {
+    report(texts::kNoAliasCode, texts::kNoAlias, std::to_string(number), 0, false);
+    return false;
+  }
+  current_ = number;
+  return true;
+}
+
 STRU TableEngine::structure() const {
   const Slot* s = current_slot_state();
   return s ? s->table->layout().structure() : STRU{};

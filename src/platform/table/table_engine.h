@@ -51,6 +51,7 @@ class TableEngine {
   // An alias (letter case ignored), a slot number ("0": the lowest free slot) or one of
   // the slot letters A to K. An unknown alias goes to the handler and changes nothing.
   bool select(std::string_view alias_or_slot_number);
+  bool select_slot(int number);  // 1 to 250, as select("N") without the parsing
   int current_slot() const { return current_; }
   std::string alias() const;  // of the current slot, "" when empty
 

@@ -145,7 +145,12 @@ TEST_F(TableEngineTest, SlotsAliasesAndSelect) {
   EXPECT_TRUE(engine_.alias().empty());
   EXPECT_FALSE(engine_.select("NADA"));
   EXPECT_EQ(engine_.current_slot(), 3);
-  EXPECT_EQ(codes(), std::vector<int>{1003});
+  EXPECT_TRUE(engine_.select_slot(2));
+  EXPECT_EQ(engine_.alias(), "COPIA");
+  EXPECT_FALSE(engine_.select_slot(0));
+  EXPECT_FALSE(engine_.select_slot(251));
+  EXPECT_EQ(engine_.current_slot(), 2);
+  EXPECT_EQ(codes(), (std::vector<int>{1003, 1003, 1003}));
   engine_.close_all();
   EXPECT_EQ(engine_.current_slot(), 1);
   EXPECT_TRUE(engine_.alias().empty());
