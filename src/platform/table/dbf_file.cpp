@@ -67,13 +67,6 @@ std::uint64_t DbfFile::offset_of(std::uint64_t record) const {
   return layout_.header_length + record * layout_.record_length;
 }
 
-char* DbfFile::record() {
-  if (current_ >= disk_count_) {
-    return appends_.data() + (current_ - disk_count_) * layout_.record_length;
-  }
-  return window_.data() + (current_ - window_first_) * layout_.record_length;
-}
-
 Status DbfFile::load_window(std::uint64_t first) {
   if (first >= disk_count_ || (first >= window_first_ && first < window_first_ + window_records_)) {
     return Status::ok();
@@ -134,7 +127,7 @@ Status DbfFile::append() {
 Value DbfFile::read(int position, Status& status) {
   const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
   if (eof()) return empty_value(field.type);
-  status = load_window(current_);
+  status = load_current();
   if (!status) return Value();
   const std::string_view bytes(record() + field.offset, static_cast<std::size_t>(field.def.length));
   if (field.type != 'M') return decode_field(field.type, bytes);
@@ -151,7 +144,7 @@ Value DbfFile::read(int position, Status& status) {
 Result<EncodeResult> DbfFile::write(int position, const Value& value) {
   const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
   if (eof()) return EncodeResult::ok;
-  if (Status s = load_window(current_); !s) return s;
+  if (Status s = load_current(); !s) return s;
   char* bytes = record() + field.offset;
   EncodeResult result = EncodeResult::ok;
   if (field.type == 'M') {
@@ -171,29 +164,6 @@ Result<EncodeResult> DbfFile::write(int position, const Value& value) {
   }
   mark_changed();
   return result;
-}
-
-std::string_view DbfFile::read_raw(int position, Status& status) {
-  if (eof()) return {};
-  status = load_window(current_);
-  if (!status) return {};
-  const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
-  return {record() + field.offset, static_cast<std::size_t>(field.def.length)};
-}
-
-Status DbfFile::write_raw(int position, std::string_view bytes) {
-  if (eof()) return Status::ok();
-  if (Status s = load_window(current_); !s) return s;
-  const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
-  std::memcpy(record() + field.offset, bytes.data(), bytes.size());
-  mark_changed();
-  return Status::ok();
-}
-
-void DbfFile::mark_changed() {
-  // Appends are written out from their buffer; a record of the file when it is left.
-  record_dirty_ = current_ < disk_count_;
-  changed_ = true;
 }
 
 Status DbfFile::flush(HeaderDate date) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,10 +50,23 @@ class DbfFile {
   // Into field `position` of the current record; nothing at end of file.
   Result<EncodeResult> write(int position, const Value& value);
   // The stored bytes of field `position` of the current record; empty at end of file.
-  // Valid until the table moves, appends or is closed.
-  std::string_view read_raw(int position, Status& status);
+  // Valid until the table moves, appends or is closed. Inline: record loops call it per field.
+  std::string_view read_raw(int position, Status& status) {
+    if (eof()) return {};
+    status = load_current();
+    if (!status) return {};
+    const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
+    return {record() + field.offset, static_cast<std::size_t>(field.def.length)};
+  }
   // `bytes`, exactly the field's width, into field `position`; nothing at end of file.
-  Status write_raw(int position, std::string_view bytes);
+  Status write_raw(int position, std::string_view bytes) {
+    if (eof()) return Status::ok();
+    if (Status s = load_current(); !s) return s;
+    const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
+    std::memcpy(record() + field.offset, bytes.data(), bytes.size());
+    mark_changed();
+    return Status::ok();
+  }
 
   Status flush(HeaderDate date);
   Status sync();
@@ -62,8 +76,23 @@ class DbfFile {
   Status leave_record();
   Status write_appends();
   Status load_window(std::uint64_t record);
-  char* record();  // the current record's bytes; not at end of file
-  void mark_changed();
+  // The window holds the current record (or it is an append) after this; not at end of file.
+  Status load_current() {
+    const bool held = current_ >= disk_count_ ||
+                      (current_ >= window_first_ && current_ - window_first_ < window_records_);
+    return held ? Status::ok() : load_window(current_);
+  }
+  // The current record's bytes; after load_current.
+  char* record() {
+    const std::uint64_t length = layout_.record_length;
+    if (current_ >= disk_count_) return appends_.data() + (current_ - disk_count_) * length;
+    return window_.data() + (current_ - window_first_) * length;
+  }
+  void mark_changed() {
+    // Appends are written out from their buffer; a record of the file when it is left.
+    record_dirty_ = current_ < disk_count_;
+    changed_ = true;
+  }
   std::uint64_t offset_of(std::uint64_t record) const;
 
   std::unique_ptr<File> file_;

@@ -47,12 +47,6 @@ TableEngine::Slot& TableEngine::slot(int number) {
   return *s;
 }
 
-TableEngine::Slot* TableEngine::current_slot_state() const {
-  if (current_ < 1 || static_cast<std::size_t>(current_) > slots_.size()) return nullptr;
-  Slot* s = slots_[static_cast<std::size_t>(current_ - 1)].get();
-  return s != nullptr && s->table ? s : nullptr;
-}
-
 int TableEngine::lowest_free_slot() const {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (!slots_[i] || !slots_[i]->table) return static_cast<int>(i + 1);
