@@ -1,7 +1,8 @@
 // The table engine against the clock, on the real disk. Names are table files in the
 // working directory.
 //   table_bench generate NAME MEGABYTES [memo]   a table of ~40 fields of every type
-//   table_bench read NAME                         every field of every record
+//   table_bench read NAME                         every field of every record decoded
+//                                                 into a Value (one reused per field)
 //   table_bench copy FROM TO                      record by record into a new table, the
 //                                                 way the rebuild copies (a record read
 //                                                 whole, then written whole)
@@ -88,11 +89,16 @@ int generate(TableEngine& engine, const std::string& name, std::uint64_t megabyt
 int read_all(TableEngine& engine, const std::string& name) {
   if (!engine.open(name, false, "SRC")) return 1;
   const int fields = static_cast<int>(engine.structure().size());
+  std::vector<Value> values(static_cast<std::size_t>(fields));
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t records = 0;
   std::uint64_t non_empty = 0;
   for (engine.go_top(); !engine.eof(); engine.skip(), ++records) {
-    for (int i = 1; i <= fields; ++i) non_empty += engine.read(i).is_empty() ? 0 : 1;
+    for (int i = 1; i <= fields; ++i) {
+      Value& value = values[static_cast<std::size_t>(i - 1)];
+      engine.read_into(i, value);
+      non_empty += value.is_empty() ? 0 : 1;
+    }
   }
   report("read", records, records * record_length(engine.structure()), start);
   std::printf("non_empty_values=%llu\n", static_cast<unsigned long long>(non_empty));

@@ -124,21 +124,29 @@ Status DbfFile::append() {
   return Status::ok();
 }
 
-Value DbfFile::read(int position, Status& status) {
+Status DbfFile::read_into(int position, Value& value) {
   const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
-  if (eof()) return empty_value(field.type);
-  status = load_current();
-  if (!status) return Value();
-  const std::string_view bytes(record() + field.offset, static_cast<std::size_t>(field.def.length));
-  if (field.type != 'M') return decode_field(field.type, bytes);
-  const std::uint64_t block = memo_block(bytes);
-  if (memo_ == nullptr || block == 0) return Value::text({});
-  Result<std::string> text = memo_->read(block);
-  if (!text) {
-    status = text.status();
-    return Value();
+  if (eof()) {
+    value = empty_value(field.type);
+    return Status::ok();
   }
-  return Value::text(std::move(*text));
+  if (Status s = load_current(); !s) {
+    value = Value();
+    return s;
+  }
+  const std::string_view bytes(record() + field.offset, static_cast<std::size_t>(field.def.length));
+  if (field.type != 'M') {
+    decode_field_into(field.type, bytes, value);
+    return Status::ok();
+  }
+  const std::uint64_t block = memo_block(bytes);
+  if (memo_ == nullptr || block == 0) {
+    value.set_text({});
+    return Status::ok();
+  }
+  Result<std::string> text = memo_->read(block);
+  value = text ? Value::text(std::move(*text)) : Value();
+  return text.status();
 }
 
 Result<EncodeResult> DbfFile::write(int position, const Value& value) {

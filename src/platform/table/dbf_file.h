@@ -44,9 +44,9 @@ class DbfFile {
   Status skip();
   Status append();  // a blank record at the end, which becomes current
 
-  // Field `position` (1 to field_count()) of the current record; at end of file the
-  // empty value of the field's type. On failure `status` says why and the value is nil.
-  Value read(int position, Status& status);
+  // Field `position` (1 to field_count()) of the current record into `value`, reusing its
+  // storage; at end of file the empty value of the field's type. Nil on failure.
+  Status read_into(int position, Value& value);
   // Into field `position` of the current record; nothing at end of file.
   Result<EncodeResult> write(int position, const Value& value);
   // The stored bytes of field `position` of the current record; empty at end of file.

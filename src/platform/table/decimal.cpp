@@ -2,6 +2,9 @@
 // trailing zeros after the point, zero never negative) so that equal numbers compare
 // equal member by member.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/table/value.h"
 
@@ -9,6 +12,25 @@ namespace campofix::platform {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Past the blanks before a number. Numbers are stored right-aligned, so a field often
+// starts with several blanks: eight bytes at a time, the first one that is not a blank
+// found from the bits that differ.
+const char* skip_blanks(const char* p, const char* end) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020u;
+  while (end - p >= 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, p, 8);
+    const std::uint64_t differ = eight ^ kEightBlanks;
+    if (differ != 0) {
+      if constexpr (std::endian::native == std::endian::little) p += std::countr_zero(differ) / 8;
+      break;
+    }
+    p += 8;
+  }
+  while (p < end && (*p == ' ' || *p == '\0' || *p == '\t')) ++p;
+  return p;
+}
 
 // Adds one in the last place of a digit string; "999" becomes "1000".
 void increment(std::string& digits) {
@@ -25,9 +47,14 @@ void increment(std::string& digits) {
 }  // namespace
 
 Decimal Decimal::parse(std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end && (*p == ' ' || *p == '\0' || *p == '\t')) ++p;
+  Decimal d;
+  d.parse_in_place(text);
+  return d;
+}
+
+void Decimal::parse_in_place(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  const char* p = skip_blanks(text.data(), end);
   bool negative = false;
   if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
   const char* int_begin = p;
@@ -42,25 +69,20 @@ Decimal Decimal::parse(std::string_view text) {
   }
   while (int_begin < int_end && *int_begin == '0') ++int_begin;
   while (frac_end > frac_begin && frac_end[-1] == '0') --frac_end;
-  Decimal d;
-  d.scale_ = static_cast<int>(frac_end - frac_begin);
+  digits_.clear();
+  negative_ = false;
+  scale_ = static_cast<int>(frac_end - frac_begin);
   if (int_begin == int_end) {
     while (frac_begin < frac_end && *frac_begin == '0') ++frac_begin;
     if (frac_begin == frac_end) {
-      d.scale_ = 0;
-      return d;
+      scale_ = 0;
+      return;
     }
   }
-  d.negative_ = negative;
-  const std::size_t int_len = static_cast<std::size_t>(int_end - int_begin);
-  if (frac_begin == frac_end) {
-    d.digits_.assign(int_begin, int_len);
-  } else {
-    d.digits_.reserve(int_len + static_cast<std::size_t>(frac_end - frac_begin));
-    d.digits_.append(int_begin, int_len);
-    d.digits_.append(frac_begin, static_cast<std::size_t>(frac_end - frac_begin));
-  }
-  return d;
+  negative_ = negative;
+  digits_.assign(int_begin, static_cast<std::size_t>(int_end - int_begin));
+  const std::size_t frac_len = static_cast<std::size_t>(frac_end - frac_begin);
+  if (frac_len > 0) digits_.append(frac_begin, frac_len);
 }
 
 bool Decimal::is_zero() const { return digits_.empty(); }

@@ -16,6 +16,12 @@ TEST_P(DecimalParseTest, ReadsWhatAFieldHolds) {
   EXPECT_EQ(Decimal::parse(GetParam().text).to_string(), GetParam().expected);
 }
 
+TEST_P(DecimalParseTest, ParsingInPlaceForgetsThePreviousNumber) {
+  Decimal reused = Decimal::parse("-98765.4321");
+  reused.parse_in_place(GetParam().text);
+  EXPECT_EQ(reused, Decimal::parse(GetParam().text));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecimalParseTest,
     ::testing::Values(ParseCase{"    15", "15"}, ParseCase{"   -10.50", "-10.5"},
@@ -23,7 +29,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"  -0.00", "0"}, ParseCase{"******", "0"},
                       ParseCase{std::string(6, '\0'), "0"}, ParseCase{"  1,50", "1"},
                       ParseCase{"007", "7"}, ParseCase{" +3.", "3"}, ParseCase{"  .5", "0.5"},
-                      ParseCase{"- 5", "0"},
+                      ParseCase{"- 5", "0"}, ParseCase{"        -8", "-8"},
+                      ParseCase{"           12.75", "12.75"}, ParseCase{std::string(16, ' '), "0"},
+                      ParseCase{std::string("         \0\t5", 12), "5"},
                       ParseCase{"123456789012345678901234567890.123456789",
                                 "123456789012345678901234567890.123456789"}));
 

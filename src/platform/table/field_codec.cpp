@@ -10,11 +10,8 @@ bool all_of_bytes(std::string_view bytes, char c) {
   return std::all_of(bytes.begin(), bytes.end(), [c](char b) { return b == c; });
 }
 
-Value decode_date(std::string_view bytes) {
-  if (all_of_bytes(bytes, ' ') || all_of_bytes(bytes, '\0') || all_of_bytes(bytes, '0')) {
-    return Value::date({});
-  }
-  return Value::date({std::string(bytes)});
+bool empty_date(std::string_view bytes) {
+  return all_of_bytes(bytes, ' ') || all_of_bytes(bytes, '\0') || all_of_bytes(bytes, '0');
 }
 
 void fill(char* bytes, std::size_t width, std::string_view text) {
@@ -26,17 +23,26 @@ void fill(char* bytes, std::size_t width, std::string_view text) {
 }  // namespace
 
 Value decode_field(char type, std::string_view bytes) {
+  Value value;
+  decode_field_into(type, bytes, value);
+  return value;
+}
+
+void decode_field_into(char type, std::string_view bytes, Value& out) {
   switch (type) {
     case 'N':
-      return Value::number(Decimal::parse(bytes));
+      out.set_number(bytes);
+      return;
     case 'D':
-      return decode_date(bytes);
+      out.set_date(empty_date(bytes) ? std::string_view() : bytes);
+      return;
     case 'L': {
       const char c = bytes.empty() ? ' ' : bytes[0];
-      return Value::logical(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+      out.set_logical(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+      return;
     }
     default:
-      return Value::copy_text(bytes);
+      out.set_text(bytes);
   }
 }
 

@@ -13,6 +13,8 @@ namespace campofix::platform {
 
 // The value of a C, N, D or L field, from its bytes. An M field gives its text elsewhere.
 Value decode_field(char type, std::string_view bytes);
+// The same into `out`, reusing its storage (see Value::set_text).
+void decode_field_into(char type, std::string_view bytes, Value& out);
 
 // The empty value of a field's type (what a blank record holds).
 Value empty_value(char type);

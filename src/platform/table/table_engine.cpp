@@ -44,7 +44,14 @@ TableEngine::Slot& TableEngine::slot(int number) {
   if (slots_.size() < static_cast<std::size_t>(number)) slots_.resize(static_cast<std::size_t>(number));
   auto& s = slots_[static_cast<std::size_t>(number - 1)];
   if (!s) s = std::make_unique<Slot>();
+  if (number == current_) selected_ = s.get();
   return *s;
+}
+
+void TableEngine::set_current(int number) {
+  current_ = number;
+  const bool exists = number >= 1 && static_cast<std::size_t>(number) <= slots_.size();
+  selected_ = exists ? slots_[static_cast<std::size_t>(number - 1)].get() : nullptr;
 }
 
 int TableEngine::lowest_free_slot() const {
@@ -70,7 +77,7 @@ bool TableEngine::report(int sub_code, const char* description, std::string targ
 
 bool TableEngine::open(std::string_view name, bool new_slot, std::string_view alias) {
   if (new_slot) {
-    current_ = lowest_free_slot();
+    set_current(lowest_free_slot());
   } else {
     close();
   }
@@ -216,7 +223,7 @@ bool TableEngine::select(std::string_view alias_or_slot_number) {
     report(texts::kNoAliasCode, texts::kNoAlias, std::string(alias_or_slot_number), 0, false);
     return false;
   }
-  current_ = number;
+  set_current(number);
   return true;
 }
 
@@ -225,7 +232,7 @@ bool TableEngine::select_slot(int number) {
     report(texts::kNoAliasCode, texts::kNoAlias, std::to_string(number), 0, false);
     return false;
   }
-  current_ = number;
+  set_current(number);
   return true;
 }
 

@@ -59,6 +59,9 @@ class TableEngine {
   // At end of file a field reads as the empty value of its type.
   Value read(std::string_view name);  // first field of that name; nil when none
   Value read(int position);            // 1-based; nil for 0 or past the count
+  // As read(position), into `value`: its storage is reused, so a record loop reading each
+  // field into the same Value does not allocate once the texts have their room.
+  void read_into(int position, Value& value);
   // Nothing is written at end of file or to a name the table lacks.
   void write(std::string_view name, const Value& value);
   // Fast paths for record loops: the 1-based position of the first field of that name
@@ -86,6 +89,7 @@ class TableEngine {
   struct Slot;
   struct Found;
   Slot* current_slot_state() const;
+  void set_current(int number);
   Slot& slot(int number);
   int lowest_free_slot() const;
   bool alias_in_use(std::string_view alias) const;
@@ -106,6 +110,7 @@ class TableEngine {
   std::string search_path_;
   std::vector<std::unique_ptr<Slot>> slots_;
   int current_ = 1;
+  Slot* selected_ = nullptr;  // slot current_ once it exists: one load on the per-field paths
 };
 
 }  // namespace campofix::platform

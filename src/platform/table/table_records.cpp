@@ -52,20 +52,22 @@ int TableEngine::field_position(std::string_view name) const {
 Value TableEngine::read(std::string_view name) { return read(field_position(name)); }
 
 Value TableEngine::read(int position) {
-  Slot* s = current_slot_state();
-  if (s == nullptr || position < 1 || position > s->table->field_count()) return Value();
-  // One named result on every path below, so that it is built in place.
-  Status status;
-  Value value = s->table->read(position, status);
-  while (!status) {
-    if (!report(texts::kReadErrorCode, texts::kReadError, s->shown, status.os_error(), true)) {
-      value = Value();
-      break;
-    }
-    status = Status::ok();
-    value = s->table->read(position, status);
-  }
+  Value value;
+  read_into(position, value);
   return value;
+}
+
+void TableEngine::read_into(int position, Value& value) {
+  Slot* s = current_slot_state();
+  if (s == nullptr || position < 1 || position > s->table->field_count()) {
+    value = Value();
+    return;
+  }
+  for (;;) {
+    const Status status = s->table->read_into(position, value);
+    if (status) return;
+    if (!report(texts::kReadErrorCode, texts::kReadError, s->shown, status.os_error(), true)) return;
+  }
 }
 
 void TableEngine::write(std::string_view name, const Value& value) {
@@ -157,7 +159,7 @@ void TableEngine::close_all() {
   for (auto& s : slots_) {
     if (s && s->table) release(*s);
   }
-  current_ = 1;
+  set_current(1);
 }
 
 }  // namespace campofix::platform

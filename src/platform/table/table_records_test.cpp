@@ -67,6 +67,40 @@ TEST_F(TableRecordsTest, ReadsEveryTypeByNameAndPosition) {
   EXPECT_EQ(engine_.read("OBS"), Value::text(""));
 }
 
+TEST_F(TableRecordsTest, ReadIntoOneValueGivesWhatReadGives) {
+  // One Value through every field of every record: each read replaces whatever kind and
+  // size it held before, and end of file and bad positions too.
+  put("T", DbfBuilder()
+               .field("C", 'C', 12)
+               .field("N", 'N', 9, 3)
+               .field("D", 'D', 8)
+               .field("L", 'L', 1)
+               .field("M", 'M', 10)
+               .field("K", 'C', 2)
+               .record({"longer text", "-1234.567", "20261222", "T", "memo", "ab"})
+               .record({"", "0", "", "?", "", ""})
+               .record({"x", "5", "00000000", "y", "m2", "c"})
+               .build());
+  ASSERT_TRUE(engine_.open("T", false));
+  Value value = Value::text(std::string(100, 'z'));
+  int records = 0;
+  for (engine_.go_top(); records < 4; engine_.skip(), ++records) {
+    for (int position = 0; position <= 7; ++position) {
+      engine_.read_into(position, value);
+      EXPECT_EQ(value, engine_.read(position)) << records << " " << position;
+    }
+  }
+  engine_.go_top();
+  engine_.read_into(2, value);
+  EXPECT_EQ(value, num("-1234.567"));
+  engine_.skip();
+  engine_.read_into(2, value);
+  EXPECT_EQ(value, num("0"));
+  engine_.read_into(1, value);
+  EXPECT_EQ(value, Value::text(std::string(12, ' ')));
+  EXPECT_TRUE(errors_.seen().empty());
+}
+
 TEST_F(TableRecordsTest, WalksPhysicalOrderWithDeletedRecords) {
   put("T", DbfBuilder()
                .field("A", 'C', 1)

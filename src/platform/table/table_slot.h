@@ -23,9 +23,7 @@ struct TableEngine::Found {
 
 // Inline: every field read and write of a record loop starts here.
 inline TableEngine::Slot* TableEngine::current_slot_state() const {
-  if (current_ < 1 || static_cast<std::size_t>(current_) > slots_.size()) return nullptr;
-  Slot* s = slots_[static_cast<std::size_t>(current_ - 1)].get();
-  return s != nullptr && s->table ? s : nullptr;
+  return selected_ != nullptr && selected_->table ? selected_ : nullptr;
 }
 
 }  // namespace campofix::platform

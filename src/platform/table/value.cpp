@@ -2,6 +2,28 @@
 
 namespace campofix::platform {
 
+void Value::set_text(std::string_view t) {
+  if (auto* held = std::get_if<1>(&data_)) {
+    held->assign(t);
+  } else {
+    data_.emplace<1>(t);
+  }
+}
+
+void Value::set_number(std::string_view field_text) {
+  auto* held = std::get_if<2>(&data_);
+  if (held == nullptr) held = &data_.emplace<2>();
+  held->parse_in_place(field_text);
+}
+
+void Value::set_date(std::string_view yyyymmdd) {
+  if (auto* held = std::get_if<3>(&data_)) {
+    held->yyyymmdd.assign(yyyymmdd);
+  } else {
+    data_.emplace<3>(Date{std::string(yyyymmdd)});
+  }
+}
+
 bool Value::is_empty() const {
   switch (kind()) {
     case Kind::nil:

@@ -13,6 +13,7 @@ class Decimal {
  public:
   Decimal() = default;
   static Decimal parse(std::string_view text);  // lenient: reads what a field holds; junk is 0
+  void parse_in_place(std::string_view text);   // the same, reusing this one's storage
   bool is_zero() const;
   bool negative() const { return negative_; }
   const std::string& digits() const { return digits_; }  // no leading zeros; "" is zero
@@ -44,8 +45,12 @@ class Value {
   static Value number(Decimal d) { return Value(std::in_place_index<2>, std::move(d)); }
   static Value date(Date d) { return Value(std::in_place_index<3>, std::move(d)); }
   static Value logical(bool b) { return Value(std::in_place_index<4>, b); }
-  // Text built in place from bytes, for reading fields: one string, no moves.
-  static Value copy_text(std::string_view t) { return Value(std::in_place_index<1>, t); }
+  // In place, for read loops: a Value already of that kind keeps its storage, so a loop
+  // that reads into the same Value stops allocating after the first record.
+  void set_text(std::string_view t);
+  void set_number(std::string_view field_text);  // as Decimal::parse
+  void set_date(std::string_view yyyymmdd);      // "" is the empty date
+  void set_logical(bool b) { data_.emplace<4>(b); }
 
   Kind kind() const { return static_cast<Kind>(data_.index()); }
   bool is_nil() const { return kind() == Kind::nil; }
