@@ -71,11 +71,11 @@ void copy_records(platform::TableEngine& tables, const platform::STRU& VNOVASTRU
         m.bytes = tables.read_raw(field.sources.front());
         continue;
       }
-      m.first = tables.read(field.sources.front());
+      tables.read_into(field.sources.front(), m.first);
       m.from_other_copy = false;
       if (field.sources.size() == 1 || !m.first.is_empty()) continue;
       for (std::size_t c = 1; c < field.sources.size() && !m.from_other_copy; ++c) {
-        m.chosen = tables.read(field.sources[c]);
+        tables.read_into(field.sources[c], m.chosen);
         m.from_other_copy = !m.chosen.is_empty();
       }
     }
