@@ -68,6 +68,25 @@ std::uint64_t DbfFile::offset_of(std::uint64_t record) const {
 }
 
 Status DbfFile::load_window(std::uint64_t first) {
+  const Status status = fill_window(first);
+  locate();
+  return status;
+}
+
+void DbfFile::locate() {
+  const std::uint64_t length = layout_.record_length;
+  if (current_ >= count_) {
+    record_ = nullptr;
+  } else if (current_ >= disk_count_) {
+    record_ = appends_.data() + (current_ - disk_count_) * length;
+  } else if (current_ >= window_first_ && current_ - window_first_ < window_records_) {
+    record_ = window_.data() + (current_ - window_first_) * length;
+  } else {
+    record_ = nullptr;
+  }
+}
+
+Status DbfFile::fill_window(std::uint64_t first) {
   if (first >= disk_count_ || (first >= window_first_ && first < window_first_ + window_records_)) {
     return Status::ok();
   }
@@ -109,6 +128,7 @@ Status DbfFile::write_appends() {
   size_ = std::max(size_, offset_of(disk_count_) + appends_.size());
   disk_count_ = count_;
   appends_.clear();
+  locate();
   return Status::ok();
 }
 
@@ -120,6 +140,7 @@ Status DbfFile::append() {
   }
   appends_.resize(appends_.size() + layout_.record_length, ' ');
   current_ = count_++;
+  locate();
   changed_ = appended_ = true;
   return Status::ok();
 }

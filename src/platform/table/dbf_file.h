@@ -37,6 +37,9 @@ class DbfFile {
   const TableLayout& layout() const { return layout_; }
   int field_count() const { return static_cast<int>(layout_.fields.size()); }
   int field_position(std::string_view name) const;  // first of that name; 0 when none
+  int field_width(int position) const {
+    return layout_.fields[static_cast<std::size_t>(position - 1)].def.length;
+  }
   std::uint64_t count() const { return count_; }
 
   bool eof() const { return current_ >= count_; }
@@ -75,19 +78,12 @@ class DbfFile {
   DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t size);
   Status leave_record();
   Status write_appends();
-  Status load_window(std::uint64_t record);
-  // The window holds the current record (or it is an append) after this; not at end of file.
-  Status load_current() {
-    const bool held = current_ >= disk_count_ ||
-                      (current_ >= window_first_ && current_ - window_first_ < window_records_);
-    return held ? Status::ok() : load_window(current_);
-  }
-  // The current record's bytes; after load_current.
-  char* record() {
-    const std::uint64_t length = layout_.record_length;
-    if (current_ >= disk_count_) return appends_.data() + (current_ - disk_count_) * length;
-    return window_.data() + (current_ - window_first_) * length;
-  }
+  Status load_window(std::uint64_t record);  // and locate()
+  Status fill_window(std::uint64_t record);
+  // The current record is held (in the window or the appends) after this; not at end of file.
+  Status load_current() { return record_ != nullptr ? Status::ok() : load_window(current_); }
+  char* record() { return record_; }  // the current record's bytes; after load_current
+  void locate();  // record_ after the table moved or its buffers changed
   void mark_changed() {
     // Appends are written out from their buffer; a record of the file when it is left.
     record_dirty_ = current_ < disk_count_;
@@ -103,6 +99,7 @@ class DbfFile {
   std::uint64_t count_ = 0;       // records, the buffered appends included
   std::uint64_t disk_count_ = 0;  // records in the file; the rest are in appends_
   std::uint64_t current_ = 0;
+  char* record_ = nullptr;  // the current record's bytes while held, else null
   std::vector<char> window_;
   std::uint64_t window_first_ = 0;
   std::uint64_t window_records_ = 0;

@@ -101,6 +101,10 @@ class TableEngine {
               bool can_retry);
   bool flush_slot(Slot& s, bool to_disk);
   bool moved(const Status& status, const Slot& s);
+  // The failure paths of the raw field access, kept apart from the per-field fast path.
+  std::string_view read_raw_again(Slot& s, int position, Status failure);
+  void bad_raw_write(const Slot& s, int position);
+  void write_raw_again(Slot& s, int position, std::string_view bytes, Status failure);
   void release(Slot& s);
 
   FileSystem& fs_;

@@ -95,33 +95,44 @@ void TableEngine::write(int position, const Value& value) {
 std::string_view TableEngine::read_raw(int position) {
   Slot* s = current_slot_state();
   if (s == nullptr || position < 1 || position > s->table->field_count()) return {};
-  for (;;) {
-    Status status;
-    const std::string_view bytes = s->table->read_raw(position, status);
-    if (status) return bytes;
-    if (!report(texts::kReadErrorCode, texts::kReadError, s->shown, status.os_error(), true)) return {};
+  Status status;
+  const std::string_view bytes = s->table->read_raw(position, status);
+  return status ? bytes : read_raw_again(*s, position, status);
+}
+
+std::string_view TableEngine::read_raw_again(Slot& s, int position, Status failure) {
+  while (report(texts::kReadErrorCode, texts::kReadError, s.shown, failure.os_error(), true)) {
+    failure = Status::ok();
+    const std::string_view bytes = s.table->read_raw(position, failure);
+    if (failure) return bytes;
   }
+  return {};
 }
 
 void TableEngine::write_raw(int position, std::string_view bytes) {
   Slot* s = current_slot_state();
   if (s == nullptr) return;
-  const std::vector<FieldLayout>& fields = s->table->layout().fields;
-  if (position < 1 || position > s->table->field_count()) {
-    report(kArgumentError, texts::kArgumentError, s->shown, 0, false);
+  if (position < 1 || position > s->table->field_count() ||
+      bytes.size() != static_cast<std::size_t>(s->table->field_width(position))) {
+    bad_raw_write(*s, position);
     return;
   }
-  const FieldLayout& field = fields[static_cast<std::size_t>(position - 1)];
-  if (bytes.size() != static_cast<std::size_t>(field.def.length)) {
-    report(kArgumentError, texts::kArgumentError, field.def.name, 0, false);
-    return;
+  if (const Status status = s->table->write_raw(position, bytes); !status) {
+    write_raw_again(*s, position, bytes, status);
   }
-  for (;;) {
-    const Status status = s->table->write_raw(position, bytes);
-    if (status ||
-        !report(texts::kWriteErrorCode, texts::kWriteError, s->shown, status.os_error(), true)) {
-      return;
-    }
+}
+
+void TableEngine::bad_raw_write(const Slot& s, int position) {
+  const bool known = position >= 1 && position <= s.table->field_count();
+  const std::string target =
+      known ? s.table->layout().fields[static_cast<std::size_t>(position - 1)].def.name : s.shown;
+  report(kArgumentError, texts::kArgumentError, target, 0, false);
+}
+
+void TableEngine::write_raw_again(Slot& s, int position, std::string_view bytes, Status failure) {
+  while (!failure &&
+         report(texts::kWriteErrorCode, texts::kWriteError, s.shown, failure.os_error(), true)) {
+    failure = s.table->write_raw(position, bytes);
   }
 }
 
