@@ -3,9 +3,11 @@
 //   table_bench generate NAME MEGABYTES [memo]   a table of ~40 fields of every type
 //   table_bench read NAME                         every field of every record decoded
 //                                                 into a Value (one reused per field)
-//   table_bench copy FROM TO                      record by record into a new table, the
-//                                                 way the rebuild copies (a record read
-//                                                 whole, then written whole)
+//   table_bench copy FROM TO                      record by record into a new table of the
+//                                                 same structure, the way the rebuild
+//                                                 copies (a record read whole, then
+//                                                 written whole; stored bytes where the
+//                                                 definitions are equal)
 // Each run prints one line: what, records, bytes, seconds, MB/s, peak resident KiB.
 #include <sys/resource.h>
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/posix_file_system.h"
@@ -105,21 +108,42 @@ int read_all(TableEngine& engine, const std::string& name) {
   return 0;
 }
 
+// Equal structures: every field but a memo goes as its stored bytes; a memo pointer names
+// a block of the source's memo file, so a memo goes as its text.
 int copy(TableEngine& engine, const std::string& from, const std::string& to) {
   if (!engine.open(from, true, "SRC")) return 1;
+  const int source = engine.current_slot();
   const STRU s = engine.structure();
   if (!engine.create(to, s) || !engine.open(to, true, "DST")) return 1;
-  const int fields = static_cast<int>(s.size());
+  const int target = engine.current_slot();
+  const std::size_t fields = s.size();
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t records = 0;
-  std::vector<Value> values(static_cast<std::size_t>(fields));
-  engine.select("SRC");
+  std::vector<std::string_view> bytes(fields);
+  std::vector<Value> memos(fields);
+  std::vector<bool> memo(fields);
+  for (std::size_t i = 0; i < fields; ++i) memo[i] = s[i].type == "M";
+  engine.select_slot(source);
   for (engine.go_top(); !engine.eof(); engine.skip(), ++records) {
-    for (int i = 1; i <= fields; ++i) values[static_cast<std::size_t>(i - 1)] = engine.read(i);
-    engine.select("DST");
+    for (std::size_t i = 0; i < fields; ++i) {
+      const int position = static_cast<int>(i + 1);
+      if (memo[i]) {
+        engine.read_into(position, memos[i]);
+      } else {
+        bytes[i] = engine.read_raw(position);
+      }
+    }
+    engine.select_slot(target);
     engine.append();
-    for (int i = 1; i <= fields; ++i) engine.write(i, values[static_cast<std::size_t>(i - 1)]);
-    engine.select("SRC");
+    for (std::size_t i = 0; i < fields; ++i) {
+      const int position = static_cast<int>(i + 1);
+      if (memo[i]) {
+        engine.write(position, memos[i]);
+      } else {
+        engine.write_raw(position, bytes[i]);
+      }
+    }
+    engine.select_slot(source);
   }
   engine.close_all();
   report("copy", records, records * record_length(s), start);
