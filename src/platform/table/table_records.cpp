@@ -63,10 +63,10 @@ void TableEngine::read_into(int position, Value& value) {
     value = Value();
     return;
   }
-  for (;;) {
-    const Status status = s->table->read_into(position, value);
-    if (status) return;
-    if (!report(texts::kReadErrorCode, texts::kReadError, s->shown, status.os_error(), true)) return;
+  Status status = s->table->read_into(position, value);
+  while (!status &&
+         report(texts::kReadErrorCode, texts::kReadError, s->shown, status.os_error(), true)) {
+    status = s->table->read_into(position, value);
   }
 }
 

@@ -14,6 +14,47 @@ using testing::DbfImage;
 
 Value num(const char* text) { return Value::number(Decimal::parse(text)); }
 
+// Passes everything on to a MemoryFileSystem, but the next `failures` reads of a file it
+// opened fail.
+class FailingReads final : public FileSystem {
+ public:
+  explicit FailingReads(MemoryFileSystem& inner) : inner_(inner) {}
+  int failures = 0;
+
+  Result<std::unique_ptr<File>> open(const std::string& path, OpenMode mode) override {
+    Result<std::unique_ptr<File>> file = inner_.open(path, mode);
+    if (!file) return file;
+    return std::unique_ptr<File>(new Reads(std::move(*file), failures));
+  }
+  FileKind kind(const std::string& path) override { return inner_.kind(path); }
+  Result<std::vector<DirEntry>> list(const std::string& d) override { return inner_.list(d); }
+  Status remove(const std::string& path) override { return inner_.remove(path); }
+  Status make_directory(const std::string& path) override { return inner_.make_directory(path); }
+  Status rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
+  Status sync_directory(const std::string& d) override { return inner_.sync_directory(d); }
+
+ private:
+  class Reads final : public File {
+   public:
+    Reads(std::unique_ptr<File> inner, int& failures) : inner_(std::move(inner)), failures_(failures) {}
+    Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t count) override {
+      if (failures_ > 0 && failures_-- > 0) return Status(Errc::io, 5);
+      return inner_->read_at(offset, buffer, count);
+    }
+    Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
+      return inner_->write_at(offset, data, count);
+    }
+    Result<std::uint64_t> size() override { return inner_->size(); }
+    Status truncate(std::uint64_t size) override { return inner_->truncate(size); }
+    Status sync() override { return inner_->sync(); }
+
+   private:
+    std::unique_ptr<File> inner_;
+    int& failures_;
+  };
+  MemoryFileSystem& inner_;
+};
+
 class TableRecordsTest : public ::testing::Test {
  protected:
   void put(const std::string& name, const DbfImage& image) {
@@ -340,6 +381,61 @@ TEST_F(TableRecordsTest, RawAccessAtEndOfFileReadsNothingAndWritesNothing) {
   EXPECT_TRUE(errors_.seen().empty());
   EXPECT_EQ(file("T.DBF"), before);
   EXPECT_TRUE(engine_.read_raw(1).empty());  // no table open
+}
+
+TEST(TableRecordsFailureTest, AFieldAfterAFailedMoveIsReadAgain) {
+  // 1297 records of 101 bytes fill the first window of 128 KiB: the move onto record 1298
+  // reads the file.
+  constexpr int kInWindow = 1297;
+  DbfBuilder builder;
+  builder.field("A", 'C', 100);
+  for (int i = 1; i <= 1300; ++i) builder.record({"r" + std::to_string(i)});
+  using Answer = testing::ScriptedErrors::Answer;
+  struct Case {
+    const char* what;
+    Answer answer;        // to the failed field access, after Default for the failed move
+    std::string expected;  // the field's bytes afterwards, read or as written
+  };
+  const Case cases[] = {{"read_raw", Answer::retry, "r1298"},
+                        {"read_into", Answer::retry, "r1298"},
+                        {"write_raw", Answer::retry, "new"},
+                        {"read_raw", Answer::use_default, ""},
+                        {"read_into", Answer::use_default, ""},
+                        {"write_raw", Answer::use_default, "r1298"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.answer == Answer::retry ? " retry" : " default"));
+    MemoryFileSystem memory;
+    memory.add_file("T.DBF", builder.build().dbf);
+    FailingReads fs(memory);
+    testing::ScriptedErrors errors;
+    TableEngine engine(fs, errors, [] { return HeaderDate{2026, 12, 22}; });
+    ASSERT_TRUE(engine.open("T", false));
+    for (int i = 1; i < kInWindow; ++i) engine.skip();
+    fs.failures = 2;
+    errors.answer(Answer::use_default);
+    errors.answer(c.answer);
+    engine.skip();
+    const std::string wide = "new" + std::string(97, ' ');
+    std::string got;
+    if (std::string_view(c.what) == "read_raw") {
+      got = std::string(engine.read_raw(1));
+    } else if (std::string_view(c.what) == "read_into") {
+      Value value = Value::text("old");
+      engine.read_into(1, value);
+      got = value.is_nil() ? "" : value.as_text();
+    } else {
+      engine.write_raw(1, wide);
+      engine.close();
+      ASSERT_TRUE(engine.open("T", false));
+      for (int i = 0; i < kInWindow; ++i) engine.skip();
+      got = engine.read(1).as_text();
+    }
+    const int code = std::string_view(c.what) == "write_raw" ? 1006 : 1005;
+    ASSERT_GE(errors.seen().size(), 2u);
+    EXPECT_EQ(errors.seen()[0].sub_code, 1005);
+    EXPECT_EQ(errors.seen()[1].sub_code, code);
+    EXPECT_EQ(got.substr(0, got.find(' ')), c.expected);
+  }
 }
 
 }  // namespace
