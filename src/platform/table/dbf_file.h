@@ -53,7 +53,8 @@ class DbfFile {
   // Into field `position` of the current record; nothing at end of file.
   Result<EncodeResult> write(int position, const Value& value);
   // The stored bytes of field `position` of the current record; empty at end of file.
-  // Valid until the table moves, appends or is closed. Inline: record loops call it per field.
+  // Valid until the table moves, appends, flushes or is closed. Inline: record loops call it
+  // per field.
   std::string_view read_raw(int position, Status& status) {
     if (eof()) return {};
     status = load_current();

@@ -69,7 +69,7 @@ class TableEngine {
   int field_position(std::string_view name) const;
   void write(int position, const Value& value);
   // The current record's stored bytes of field `position`; empty at end of file or for a
-  // bad position. Valid until this slot's table moves, appends or closes.
+  // bad position. Valid until this slot's table moves, appends, is flushed or closes.
   std::string_view read_raw(int position);
   // Stores `bytes` as they are; a bad position or a length other than the field's width
   // is an argument error. Nothing is written at end of file.
