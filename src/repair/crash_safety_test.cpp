@@ -162,5 +162,19 @@ TEST_F(CrashSafetyTest, APowerCutAfterAnyCallLeavesTheOriginalOrTheRebuild) {
   EXPECT_EQ(in_place(cuts.back()), rebuilt);
 }
 
+TEST_F(CrashSafetyTest, ARecordNamingAnotherDirectoryIsNotFollowed) {
+  MemoryFileSystem disk = start.snapshot();
+  disk.add_directory("firma7/ok");
+  disk.add_file("firma7/ok/CLIENTES.DBT", "backup memo");
+  disk.add_file("firma7/~campofix-rebuild.tmp", "half a rebuild");
+  disk.add_file("firma7/~campofix-rebuild.job", std::string("CLIENTES.DBF") + '\0' + "../victim" + '\0' + "CLIENTES.DBT" + '\0');
+  disk.add_file("victim", "not the repair's");
+
+  convert(disk);
+
+  EXPECT_EQ(on_disk(disk, "victim"), "not the repair's");
+  EXPECT_EQ(disk.kind("firma7/~campofix-rebuild.job"), platform::FileKind::none);
+}
+
 }  // namespace
 }  // namespace campofix::repair

@@ -80,7 +80,12 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
 
   std::optional<std::string> backup = backup_host_path(ctx.fs, VDIR);
   if (!backup || ctx.fs.kind(*backup) != platform::FileKind::directory) {
-    if (backup) (void)ctx.fs.make_directory(*backup);
+    // The new directory's own name must outlast a power cut before any file in it counts.
+    if (backup && ctx.fs.make_directory(*backup)) {
+      if (const auto company = company_host_path(ctx.fs, VDIR)) {
+        (void)ctx.fs.sync_directory(*company);
+      }
+    }
     out.write_line("");
     out.write_line(text(texts::kDirectoryCreated, backup_directory_path(VDIR)));
     out.write_line(texts::kDirectoryPurpose);

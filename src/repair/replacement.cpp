@@ -35,6 +35,16 @@ bool drop_job(platform::FileSystem& fs, const std::string& company) {
   return fs.remove(job_path(company)) && fs.sync_directory(company);
 }
 
+// The record names files of its own directories only; anything else is not ours to follow.
+bool plain_names(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool put_back_memo(platform::FileSystem& fs, const TableFiles& files) {
   return copy_into(fs, host_child(files.backup, files.backup_memo), files.company, files.memo)
       .is_ok();
@@ -81,7 +91,7 @@ bool recover_replacement(platform::FileSystem& fs, const std::string& company,
     names.push_back(bytes->substr(start, end - start));
   }
   const bool table_not_replaced = find_ignoring_case(fs, company, kRebuildTable).has_value();
-  if (names.size() == 3 && table_not_replaced && !names[1].empty()) {
+  if (names.size() == 3 && table_not_replaced && plain_names(names)) {
     if (!put_back_memo(fs, {company, backup, names[0], names[1], names[2]})) return false;
   }
   return drop_job(fs, company);
