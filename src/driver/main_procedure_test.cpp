@@ -11,6 +11,7 @@
 #include "testing/scripted_errors.h"
 #include "testing/table_dump.h"
 #include "testing/test_context.h"
+#include "testing/worked_example.h"
 
 namespace campofix::driver {
 namespace {
@@ -50,12 +51,9 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
   return a;
 }
 
-// The seven fields of the worked example; the copies carry the damage in their header bytes.
+// The worked example's table with two records.
 testing::DbfImage clientes() {
-  testing::DbfBuilder table;
-  table.field("CODIGO", 'N', 6).field("NOME", 'C', 40).field("CIDADE", 'C', 20)
-      .field("nome", 'C', 30).field("VALOR", 'N', 12, 2).field("Cidade", 'C', 25)
-      .field(" NOME", 'C', 40);
+  testing::DbfBuilder table = testing::worked_example_fields();
   table.record({"15", "", "SANTOS", "MARIA SILVA", "10.50", "CAMPINAS", "JOSE"});
   table.record({"16", "ANA", "", "", "0.00", "SAO JOSE DOS CAMPOS - SP", ""});
   return table.build();
@@ -96,29 +94,7 @@ TEST(MainTest, ARunOverTheExampleCompanyConvertsItsDamagedTable) {
 
   EXPECT_EQ(MAIN(t.ctx), 0);
 
-  const std::vector<std::string> scan = {
-      "Verificando estrutura dos arquivos",
-      "",
-      "Existem     3 arquivos",
-      "",
-      "",
-      " Foi criado um diretorio .\\firma7\\ok",
-      " para os arquivos com erro de estrutura serem copiados",
-      " ",
-      " Arquivo convertido",
-      " ",
-      "Arquivo:CLIENTES.DBF",
-      "",
-      "Campos da Strutura -> Antiga=         7 Nova=         4 Duplicados=         2",
-      "Campo Duplicado NOME",
-      "Campo Duplicado CIDADE",
-      "Campo Duplicado NOME",
-      "Campo Duplicado CIDADE",
-      "Campo Duplicado NOME",
-      "",
-      "",
-      "Arquivos convertidos          1",
-      ""};
+  const std::vector<std::string> scan = testing::worked_example_scan_lines();
   EXPECT_EQ(t.file("converte.txt"), as_log_bytes(header(7) + scan) + kEndMark);
   EXPECT_EQ(t.file("firma7/ok/CLIENTES.DBF"), damaged.dbf);
 

@@ -8,6 +8,7 @@
 
 #include "testing/dbf_builder.h"
 #include "testing/test_context.h"
+#include "testing/worked_example.h"
 
 namespace campofix::repair {
 
@@ -31,19 +32,8 @@ inline void put_table(testing::TestContext& t, const std::string& name,
   put_table(t.memory, name, image, memo_name);
 }
 
-// CODIGO N 6, NOME C 40, CIDADE C 20, NOME C 30, VALOR N 12 2, CIDADE C 25, NOME C 40;
-// the header names spelled the ways real damage looks.
-inline testing::DbfBuilder clientes() {
-  testing::DbfBuilder b;
-  b.field("CODIGO", 'N', 6)
-      .field("NOME", 'C', 40)
-      .field("CIDADE", 'C', 20)
-      .field("nome", 'C', 30)
-      .field("VALOR", 'N', 12, 2)
-      .field(std::string(" CIDADE\0xy", 10), 'C', 25)
-      .field("NOME", 'C', 40);
-  return b;
-}
+// The worked example's damaged table.
+inline testing::DbfBuilder clientes() { return testing::worked_example_fields(); }
 
 inline testing::DbfBuilder clean_table() {
   testing::DbfBuilder b;

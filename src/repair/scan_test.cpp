@@ -27,30 +27,7 @@ TEST_F(ScanTest, WritesTheWorkedExampleLinesByteForByte) {
 
   CHECASTRU(t.ctx, kVdir);
 
-  EXPECT_EQ(t.log.bytes(),
-            as_log_bytes({"Verificando estrutura dos arquivos",
-                          "",
-                          "Existem     3 arquivos",
-                          "",
-                          "",
-                          " Foi criado um diretorio .\\firma7\\ok",
-                          " para os arquivos com erro de estrutura serem copiados",
-                          " ",
-                          " Arquivo convertido",
-                          " ",
-                          "Arquivo:CLIENTES.DBF",
-                          "",
-                          "Campos da Strutura -> Antiga=         7 Nova=         4 Duplicados=  "
-                          "       2",
-                          "Campo Duplicado NOME",
-                          "Campo Duplicado CIDADE",
-                          "Campo Duplicado NOME",
-                          "Campo Duplicado CIDADE",
-                          "Campo Duplicado NOME",
-                          "",
-                          "",
-                          "Arquivos convertidos          1",
-                          ""}));
+  EXPECT_EQ(t.log.bytes(), as_log_bytes(testing::worked_example_scan_lines()));
   EXPECT_TRUE(t.chain.frames().empty());
 }
 
