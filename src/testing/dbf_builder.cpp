@@ -110,4 +110,17 @@ DbfImage DbfBuilder::build() const {
   return image;
 }
 
+DbfImage every_type_sample() {
+  return DbfBuilder()
+      .field("NOME", 'C', 12)
+      .field("VALOR", 'N', 9, 2)
+      .field("DATA", 'D', 8)
+      .field("OK", 'L', 1)
+      .field("OBS", 'M', 10)
+      .record({"ANA", "10.50", "20260102", "T", std::string(700, 'a')})
+      .record({"BIA", "*****", "00000000", "x", "curto"}, true)
+      .record({"CAIO", "1,50", "", "", ""})
+      .build();
+}
+
 }  // namespace campofix::testing

@@ -49,4 +49,8 @@ class DbfBuilder {
   bool end_mark_ = true;
 };
 
+// A small table of every field type holding the odd values real files carry ("*****" and
+// "1,50" in N, "00000000" in D, "x" in L), a memo over two blocks and a deleted record.
+DbfImage every_type_sample();
+
 }  // namespace campofix::testing

@@ -26,16 +26,7 @@ int main(int argc, char** argv) {
   }
   using campofix::testing::DbfBuilder;
   const std::string dir = argv[1];
-  write_seed(dir + "/every_type", DbfBuilder()
-                                      .field("NOME", 'C', 12)
-                                      .field("VALOR", 'N', 9, 2)
-                                      .field("DATA", 'D', 8)
-                                      .field("OK", 'L', 1)
-                                      .field("OBS", 'M', 10)
-                                      .record({"ANA", "10.50", "20260102", "T", std::string(700, 'a')})
-                                      .record({"BIA", "*****", "00000000", "x", "curto"}, true)
-                                      .record({"", "1,50", "", "", ""})
-                                      .build());
+  write_seed(dir + "/every_type", campofix::testing::every_type_sample());
   write_seed(dir + "/wide_char", DbfBuilder()
                                      .field("TEXTO", 'C', 300)
                                      .field("nome", 'C', 3)

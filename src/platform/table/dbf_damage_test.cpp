@@ -13,18 +13,7 @@ namespace {
 
 using testing::DbfImage;
 
-DbfImage sample() {
-  return testing::DbfBuilder()
-      .field("NOME", 'C', 12)
-      .field("VALOR", 'N', 9, 2)
-      .field("DATA", 'D', 8)
-      .field("OK", 'L', 1)
-      .field("OBS", 'M', 10)
-      .record({"ANA", "10.50", "20260102", "T", std::string(700, 'a')})
-      .record({"BIA", "*****", "00000000", "x", "curto"}, true)
-      .record({"CAIO", "1,50", "", "", ""})
-      .build();
-}
+using testing::every_type_sample;
 
 // Opens, reads every field, appends and closes; the sub-codes the handler saw.
 std::vector<int> exercise(const DbfImage& image) {
@@ -58,21 +47,21 @@ void expect_opened_or_corrupt(const std::vector<int>& codes, const std::string& 
 }
 
 TEST(DbfDamageTest, TableTruncatedToEveryLength) {
-  const DbfImage image = sample();
+  const DbfImage image = every_type_sample();
   for (std::size_t size = 0; size <= image.dbf.size(); ++size) {
     expect_opened_or_corrupt(exercise({image.dbf.substr(0, size), image.dbt}), "size " + std::to_string(size));
   }
 }
 
 TEST(DbfDamageTest, MemoFileTruncatedToEveryLength) {
-  const DbfImage image = sample();
+  const DbfImage image = every_type_sample();
   for (std::size_t size = 0; size <= image.dbt.size(); size += 7) {
     EXPECT_TRUE(exercise({image.dbf, image.dbt.substr(0, size)}).empty()) << size;
   }
 }
 
 TEST(DbfDamageTest, EveryStructureByteEdited) {
-  const DbfImage image = sample();
+  const DbfImage image = every_type_sample();
   const std::size_t header = 32 * 5 + 33;
   for (std::size_t at = 0; at < header; ++at) {
     for (unsigned char byte : {0x00, 0x01, 0x0D, 0x1A, 0x20, 0x43, 0x4D, 0x7F, 0xFF}) {
@@ -85,7 +74,7 @@ TEST(DbfDamageTest, EveryStructureByteEdited) {
 
 TEST(DbfDamageTest, MemoPointersPastTheEndOrIntoTheHeaderReadEmpty) {
   for (const char* pointer : {"         0", "     99999", "9999999999", "        -1", "          "}) {
-    DbfImage image = sample();
+    DbfImage image = every_type_sample();
     const std::size_t first_memo = 32 * 5 + 33 + 1 + 12 + 9 + 8 + 1;
     image.dbf.replace(first_memo, 10, pointer);
     MemoryFileSystem fs;
