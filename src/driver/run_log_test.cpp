@@ -71,12 +71,12 @@ TEST(RunLogTest, AProgramExitUnwindingPastItStillEndsTheFile) {
   try {
     RunLog log(fs, errors, kRunLogName);
     log.new_line();
-    log.append("Error DBFNTX/1020");
+    log.append("Error DBF/1020");
     throw platform::ProgramExit{1};
   } catch (const platform::ProgramExit& exit) {
     EXPECT_EQ(exit.status, 1);
   }
-  EXPECT_EQ(contents(fs, "converte.txt"), "\r\nError DBFNTX/1020\x1A");
+  EXPECT_EQ(contents(fs, "converte.txt"), "\r\nError DBF/1020\x1A");
 }
 
 TEST(RunLogTest, ACreateErrorOffersRetryAndDefaultOnTheLogsName) {

@@ -15,7 +15,7 @@ using namespace keys;
 
 EngineError open_error(bool retry, bool use_default) {
   EngineError error;
-  error.subsystem = "DBFNTX";
+  error.subsystem = "DBF";
   error.sub_code = kOpenError;
   error.description = "Open error";
   error.target = "CLIENTES.DBF";
@@ -38,7 +38,7 @@ class AlertTest : public ::testing::Test {
 
 TEST(EngineErrorTest, MessageAndOperatingSystemLine) {
   const EngineError error = open_error(true, true);
-  EXPECT_EQ(error.message(), "Error DBFNTX/1001  Open error: CLIENTES.DBF");
+  EXPECT_EQ(error.message(), "Error DBF/1001  Open error: CLIENTES.DBF");
   EXPECT_EQ(error.os_line(), "(DOS Error 13)");
   EngineError quiet = error;
   quiet.os_code = 0;
@@ -57,7 +57,7 @@ TEST_P(AlertChoicesTest, ShowsTheMessageAndTheAllowedChoices) {
   t_.terminal.type('q');
   EXPECT_THROW(t_.default_errors.handle(open_error(GetParam().retry, GetParam().use_default)), ProgramExit);
   const std::string rows = shown_rows();
-  EXPECT_NE(rows.find("Error DBFNTX/1001  Open error: CLIENTES.DBF"), std::string::npos);
+  EXPECT_NE(rows.find("Error DBF/1001  Open error: CLIENTES.DBF"), std::string::npos);
   EXPECT_NE(rows.find("(DOS Error 13)"), std::string::npos);
   EXPECT_NE(rows.find(GetParam().shown), std::string::npos) << rows;
 }
@@ -126,11 +126,11 @@ TEST_F(AlertTest, QuitWritesTheLinesAndErrorLogThenEnds) {
     status = end.status;
   }
   EXPECT_EQ(status, 1);
-  const std::vector<std::string> lines{"Error DBFNTX/1001  Open error: CLIENTES.DBF", "(DOS Error 13)", "",
+  const std::vector<std::string> lines{"Error DBF/1001  Open error: CLIENTES.DBF", "(DOS Error 13)", "",
                                        "Called from CHECASTRU", "Called from MAIN"};
   EXPECT_EQ(t_.log.bytes(), testing::as_log_bytes(lines));
   EXPECT_EQ(t_.file("error.log"),
-            "Error DBFNTX/1001  Open error: CLIENTES.DBF\r\n(DOS Error 13)\r\n\r\n"
+            "Error DBF/1001  Open error: CLIENTES.DBF\r\n(DOS Error 13)\r\n\r\n"
             "Called from CHECASTRU\r\nCalled from MAIN\r\n");
 }
 

@@ -8,7 +8,7 @@
 namespace campofix::platform {
 
 struct EngineError {
-  std::string subsystem;    // "DBFNTX", "TERM", ...: a short word per reporting room
+  std::string subsystem;    // "DBF", "FILE": a short word per reporting room
   int sub_code = 0;         // 1001 open, 1002 memo open, 1010 alias, 1011 alias in use, ...
   std::string description;  // "Open error", "Corruption detected", ...
   std::string target;       // the file name, or the operation when there is no file
