@@ -52,14 +52,7 @@ Pair in_backup(const MemoryFileSystem& disk) {
 }
 
 class CrashSafetyTest : public ::testing::Test {
- protected:
-  CrashSafetyTest() {
-    put_table(start, "CLIENTES.DBF", image, "CLIENTES.DBT");
-    MemoryFileSystem disk = start.snapshot();
-    convert(disk);
-    rebuilt = in_place(disk);
-  }
-
+ public:
   // One scan of company 7 on `disk` (through `faulty` when given); a Quit ends it.
   static void convert(MemoryFileSystem& disk, FaultyFileSystem* faulty = nullptr) {
     testing::ScriptedErrors errors;
@@ -70,6 +63,14 @@ class CrashSafetyTest : public ::testing::Test {
       CHECASTRU(t.ctx, kVdir);
     } catch (const platform::ProgramExit&) {
     }
+  }
+
+ protected:
+  CrashSafetyTest() {
+    put_table(start, "CLIENTES.DBF", image, "CLIENTES.DBT");
+    MemoryFileSystem disk = start.snapshot();
+    convert(disk);
+    rebuilt = in_place(disk);
   }
 
   // A backup name always means a whole backup. The original table may stand beside
@@ -174,6 +175,32 @@ TEST_F(CrashSafetyTest, ARecordNamingAnotherDirectoryIsNotFollowed) {
 
   EXPECT_EQ(on_disk(disk, "victim"), "not the repair's");
   EXPECT_EQ(disk.kind("firma7/~campofix-rebuild.job"), platform::FileKind::none);
+}
+
+// Enough records that appends are written out during the refill: a write given up there
+// must not let a table with a record missing replace the original.
+TEST(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace) {
+  testing::DbfBuilder b;
+  b.field("CODIGO", 'N', 6).field("NOME", 'C', 40).field("nome", 'C', 40);
+  for (int i = 0; i < 3000; ++i) b.record({std::to_string(i), i % 2 ? "" : "A", "B"});
+  const testing::DbfImage image = b.build();
+  MemoryFileSystem start;
+  put_table(start, "CLIENTES.DBF", image);
+  MemoryFileSystem clean = start.snapshot();
+  CrashSafetyTest::convert(clean);
+  const std::string rebuilt = on_disk(clean, "firma7/CLIENTES.DBF");
+  ASSERT_NE(rebuilt, image.dbf);
+
+  for (std::uint64_t call = 1;; ++call) {
+    MemoryFileSystem disk = start.snapshot();
+    FaultyFileSystem faulty(disk);
+    faulty.fail_at(call, FaultyFileSystem::Repeat::once);
+    CrashSafetyTest::convert(disk, &faulty);
+    const std::string in_place = on_disk(disk, "firma7/CLIENTES.DBF");
+    EXPECT_TRUE(in_place == image.dbf || in_place == rebuilt) << "fault at call " << call;
+    if (faulty.faults_injected() == 0) break;
+    ASSERT_LT(call, 1000u);
+  }
 }
 
 }  // namespace

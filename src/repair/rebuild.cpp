@@ -8,6 +8,7 @@
 
 #include "platform/call_chain.h"
 #include "platform/files/program_path.h"
+#include "platform/table/table_names.h"
 #include "repair/backup.h"
 #include "repair/dupl_map.h"
 #include "repair/record_copy.h"
@@ -58,6 +59,7 @@ bool take_backup(platform::Context& ctx, const std::string& VDIR, const std::str
 // told why). Every table is closed afterwards.
 bool build(platform::Context& ctx, const std::string& XNOVARQ, const platform::STRU& VNOVASTRU) {
   platform::TableEngine& tables = ctx.tables;
+  const int given_up_before = tables.given_up();
   bool built = tables.create(kRebuildTable, VNOVASTRU) &&
                tables.open(kRebuildTable, true, kRebuiltAlias) &&
                tables.open(XNOVARQ, true, kBackupAlias);
@@ -67,7 +69,8 @@ bool build(platform::Context& ctx, const std::string& XNOVARQ, const platform::S
     built = tables.select(kRebuiltAlias) && tables.flush();
   }
   tables.close_all();
-  return built;
+  // A read or write given up on the way means records or values may be missing.
+  return built && tables.given_up() == given_up_before;
 }
 
 }  // namespace
@@ -110,8 +113,14 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
   }
   TableFiles files{*company, *backup, XARQ, {}, {}};
   if (memo) {
-    files.memo =
-        find_ignoring_case(ctx.fs, *company, memo_name_for(XARQ)).value_or(memo_name_for(XARQ));
+    const std::string memo_name = platform::memo_name(XARQ);
+    // Two memo files that differ only in letter case: which one is this table's cannot be
+    // told, so the table is left as it is rather than filled from another table's memos.
+    if (count_ignoring_case(ctx.fs, *company, memo_name) > 1) {
+      out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
+      return false;
+    }
+    files.memo = find_ignoring_case(ctx.fs, *company, memo_name).value_or(memo_name);
     files.backup_memo = find_ignoring_case(ctx.fs, *backup, files.memo).value_or(files.memo);
   }
   if (!take_backup(ctx, VDIR, XARQ, files)) return false;

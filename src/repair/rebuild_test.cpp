@@ -203,6 +203,26 @@ TEST_F(RebuildTest, CarriesTheMemoFileIntoTheBackupAndEveryMemoIntoTheRebuild) {
   EXPECT_EQ(names->size(), 3u);  // CLIENTES.DBF, clientes.dbt, ok: no temporary file left
 }
 
+TEST_F(RebuildTest, LeavesAMemoTableAloneWhenAnotherMemoDiffersOnlyInLetterCase) {
+  DbfBuilder damaged;
+  damaged.field("OBS", 'M', 10).field("obs", 'M', 10).record({"", "own memo"});
+  const auto image = damaged.build();
+  DbfBuilder other;
+  other.field("NOTA", 'M', 10).record({"the other table's memo"});
+  const auto other_image = other.build();
+  put_table(t, "Clientes.Dbf", image, "Clientes.Dbt");
+  put_table(t, "CLIENTES.DBF", other_image, "CLIENTES.DBT");
+
+  CHECASTRU(t.ctx, kVdir);
+
+  EXPECT_EQ(t.file("firma7/Clientes.Dbf"), image.dbf);
+  EXPECT_EQ(t.file("firma7/Clientes.Dbt"), image.dbt);
+  EXPECT_EQ(t.file("firma7/CLIENTES.DBF"), other_image.dbf);
+  EXPECT_EQ(t.file("firma7/CLIENTES.DBT"), other_image.dbt);
+  EXPECT_NE(t.log.bytes().find("\r\nerro na copia do arquivo .\\firma7\\OK\\Clientes.Dbf"),
+            std::string::npos);
+}
+
 TEST_F(RebuildTest, ValueOfAnotherTypeRaisesDataTypeErrorAndDefaultKeepsTheFirstCopy) {
   testing::ScriptedErrors errors;
   testing::TestContext ctx({.errors = &errors});

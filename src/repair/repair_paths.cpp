@@ -39,17 +39,28 @@ std::optional<std::string> find_ignoring_case(platform::FileSystem& fs,
   for (const platform::DirEntry& entry : all) {
     if (entry.kind == platform::FileKind::file && entry.name == name) return entry.name;
   }
+  // Like the engine: of several letter-case variants, the byte-wise smallest.
+  std::optional<std::string> found;
   for (const platform::DirEntry& entry : all) {
-    if (entry.kind == platform::FileKind::file && platform::equal_ignoring_case(entry.name, name)) {
-      return entry.name;
+    if (entry.kind == platform::FileKind::file && platform::equal_ignoring_case(entry.name, name) &&
+        (!found || entry.name < *found)) {
+      found = entry.name;
     }
   }
-  return std::nullopt;
+  return found;
 }
 
-std::string memo_name_for(const std::string& table_name) {
-  const std::size_t dot = table_name.rfind('.');
-  return table_name.substr(0, dot) + std::string(kMemoExtension);
+int count_ignoring_case(platform::FileSystem& fs, const std::string& directory,
+                        std::string_view name) {
+  auto entries = fs.list(directory);
+  if (!entries) return 0;
+  int count = 0;
+  for (const platform::DirEntry& entry : entries.value()) {
+    if (entry.kind == platform::FileKind::file && platform::equal_ignoring_case(entry.name, name)) {
+      ++count;
+    }
+  }
+  return count;
 }
 
 }  // namespace campofix::repair

@@ -13,7 +13,6 @@ namespace campofix::repair {
 
 inline constexpr std::string_view kBackupDirectory = "ok";
 inline constexpr std::string_view kTablePattern = "*.DBF";
-inline constexpr std::string_view kMemoExtension = ".dbt";
 
 // The program paths the run log shows: VDIR + "ok" (the directory made), XNOVARQ =
 // VDIR + "ok\" + name (the backup copy), and VDIR + "OK\" + name (the copy checked).
@@ -28,11 +27,11 @@ std::optional<std::string> company_host_path(platform::FileSystem& fs, const std
 std::optional<std::string> backup_host_path(platform::FileSystem& fs, const std::string& VDIR);
 
 // The name on disk of the plain file in `directory` equal to `name` (exactly, else
-// ignoring letter case).
+// ignoring letter case, the byte-wise smallest of several variants).
 std::optional<std::string> find_ignoring_case(platform::FileSystem& fs,
                                               const std::string& directory, std::string_view name);
-
-// "CLIENTES.DBF" -> "CLIENTES.dbt": the memo file name the engine looks for beside a table.
-std::string memo_name_for(const std::string& table_name);
+// How many plain files of `directory` equal `name` ignoring letter case.
+int count_ignoring_case(platform::FileSystem& fs, const std::string& directory,
+                        std::string_view name);
 
 }  // namespace campofix::repair

@@ -65,6 +65,12 @@ bool replace_original(platform::FileSystem& fs, const TableFiles& files) {
       (void)drop_job(fs, files.company);
       return false;
     }
+    // The memo's new name on disk before the table's: else a power cut could keep the
+    // rebuilt table beside the old memo, with no temporary table left to tell.
+    if (!fs.sync_directory(files.company)) {
+      if (put_back_memo(fs, files)) (void)drop_job(fs, files.company);
+      return false;
+    }
   }
   if (!fs.rename(rebuilt_table, host_child(files.company, files.table))) {
     if (!files.memo.empty() && put_back_memo(fs, files)) (void)drop_job(fs, files.company);

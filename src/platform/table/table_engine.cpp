@@ -72,7 +72,9 @@ bool TableEngine::report(int sub_code, const char* description, std::string targ
                          bool can_retry) {
   const EngineError error{texts::kSubsystem, sub_code, description, std::move(target), os_code,
                           can_retry, true};
-  return errors_.handle(error) == Choice::retry && can_retry;
+  if (errors_.handle(error) == Choice::retry && can_retry) return true;
+  if (can_retry) ++given_up_;
+  return false;
 }
 
 bool TableEngine::open(std::string_view name, bool new_slot, std::string_view alias) {

@@ -82,6 +82,10 @@ class TableEngine {
   // Writes out appended records and the header's count of every open table and syncs
   // the files to disk; the files stay open.
   bool flush();
+
+  // How many failures that allowed a retry (open, create, read, write) the handler answered
+  // with Default: a record loop that saw one did not do all its work.
+  int given_up() const { return given_up_; }
   void close();      // the current slot
   void close_all();  // and slot 1 becomes current
 
@@ -114,6 +118,7 @@ class TableEngine {
   std::string search_path_;
   std::vector<std::unique_ptr<Slot>> slots_;
   int current_ = 1;
+  int given_up_ = 0;
   Slot* selected_ = nullptr;  // slot current_ once it exists: one load on the per-field paths
 };
 
