@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test sanitize-test demo bench install clean
+.PHONY: all build test sanitize-test demo bench install clean format format-check
 
 all: build
 
@@ -27,6 +27,12 @@ bench: build
 
 install: build
 	cmake --install build/default
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+format-check:
+	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf build

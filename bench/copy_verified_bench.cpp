@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("copy_verified %llu MiB: %.3f s, %.0f MiB/s, peak RSS %ld KiB, %s\n",
-              static_cast<unsigned long long>(megabytes), seconds, static_cast<double>(megabytes) / seconds,
-              usage.ru_maxrss, status ? "ok" : "FAILED");
+              static_cast<unsigned long long>(megabytes), seconds,
+              static_cast<double>(megabytes) / seconds, usage.ru_maxrss, status ? "ok" : "FAILED");
   (void)fs.remove(from);
   (void)fs.remove(to);
   return status ? 0 : 1;

@@ -55,10 +55,11 @@ long peak_kib() {
 
 void report(const char* what, std::uint64_t records, std::uint64_t bytes,
             std::chrono::steady_clock::time_point start) {
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%s records=%llu bytes=%llu seconds=%.3f mb_per_s=%.1f peak_kib=%ld\n", what,
-              static_cast<unsigned long long>(records), static_cast<unsigned long long>(bytes), seconds,
-              static_cast<double>(bytes) / 1e6 / seconds, peak_kib());
+              static_cast<unsigned long long>(records), static_cast<unsigned long long>(bytes),
+              seconds, static_cast<double>(bytes) / 1e6 / seconds, peak_kib());
 }
 
 std::uint64_t record_length(const STRU& s) {
@@ -77,12 +78,14 @@ int generate(TableEngine& engine, const std::string& name, std::uint64_t megabyt
     const std::string n = std::to_string(r);
     for (int i = 0; i < 12; ++i) engine.write(i + 1, Value::text("texto " + n));
     for (int i = 0; i < 12; ++i) {
-      engine.write(13 + i, Value::number(Decimal::parse(n.substr(0, 3) + "." + n.substr(n.size() - 1))));
+      engine.write(13 + i,
+                   Value::number(Decimal::parse(n.substr(0, 3) + "." + n.substr(n.size() - 1))));
     }
     for (int i = 0; i < 6; ++i) engine.write(25 + i, Value::date({r % 7 == 0 ? "" : "20261222"}));
     for (int i = 0; i < 6; ++i) engine.write(31 + i, Value::logical((r + i) % 2 == 0));
     for (int i = 0; i < 4; ++i) engine.write(37 + i, Value::number(Decimal::parse(n)));
-    if (memo && r % 4 == 0) engine.write(41, Value::text("memo do registro " + n + std::string(300, '.')));
+    if (memo && r % 4 == 0)
+      engine.write(41, Value::text("memo do registro " + n + std::string(300, '.')));
   }
   engine.close();
   report("generate", records, records * record_length(s), start);
@@ -159,7 +162,8 @@ int main(int argc, char** argv) {
   TableEngine engine(fs, errors);
   int rc = 2;
   if (mode == "generate" && argc >= 4) {
-    rc = generate(engine, argv[2], std::stoull(argv[3]), argc > 4 && std::string(argv[4]) == "memo");
+    rc =
+        generate(engine, argv[2], std::stoull(argv[3]), argc > 4 && std::string(argv[4]) == "memo");
   } else if (mode == "read" && argc == 3) {
     rc = read_all(engine, argv[2]);
   } else if (mode == "copy" && argc == 4) {

@@ -91,8 +91,8 @@ int view(const std::string& path, int repeats) {
     for (int i = 0; i < repeats; ++i) scripted.type(key, 1);
   scripted.type(keys::kEsc, 1);
 
-  const viewer::FileOpener open = [&](const std::string& name)
-      -> platform::Result<std::unique_ptr<viewer::SeekableFile>> {
+  const viewer::FileOpener open =
+      [&](const std::string& name) -> platform::Result<std::unique_ptr<viewer::SeekableFile>> {
     auto real = viewer::RealFile::open(fs, name);
     if (!real) return real.status();
     return std::unique_ptr<viewer::SeekableFile>(

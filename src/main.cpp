@@ -7,10 +7,10 @@
 
 #include "driver/main_procedure.h"
 #include "platform/call_chain.h"
-#include "platform/context.h"
 #include "platform/console/clock.h"
 #include "platform/console/console.h"
 #include "platform/console/curses_terminal.h"
+#include "platform/context.h"
 #include "platform/errors/default_error_handler.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/program_exit.h"

@@ -29,27 +29,30 @@ class Picker {
     state_ = state_ * 1103515245u + 12345u;
     return (state_ >> 16) & 0x7FFF;
   }
-  const std::string& from(const std::vector<std::string>& list) { return list[next() % list.size()]; }
+  const std::string& from(const std::vector<std::string>& list) {
+    return list[next() % list.size()];
+  }
   bool one_in(unsigned n) { return next() % n == 0; }
 
  private:
   unsigned state_ = 20260102u;
 };
 
-const std::vector<std::string> kFirstNames = {"MARIA", "JOSE", "ANA", "JOAO", "ANTONIO",
+const std::vector<std::string> kFirstNames = {"MARIA",     "JOSE",   "ANA",   "JOAO",  "ANTONIO",
                                               "FRANCISCA", "CARLOS", "PAULO", "LUCIA", "PEDRO"};
-const std::vector<std::string> kLastNames = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "LIMA",
-                                             "PEREIRA", "COSTA", "RODRIGUES", "ALMEIDA"};
-const std::vector<std::string> kCities = {"SANTOS", "CAMPINAS", "SAO PAULO", "SOROCABA",
-                                          "RIBEIRAO PRETO", "JUNDIAI", "BAURU", "FRANCA"};
+const std::vector<std::string> kLastNames = {"SILVA",   "SANTOS", "OLIVEIRA",  "SOUZA",  "LIMA",
+                                             "PEREIRA", "COSTA",  "RODRIGUES", "ALMEIDA"};
+const std::vector<std::string> kCities = {"SANTOS",         "CAMPINAS", "SAO PAULO", "SOROCABA",
+                                          "RIBEIRAO PRETO", "JUNDIAI",  "BAURU",     "FRANCA"};
 const std::vector<std::string> kProducts = {"PARAFUSO", "PORCA", "ARRUELA", "REBITE",
-                                            "PREGO", "BUCHA", "TRAVA", "CHAVETA"};
+                                            "PREGO",    "BUCHA", "TRAVA",   "CHAVETA"};
 
 std::string person(Picker& pick) { return pick.from(kFirstNames) + " " + pick.from(kLastNames); }
 
 std::string money(Picker& pick) {
   const unsigned cents = pick.next() * 7u % 1000000u;
-  return std::to_string(cents / 100) + "." + std::to_string(cents / 10 % 10) + std::to_string(cents % 10);
+  return std::to_string(cents / 100) + "." + std::to_string(cents / 10 % 10) +
+         std::to_string(cents % 10);
 }
 
 std::string date(Picker& pick) {
@@ -63,8 +66,12 @@ std::string date(Picker& pick) {
 // first NOME or CIDADE is left blank now and then, so that a later copy fills it.
 DbfImage clientes(int records) {
   DbfBuilder table;
-  table.field("CODIGO", 'N', 6).field("NOME", 'C', 40).field("CIDADE", 'C', 20)
-      .field("nome", 'C', 30).field("VALOR", 'N', 12, 2).field("Cidade", 'C', 25)
+  table.field("CODIGO", 'N', 6)
+      .field("NOME", 'C', 40)
+      .field("CIDADE", 'C', 20)
+      .field("nome", 'C', 30)
+      .field("VALOR", 'N', 12, 2)
+      .field("Cidade", 'C', 25)
       .field(" NOME", 'C', 40);
   Picker pick;
   for (int i = 1; i <= records; ++i) {
@@ -79,8 +86,11 @@ DbfImage clientes(int records) {
 
 DbfImage produtos() {
   DbfBuilder table;
-  table.field("CODIGO", 'N', 5).field("DESCRICAO", 'C', 30).field("OBS", 'M', 10)
-      .field("PRECO", 'N', 10, 2).field("obs", 'M', 10);
+  table.field("CODIGO", 'N', 5)
+      .field("DESCRICAO", 'C', 30)
+      .field("OBS", 'M', 10)
+      .field("PRECO", 'N', 10, 2)
+      .field("obs", 'M', 10);
   Picker pick;
   for (int i = 1; i <= 40; ++i) {
     const std::string note = "Lote " + std::to_string(100 + i) + "\r\nFornecedor " + person(pick);
@@ -93,7 +103,10 @@ DbfImage produtos() {
 
 DbfImage fornec() {
   DbfBuilder table;
-  table.field("CODIGO", 'N', 5).field("NOME", 'C', 30).field("ATIVO", 'L', 1).field("DESDE", 'D', 8);
+  table.field("CODIGO", 'N', 5)
+      .field("NOME", 'C', 30)
+      .field("ATIVO", 'L', 1)
+      .field("DESDE", 'D', 8);
   Picker pick;
   for (int i = 1; i <= 25; ++i) {
     table.record({std::to_string(i), person(pick), pick.one_in(3) ? "F" : "T", date(pick)});
@@ -104,27 +117,31 @@ DbfImage fornec() {
 // Two names past their tenth character collide: TOTALGERAL1 and TOTALGERAL2.
 DbfImage vendas() {
   DbfBuilder table;
-  table.field("DATA", 'D', 8).field("CLIENTE", 'N', 6).field("TOTALGERAL1", 'N', 10, 2)
+  table.field("DATA", 'D', 8)
+      .field("CLIENTE", 'N', 6)
+      .field("TOTALGERAL1", 'N', 10, 2)
       .field("TOTALGERAL2", 'N', 10, 2);
   Picker pick;
   for (int i = 1; i <= 60; ++i) {
     const std::string total = money(pick);
     const bool first_zero = pick.one_in(3);
-    table.record({date(pick), std::to_string(1 + pick.next() % 300), first_zero ? "0" : total,
-                  total});
+    table.record(
+        {date(pick), std::to_string(1 + pick.next() % 300), first_zero ? "0" : total, total});
   }
   return table.build();
 }
 
 DbfImage pedidos() {
   DbfBuilder table;
-  table.field("NUMERO", 'N', 8).field("CLIENTE", 'N', 6).field("DATA", 'D', 8)
+  table.field("NUMERO", 'N', 8)
+      .field("CLIENTE", 'N', 6)
+      .field("DATA", 'D', 8)
       .field("data", 'D', 8);
   Picker pick;
   for (int i = 1; i <= 30; ++i) {
     const std::string when = date(pick);
-    table.record({std::to_string(i), std::to_string(1 + pick.next() % 300), pick.one_in(2) ? "" : when,
-                  when});
+    table.record({std::to_string(i), std::to_string(1 + pick.next() % 300),
+                  pick.one_in(2) ? "" : when, when});
   }
   return table.build();
 }
@@ -133,8 +150,12 @@ DbfImage pedidos() {
 // second with bytes after its zero byte.
 DbfImage estoque() {
   DbfBuilder table;
-  table.field("PRODUTO", 'C', 30).field("QUANTIDADE", 'N', 8).field("quantidade", 'N', 8)
-      .field("LOCAL", 'C', 10).field("Quantidade", 'N', 8).field(std::string("LOCAL\0AB", 8), 'C', 12);
+  table.field("PRODUTO", 'C', 30)
+      .field("QUANTIDADE", 'N', 8)
+      .field("quantidade", 'N', 8)
+      .field("LOCAL", 'C', 10)
+      .field("Quantidade", 'N', 8)
+      .field(std::string("LOCAL\0AB", 8), 'C', 12);
   Picker pick;
   for (int i = 1; i <= 80; ++i) {
     const std::string count = std::to_string(pick.next() % 500);
@@ -148,25 +169,36 @@ DbfImage estoque() {
 // OBS four times (in four spellings) and ATIVO twice.
 DbfImage historic() {
   DbfBuilder table;
-  table.field("CODIGO", 'N', 6).field("OBS", 'C', 20).field("ATIVO", 'L', 1).field("obs", 'C', 20)
-      .field(" OBS", 'C', 20).field("ATIVO", 'L', 1).field("Obs", 'C', 20);
+  table.field("CODIGO", 'N', 6)
+      .field("OBS", 'C', 20)
+      .field("ATIVO", 'L', 1)
+      .field("obs", 'C', 20)
+      .field(" OBS", 'C', 20)
+      .field("ATIVO", 'L', 1)
+      .field("Obs", 'C', 20);
   Picker pick;
   for (int i = 1; i <= 50; ++i) {
-    table.record({std::to_string(i), pick.one_in(2) ? "" : "primeira nota", pick.one_in(2) ? "T" : "F",
-                  "segunda nota", "terceira nota", "T", pick.one_in(2) ? "" : "quarta nota"});
+    table.record({std::to_string(i), pick.one_in(2) ? "" : "primeira nota",
+                  pick.one_in(2) ? "T" : "F", "segunda nota", "terceira nota", "T",
+                  pick.one_in(2) ? "" : "quarta nota"});
   }
   return table.build();
 }
 
 DbfImage contas() {
   DbfBuilder table;
-  table.field("CONTA", 'N', 6).field("SALDO", 'N', 12, 2).field("VENCIMENTO", 'D', 8)
-      .field("SALDO", 'N', 12, 2).field("VENCIMENTO", 'D', 8).field("PAGO", 'L', 1);
+  table.field("CONTA", 'N', 6)
+      .field("SALDO", 'N', 12, 2)
+      .field("VENCIMENTO", 'D', 8)
+      .field("SALDO", 'N', 12, 2)
+      .field("VENCIMENTO", 'D', 8)
+      .field("PAGO", 'L', 1);
   Picker pick;
   for (int i = 1; i <= 45; ++i) {
-    table.record({std::to_string(1000 + i), pick.one_in(3) ? "0" : money(pick),
-                  pick.one_in(3) ? "" : date(pick), money(pick), date(pick), pick.one_in(2) ? "T" : "F"},
-                 pick.one_in(10));
+    table.record(
+        {std::to_string(1000 + i), pick.one_in(3) ? "0" : money(pick),
+         pick.one_in(3) ? "" : date(pick), money(pick), date(pick), pick.one_in(2) ? "T" : "F"},
+        pick.one_in(10));
   }
   return table.build();
 }

@@ -39,7 +39,7 @@ void leave_viewer_after(testing::TestContext& t, int companies) {
 
 std::vector<std::string> empty_scan() {
   return {"Verificando estrutura dos arquivos", "", "Existem     0 arquivos", "", "",
-          "Arquivos convertidos          0", ""};
+          "Arquivos convertidos          0",    ""};
 }
 
 std::vector<std::string> header(int company) {
@@ -60,7 +60,12 @@ testing::DbfImage clientes() {
 }
 
 std::string clean_table() {
-  return testing::DbfBuilder().field("CODIGO", 'N', 5).field("NOME", 'C', 20).record({"1", "A"}).build().dbf;
+  return testing::DbfBuilder()
+      .field("CODIGO", 'N', 5)
+      .field("NOME", 'C', 20)
+      .record({"1", "A"})
+      .build()
+      .dbf;
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -121,12 +126,12 @@ TEST(MainTest, EveryCompanyOfTheRangeGetsItsBlockWhenOneDirectoryExists) {
 
   EXPECT_EQ(MAIN(t.ctx), 0);
 
-  const std::vector<std::string> company4 = {"Verificando estrutura dos arquivos", "",
-                                             "Existem     1 arquivos", "", "",
-                                             "Arquivos convertidos          0", ""};
-  EXPECT_EQ(t.file("converte.txt"),
-            as_log_bytes(header(3) + empty_scan() + header(4) + company4 + header(5) + empty_scan()) +
-                kEndMark);
+  const std::vector<std::string> company4 = {
+      "Verificando estrutura dos arquivos", "", "Existem     1 arquivos", "", "",
+      "Arquivos convertidos          0",    ""};
+  EXPECT_EQ(t.file("converte.txt"), as_log_bytes(header(3) + empty_scan() + header(4) + company4 +
+                                                 header(5) + empty_scan()) +
+                                        kEndMark);
   EXPECT_EQ(t.file("firma4/converte.txt"), "this company's own file");
   EXPECT_EQ(t.memory.kind("firma3"), platform::FileKind::none);
 }

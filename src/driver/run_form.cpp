@@ -30,7 +30,8 @@ bool RUN_FORM(platform::Context& context, RunVars& vars) {
   console.write_at(10, 10, kFirstPrompt);
   form.add_number(10, 27, kNumberPicture, vars.VEMPINI);
   console.write_at(11, 10, kLastPrompt);
-  form.add_number(11, 27, kNumberPicture, vars.VEMPFIM, [&vars] { return vars.VEMPFIM >= vars.VEMPINI; });
+  form.add_number(11, 27, kNumberPicture, vars.VEMPFIM,
+                  [&vars] { return vars.VEMPFIM >= vars.VEMPINI; });
   console.write_at(12, 10, kConfirmPrompt);
   form.add_text(12, 20, kConfirmPicture, vars.VCONF,
                 [&vars] { return vars.VCONF == "S" || vars.VCONF == "N"; });

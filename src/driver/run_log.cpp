@@ -13,7 +13,7 @@ constexpr std::string_view kLineStart = "\r\n";
 constexpr std::string_view kEndMark = "\x1A";
 
 platform::Result<std::unique_ptr<platform::File>> create(platform::FileSystem& fs,
-                                                          std::string_view name) {
+                                                         std::string_view name) {
   auto host = platform::resolve_path(fs, platform::ProgramPath::parse(name));
   if (!host) return host.status();
   return fs.open(host.value(), platform::OpenMode::create);

@@ -82,7 +82,8 @@ TEST(RunLogTest, AProgramExitUnwindingPastItStillEndsTheFile) {
 TEST(RunLogTest, ACreateErrorOffersRetryAndDefaultOnTheLogsName) {
   platform::MemoryFileSystem memory;
   platform::FaultyFileSystem fs(memory);
-  fs.fail_at(1, platform::FaultyFileSystem::Repeat::once, platform::Status(platform::Errc::access, 13));
+  fs.fail_at(1, platform::FaultyFileSystem::Repeat::once,
+             platform::Status(platform::Errc::access, 13));
   testing::ScriptedErrors errors;
   errors.answer(Answer::retry);
   {

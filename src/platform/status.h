@@ -9,16 +9,16 @@ namespace campofix::platform {
 
 enum class Errc {
   ok,
-  not_found,      // no such file or directory
-  exists,         // the name is taken
-  access,         // permission denied or read-only
-  busy,           // sharing violation: another process holds the file
-  no_space,       // disk full or quota
+  not_found,  // no such file or directory
+  exists,     // the name is taken
+  access,     // permission denied or read-only
+  busy,       // sharing violation: another process holds the file
+  no_space,   // disk full or quota
   is_directory,
   not_directory,
-  io,             // any other operating-system failure
-  invalid,        // a bad argument from our own code
-  corrupt,        // a file whose contents break its format
+  io,       // any other operating-system failure
+  invalid,  // a bad argument from our own code
+  corrupt,  // a file whose contents break its format
 };
 
 class [[nodiscard]] Status {

@@ -168,7 +168,8 @@ TEST_F(CrashSafetyTest, ARecordNamingAnotherDirectoryIsNotFollowed) {
   disk.add_directory("firma7/ok");
   disk.add_file("firma7/ok/CLIENTES.DBT", "backup memo");
   disk.add_file("firma7/~campofix-rebuild.tmp", "half a rebuild");
-  disk.add_file("firma7/~campofix-rebuild.job", std::string("CLIENTES.DBF") + '\0' + "../victim" + '\0' + "CLIENTES.DBT" + '\0');
+  disk.add_file("firma7/~campofix-rebuild.job",
+                std::string("CLIENTES.DBF") + '\0' + "../victim" + '\0' + "CLIENTES.DBT" + '\0');
   disk.add_file("victim", "not the repair's");
 
   convert(disk);

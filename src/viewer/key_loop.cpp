@@ -34,8 +34,12 @@ bool at_end(ViewerState& state) {
 // Carries out the action of a key of the table; false for any other key.
 bool act_on_key(ViewerState& state, int key) {
   switch (key) {
-    case keys::kUp: rewind_from_first_row(state, 1); return true;
-    case keys::kPgUp: rewind_from_first_row(state, state.page_rows()); return true;
+    case keys::kUp:
+      rewind_from_first_row(state, 1);
+      return true;
+    case keys::kPgUp:
+      rewind_from_first_row(state, state.page_rows());
+      return true;
     case keys::kDown:
       if (!at_end(state)) {
         state.HANDLE->seek(state.row(2).offset, SeekFrom::start);
@@ -56,22 +60,26 @@ bool act_on_key(ViewerState& state, int key) {
       return true;
     case keys::kRight:
     case keys::kCtrlRight:
-      state.COL_OFFSET = state.COL_OFFSET + kPanStep > kPanLimit ? kPanLimit
-                                                                 : state.COL_OFFSET + kPanStep;
+      state.COL_OFFSET =
+          state.COL_OFFSET + kPanStep > kPanLimit ? kPanLimit : state.COL_OFFSET + kPanStep;
       return true;
     case keys::kLeft:
     case keys::kCtrlLeft:
       state.COL_OFFSET = state.COL_OFFSET > kPanStep ? state.COL_OFFSET - kPanStep : 1;
       return true;
-    case keys::kEnter: state.COL_OFFSET = 1; return true;
+    case keys::kEnter:
+      state.COL_OFFSET = 1;
+      return true;
     case keys::kF1:
     case keys::kF2:
     case keys::kF9:
     case keys::kF10:
     case keys::kF11:
     case keys::kF12:
-    case keys::kAltA: return true;
-    default: return false;
+    case keys::kAltA:
+      return true;
+    default:
+      return false;
   }
 }
 

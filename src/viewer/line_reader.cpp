@@ -39,8 +39,9 @@ std::int64_t REWIND(SeekableFile& HANDLE, std::int64_t count, std::int64_t posit
     } else {
       HANDLE.seek(-position, SeekFrom::current);
       length = HANDLE.read(buffer.data(), position - kTerminatorSize);
-      reached_file_start = std::string_view(buffer.data(), static_cast<std::size_t>(length))
-                               .find(XFIMLINHA) == std::string_view::npos;
+      reached_file_start =
+          std::string_view(buffer.data(), static_cast<std::size_t>(length)).find(XFIMLINHA) ==
+          std::string_view::npos;
     }
     std::string_view chunk(buffer.data(), static_cast<std::size_t>(length));
 

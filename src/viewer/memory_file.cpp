@@ -20,8 +20,7 @@ std::int64_t MemoryFile::seek(std::int64_t offset, SeekFrom from) {
 }
 
 std::int64_t MemoryFile::read(char* buffer, std::int64_t count) {
-  const std::int64_t n =
-      count_available(offset_, static_cast<std::int64_t>(bytes_.size()), count);
+  const std::int64_t n = count_available(offset_, static_cast<std::int64_t>(bytes_.size()), count);
   std::memcpy(buffer, bytes_.data() + offset_, static_cast<std::size_t>(n));
   offset_ += n;
   return n;

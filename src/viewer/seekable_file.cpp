@@ -8,8 +8,12 @@ std::int64_t seek_target(std::int64_t current, std::int64_t size, std::int64_t o
                          SeekFrom from) {
   std::int64_t base = 0;
   switch (from) {
-    case SeekFrom::start: base = 0; break;
-    case SeekFrom::current: base = current; break;
+    case SeekFrom::start:
+      base = 0;
+      break;
+    case SeekFrom::current:
+      base = current;
+      break;
     case SeekFrom::end:
       if (size < 0) return current;
       base = size;
@@ -38,8 +42,8 @@ std::int64_t RealFile::seek(std::int64_t offset, SeekFrom from) {
 
 std::int64_t RealFile::read(char* buffer, std::int64_t count) {
   if (count < 1) return 0;
-  auto got = file_->read_at(static_cast<std::uint64_t>(offset_), buffer,
-                            static_cast<std::size_t>(count));
+  auto got =
+      file_->read_at(static_cast<std::uint64_t>(offset_), buffer, static_cast<std::size_t>(count));
   // A failed read counts as reading nothing, as the end of the data.
   if (!got) return 0;
   const auto n = static_cast<std::int64_t>(got.value());

@@ -23,8 +23,8 @@ TEST(SeekableFileTest, SeeksFromStartCurrentAndEnd) {
       {5, 17, 11, SeekFrom::start, 11},  {11, 17, -2, SeekFrom::current, 9},
       {3, 17, 0, SeekFrom::end, 17},     {3, 17, -5, SeekFrom::end, 12},
       {3, 17, 0, SeekFrom::current, 3},  {3, 17, 40, SeekFrom::start, 40},
-      {3, 17, -4, SeekFrom::current, 3},  // before the start: refused
-      {3, 17, -18, SeekFrom::end, 3},     {3, -1, 0, SeekFrom::end, 3},  // size unknown
+      {3, 17, -4, SeekFrom::current, 3},                                // before the start: refused
+      {3, 17, -18, SeekFrom::end, 3},    {3, -1, 0, SeekFrom::end, 3},  // size unknown
   };
   for (const SeekCase& c : cases) {
     EXPECT_EQ(seek_target(c.current, c.size, c.offset, c.from), c.result)

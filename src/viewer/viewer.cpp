@@ -47,8 +47,8 @@ void write_title(platform::Console& console) {
 
 void READTEXT(platform::Console& console, platform::FileSystem& fs, const std::string& TEXT_FILE,
               const ViewWindow& window) {
-  const FileOpener open = [&fs](const std::string& path)
-      -> platform::Result<std::unique_ptr<SeekableFile>> {
+  const FileOpener open =
+      [&fs](const std::string& path) -> platform::Result<std::unique_ptr<SeekableFile>> {
     auto host = platform::resolve_path(fs, platform::ProgramPath::parse(path));
     if (!host) return host.status();
     return RealFile::open(fs, host.value());

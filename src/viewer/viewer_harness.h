@@ -102,8 +102,8 @@ struct ViewerHarness {
   }
   void run_file(const std::function<std::unique_ptr<SeekableFile>()>& make,
                 const ViewWindow& window = {}) {
-    const FileOpener open = [&](const std::string& path)
-        -> platform::Result<std::unique_ptr<SeekableFile>> {
+    const FileOpener open =
+        [&](const std::string& path) -> platform::Result<std::unique_ptr<SeekableFile>> {
       opened_path = path;
       return std::unique_ptr<SeekableFile>(std::make_unique<CountingFile>(make(), counts));
     };

@@ -131,8 +131,8 @@ TEST(ViewerKeysTest, PansInStepsOfEightBetweenOneAnd512) {
       {rights(64, lefts(64)), 1},
   };
   for (const PanCase& c : cases) {
-    SCOPED_TRACE("pan to " + std::to_string(c.col_offset) + " by " +
-                 std::to_string(c.keys.size()) + " keys");
+    SCOPED_TRACE("pan to " + std::to_string(c.col_offset) + " by " + std::to_string(c.keys.size()) +
+                 " keys");
     ViewerHarness h;
     for (int key : c.keys) h.press({key});
     h.press({keys::kEsc});
@@ -155,13 +155,13 @@ TEST(ViewerHighlightTest, MovesOverTheMiddleRowsAndScrollsAtTheEdges) {
     for (int i = 0; i < times; ++i)
       steps.push_back({key, first_row + i * row_step, first_line + i * line_step});
   };
-  add(keys::kDown, 14, 8, 1, 0, 0);   // rows 8..21
-  add(keys::kDown, 3, 22, 0, 1, 1);   // at row 22 each press scrolls a line
-  add(keys::kUp, 20, 21, -1, 3, 0);   // rows 21..2
-  add(keys::kUp, 2, 1, 0, 2, -1);     // at row 1 each press scrolls back a line
-  add(keys::kPgDn, 1, 1, 0, 24, 0);   // the highlight stays where it is
+  add(keys::kDown, 14, 8, 1, 0, 0);  // rows 8..21
+  add(keys::kDown, 3, 22, 0, 1, 1);  // at row 22 each press scrolls a line
+  add(keys::kUp, 20, 21, -1, 3, 0);  // rows 21..2
+  add(keys::kUp, 2, 1, 0, 2, -1);    // at row 1 each press scrolls back a line
+  add(keys::kPgDn, 1, 1, 0, 24, 0);  // the highlight stays where it is
   add(keys::kHome, 1, 1, 0, 0, 0);
-  add(keys::kUp, 1, 1, 0, 0, 0);      // at the top the edge row does not scroll
+  add(keys::kUp, 1, 1, 0, 0, 0);  // at the top the edge row does not scroll
   ViewerHarness h;
   for (const HighlightStep& s : steps) h.press({s.key});
   h.press({keys::kEsc});

@@ -14,7 +14,7 @@
 
 namespace campofix::viewer::testing {
 
-inline constexpr std::uint8_t kStandard = 0x71;   // "b/w"
+inline constexpr std::uint8_t kStandard = 0x71;  // "b/w"
 inline constexpr std::uint8_t kCaller = 0x07;
 inline constexpr std::uint8_t kTitleByte = 0x1F;  // "W+/B+"
 inline constexpr std::uint8_t kHighlight = 0x8F;  // "W+/N*"

@@ -146,8 +146,7 @@ TEST(ViewerGeometryTest, FollowsTheConsoleSize) {
     const int width = c.columns - 3;
     const platform::Screen& first = h.terminal.waits.front().screen;
     const std::string title = first.text_row(0);
-    const auto title_cells =
-        static_cast<std::size_t>(std::min(25, c.columns - 1 - c.title_column));
+    const auto title_cells = static_cast<std::size_t>(std::min(25, c.columns - 1 - c.title_column));
     EXPECT_EQ(title.substr(static_cast<std::size_t>(c.title_column), title_cells),
               std::string(kTitle).substr(0, title_cells));
     EXPECT_EQ(title.back(), '\x1E');
@@ -205,9 +204,8 @@ TEST(ViewerGeometryTest, AWindowPlacesThePageAndItsHighlight) {
   const platform::Screen& screen = h.terminal.waits[0].screen;
   // Nine page rows of 44 bytes from column 6; the area cleared ends at column 48, so a
   // shorter row leaves column 49 as it was. The marks stay in the console's last column.
-  EXPECT_EQ(screen.text_row(3).substr(4),
-            ".." + std::string("line 000 ") + std::string(34, ' ') + std::string(29, '.') +
-                " \xB3");
+  EXPECT_EQ(screen.text_row(3).substr(4), ".." + std::string("line 000 ") + std::string(34, ' ') +
+                                              std::string(29, '.') + " \xB3");
   EXPECT_EQ(screen.text_row(11).substr(6, 45),
             (lines[8] + std::string(44, ' ')).substr(0, 44) + ".");
   EXPECT_EQ(screen.text_row(12).substr(6, 8), "........");

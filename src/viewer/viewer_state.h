@@ -28,11 +28,11 @@ struct ViewerState {
   std::vector<TextRow> TEXT_ARRAY;  // N rows; row i (1-based) is TEXT_ARRAY[i - 1]
   int COL_OFFSET = 1;               // 1-based index of the first byte shown, 1..512
   int KEYPRESS = 0;
-  int NLINHA = 7;                   // page row of the highlighted line
+  int NLINHA = 7;  // page row of the highlighted line
   std::int64_t POINTER = 0;
 
-  int page_rows() const { return BOTTOM - TOP - 1; }     // N
-  int page_width() const { return RIGHT - LEFT - 2; }    // W
+  int page_rows() const { return BOTTOM - TOP - 1; }   // N
+  int page_width() const { return RIGHT - LEFT - 2; }  // W
   TextRow& row(int i) { return TEXT_ARRAY[static_cast<std::size_t>(i - 1)]; }
   // Row i's bytes COL_OFFSET .. COL_OFFSET + W - 1, fewer or none for a shorter text.
   std::string_view visible(int i) const;

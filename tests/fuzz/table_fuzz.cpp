@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine.append();
   for (std::size_t i = 0; i < structure.size(); ++i) {
     const int position = static_cast<int>(i + 1);
-    engine.write(position, Value::text(std::string(static_cast<std::size_t>(data[i % size]) * 3, 'x')));
+    engine.write(position,
+                 Value::text(std::string(static_cast<std::size_t>(data[i % size]) * 3, 'x')));
     engine.write(position, Value::number(Decimal::parse("-123.456")));
     engine.write(position, Value::date({"20261222"}));
     engine.write(position, Value::logical(true));

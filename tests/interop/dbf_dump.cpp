@@ -1,7 +1,7 @@
 // dbf_dump NAME: opens the table NAME (a program path, from the working directory) and
-// prints its structure and its records, one line each, fields separated by tabs. Structure: NAME:TYPE:LENGTH:DECIMALS. Records, deleted ones included:
-// texts (C, M) in hex, numbers as exact decimals, dates as their 8 bytes ("" when empty),
-// logicals T or F.
+// prints its structure and its records, one line each, fields separated by tabs. Structure:
+// NAME:TYPE:LENGTH:DECIMALS. Records, deleted ones included: texts (C, M) in hex, numbers as exact
+// decimals, dates as their 8 bytes ("" when empty), logicals T or F.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
   const auto structure = engine.structure();
   std::string line;
   for (const auto& f : structure) {
-    line += (line.empty() ? "" : "\t") + f.name + ":" + f.type + ":" + std::to_string(f.length) + ":" +
-            std::to_string(f.decimals);
+    line += (line.empty() ? "" : "\t") + f.name + ":" + f.type + ":" + std::to_string(f.length) +
+            ":" + std::to_string(f.decimals);
   }
   std::cout << line << '\n';
   for (engine.go_top(); !engine.eof(); engine.skip()) {

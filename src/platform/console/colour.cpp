@@ -18,10 +18,20 @@ std::optional<int> parse_part(std::string_view part) {
   for (char c : part) {
     int bit = 0;
     switch (c) {
-      case 'B': case 'b': bit = 1; break;
-      case 'G': case 'g': bit = 2; break;
-      case 'R': case 'r': bit = 4; break;
-      default: return std::nullopt;
+      case 'B':
+      case 'b':
+        bit = 1;
+        break;
+      case 'G':
+      case 'g':
+        bit = 2;
+        break;
+      case 'R':
+      case 'r':
+        bit = 4;
+        break;
+      default:
+        return std::nullopt;
     }
     if (value & bit) return std::nullopt;
     value |= bit;
@@ -47,7 +57,8 @@ std::optional<std::uint8_t> parse_colour(std::string_view notation) {
   const auto slash = letters.find('/');
   const std::string_view all(letters);
   const auto fore = parse_part(all.substr(0, slash));
-  const auto back = parse_part(slash == std::string::npos ? std::string_view() : all.substr(slash + 1));
+  const auto back =
+      parse_part(slash == std::string::npos ? std::string_view() : all.substr(slash + 1));
   if (!fore || !back) return std::nullopt;
   int colour = *fore | (*back << 4);
   if (bright) colour |= 0x08;

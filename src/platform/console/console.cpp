@@ -17,7 +17,9 @@ constexpr char kDoubleFrame[] = "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA";
 
 void draw_box(Screen& screen, int top, int left, int bottom, int right, const char* frame,
               std::uint8_t colour) {
-  const auto cell = [&](int index) { return Cell{static_cast<std::uint8_t>(frame[index]), colour}; };
+  const auto cell = [&](int index) {
+    return Cell{static_cast<std::uint8_t>(frame[index]), colour};
+  };
   if (left == right) {
     for (int r = top; r <= bottom; ++r) screen.put(r, left, cell(3));
     return;
@@ -58,7 +60,8 @@ void Console::clear() {
 void Console::clear_rect(int top, int left, int bottom, int right) {
   const Cell blank{' ', colours_.standard()};
   for (int r = std::max(top, 0); r <= std::min(bottom, last_row()); ++r) {
-    for (int c = std::max(left, 0); c <= std::min(right, last_column()); ++c) screen_.put(r, c, blank);
+    for (int c = std::max(left, 0); c <= std::min(right, last_column()); ++c)
+      screen_.put(r, c, blank);
   }
 }
 

@@ -44,11 +44,11 @@ class Console {
   void box_single(int top, int left, int bottom, int right);
   void box_double(int top, int left, int bottom, int right);
 
-  int wait_key();                  // without limit
-  int poll_key();                  // 0 when none
+  int wait_key();                    // without limit
+  int poll_key();                    // 0 when none
   int wait_key_for(double seconds);  // 0 when none came in time
   void clear_typeahead();
-  void refresh();                  // present the screen now
+  void refresh();  // present the screen now
 
   LineOutput& out() { return out_; }
 

@@ -40,8 +40,9 @@ void end_by_signal(int signal_number) {
 void note_resize(int) { resized = 1; }
 
 // PC colour numbers (blue 1, green 2, cyan 3, red 4, ...) in curses' order.
-constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                                COLOR_YELLOW, COLOR_WHITE};
 
 void add_capability(std::string& bytes, const char* name) {
   const char* value = tigetstr(name);
@@ -156,8 +157,10 @@ void CursesTerminal::draw(const Screen& screen, bool whole) {
       if (s.colours) {
         short& known = s.pairs[cell.colour];
         if (known == 0 && s.next_pair < COLOR_PAIRS) {
-          const short f = static_cast<short>(kCursesColour[fore & 7] + (s.colours16 && (fore & 8) ? 8 : 0));
-          const short b = static_cast<short>(kCursesColour[back & 7] + (s.colours16 && (back & 8) ? 8 : 0));
+          const short f =
+              static_cast<short>(kCursesColour[fore & 7] + (s.colours16 && (fore & 8) ? 8 : 0));
+          const short b =
+              static_cast<short>(kCursesColour[back & 7] + (s.colours16 && (back & 8) ? 8 : 0));
           if (init_pair(s.next_pair, f, b) == OK) known = s.next_pair++;
         }
         pair = known;
@@ -209,7 +212,9 @@ int CursesTerminal::read_key(int timeout_ms) {
       const int gap = std::max(KeyDecoder::kEscGapMs - quiet, 0);
       wait = wait < 0 ? gap : std::min(wait, gap);
     }
-    struct pollfd input {STDIN_FILENO, POLLIN, 0};
+    struct pollfd input {
+      STDIN_FILENO, POLLIN, 0
+    };
     const int ready = poll(&input, 1, wait);
     if (ready < 0) {
       if (errno == EINTR) continue;

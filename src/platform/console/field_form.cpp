@@ -15,12 +15,23 @@ enum class Move { next, previous, first, end_page, end_escape, edit };
 
 Move move_of(int key) {
   switch (key) {
-    case keys::kEnter: case keys::kTab: case keys::kDown: return Move::next;
-    case keys::kUp: case keys::kShiftTab: return Move::previous;
-    case keys::kCtrlHome: return Move::first;
-    case keys::kPgUp: case keys::kPgDn: case keys::kCtrlW: return Move::end_page;
-    case keys::kEsc: return Move::end_escape;
-    default: return Move::edit;
+    case keys::kEnter:
+    case keys::kTab:
+    case keys::kDown:
+      return Move::next;
+    case keys::kUp:
+    case keys::kShiftTab:
+      return Move::previous;
+    case keys::kCtrlHome:
+      return Move::first;
+    case keys::kPgUp:
+    case keys::kPgDn:
+    case keys::kCtrlW:
+      return Move::end_page;
+    case keys::kEsc:
+      return Move::end_escape;
+    default:
+      return Move::edit;
   }
 }
 
@@ -56,7 +67,8 @@ Picture parse_picture(std::string_view picture) {
   std::string_view layout = picture;
   if (!picture.empty() && picture.front() == '@') {
     const auto blank = picture.find(' ');
-    const std::string_view functions = picture.substr(1, blank == std::string_view::npos ? blank : blank - 1);
+    const std::string_view functions =
+        picture.substr(1, blank == std::string_view::npos ? blank : blank - 1);
     parsed.upper = functions.find('!') != std::string_view::npos;
     layout = blank == std::string_view::npos ? std::string_view() : picture.substr(blank + 1);
   }
@@ -76,7 +88,8 @@ struct FieldForm::Editing {
   std::string entry_text;
 };
 
-void FieldForm::add_number(int row, int column, std::string_view picture, int& variable, Validation valid) {
+void FieldForm::add_number(int row, int column, std::string_view picture, int& variable,
+                           Validation valid) {
   const Picture parsed = parse_picture(picture);
   Field field{row, column, std::max(parsed.width, 1), false, &variable, nullptr, std::move(valid)};
   show(field, formatted(field), console_.colours().pair(5));
@@ -115,7 +128,8 @@ void FieldForm::store(const Field& field, const std::string& buffer) {
   }
   int value = 0;
   std::size_t i = buffer.find_first_not_of(' ');
-  for (; i < buffer.size() && buffer[i] >= '0' && buffer[i] <= '9'; ++i) value = value * 10 + (buffer[i] - '0');
+  for (; i < buffer.size() && buffer[i] >= '0' && buffer[i] <= '9'; ++i)
+    value = value * 10 + (buffer[i] - '0');
   *field.number = value;
 }
 
@@ -143,22 +157,38 @@ void FieldForm::edit_key(const Field& field, Editing& edit, int key) {
   const int last = field.width - 1;
   edit.untouched = false;
   switch (key) {
-    case keys::kHome: edit.pos = 0; break;
+    case keys::kHome:
+      edit.pos = 0;
+      break;
     case keys::kEnd: {
       const auto filled = buffer.find_last_not_of(' ');
       edit.pos = filled == std::string::npos ? 0 : std::min(static_cast<int>(filled) + 1, last);
       break;
     }
-    case keys::kLeft: edit.pos = std::max(edit.pos - 1, 0); break;
-    case keys::kRight: edit.pos = std::min(edit.pos + 1, last); break;
-    case keys::kCtrlLeft: edit.pos = word_left(buffer, edit.pos); break;
-    case keys::kCtrlRight: edit.pos = std::min(next_word(buffer, edit.pos), last); break;
+    case keys::kLeft:
+      edit.pos = std::max(edit.pos - 1, 0);
+      break;
+    case keys::kRight:
+      edit.pos = std::min(edit.pos + 1, last);
+      break;
+    case keys::kCtrlLeft:
+      edit.pos = word_left(buffer, edit.pos);
+      break;
+    case keys::kCtrlRight:
+      edit.pos = std::min(next_word(buffer, edit.pos), last);
+      break;
     case keys::kBackspace:
       if (edit.pos > 0) remove(buffer, --edit.pos, 1);
       break;
-    case keys::kDel: remove(buffer, edit.pos, 1); break;
-    case keys::kCtrlT: remove(buffer, edit.pos, next_word(buffer, edit.pos) - edit.pos); break;
-    case keys::kCtrlY: remove(buffer, edit.pos, field.width - edit.pos); break;
+    case keys::kDel:
+      remove(buffer, edit.pos, 1);
+      break;
+    case keys::kCtrlT:
+      remove(buffer, edit.pos, next_word(buffer, edit.pos) - edit.pos);
+      break;
+    case keys::kCtrlY:
+      remove(buffer, edit.pos, field.width - edit.pos);
+      break;
     case keys::kCtrlBackspace: {
       const int from = word_left(buffer, edit.pos);
       remove(buffer, from, edit.pos - from);
@@ -174,11 +204,14 @@ void FieldForm::edit_key(const Field& field, Editing& edit, int key) {
       insert_ = !insert_;
       show_insert_mode();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
-void FieldForm::show_insert_mode() { console_.write_at(kInsRow, kInsColumn, insert_ ? "Ins" : "   "); }
+void FieldForm::show_insert_mode() {
+  console_.write_at(kInsRow, kInsColumn, insert_ ? "Ins" : "   ");
+}
 
 FormEnd FieldForm::run() {
   std::size_t index = 0;

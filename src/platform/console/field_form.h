@@ -30,7 +30,8 @@ class FieldForm {
 
   explicit FieldForm(Console& console) : console_(console) {}
 
-  void add_number(int row, int column, std::string_view picture, int& variable, Validation valid = {});
+  void add_number(int row, int column, std::string_view picture, int& variable,
+                  Validation valid = {});
   void add_text(int row, int column, std::string_view picture, std::string& variable,
                 Validation valid = {});
 

@@ -25,7 +25,9 @@ class FieldFormTest : public ::testing::Test {
     if (with_text) form.add_text(3, 10, "@!", text_);
     return form.run();
   }
-  std::string shown(int row, int width) { return console_.screen().text_row(row).substr(10, width); }
+  std::string shown(int row, int width) {
+    return console_.screen().text_row(row).substr(10, width);
+  }
 
   VirtualClock clock_;
   ScriptedTerminal terminal_{25, 80, clock_};

@@ -18,64 +18,109 @@ constexpr std::size_t kLongestSequence = 32;
 
 int with_ctrl(int key) {
   switch (key) {
-    case keys::kLeft: return keys::kCtrlLeft;
-    case keys::kRight: return keys::kCtrlRight;
-    case keys::kHome: return keys::kCtrlHome;
-    case keys::kEnd: return keys::kCtrlEnd;
-    case keys::kPgUp: return keys::kCtrlPgUp;
-    case keys::kPgDn: return keys::kCtrlPgDn;
-    default: return key;
+    case keys::kLeft:
+      return keys::kCtrlLeft;
+    case keys::kRight:
+      return keys::kCtrlRight;
+    case keys::kHome:
+      return keys::kCtrlHome;
+    case keys::kEnd:
+      return keys::kCtrlEnd;
+    case keys::kPgUp:
+      return keys::kCtrlPgUp;
+    case keys::kPgDn:
+      return keys::kCtrlPgDn;
+    default:
+      return key;
   }
 }
 
 int letter_key(unsigned char final) {
   switch (final) {
-    case 'A': return keys::kUp;
-    case 'B': return keys::kDown;
-    case 'C': return keys::kRight;
-    case 'D': return keys::kLeft;
-    case 'H': return keys::kHome;
-    case 'F': return keys::kEnd;
-    case 'P': return keys::kF1;
-    case 'Q': return keys::kF2;
-    case 'R': return keys::kF3;
-    case 'S': return keys::kF4;
-    default: return keys::kNone;
+    case 'A':
+      return keys::kUp;
+    case 'B':
+      return keys::kDown;
+    case 'C':
+      return keys::kRight;
+    case 'D':
+      return keys::kLeft;
+    case 'H':
+      return keys::kHome;
+    case 'F':
+      return keys::kEnd;
+    case 'P':
+      return keys::kF1;
+    case 'Q':
+      return keys::kF2;
+    case 'R':
+      return keys::kF3;
+    case 'S':
+      return keys::kF4;
+    default:
+      return keys::kNone;
   }
 }
 
 int tilde_key(int number) {
   switch (number) {
-    case 1: case 7: return keys::kHome;
-    case 2: return keys::kIns;
-    case 3: return keys::kDel;
-    case 4: case 8: return keys::kEnd;
-    case 5: return keys::kPgUp;
-    case 6: return keys::kPgDn;
-    case 11: return keys::kF1;
-    case 12: return keys::kF2;
-    case 13: return keys::kF3;
-    case 14: return keys::kF4;
-    case 15: return keys::kF5;
-    case 17: return keys::kF6;
-    case 18: return keys::kF7;
-    case 19: return keys::kF8;
-    case 20: return keys::kF9;
-    case 21: return keys::kF10;
-    case 23: return keys::kF11;
-    case 24: return keys::kF12;
-    default: return keys::kNone;
+    case 1:
+    case 7:
+      return keys::kHome;
+    case 2:
+      return keys::kIns;
+    case 3:
+      return keys::kDel;
+    case 4:
+    case 8:
+      return keys::kEnd;
+    case 5:
+      return keys::kPgUp;
+    case 6:
+      return keys::kPgDn;
+    case 11:
+      return keys::kF1;
+    case 12:
+      return keys::kF2;
+    case 13:
+      return keys::kF3;
+    case 14:
+      return keys::kF4;
+    case 15:
+      return keys::kF5;
+    case 17:
+      return keys::kF6;
+    case 18:
+      return keys::kF7;
+    case 19:
+      return keys::kF8;
+    case 20:
+      return keys::kF9;
+    case 21:
+      return keys::kF10;
+    case 23:
+      return keys::kF11;
+    case 24:
+      return keys::kF12;
+    default:
+      return keys::kNone;
   }
 }
 
 int single_byte(unsigned char byte, unsigned char erase) {
   if (byte == 0x7F || byte == erase) return keys::kBackspace;
   switch (byte) {
-    case 0x08: return keys::kCtrlBackspace;
-    case 0x09: return keys::kTab;
-    case 0x0A: case 0x0D: return keys::kEnter;
-    case 0x03: return keys::kCtrlBreak;
-    default: break;
+    case 0x08:
+      return keys::kCtrlBackspace;
+    case 0x09:
+      return keys::kTab;
+    case 0x0A:
+    case 0x0D:
+      return keys::kEnter;
+    case 0x03:
+      return keys::kCtrlBreak;
+    default:
+      break;
   }
   if (byte >= 1 && byte <= 26) return keys::ctrl(static_cast<char>('A' + byte - 1));
   if (byte >= 0x20 && byte < 0x7F) return byte;
@@ -180,16 +225,40 @@ KeyDecoder::Match KeyDecoder::decode_ss3(bool decided) const {
   const auto final = static_cast<unsigned char>(buffer_[i]);
   int key = letter_key(final);
   switch (final) {  // rxvt Ctrl+arrows, and the keypad in application mode
-    case 'a': key = keys::kUp; ctrl = true; break;
-    case 'b': key = keys::kDown; ctrl = true; break;
-    case 'c': key = keys::kRight; ctrl = true; break;
-    case 'd': key = keys::kLeft; ctrl = true; break;
-    case 'M': key = keys::kEnter; break;
-    case 'j': key = '*'; break;
-    case 'k': key = '+'; break;
-    case 'm': key = '-'; break;
-    case 'n': key = '.'; break;
-    case 'o': key = '/'; break;
+    case 'a':
+      key = keys::kUp;
+      ctrl = true;
+      break;
+    case 'b':
+      key = keys::kDown;
+      ctrl = true;
+      break;
+    case 'c':
+      key = keys::kRight;
+      ctrl = true;
+      break;
+    case 'd':
+      key = keys::kLeft;
+      ctrl = true;
+      break;
+    case 'M':
+      key = keys::kEnter;
+      break;
+    case 'j':
+      key = '*';
+      break;
+    case 'k':
+      key = '+';
+      break;
+    case 'm':
+      key = '-';
+      break;
+    case 'n':
+      key = '.';
+      break;
+    case 'o':
+      key = '/';
+      break;
     default:
       if (final >= 'p' && final <= 'y') key = '0' + (final - 'p');
       break;

@@ -14,7 +14,7 @@ struct CursorState;
 class LogSink {
  public:
   virtual ~LogSink() = default;
-  virtual void new_line() = 0;                    // the CR LF that starts a line
+  virtual void new_line() = 0;  // the CR LF that starts a line
   virtual void append(std::string_view text) = 0;
 };
 

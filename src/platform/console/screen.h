@@ -22,7 +22,7 @@ class Screen {
   int columns() const { return columns_; }
   bool contains(int row, int column) const;
   const Cell& at(int row, int column) const;  // a blank cell outside the screen
-  void put(int row, int column, Cell cell);  // ignored outside the screen
+  void put(int row, int column, Cell cell);   // ignored outside the screen
 
   // Tests read the screen back: a row's bytes, and its colour bytes.
   std::string text_row(int row) const;

@@ -15,7 +15,7 @@ struct CursorState {
 class Terminal {
  public:
   virtual ~Terminal() = default;
-  virtual int rows() const = 0;     // size at start-up
+  virtual int rows() const = 0;  // size at start-up
   virtual int columns() const = 0;
   // Shows the screen; sends only the cells changed since the last call.
   virtual void present(const Screen& screen, const CursorState& cursor) = 0;

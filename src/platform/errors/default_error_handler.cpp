@@ -52,7 +52,11 @@ std::string label_of(const Option& option) { return std::string(" ") + option.la
 class SavedCells {
  public:
   SavedCells(Console& console, int top, int left, int bottom, int right)
-      : console_(console), top_(top), left_(left), bottom_(bottom), right_(right),
+      : console_(console),
+        top_(top),
+        left_(left),
+        bottom_(bottom),
+        right_(right),
         cursor_(console.cursor()) {
     for (int r = top; r <= bottom; ++r) {
       for (int c = left; c <= right; ++c) cells_.push_back(console.screen().at(r, c));
@@ -85,7 +89,8 @@ Choice DefaultErrorHandler::handle(const EngineError& error) {
   if (error.can_default) options.push_back({"Default", false, Choice::use_default});
   constexpr int kGap = 2;
   int choices_width = -kGap;
-  for (const Option& option : options) choices_width += static_cast<int>(label_of(option).size()) + kGap;
+  for (const Option& option : options)
+    choices_width += static_cast<int>(label_of(option).size()) + kGap;
 
   const std::string message = error.message();
   const std::string os_line = error.os_line();
@@ -97,17 +102,19 @@ Choice DefaultErrorHandler::handle(const EngineError& error) {
   SavedCells saved(console_, frame.top, frame.left, frame.bottom, frame.right);
   console_.set_cursor_shape(0);
   draw_frame(console_, frame);
-  console_.write_at(frame.top + 1, frame.left + 2, message.substr(0, static_cast<std::size_t>(std::max(inside, 0))),
-                    kAlertColour);
+  console_.write_at(frame.top + 1, frame.left + 2,
+                    message.substr(0, static_cast<std::size_t>(std::max(inside, 0))), kAlertColour);
   if (!os_line.empty()) console_.write_at(frame.top + 2, frame.left + 2, os_line, kAlertColour);
 
-  const int choices_left = frame.left + std::max(2, (frame.right - frame.left + 1 - choices_width) / 2);
+  const int choices_left =
+      frame.left + std::max(2, (frame.right - frame.left + 1 - choices_width) / 2);
   std::size_t chosen = 0;
   for (;;) {
     int column = choices_left;
     for (std::size_t i = 0; i < options.size(); ++i) {
       const std::string label = label_of(options[i]);
-      console_.write_at(frame.bottom - 1, column, label, i == chosen ? kChosenColour : kAlertColour);
+      console_.write_at(frame.bottom - 1, column, label,
+                        i == chosen ? kChosenColour : kAlertColour);
       column += static_cast<int>(label.size()) + kGap;
     }
     const int key = console_.wait_key();
@@ -132,7 +139,8 @@ std::vector<std::string> DefaultErrorHandler::quit_lines(const EngineError& erro
   if (!error.os_line().empty()) lines.push_back(error.os_line());
   lines.emplace_back();
   const auto& frames = console_.chain().frames();
-  for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) lines.push_back("Called from " + *frame);
+  for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
+    lines.push_back("Called from " + *frame);
   return lines;
 }
 

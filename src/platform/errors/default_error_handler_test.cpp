@@ -55,7 +55,8 @@ class AlertChoicesTest : public AlertTest, public ::testing::WithParamInterface<
 
 TEST_P(AlertChoicesTest, ShowsTheMessageAndTheAllowedChoices) {
   t_.terminal.type('q');
-  EXPECT_THROW(t_.default_errors.handle(open_error(GetParam().retry, GetParam().use_default)), ProgramExit);
+  EXPECT_THROW(t_.default_errors.handle(open_error(GetParam().retry, GetParam().use_default)),
+               ProgramExit);
   const std::string rows = shown_rows();
   EXPECT_NE(rows.find("Error DBF/1001  Open error: CLIENTES.DBF"), std::string::npos);
   EXPECT_NE(rows.find("(DOS Error 13)"), std::string::npos);
@@ -81,13 +82,14 @@ TEST_P(AlertPickTest, ChoosesByLetterOrArrowsAndEnter) {
   EXPECT_EQ(t_.terminal.keys_left(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AlertPickTest,
-                         ::testing::Values(PickCase{{'r'}, Choice::retry}, PickCase{{'R'}, Choice::retry},
-                                           PickCase{{'d'}, Choice::use_default},
-                                           PickCase{{kEsc, 'x', kEnd, 'D'}, Choice::use_default},
-                                           PickCase{{kRight, kEnter}, Choice::retry},
-                                           PickCase{{kRight, kRight, kRight, kEnter}, Choice::use_default},
-                                           PickCase{{kRight, kRight, kLeft, kEnter}, Choice::retry}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlertPickTest,
+    ::testing::Values(PickCase{{'r'}, Choice::retry}, PickCase{{'R'}, Choice::retry},
+                      PickCase{{'d'}, Choice::use_default},
+                      PickCase{{kEsc, 'x', kEnd, 'D'}, Choice::use_default},
+                      PickCase{{kRight, kEnter}, Choice::retry},
+                      PickCase{{kRight, kRight, kRight, kEnter}, Choice::use_default},
+                      PickCase{{kRight, kRight, kLeft, kEnter}, Choice::retry}));
 
 TEST_F(AlertTest, ALetterNotOfferedIsIgnored) {
   t_.terminal.type('d');
@@ -97,7 +99,8 @@ TEST_F(AlertTest, ALetterNotOfferedIsIgnored) {
 
 TEST_F(AlertTest, GivesBackTheScreenAndCursor) {
   t_.console.set_colour("GR/RB");
-  for (int r = 0; r < 25; ++r) t_.console.write_at(r, 0, std::string(80, static_cast<char>('A' + r)));
+  for (int r = 0; r < 25; ++r)
+    t_.console.write_at(r, 0, std::string(80, static_cast<char>('A' + r)));
   t_.console.set_cursor(3, 7);
   const Screen before = t_.console.screen();
   t_.terminal.type('d');
@@ -126,8 +129,8 @@ TEST_F(AlertTest, QuitWritesTheLinesAndErrorLogThenEnds) {
     status = end.status;
   }
   EXPECT_EQ(status, 1);
-  const std::vector<std::string> lines{"Error DBF/1001  Open error: CLIENTES.DBF", "(DOS Error 13)", "",
-                                       "Called from CHECASTRU", "Called from MAIN"};
+  const std::vector<std::string> lines{"Error DBF/1001  Open error: CLIENTES.DBF", "(DOS Error 13)",
+                                       "", "Called from CHECASTRU", "Called from MAIN"};
   EXPECT_EQ(t_.log.bytes(), testing::as_log_bytes(lines));
   EXPECT_EQ(t_.file("error.log"),
             "Error DBF/1001  Open error: CLIENTES.DBF\r\n(DOS Error 13)\r\n\r\n"

@@ -16,8 +16,8 @@ struct EngineError {
   bool can_retry = false;
   bool can_default = true;
 
-  std::string message() const;       // the first line
-  std::string os_line() const;       // "(DOS Error 13)", or "" when os_code is 0
+  std::string message() const;  // the first line
+  std::string os_line() const;  // "(DOS Error 13)", or "" when os_code is 0
 };
 
 // Sub-codes met on the road of a run.

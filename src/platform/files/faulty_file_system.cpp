@@ -12,7 +12,8 @@ struct FaultyFileSystem::Plan {
   // Counts one mutating call; ok when it may go ahead.
   Status next() {
     ++calls;
-    bool fails = fail_at != 0 && (calls == fail_at || (repeat == Repeat::from_then_on && calls > fail_at));
+    bool fails =
+        fail_at != 0 && (calls == fail_at || (repeat == Repeat::from_then_on && calls > fail_at));
     if (!fails) return Status::ok();
     ++injected;
     return failure;
@@ -50,7 +51,8 @@ class FaultyFile : public File {
 
 }  // namespace
 
-FaultyFileSystem::FaultyFileSystem(FileSystem& inner) : inner_(inner), plan_(std::make_shared<Plan>()) {}
+FaultyFileSystem::FaultyFileSystem(FileSystem& inner)
+    : inner_(inner), plan_(std::make_shared<Plan>()) {}
 
 void FaultyFileSystem::fail_at(std::uint64_t call, Repeat repeat, Status failure) {
   plan_->fail_at = call;

@@ -20,7 +20,8 @@ class FaultyFileSystem : public FileSystem {
 
   // Call number `call` (counted from 1 since construction or reset) fails with `failure`,
   // and with `from_then_on` every mutating call after it too.
-  void fail_at(std::uint64_t call, Repeat repeat = Repeat::once, Status failure = Status(Errc::no_space));
+  void fail_at(std::uint64_t call, Repeat repeat = Repeat::once,
+               Status failure = Status(Errc::no_space));
   void reset();  // no fault, count from zero
   std::uint64_t mutating_calls() const;
   std::uint64_t faults_injected() const;

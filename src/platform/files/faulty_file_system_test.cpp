@@ -53,7 +53,8 @@ TEST_F(FaultyFileSystemTest, FailsOnceAtTheChosenCallAndDoesNothingThen) {
 
 TEST_F(FaultyFileSystemTest, FailsFromThenOnWithNoSpaceByDefault) {
   fs_.fail_at(3, FaultyFileSystem::Repeat::from_then_on);
-  EXPECT_EQ(run_steps(), (std::vector<Errc>{Errc::ok, Errc::ok, Errc::no_space, Errc::no_space, Errc::no_space}));
+  EXPECT_EQ(run_steps(), (std::vector<Errc>{Errc::ok, Errc::ok, Errc::no_space, Errc::no_space,
+                                            Errc::no_space}));
   EXPECT_EQ(memory_.contents("d/f").value(), "");
   EXPECT_EQ(memory_.kind("a"), FileKind::file);
   EXPECT_EQ(fs_.mutating_calls(), 5u);

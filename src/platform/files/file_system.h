@@ -14,11 +14,11 @@
 namespace campofix::platform {
 
 enum class OpenMode {
-  read_shared,       // read only; others may read and write too (the viewer)
-  read_write,        // existing file, read and write
-  read_write_locked, // existing file, read and write, exclusive lock (Errc::busy when held)
-  create,            // create or truncate, read and write
-  create_new,        // create, failing with Errc::exists when the name is taken
+  read_shared,        // read only; others may read and write too (the viewer)
+  read_write,         // existing file, read and write
+  read_write_locked,  // existing file, read and write, exclusive lock (Errc::busy when held)
+  create,             // create or truncate, read and write
+  create_new,         // create, failing with Errc::exists when the name is taken
 };
 
 enum class FileKind { none, file, directory, other };

@@ -25,7 +25,9 @@ class PosixPlace {
   FileSystem& fs() { return fs_; }
   const std::string& root() const { return root_; }
   // Permission bits do not stop root, so there the case cannot be made.
-  bool make_read_only(const std::string& path) { return ::chmod(path.c_str(), 0444) == 0 && ::geteuid() != 0; }
+  bool make_read_only(const std::string& path) {
+    return ::chmod(path.c_str(), 0444) == 0 && ::geteuid() != 0;
+  }
 
  private:
   PosixFileSystem fs_;
@@ -49,12 +51,16 @@ class FileSystemContractTest : public testing::Test {
  protected:
   FileSystem& fs() { return place_.fs(); }
   std::string at(const std::string& name) const { return place_.root() + "/" + name; }
-  void put(const std::string& name, std::string_view bytes) { ASSERT_TRUE(write_whole(fs(), at(name), bytes)); }
+  void put(const std::string& name, std::string_view bytes) {
+    ASSERT_TRUE(write_whole(fs(), at(name), bytes));
+  }
   std::string read(const std::string& name) {
     auto bytes = read_whole(fs(), at(name));
     return bytes ? bytes.value() : "<failed>";
   }
-  Errc open_error(const std::string& name, OpenMode mode) { return fs().open(at(name), mode).status().code(); }
+  Errc open_error(const std::string& name, OpenMode mode) {
+    return fs().open(at(name), mode).status().code();
+  }
 
   Place place_;
 };
@@ -137,8 +143,9 @@ TYPED_TEST(FileSystemContractTest, ListGivesEveryEntryWithItsKind) {
   ASSERT_TRUE(entries);
   std::map<std::string, FileKind> seen;
   for (const DirEntry& entry : entries.value()) seen[entry.name] = entry.kind;
-  EXPECT_EQ(seen, (std::map<std::string, FileKind>{
-                      {".hidden", FileKind::file}, {"b.dbf", FileKind::file}, {"sub", FileKind::directory}}));
+  EXPECT_EQ(seen, (std::map<std::string, FileKind>{{".hidden", FileKind::file},
+                                                   {"b.dbf", FileKind::file},
+                                                   {"sub", FileKind::directory}}));
   EXPECT_EQ(this->fs().list(this->at("none")).status().code(), Errc::not_found);
   EXPECT_EQ(this->fs().list(this->at("b.dbf")).status().code(), Errc::not_directory);
 }
@@ -193,7 +200,8 @@ TYPED_TEST(FileSystemContractTest, LockedOpenIsExclusiveWhileTheFileLives) {
 
 TYPED_TEST(FileSystemContractTest, ReadOnlyFileOpensOnlyForReadingAndCanBeRemoved) {
   this->put("r.dbf", "data");
-  if (!this->place_.make_read_only(this->at("r.dbf"))) GTEST_SKIP() << "permissions do not bind this user";
+  if (!this->place_.make_read_only(this->at("r.dbf")))
+    GTEST_SKIP() << "permissions do not bind this user";
   EXPECT_EQ(this->open_error("r.dbf", OpenMode::read_write), Errc::access);
   EXPECT_EQ(this->open_error("r.dbf", OpenMode::read_write_locked), Errc::access);
   EXPECT_EQ(this->open_error("r.dbf", OpenMode::create), Errc::access);

@@ -68,7 +68,8 @@ Status copy_bytes(FileSystem& fs, const std::string& from, const std::string& to
     auto got = read_full(*source.value(), offset, buffer.data(), buffer.size());
     if (!got) return got.status();
     if (got.value() == 0) break;
-    if (Status written = target.value()->write_at(offset, buffer.data(), got.value()); !written) return written;
+    if (Status written = target.value()->write_at(offset, buffer.data(), got.value()); !written)
+      return written;
     offset += got.value();
   }
   return target.value()->sync();
@@ -87,7 +88,8 @@ Status compare_bytes(FileSystem& fs, const std::string& from, const std::string&
     if (!a) return a.status();
     auto b = read_full(*copy.value(), offset, actual.data(), actual.size());
     if (!b) return b.status();
-    if (a.value() != b.value() || !std::equal(expected.begin(), expected.begin() + a.value(), actual.begin())) {
+    if (a.value() != b.value() ||
+        !std::equal(expected.begin(), expected.begin() + a.value(), actual.begin())) {
       return Status(Errc::io);
     }
     if (a.value() == 0) return Status::ok();
@@ -105,8 +107,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       star_n = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {
@@ -162,7 +163,8 @@ Result<std::string> read_whole(FileSystem& fs, const std::string& path) {
 Status write_whole(FileSystem& fs, const std::string& path, std::string_view bytes) {
   auto file = fs.open(path, OpenMode::create);
   if (!file) return file.status();
-  if (Status written = file.value()->write_at(0, bytes.data(), bytes.size()); !written) return written;
+  if (Status written = file.value()->write_at(0, bytes.data(), bytes.size()); !written)
+    return written;
   return file.value()->sync();
 }
 

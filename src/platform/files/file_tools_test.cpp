@@ -28,22 +28,25 @@ TEST_P(WildcardMatchTest, MatchesIgnoringCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WildcardMatchTest,
-    testing::Values(WildcardCase{"*.DBF", "clientes.dbf", true}, WildcardCase{"*.DBF", "CLIENTES.DBF", true},
-                    WildcardCase{"*.DBF", "clientes.dbt", false}, WildcardCase{"*.DBF", "a.dbf.bak", false},
-                    WildcardCase{"*.DBF", ".dbf", true}, WildcardCase{"?.DBF", "a.dbf", true},
-                    WildcardCase{"?.DBF", "ab.dbf", false}, WildcardCase{"a*b*c", "aXbYbZc", true},
-                    WildcardCase{"a*b*c", "aXbYbZ", false}, WildcardCase{"**.dbf", "x.dbf", true},
-                    WildcardCase{"*", "", true}, WildcardCase{"", "", true}, WildcardCase{"", "a", false},
+    testing::Values(WildcardCase{"*.DBF", "clientes.dbf", true},
+                    WildcardCase{"*.DBF", "CLIENTES.DBF", true},
+                    WildcardCase{"*.DBF", "clientes.dbt", false},
+                    WildcardCase{"*.DBF", "a.dbf.bak", false}, WildcardCase{"*.DBF", ".dbf", true},
+                    WildcardCase{"?.DBF", "a.dbf", true}, WildcardCase{"?.DBF", "ab.dbf", false},
+                    WildcardCase{"a*b*c", "aXbYbZc", true}, WildcardCase{"a*b*c", "aXbYbZ", false},
+                    WildcardCase{"**.dbf", "x.dbf", true}, WildcardCase{"*", "", true},
+                    WildcardCase{"", "", true}, WildcardCase{"", "a", false},
                     WildcardCase{"\x80*", "\x87x", false}));
 
 TEST(ListMatchingTest, GivesPlainVisibleMatchingFilesSortedIgnoringCase) {
   MemoryFileSystem fs;
-  for (const char* name : {"firma1/clientes.dbf", "firma1/ARTIGOS.DBF", "firma1/b.DbF", "firma1/.X.DBF",
-                           "firma1/notes.txt", "firma1/Z.dbt"}) {
+  for (const char* name : {"firma1/clientes.dbf", "firma1/ARTIGOS.DBF", "firma1/b.DbF",
+                           "firma1/.X.DBF", "firma1/notes.txt", "firma1/Z.dbt"}) {
     fs.add_file(name, "");
   }
   fs.add_directory("firma1/DIR.DBF");
-  EXPECT_EQ(list_matching(fs, "firma1", "*.DBF"), (std::vector<std::string>{"ARTIGOS.DBF", "b.DbF", "clientes.dbf"}));
+  EXPECT_EQ(list_matching(fs, "firma1", "*.DBF"),
+            (std::vector<std::string>{"ARTIGOS.DBF", "b.DbF", "clientes.dbf"}));
   EXPECT_TRUE(list_matching(fs, "firma2", "*.DBF").empty());
 }
 
@@ -55,7 +58,8 @@ TEST(ListMatchingTest, WorksOnTheRealDiskWhateverItsListingOrder) {
     ASSERT_TRUE(write_whole(fs, root + "/" + name, ""));
   }
   ASSERT_TRUE(fs.make_directory(root + "/sub.dbf"));
-  EXPECT_EQ(list_matching(fs, root, "*.dbf"), (std::vector<std::string>{"Alfa.DBF", "beta.Dbf", "zeta.dbf"}));
+  EXPECT_EQ(list_matching(fs, root, "*.dbf"),
+            (std::vector<std::string>{"Alfa.DBF", "beta.Dbf", "zeta.dbf"}));
   std::filesystem::remove_all(root);
 }
 

@@ -50,7 +50,8 @@ Components split(const std::string& path) {
 }
 
 // The directory holding the last component; the root for an empty path is refused by callers.
-Result<std::shared_ptr<Node>> find_parent(const std::shared_ptr<Node>& root, const Components& parts) {
+Result<std::shared_ptr<Node>> find_parent(const std::shared_ptr<Node>& root,
+                                          const Components& parts) {
   std::shared_ptr<Node> node = root;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     auto it = node->entries.find(parts[i]);
@@ -90,7 +91,10 @@ std::shared_ptr<Node> copy_tree(const Node& from, bool durable, std::set<const N
 class MemoryFile : public File {
  public:
   MemoryFile(std::shared_ptr<Node> node, std::function<void()> mutated, bool writable, bool locked)
-      : node_(std::move(node)), mutated_(std::move(mutated)), writable_(writable), locked_(locked) {}
+      : node_(std::move(node)),
+        mutated_(std::move(mutated)),
+        writable_(writable),
+        locked_(locked) {}
   ~MemoryFile() override {
     if (locked_) node_->locked = false;
   }
@@ -128,7 +132,8 @@ class MemoryFile : public File {
  private:
   Status write(std::uint64_t offset, const void* data, std::size_t count) {
     if (!writable_) return Status(Errc::access);
-    if (offset > MemoryFileSystem::kMaxFileSize || count > MemoryFileSystem::kMaxFileSize - offset) {
+    if (offset > MemoryFileSystem::kMaxFileSize ||
+        count > MemoryFileSystem::kMaxFileSize - offset) {
       return Status(Errc::no_space);
     }
     if (count == 0) return Status::ok();  // as pwrite: writing nothing does not extend the file
@@ -148,7 +153,8 @@ bool creates(OpenMode mode) { return mode == OpenMode::create || mode == OpenMod
 
 }  // namespace
 
-MemoryFileSystem::MemoryFileSystem() : root_(std::make_shared<Node>()), hook_(std::make_shared<Hook>()) {
+MemoryFileSystem::MemoryFileSystem()
+    : root_(std::make_shared<Node>()), hook_(std::make_shared<Hook>()) {
   root_->directory = true;
 }
 // Unsynced directory renames can leave a directory among its own durable descendants, a
@@ -247,11 +253,14 @@ MemoryFileSystem MemoryFileSystem::durable_snapshot() const {
   return copy;
 }
 
-void MemoryFileSystem::set_after_mutation(std::function<void()> hook) { hook_->after_mutation = std::move(hook); }
+void MemoryFileSystem::set_after_mutation(std::function<void()> hook) {
+  hook_->after_mutation = std::move(hook);
+}
 
 void MemoryFileSystem::mutated() const { hook_->run(); }
 
-Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode, std::shared_ptr<Node>& node) {
+Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
+                                     std::shared_ptr<Node>& node) {
   Components parts = split(path);
   if (parts.empty()) return Status(Errc::is_directory);
   auto parent = find_parent(root_, parts);
@@ -283,7 +292,8 @@ Result<std::unique_ptr<File>> MemoryFileSystem::open(const std::string& path, Op
   if (!status) return status;
   std::shared_ptr<Hook> hook = hook_;
   return std::unique_ptr<File>(std::make_unique<MemoryFile>(
-      node, [hook] { hook->run(); }, mode != OpenMode::read_shared, mode == OpenMode::read_write_locked));
+      node, [hook] { hook->run(); }, mode != OpenMode::read_shared,
+      mode == OpenMode::read_write_locked));
 }
 
 FileKind MemoryFileSystem::kind(const std::string& path) {

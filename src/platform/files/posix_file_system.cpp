@@ -34,7 +34,9 @@ class PosixFile : public File {
     char* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-      ssize_t got = retrying([&] { return ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done)); });
+      ssize_t got = retrying([&] {
+        return ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+      });
       if (got < 0) return last_error();
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
@@ -47,7 +49,9 @@ class PosixFile : public File {
     const char* in = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < count) {
-      ssize_t put = retrying([&] { return ::pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done)); });
+      ssize_t put = retrying([&] {
+        return ::pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
+      });
       if (put < 0) return last_error();
       if (put == 0) return Status(Errc::no_space);
       done += static_cast<std::size_t>(put);
@@ -63,7 +67,8 @@ class PosixFile : public File {
 
   Status truncate(std::uint64_t size) override {
     if (!writable_) return Status(Errc::access);
-    if (retrying([&] { return ::ftruncate(fd_, static_cast<off_t>(size)); }) != 0) return last_error();
+    if (retrying([&] { return ::ftruncate(fd_, static_cast<off_t>(size)); }) != 0)
+      return last_error();
     return Status::ok();
   }
 
@@ -119,7 +124,9 @@ FileKind kind_of_entry(const std::string& directory, const dirent& entry) {
 
 Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, OpenMode mode) {
   // O_NONBLOCK so that a FIFO or device under a table's name cannot hang the open.
-  int fd = retrying([&] { return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666); });
+  int fd = retrying([&] {
+    return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  });
   if (fd < 0) return last_error();
   auto file = std::make_unique<PosixFile>(fd, mode != OpenMode::read_shared);
   struct stat info {};
@@ -128,7 +135,8 @@ Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, Ope
   if (S_ISDIR(info.st_mode)) return Status(Errc::is_directory, EISDIR);
   if (!S_ISREG(info.st_mode)) return Status(Errc::io);
   if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return last_error();
-  if (mode == OpenMode::read_write_locked && retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+  if (mode == OpenMode::read_write_locked &&
+      retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
     return last_error();
   }
   return std::unique_ptr<File>(std::move(file));

@@ -16,13 +16,15 @@ bool refused(const std::string& component) {
 
 // The name on disk for `wanted` inside `directory`: itself when it exists as spelled,
 // else the first (in byte order) entry equal to it ignoring case, else none.
-std::optional<std::string> find_entry(FileSystem& fs, const std::string& directory, const std::string& wanted) {
+std::optional<std::string> find_entry(FileSystem& fs, const std::string& directory,
+                                      const std::string& wanted) {
   if (fs.kind(host_child(directory, wanted)) != FileKind::none) return wanted;
   auto entries = fs.list(directory);
   if (!entries) return std::nullopt;
   std::optional<std::string> found;
   for (const DirEntry& entry : entries.value()) {
-    if (equal_ignoring_case(entry.name, wanted) && (!found || entry.name < *found)) found = entry.name;
+    if (equal_ignoring_case(entry.name, wanted) && (!found || entry.name < *found))
+      found = entry.name;
   }
   return found;
 }

@@ -16,7 +16,7 @@ class ProgramPath {
  public:
   ProgramPath() = default;
   static ProgramPath parse(std::string_view text);  // splits at "\"; "." and "" dropped
-  ProgramPath child(std::string name) const;         // one opaque component
+  ProgramPath child(std::string name) const;        // one opaque component
   ProgramPath parent() const;
   const std::vector<std::string>& components() const { return components_; }
   bool empty() const { return components_.empty(); }

@@ -36,13 +36,18 @@ TEST_P(ResolvePathTest, FindsTheNameOnDisk) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResolvePathTest,
     testing::Values(
-        ResolveCase{"IgnoresCase", {"firma7/ok/clientes.dbf"}, ".\\FIRMA7\\OK\\CLIENTES.DBF", "firma7/ok/clientes.dbf"},
+        ResolveCase{"IgnoresCase",
+                    {"firma7/ok/clientes.dbf"},
+                    ".\\FIRMA7\\OK\\CLIENTES.DBF",
+                    "firma7/ok/clientes.dbf"},
         ResolveCase{"ExactFirst", {"d/Ab", "d/AB", "d/ab"}, "d\\AB", "d/AB"},
         ResolveCase{"FirstInOrderWhenNoneExact", {"d/ab", "d/aB", "d/Ab"}, "d\\AB", "d/Ab"},
         ResolveCase{"KeepsMissingTail", {"firma7/x"}, "FIRMA7\\OK\\NEW.DBF", "firma7/OK/NEW.DBF"},
         ResolveCase{"NoCaseFoldingBeyondAscii", {"d/\x87"}, "d\\\x80", "d/\x80"},
         ResolveCase{"EmptyIsTheWorkingDirectory", {}, ".\\", "."}),
-    [](const testing::TestParamInfo<ResolveCase>& param_info) { return std::string(param_info.param.name); });
+    [](const testing::TestParamInfo<ResolveCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST(ResolvePathTest, ListedNameWithBackslashStaysOneComponent) {
   MemoryFileSystem fs;

@@ -49,7 +49,8 @@ void expect_opened_or_corrupt(const std::vector<int>& codes, const std::string& 
 TEST(DbfDamageTest, TableTruncatedToEveryLength) {
   const DbfImage image = every_type_sample();
   for (std::size_t size = 0; size <= image.dbf.size(); ++size) {
-    expect_opened_or_corrupt(exercise({image.dbf.substr(0, size), image.dbt}), "size " + std::to_string(size));
+    expect_opened_or_corrupt(exercise({image.dbf.substr(0, size), image.dbt}),
+                             "size " + std::to_string(size));
   }
 }
 
@@ -67,13 +68,15 @@ TEST(DbfDamageTest, EveryStructureByteEdited) {
     for (unsigned char byte : {0x00, 0x01, 0x0D, 0x1A, 0x20, 0x43, 0x4D, 0x7F, 0xFF}) {
       DbfImage damaged = image;
       damaged.dbf[at] = static_cast<char>(byte);
-      expect_opened_or_corrupt(exercise(damaged), "byte " + std::to_string(at) + " = " + std::to_string(byte));
+      expect_opened_or_corrupt(exercise(damaged),
+                               "byte " + std::to_string(at) + " = " + std::to_string(byte));
     }
   }
 }
 
 TEST(DbfDamageTest, MemoPointersPastTheEndOrIntoTheHeaderReadEmpty) {
-  for (const char* pointer : {"         0", "     99999", "9999999999", "        -1", "          "}) {
+  for (const char* pointer :
+       {"         0", "     99999", "9999999999", "        -1", "          "}) {
     DbfImage image = every_type_sample();
     const std::size_t first_memo = 32 * 5 + 33 + 1 + 12 + 9 + 8 + 1;
     image.dbf.replace(first_memo, 10, pointer);

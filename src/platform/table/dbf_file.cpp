@@ -104,7 +104,8 @@ Status DbfFile::fill_window(std::uint64_t first) {
 
 Status DbfFile::leave_record() {
   if (!record_dirty_) return Status::ok();
-  if (Status s = file_->write_at(offset_of(current_), record(), layout_.record_length); !s) return s;
+  if (Status s = file_->write_at(offset_of(current_), record(), layout_.record_length); !s)
+    return s;
   record_dirty_ = false;
   return Status::ok();
 }
@@ -124,7 +125,8 @@ Status DbfFile::skip() {
 
 Status DbfFile::write_appends() {
   if (appends_.empty()) return Status::ok();
-  if (Status s = file_->write_at(offset_of(disk_count_), appends_.data(), appends_.size()); !s) return s;
+  if (Status s = file_->write_at(offset_of(disk_count_), appends_.data(), appends_.size()); !s)
+    return s;
   size_ = std::max(size_, offset_of(disk_count_) + appends_.size());
   disk_count_ = count_;
   appends_.clear();

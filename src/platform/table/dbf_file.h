@@ -84,7 +84,7 @@ class DbfFile {
   // The current record is held (in the window or the appends) after this; not at end of file.
   Status load_current() { return record_ != nullptr ? Status::ok() : load_window(current_); }
   char* record() { return record_; }  // the current record's bytes; after load_current
-  void locate();  // record_ after the table moved or its buffers changed
+  void locate();                      // record_ after the table moved or its buffers changed
   void mark_changed() {
     // Appends are written out from their buffer; a record of the file when it is left.
     record_dirty_ = current_ < disk_count_;

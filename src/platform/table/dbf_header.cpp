@@ -13,12 +13,11 @@ constexpr std::uint32_t kMaxRecordLength = 0xFFFF;
 constexpr std::size_t kMaxFields = (0xFFFF - kFixedHeader - 1) / kDescriptorSize;
 
 std::uint32_t u16(std::string_view b, std::size_t at) {
-  return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 1])) << 8;
+  return static_cast<std::uint8_t>(b[at]) |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 1])) << 8;
 }
 
-std::uint32_t u32(std::string_view b, std::size_t at) {
-  return u16(b, at) | u16(b, at + 2) << 16;
-}
+std::uint32_t u32(std::string_view b, std::size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }
 
 void put_u16(std::string& b, std::size_t at, std::uint32_t v) {
   b[at] = static_cast<char>(v & 0xFF);
@@ -66,8 +65,8 @@ Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_siz
   layout.record_length = u16(header, 10);
   if (layout.header_length != header.size()) return corrupt;
   std::uint32_t sum = 1;
-  for (std::size_t at = kFixedHeader; at + kDescriptorSize <= header.size() && header[at] != kTerminator;
-       at += kDescriptorSize) {
+  for (std::size_t at = kFixedHeader;
+       at + kDescriptorSize <= header.size() && header[at] != kTerminator; at += kDescriptorSize) {
     const std::string_view d = header.substr(at, kDescriptorSize);
     const char type = d[11];
     if (!known_type(type)) return corrupt;
@@ -92,7 +91,8 @@ bool valid_structure(const STRU& structure) {
   std::uint32_t sum = 1;
   for (const FIELD_DEF& f : structure) {
     if (f.type.size() != 1 || !known_type(f.type[0])) return false;
-    if (f.name.empty() || f.name.size() > 10 || f.name.find('\0') != std::string::npos) return false;
+    if (f.name.empty() || f.name.size() > 10 || f.name.find('\0') != std::string::npos)
+      return false;
     if (f.length < 1 || f.decimals < 0) return false;
     const bool is_char = f.type[0] == 'C';
     if (is_char ? f.length > 0xFFFF : (f.length > 0xFF || f.decimals > 0xFF)) return false;
@@ -114,7 +114,8 @@ TableLayout layout_for(const STRU& structure) {
     layout.fields.push_back(std::move(field));
   }
   layout.version = layout.has_memo_fields() ? 0x83 : 0x03;
-  layout.header_length = static_cast<std::uint32_t>(kFixedHeader + kDescriptorSize * structure.size() + 1);
+  layout.header_length =
+      static_cast<std::uint32_t>(kFixedHeader + kDescriptorSize * structure.size() + 1);
   return layout;
 }
 

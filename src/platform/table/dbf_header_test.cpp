@@ -22,12 +22,14 @@ TEST_P(FieldNameTest, FollowsTheNameRule) {
   EXPECT_EQ(field_name_from_header(bytes.data(), bytes.size()), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FieldNameTest,
-    ::testing::Values(NameCase{"NOME", "NOME"}, NameCase{"nome", "NOME"}, NameCase{"NoMe_1", "NOME_1"},
-                      NameCase{"  NOME", "NOME"}, NameCase{"\t\r\nNOME", "NOME"}, NameCase{"NOME   ", "NOME"},
-                      NameCase{std::string("NOME\0junk", 9), "NOME"}, NameCase{"ABCDEFGHIJK", "ABCDEFGHIJ"},
-                      NameCase{"", ""}, NameCase{"\x80nome", "\x80NOME"}));
+INSTANTIATE_TEST_SUITE_P(Cases, FieldNameTest,
+                         ::testing::Values(NameCase{"NOME", "NOME"}, NameCase{"nome", "NOME"},
+                                           NameCase{"NoMe_1", "NOME_1"}, NameCase{"  NOME", "NOME"},
+                                           NameCase{"\t\r\nNOME", "NOME"},
+                                           NameCase{"NOME   ", "NOME"},
+                                           NameCase{std::string("NOME\0junk", 9), "NOME"},
+                                           NameCase{"ABCDEFGHIJK", "ABCDEFGHIJ"}, NameCase{"", ""},
+                                           NameCase{"\x80nome", "\x80NOME"}));
 
 Result<TableLayout> parse(const std::string& dbf) {
   const std::uint32_t length = header_length_of(dbf);
@@ -46,8 +48,10 @@ TEST(DbfHeaderTest, ReadsFieldsOffsetsAndWideCharacterFields) {
                               .dbf;
   Result<TableLayout> layout = parse(dbf);
   ASSERT_TRUE(layout);
-  EXPECT_EQ(layout->structure(), (STRU{{"CODIGO", "N", 6, 0}, {"VALOR", "N", 12, 2},
-                                       {"TEXTO", "C", 300, 0}, {"OBS", "M", 10, 0}}));
+  EXPECT_EQ(layout->structure(), (STRU{{"CODIGO", "N", 6, 0},
+                                       {"VALOR", "N", 12, 2},
+                                       {"TEXTO", "C", 300, 0},
+                                       {"OBS", "M", 10, 0}}));
   EXPECT_EQ(layout->fields[2].offset, 19);
   EXPECT_EQ(layout->record_length, 329u);
   EXPECT_EQ(layout->count, 1u);
@@ -55,7 +59,8 @@ TEST(DbfHeaderTest, ReadsFieldsOffsetsAndWideCharacterFields) {
 }
 
 TEST(DbfHeaderTest, BuiltHeaderParsesBack) {
-  const STRU stru{{"A", "C", 300, 0}, {"N", "N", 20, 5}, {"D", "D", 8, 0}, {"L", "L", 1, 0}, {"M", "M", 10, 0}};
+  const STRU stru{
+      {"A", "C", 300, 0}, {"N", "N", 20, 5}, {"D", "D", 8, 0}, {"L", "L", 1, 0}, {"M", "M", 10, 0}};
   ASSERT_TRUE(valid_structure(stru));
   TableLayout layout = layout_for(stru);
   const std::string bytes = build_header(layout, {2026, 12, 22});
@@ -76,7 +81,8 @@ struct DamageCase {
 class DbfDamageTest : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DbfDamageTest, IsCorruption) {
-  std::string dbf = DbfBuilder().field("A", 'C', 5).field("B", 'N', 4).record({"x", "1"}).build().dbf;
+  std::string dbf =
+      DbfBuilder().field("A", 'C', 5).field("B", 'N', 4).record({"x", "1"}).build().dbf;
   dbf[GetParam().at] = GetParam().byte;
   Result<TableLayout> layout = parse(dbf);
   ASSERT_FALSE(layout) << GetParam().what;
@@ -85,10 +91,12 @@ TEST_P(DbfDamageTest, IsCorruption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DbfDamageTest,
-    ::testing::Values(DamageCase{"record length too long", 10, 11}, DamageCase{"record length too short", 10, 9},
+    ::testing::Values(DamageCase{"record length too long", 10, 11},
+                      DamageCase{"record length too short", 10, 9},
                       DamageCase{"header length cuts the descriptors", 8, 64},
                       DamageCase{"header length too small for any field", 8, 40},
-                      DamageCase{"header length past the file", 9, 2}, DamageCase{"unknown type", 32 + 11, 'X'},
+                      DamageCase{"header length past the file", 9, 2},
+                      DamageCase{"unknown type", 32 + 11, 'X'},
                       DamageCase{"lower-case type", 64 + 11, 'n'}, DamageCase{"no field", 32, 0x0D},
                       DamageCase{"field length changed", 32 + 16, 6}));
 

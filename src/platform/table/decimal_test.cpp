@@ -81,7 +81,9 @@ struct EmptyCase {
 
 class ValueEmptyTest : public ::testing::TestWithParam<EmptyCase> {};
 
-TEST_P(ValueEmptyTest, FollowsTheEmptyRule) { EXPECT_EQ(GetParam().value.is_empty(), GetParam().empty); }
+TEST_P(ValueEmptyTest, FollowsTheEmptyRule) {
+  EXPECT_EQ(GetParam().value.is_empty(), GetParam().empty);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValueEmptyTest,
@@ -90,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EmptyCase{Value::number(Decimal::parse("0.00")), true},
                       EmptyCase{Value::number(Decimal::parse("-0.01")), false},
                       EmptyCase{Value::date({}), true}, EmptyCase{Value::date({"20260102"}), false},
-                      EmptyCase{Value::logical(false), true}, EmptyCase{Value::logical(true), false},
-                      EmptyCase{Value(), true}));
+                      EmptyCase{Value::logical(false), true},
+                      EmptyCase{Value::logical(true), false}, EmptyCase{Value(), true}));
 
 }  // namespace
 }  // namespace campofix::platform

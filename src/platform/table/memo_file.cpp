@@ -35,7 +35,8 @@ Result<std::string> MemoFile::read(std::uint64_t block) {
   std::uint64_t at = block * kMemoBlock;
   while (at < size_) {
     if (at < window_offset_ || at >= window_offset_ + window_bytes_) {
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, size_ - at));
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, size_ - at));
       Result<std::size_t> got = file_->read_at(at, window_.data(), want);
       if (!got) return got.status();
       if (*got == 0) break;

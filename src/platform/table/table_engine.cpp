@@ -38,10 +38,13 @@ void TableEngine::set_default_directory(std::string program_path) {
   default_directory_ = std::move(program_path);
 }
 
-void TableEngine::set_search_path(std::string program_path) { search_path_ = std::move(program_path); }
+void TableEngine::set_search_path(std::string program_path) {
+  search_path_ = std::move(program_path);
+}
 
 TableEngine::Slot& TableEngine::slot(int number) {
-  if (slots_.size() < static_cast<std::size_t>(number)) slots_.resize(static_cast<std::size_t>(number));
+  if (slots_.size() < static_cast<std::size_t>(number))
+    slots_.resize(static_cast<std::size_t>(number));
   auto& s = slots_[static_cast<std::size_t>(number - 1)];
   if (!s) s = std::make_unique<Slot>();
   if (number == current_) selected_ = s.get();
@@ -70,8 +73,8 @@ bool TableEngine::alias_in_use(std::string_view alias) const {
 
 bool TableEngine::report(int sub_code, const char* description, std::string target, int os_code,
                          bool can_retry) {
-  const EngineError error{texts::kSubsystem, sub_code, description, std::move(target), os_code,
-                          can_retry, true};
+  const EngineError error{texts::kSubsystem, sub_code,  description, std::move(target),
+                          os_code,           can_retry, true};
   if (errors_.handle(error) == Choice::retry && can_retry) return true;
   if (can_retry) ++given_up_;
   return false;
@@ -189,7 +192,8 @@ bool TableEngine::create(std::string_view name, const STRU& structure) {
   return create_file(memo_name(shown), memo, MemoFile::empty_file());
 }
 
-bool TableEngine::create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes) {
+bool TableEngine::create_file(const std::string& shown, const ProgramPath& path,
+                              std::string_view bytes) {
   for (;;) {
     Status status;
     Result<std::string> host = resolve_path(fs_, path);

@@ -58,7 +58,7 @@ class TableEngine {
   void append();
   // At end of file a field reads as the empty value of its type.
   Value read(std::string_view name);  // first field of that name; nil when none
-  Value read(int position);            // 1-based; nil for 0 or past the count
+  Value read(int position);           // 1-based; nil for 0 or past the count
   // As read(position), into `value`: its storage is reused, so a record loop reading each
   // field into the same Value does not allocate once the texts have their room.
   void read_into(int position, Value& value);

@@ -122,11 +122,12 @@ TEST_P(TableAliasTest, RefusesAliasesWithQuitAndDefaultOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TableAliasTest,
-    ::testing::Values(AliasCase{"2008VEND.DBF", "", kIllegalAlias}, AliasCase{"CAD-01.DBF", "", kIllegalAlias},
+    ::testing::Values(AliasCase{"2008VEND.DBF", "", kIllegalAlias},
+                      AliasCase{"CAD-01.DBF", "", kIllegalAlias},
                       AliasCase{"B.DBF", "", kIllegalAlias}, AliasCase{"m.dbf", "", kIllegalAlias},
                       AliasCase{"L.DBF", "", 0}, AliasCase{"2008VEND.DBF", "VENDAS", 0},
-                      AliasCase{"COPY.DBF", "orig", kAliasInUse}, AliasCase{"orig.x", "", kAliasInUse},
-                      AliasCase{"clientes.dbf", "", 0}));
+                      AliasCase{"COPY.DBF", "orig", kAliasInUse},
+                      AliasCase{"orig.x", "", kAliasInUse}, AliasCase{"clientes.dbf", "", 0}));
 
 TEST_F(TableEngineTest, SlotsAliasesAndSelect) {
   put("A1.DBF", small());

@@ -77,17 +77,20 @@ void TableEngine::write(std::string_view name, const Value& value) {
 void TableEngine::write(int position, const Value& value) {
   Slot* s = current_slot_state();
   if (s == nullptr || position < 1 || position > s->table->field_count()) return;
-  const std::string& field = s->table->layout().fields[static_cast<std::size_t>(position - 1)].def.name;
+  const std::string& field =
+      s->table->layout().fields[static_cast<std::size_t>(position - 1)].def.name;
   for (;;) {
     Result<EncodeResult> result = s->table->write(position, value);
     if (!result) {
-      if (report(texts::kWriteErrorCode, texts::kWriteError, s->shown, result.status().os_error(), true)) {
+      if (report(texts::kWriteErrorCode, texts::kWriteError, s->shown, result.status().os_error(),
+                 true)) {
         continue;
       }
       return;
     }
     if (*result == EncodeResult::type_error) report(kDataType, texts::kDataType, field, 0, false);
-    if (*result == EncodeResult::width_error) report(kDataWidth, texts::kDataWidth, field, 0, false);
+    if (*result == EncodeResult::width_error)
+      report(kDataWidth, texts::kDataWidth, field, 0, false);
     return;
   }
 }

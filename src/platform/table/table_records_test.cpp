@@ -36,7 +36,8 @@ class FailingReads final : public FileSystem {
  private:
   class Reads final : public File {
    public:
-    Reads(std::unique_ptr<File> inner, int& failures) : inner_(std::move(inner)), failures_(failures) {}
+    Reads(std::unique_ptr<File> inner, int& failures)
+        : inner_(std::move(inner)), failures_(failures) {}
     Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t count) override {
       if (failures_ > 0 && failures_-- > 0) return Status(Errc::io, 5);
       return inner_->read_at(offset, buffer, count);
@@ -69,7 +70,8 @@ class TableRecordsTest : public ::testing::Test {
   }
   std::vector<std::string> column(int position) {
     std::vector<std::string> out;
-    for (engine_.go_top(); !engine_.eof(); engine_.skip()) out.push_back(engine_.read(position).as_text());
+    for (engine_.go_top(); !engine_.eof(); engine_.skip())
+      out.push_back(engine_.read(position).as_text());
     return out;
   }
 
@@ -162,7 +164,8 @@ TEST_F(TableRecordsTest, WalksPhysicalOrderWithDeletedRecords) {
 }
 
 TEST_F(TableRecordsTest, CountAboveTheRecordsPresentReadsTheCompleteOnes) {
-  std::string dbf = DbfBuilder().field("A", 'C', 4).record({"1"}).record({"2"}).record({"3"}).build().dbf;
+  std::string dbf =
+      DbfBuilder().field("A", 'C', 4).record({"1"}).record({"2"}).record({"3"}).build().dbf;
   dbf[4] = 9;
   fs_.add_file("T.DBF", dbf.substr(0, dbf.size() - 3));
   ASSERT_TRUE(engine_.open("T", false));
@@ -174,8 +177,11 @@ TEST_F(TableRecordsTest, CountAboveTheRecordsPresentReadsTheCompleteOnes) {
 }
 
 TEST_F(TableRecordsTest, AppendsAndWritesReachTheFileWithCountDateAndEndMark) {
-  ASSERT_TRUE(engine_.create("T", {{"NOME", "C", 300, 0}, {"VALOR", "N", 12, 2}, {"DATA", "D", 8, 0},
-                                   {"OK", "L", 1, 0}, {"OBS", "M", 10, 0}}));
+  ASSERT_TRUE(engine_.create("T", {{"NOME", "C", 300, 0},
+                                   {"VALOR", "N", 12, 2},
+                                   {"DATA", "D", 8, 0},
+                                   {"OK", "L", 1, 0},
+                                   {"OBS", "M", 10, 0}}));
   ASSERT_TRUE(engine_.open("T", false));
   const std::string memo(1500, 'm');
   const std::string wide = std::string(299, 'w') + "XYZ";
@@ -212,8 +218,9 @@ TEST_F(TableRecordsTest, AppendsAndWritesReachTheFileWithCountDateAndEndMark) {
 }
 
 TEST_F(TableRecordsTest, NumbersWrittenBackKeepEveryDigit) {
-  const std::vector<std::string> texts{"-12345678901234567.123", "      0.001", "99999999999999999999.999",
-                                       "               ", "*****", "1,50"};
+  const std::vector<std::string> texts{
+      "-12345678901234567.123", "      0.001", "99999999999999999999.999",
+      "               ",        "*****",       "1,50"};
   DbfBuilder b;
   b.field("N", 'N', 24, 3).field("W", 'N', 30, 0);
   for (const std::string& t : texts) b.record({t, "123456789012345678901234567890"});
@@ -238,7 +245,8 @@ TEST_F(TableRecordsTest, NumbersWrittenBackKeepEveryDigit) {
   const std::size_t record = 55;
   for (std::size_t r = 0; r < 3; ++r) {
     const std::string digits = texts[r].substr(texts[r].find_first_not_of(' '));
-    EXPECT_EQ(dst.substr(header + r * record + 1, 24), std::string(24 - digits.size(), ' ') + digits);
+    EXPECT_EQ(dst.substr(header + r * record + 1, 24),
+              std::string(24 - digits.size(), ' ') + digits);
     EXPECT_EQ(dst.substr(header + r * record + 25, 30), src.substr(header + r * record + 25, 30));
   }
   EXPECT_EQ(dst.substr(header + 3 * record + 1, 24), std::string(19, ' ') + "0.000");
@@ -289,7 +297,8 @@ TEST_F(TableRecordsTest, ChangesToExistingRecordsAreWrittenInPlace) {
 }
 
 TEST_F(TableRecordsTest, ReadingOnlyLeavesTheFileUntouched) {
-  const DbfImage image = DbfBuilder().field("A", 'C', 2).field("M", 'M', 10).record({"a", "m"}).build();
+  const DbfImage image =
+      DbfBuilder().field("A", 'C', 2).field("M", 'M', 10).record({"a", "m"}).build();
   put("T", image);
   ASSERT_TRUE(engine_.open("T", false));
   column(2);
@@ -393,15 +402,13 @@ TEST(TableRecordsFailureTest, AFieldAfterAFailedMoveIsReadAgain) {
   using Answer = testing::ScriptedErrors::Answer;
   struct Case {
     const char* what;
-    Answer answer;        // to the failed field access, after Default for the failed move
+    Answer answer;         // to the failed field access, after Default for the failed move
     std::string expected;  // the field's bytes afterwards, read or as written
   };
-  const Case cases[] = {{"read_raw", Answer::retry, "r1298"},
-                        {"read_into", Answer::retry, "r1298"},
-                        {"write_raw", Answer::retry, "new"},
-                        {"read_raw", Answer::use_default, ""},
-                        {"read_into", Answer::use_default, ""},
-                        {"write_raw", Answer::use_default, "r1298"}};
+  const Case cases[] = {
+      {"read_raw", Answer::retry, "r1298"},   {"read_into", Answer::retry, "r1298"},
+      {"write_raw", Answer::retry, "new"},    {"read_raw", Answer::use_default, ""},
+      {"read_into", Answer::use_default, ""}, {"write_raw", Answer::use_default, "r1298"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + (c.answer == Answer::retry ? " retry" : " default"));
     MemoryFileSystem memory;
