@@ -111,7 +111,23 @@ bool TableEngine::find_table(const std::string& file_name, Found& found, std::st
   return false;
 }
 
-bool TableEngine::open_table(std::string_view name, std::string alias, Slot& into) {
+bool TableEngine::open_sharing_memo(std::string_view name, std::string_view alias,
+                                    std::string_view memo_owner) {
+  const Slot* owner = nullptr;
+  for (const auto& s : slots_) {
+    if (s && s->table && equal_ignoring_case(s->alias, memo_owner)) owner = s.get();
+  }
+  if (owner == nullptr || owner->table->memo() == nullptr) {
+    report(texts::kNoAliasCode, texts::kNoAlias, std::string(memo_owner), 0, false);
+    return false;
+  }
+  set_current(lowest_free_slot());
+  if (current_ > kMaxSlots) return false;
+  return open_table(name, std::string(alias), slot(current_), owner);
+}
+
+bool TableEngine::open_table(std::string_view name, std::string alias, Slot& into,
+                             const Slot* memo_owner) {
   const std::string file_name = with_table_extension(name);
   for (;;) {
     Found found;
@@ -146,7 +162,9 @@ bool TableEngine::open_table(std::string_view name, std::string alias, Slot& int
     }
     into.shown = shown;
     into.table = std::move(*table);
-    if (into.table->needs_memo() && !open_memo(found, into)) {
+    if (memo_owner != nullptr) {
+      into.table->borrow_memo(memo_owner->table->memo());
+    } else if (into.table->needs_memo() && !open_memo(found, into)) {
       into.table.reset();
       return false;
     }
@@ -164,7 +182,7 @@ bool TableEngine::open_memo(const Found& table, Slot& into) {
     if (host && fs_.kind(*host) == FileKind::file) {
       Result<std::unique_ptr<File>> file = fs_.open(*host, OpenMode::read_write_locked);
       if (file) {
-        auto memo = std::make_unique<MemoFile>(std::move(*file));
+        auto memo = std::make_shared<MemoFile>(std::move(*file));
         failure = memo->load();
         if (failure) {
           into.table->attach_memo(std::move(memo));
@@ -179,7 +197,7 @@ bool TableEngine::open_memo(const Found& table, Slot& into) {
   }
 }
 
-bool TableEngine::create(std::string_view name, const STRU& structure) {
+bool TableEngine::create(std::string_view name, const STRU& structure, bool with_memo_file) {
   const std::string shown = join_program_path(default_directory_, with_table_extension(name));
   if (!valid_structure(structure)) {
     report(kArgumentError, texts::kArgumentError, shown, 0, false);
@@ -187,7 +205,7 @@ bool TableEngine::create(std::string_view name, const STRU& structure) {
   }
   const ProgramPath path = ProgramPath::parse(shown);
   if (!create_file(shown, path, DbfFile::new_table(structure, today_()))) return false;
-  if (!layout_for(structure).has_memo_fields()) return true;
+  if (!with_memo_file || !layout_for(structure).has_memo_fields()) return true;
   const ProgramPath memo = path.parent().child(memo_name(path.last()));
   return create_file(memo_name(shown), memo, MemoFile::empty_file());
 }
