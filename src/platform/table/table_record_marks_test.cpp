@@ -104,8 +104,8 @@ TEST_F(SharedMemoTest, ReferencesAreCopiedAsStoredAndTheMemoFileIsLeftAlone) {
 
   const std::string source = file("T.DBF");
   const std::string rebuilt = file("R.dbf");
-  EXPECT_EQ(record_bytes(rebuilt, 0), " " + record_bytes(source, 0).substr(11, 10) +
-                                          record_bytes(source, 0).substr(1, 10));
+  EXPECT_EQ(record_bytes(rebuilt, 0),
+            " " + record_bytes(source, 0).substr(11, 10) + record_bytes(source, 0).substr(1, 10));
   EXPECT_EQ(record_bytes(rebuilt, 1), " 0000000002  99999999");
   EXPECT_EQ(file("T.DBT"), memo_);
   EXPECT_EQ(fs_.kind("R.dbt"), FileKind::none);
@@ -148,9 +148,9 @@ TEST_F(TableRecordMarksTest, SharingNeedsAnOpenTableWithAMemoFile) {
 
 struct FitCase {
   const char* what;
-  int count_change;  // added to the header's count
+  int count_change;   // added to the header's count
   int header_change;  // added to the header length
-  std::string tail;  // replaces the table's last byte (its 0x1A)
+  std::string tail;   // replaces the table's last byte (its 0x1A)
   bool fits;
 };
 
@@ -174,16 +174,15 @@ TEST_P(SizeFitTest, CountLengthsAndSizeFitTogether) {
                               5u * static_cast<std::uint64_t>(3 + c.count_change) + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, SizeFitTest,
-    ::testing::Values(FitCase{"WithEndMark", 0, 0, "\x1A", true},
-                      FitCase{"WithoutEndMark", 0, 0, "", true},
-                      FitCase{"CountAboveRecords", 1, 0, "\x1A", false},
-                      FitCase{"CountBelowRecords", -1, 0, "\x1A", false},
-                      FitCase{"PartialLastRecord", 0, 0, " xy", false},
-                      FitCase{"HeaderOneRecordTooLong", 0, 5, "\x1A", false},
-                      FitCase{"BytesAfterEndMark", 0, 0, "\x1A\x1A", false}),
-    [](const auto& c) { return std::string(c.param.what); });
+INSTANTIATE_TEST_SUITE_P(Tables, SizeFitTest,
+                         ::testing::Values(FitCase{"WithEndMark", 0, 0, "\x1A", true},
+                                           FitCase{"WithoutEndMark", 0, 0, "", true},
+                                           FitCase{"CountAboveRecords", 1, 0, "\x1A", false},
+                                           FitCase{"CountBelowRecords", -1, 0, "\x1A", false},
+                                           FitCase{"PartialLastRecord", 0, 0, " xy", false},
+                                           FitCase{"HeaderOneRecordTooLong", 0, 5, "\x1A", false},
+                                           FitCase{"BytesAfterEndMark", 0, 0, "\x1A\x1A", false}),
+                         [](const auto& c) { return std::string(c.param.what); });
 
 }  // namespace
 }  // namespace campofix::platform
