@@ -12,7 +12,7 @@
 namespace campofix::driver {
 namespace {
 
-using Answer = testing::ScriptedErrors::Answer;
+using Answer = test_support::ScriptedErrors::Answer;
 using repair::Divergence;
 using repair::DivergenceReason;
 
@@ -32,7 +32,7 @@ Divergence row(std::string_view kept, std::string_view dropped, DivergenceReason
 TEST(DivergenceFileTest, RunWithoutRowsLeavesNoFileAndRemovesAnEarlierOne) {
   platform::MemoryFileSystem fs;
   fs.add_file("divergencias.csv", "old");
-  testing::ScriptedErrors errors;
+  test_support::ScriptedErrors errors;
   {
     DivergenceFile file(fs, errors);
     file.start_run();
@@ -53,7 +53,7 @@ class DivergenceRowTest : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(DivergenceRowTest, WritesOneCsvRow) {
   platform::MemoryFileSystem fs;
-  testing::ScriptedErrors errors;
+  test_support::ScriptedErrors errors;
   {
     DivergenceFile file(fs, errors);
     file.start_run();
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DivergenceFileTest, CountsRowsAndTablesForTheSummary) {
   platform::MemoryFileSystem fs;
-  testing::ScriptedErrors errors;
+  test_support::ScriptedErrors errors;
   DivergenceFile file(fs, errors);
   file.start_run();
   file.set_company(1);
@@ -107,7 +107,7 @@ TEST(DivergenceFileTest, CountsRowsAndTablesForTheSummary) {
 
 TEST(DivergenceFileTest, RowsReachTheFileAsTheBufferFills) {
   platform::MemoryFileSystem fs;
-  testing::ScriptedErrors errors;
+  test_support::ScriptedErrors errors;
   DivergenceFile file(fs, errors);
   file.start_run();
   const std::string long_text(1000, 'x');
@@ -130,7 +130,7 @@ TEST_P(DivergenceFailureTest, IsAlertedRetriedAndGivenUpOnDefault) {
     platform::MemoryFileSystem memory;
     platform::FaultyFileSystem fs(memory);
     fs.fail_at(GetParam().failing_call);
-    testing::ScriptedErrors errors;
+    test_support::ScriptedErrors errors;
     errors.answer(answer);
     {
       DivergenceFile file(fs, errors);

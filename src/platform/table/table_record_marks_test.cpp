@@ -9,7 +9,7 @@
 namespace campofix::platform {
 namespace {
 
-using testing::DbfBuilder;
+using test_support::DbfBuilder;
 
 // The stored bytes of record `record` (0-based), from a table's bytes.
 std::string record_bytes(const std::string& dbf, std::size_t record) {
@@ -30,7 +30,7 @@ class TableRecordMarksTest : public ::testing::Test {
   }
 
   MemoryFileSystem fs_;
-  testing::ScriptedErrors errors_;
+  test_support::ScriptedErrors errors_;
   TableEngine engine_{fs_, errors_, [] { return HeaderDate{2026, 12, 22}; }};
 };
 
@@ -114,7 +114,7 @@ TEST_F(SharedMemoTest, ReferencesAreCopiedAsStoredAndTheMemoFileIsLeftAlone) {
 
 TEST_F(SharedMemoTest, NoMemoIsWrittenThroughASharedMemoFile) {
   engine_.append();
-  errors_.answer(testing::ScriptedErrors::Answer::use_default);
+  errors_.answer(test_support::ScriptedErrors::Answer::use_default);
   engine_.write(1, Value::text("novo"));
   ASSERT_TRUE(engine_.flush());
   engine_.close_all();
