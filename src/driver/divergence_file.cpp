@@ -121,8 +121,47 @@ bool DivergenceFile::open_file() {
   return file_ != nullptr;
 }
 
+void DivergenceFile::begin_table() {
+  table_start_ = end_ + buffer_.size();
+  table_made_file_ = false;
+  table_rows_ = 0;
+}
+
+void DivergenceFile::abandon_table() {
+  if (table_rows_ == 0 || !file_) return;
+  rows_ -= table_rows_;
+  --tables_;
+  table_rows_ = 0;
+  if (table_made_file_) {
+    file_.reset();
+    buffer_.clear();
+    end_ = 0;
+    auto host = platform::resolve_path(fs_, platform::ProgramPath::parse(kDivergenceFileName));
+    if (host) (void)fs_.remove(*host);
+    return;
+  }
+  if (table_start_ >= end_) {
+    buffer_.resize(static_cast<std::size_t>(table_start_ - end_));
+    return;
+  }
+  buffer_.clear();
+  for (;;) {
+    const platform::Status cut = file_->truncate(table_start_);
+    if (cut) break;
+    if (!retry_after(kWriteErrorCode, "Write error", cut)) {
+      file_.reset();
+      given_up_ = true;
+      return;
+    }
+  }
+  end_ = table_start_;
+}
+
 void DivergenceFile::add(const repair::Divergence& d) {
-  if (!file_ && !open_file()) return;
+  if (!file_) {
+    if (!open_file()) return;
+    table_made_file_ = true;
+  }
   put_field(buffer_, std::to_string(company_));
   buffer_ += ',';
   put_field(buffer_, d.table);
@@ -140,11 +179,7 @@ void DivergenceFile::add(const repair::Divergence& d) {
   buffer_ += reason_word(d.reason);
   buffer_ += "\r\n";
   ++rows_;
-  if (company_ != last_company_ || d.table != last_table_) {
-    ++tables_;
-    last_company_ = company_;
-    last_table_ = std::string(d.table);
-  }
+  if (table_rows_++ == 0) ++tables_;
   if (buffer_.size() >= kBufferBytes) write_out(false);
 }
 

@@ -31,7 +31,10 @@ class DivergenceFile final : public repair::DivergenceSink {
   void start_run();
   // The company whose tables the next rows come from.
   void set_company(int company) { company_ = company; }
+  void begin_table() override;
   void add(const repair::Divergence& divergence) override;
+  // The rows since begin_table() go, and the file too when they were its only ones.
+  void abandon_table() override;
   // Writes out the buffered rows; the file stays open.
   void flush();
 
@@ -54,10 +57,13 @@ class DivergenceFile final : public repair::DivergenceSink {
   std::string buffer_;
   std::uint64_t end_ = 0;
   int company_ = 0;
-  std::string last_table_;
-  int last_company_ = -1;
   std::uint64_t rows_ = 0;
   std::uint64_t tables_ = 0;
+  // Where the current table's rows start (a file offset, the buffer counted as written) and
+  // the counts before them; `table_rows_` rows of it so far.
+  std::uint64_t table_start_ = 0;
+  bool table_made_file_ = false;
+  std::uint64_t table_rows_ = 0;
 };
 
 }  // namespace campofix::driver

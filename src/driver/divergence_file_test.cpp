@@ -92,12 +92,15 @@ TEST(DivergenceFileTest, CountsRowsAndTablesForTheSummary) {
   DivergenceFile file(fs, errors);
   file.start_run();
   file.set_company(1);
+  file.begin_table();
   file.add(row("a", "b", DivergenceReason::conflict, "A.DBF"));
   EXPECT_EQ(file.summary(),
             "campofix: 1 valor n\xC3\xA3o mantido em 1 tabela; ver divergencias.csv");
   file.add(row("a", "b", DivergenceReason::cut, "A.DBF"));
+  file.begin_table();
   file.add(row("a", "b", DivergenceReason::cut, "B.DBF"));
   file.set_company(2);
+  file.begin_table();
   file.add(row("a", "b", DivergenceReason::cut, "B.DBF"));
   EXPECT_EQ(file.rows(), 4u);
   EXPECT_EQ(file.tables(), 3u);
@@ -115,6 +118,32 @@ TEST(DivergenceFileTest, RowsReachTheFileAsTheBufferFills) {
   const std::string written = contents(fs);
   EXPECT_GT(written.size(), 64u * 1024);
   EXPECT_LT(written.size(), 100u * 1000);
+}
+
+TEST(DivergenceFileTest, RowsOfAnAbandonedTableAreTakenBack) {
+  for (const bool written_out : {false, true}) {
+    platform::MemoryFileSystem fs;
+    test_support::ScriptedErrors errors;
+    DivergenceFile file(fs, errors);
+    file.begin_table();
+    file.add(row("a", "b", DivergenceReason::conflict, "A.DBF"));
+    file.abandon_table();
+    file.flush();
+    EXPECT_EQ(fs.kind("divergencias.csv"), platform::FileKind::none);
+
+    file.begin_table();
+    file.add(row("a", "b", DivergenceReason::conflict, "A.DBF"));
+    file.begin_table();
+    file.add(row("c", "d", DivergenceReason::conflict, "B.DBF"));
+    if (written_out) file.flush();
+    file.add(row("e", "f", DivergenceReason::conflict, "B.DBF"));
+    file.abandon_table();
+    file.flush();
+    EXPECT_EQ(contents(fs), std::string(kHeaderRow) + "0,A.DBF,2,NOME,a,b,4,conflito\r\n");
+    EXPECT_EQ(file.rows(), 1u);
+    EXPECT_EQ(file.tables(), 1u);
+    EXPECT_TRUE(errors.seen().empty());
+  }
 }
 
 struct FailureCase {

@@ -17,7 +17,7 @@ enum class DivergenceReason {
 };
 
 struct Divergence {
-  std::string_view table;  // the table's file name
+  std::string_view table;    // the table's file name
   std::uint64_t record = 0;  // 1-based, physical order
   std::string_view field;
   std::string_view kept;
@@ -29,7 +29,11 @@ struct Divergence {
 class DivergenceSink {
  public:
   virtual ~DivergenceSink() = default;
+  // The rows of one table come between begin_table() and the next begin_table(); after
+  // abandon_table() (the table was not replaced after all) they are taken back.
+  virtual void begin_table() = 0;
   virtual void add(const Divergence& divergence) = 0;
+  virtual void abandon_table() = 0;
 };
 
 }  // namespace campofix::repair

@@ -1,6 +1,7 @@
 // The steps of one conversion: backup directory, refusal when a backup copy exists,
-// verified backup of the table and its memo, the rebuild under a temporary name, the
-// refill, and the replacement of the original by renames.
+// verified backup of the table and its memo, the rebuild under a temporary name from the
+// original (held open throughout), the refill, and the replacement of the table by a
+// rename. The memo file is never rewritten: the rebuilt table refers to its memos.
 #include "repair/rebuild.h"
 
 #include <algorithm>
@@ -55,28 +56,41 @@ bool take_backup(platform::Context& ctx, const std::string& VDIR, const std::str
   return true;
 }
 
-// Steps 8 to 12 under the temporary name; false when the engine gave up (its handler has
-// told why). Every table is closed afterwards.
-bool build(platform::Context& ctx, const std::string& XNOVARQ, const platform::STRU& VNOVASTRU) {
+// Steps 8 to 12 under the temporary name, from the original still open in slot `source`;
+// false when the engine gave up (its handler has told why). The rebuilt table is closed
+// afterwards; the original stays open, so nobody else can change it before it is replaced.
+bool build(platform::Context& ctx, int source, const std::string& XARQ,
+           const platform::STRU& VNOVASTRU, DivergenceSink* divergences) {
   platform::TableEngine& tables = ctx.tables;
   const int given_up_before = tables.given_up();
-  bool built = tables.create(kRebuildTable, VNOVASTRU) &&
-               tables.open(kRebuildTable, true, kRebuiltAlias) &&
-               tables.open(XNOVARQ, true, kBackupAlias);
+  (void)tables.select_slot(source);
+  const std::string original = tables.alias();
+  const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
+  // With a memo field the rebuilt table refers to the original's memo file, which stays.
+  bool built =
+      tables.create(kRebuildTable, VNOVASTRU, false) &&
+      (has_memo_field(VNOVASTRU) ? tables.open_sharing_memo(kRebuildTable, kRebuiltAlias, original)
+                                 : tables.open(kRebuildTable, true, kRebuiltAlias));
+  const int rebuilt = tables.current_slot();
   if (built) {
-    const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
-    copy_records(tables, VNOVASTRU, XREGDUPL);
-    built = tables.select(kRebuiltAlias) && tables.flush();
+    if (divergences != nullptr) divergences->begin_table();
+    copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences);
+    built = tables.select_slot(rebuilt) && tables.flush();
   }
-  tables.close_all();
+  (void)tables.select_slot(rebuilt);
+  tables.close();
+  (void)tables.select_slot(source);
   // A read or write given up on the way means records or values may be missing.
-  return built && tables.given_up() == given_up_before;
+  built = built && tables.given_up() == given_up_before;
+  if (!built && divergences != nullptr) divergences->abandon_table();
+  return built;
 }
 
 }  // namespace
 
 bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
-               const std::string& XARQ, const platform::STRU& VNOVASTRU) {
+               const std::string& XARQ, const platform::STRU& VNOVASTRU,
+               DivergenceSink* divergences) {
   platform::CallFrame frame(ctx.chain, "CVARQUIVO");
   platform::LineOutput& out = ctx.console.out();
   const std::string XNOVARQ = backup_copy_path(VDIR, XARQ);
@@ -104,7 +118,7 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
   }
 
   const bool memo = has_memo_field(ctx.tables.structure());
-  ctx.tables.close();
+  const int source = ctx.tables.current_slot();
 
   const std::optional<std::string> company = company_host_path(ctx.fs, VDIR);
   if (!company || !backup) {
@@ -127,12 +141,9 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
 
   TemporaryFiles temporary(ctx.fs);
   temporary.add(files.company, kRebuildTable);
-  temporary.add(files.company, kRebuildMemo);
-  if (!build(ctx, XNOVARQ, VNOVASTRU)) return false;
-  if (!has_memo_field(VNOVASTRU)) files.memo.clear();
+  if (!build(ctx, source, XARQ, VNOVASTRU, divergences)) return false;
   if (!replace_original(ctx.fs, files)) {
-    // A pending record needs the temporary table to tell the next scan what to undo.
-    if (replacement_pending(ctx.fs, files.company)) temporary.release();
+    if (divergences != nullptr) divergences->abandon_table();
     out.write_line(text(texts::kEraseFailed, XARQ));
     return false;
   }

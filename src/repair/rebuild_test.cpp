@@ -138,11 +138,11 @@ TEST_F(RebuildTest, UniqueFieldsKeepTheirStoredBytes) {
   EXPECT_EQ(dbf.substr(32 * 6 + 1), " ?00000000    +1.5" + odd_text + "ab \x1A");
 }
 
-TEST_F(RebuildTest, DeletedRecordsBecomeOrdinaryOnes) {
+TEST_F(RebuildTest, DeletedRecordsKeepTheirMarks) {
   put_table(t, "CLIENTES.DBF",
             clientes().record({"1"}, true).record({"2"}).record({"3"}, true).build());
   CHECASTRU(t.ctx, kVdir);
-  EXPECT_EQ(deletion_flags(t.file("firma7/CLIENTES.DBF")), "   ");
+  EXPECT_EQ(deletion_flags(t.file("firma7/CLIENTES.DBF")), "* *");
   EXPECT_EQ(rebuilt().records.size(), 3u);
 }
 
@@ -193,6 +193,7 @@ TEST_F(RebuildTest, CarriesTheMemoFileIntoTheBackupAndEveryMemoIntoTheRebuild) {
 
   EXPECT_EQ(t.file("firma7/ok/CLIENTES.DBF"), image.dbf);
   EXPECT_EQ(t.file("firma7/ok/clientes.dbt"), image.dbt);
+  EXPECT_EQ(t.file("firma7/clientes.dbt"), image.dbt);
   EXPECT_EQ(t.memory.kind("firma7/CLIENTES.DBT"), platform::FileKind::none);
   const auto dump = rebuilt();
   ASSERT_EQ(dump.records.size(), 2u);

@@ -27,4 +27,12 @@ inline constexpr std::string_view kCopyFailed = "erro na copia do arquivo ";    
 inline constexpr std::string_view kEraseFailed = "Erro na exclus\xC6o do arquivo ";  // + name
 inline constexpr std::string_view kTableConverted = " Arquivo convertido";
 
+// After "Arquivo:" of a table whose header does not fit its file: + the header's record
+// count, the file's size and the size the header implies (each 10 wide).
+inline constexpr std::string_view kDamagedHeader =
+    "Cabe\x87"
+    "alho danificado -> Registros=";
+inline constexpr std::string_view kFileSize = " Tamanho=";
+inline constexpr std::string_view kExpectedSize = " Esperado=";
+
 }  // namespace campofix::repair::texts

@@ -28,6 +28,16 @@ void write_structure_report(platform::LineOutput& out, const ScanVars& vars) {
   out.write_line("");
 }
 
+void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
+                          const platform::SizeFit& fit) {
+  const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
+  out.write_line(std::string(texts::kTable) + XARQ);
+  out.write_line(std::string(texts::kDamagedHeader) + number(fit.count) +
+                 std::string(texts::kFileSize) + number(fit.size) +
+                 std::string(texts::kExpectedSize) + number(fit.expected));
+  out.write_line("");
+}
+
 std::vector<std::string> list_tables(platform::FileSystem& fs, const std::string& VDIR) {
   const auto company = company_host_path(fs, VDIR);
   if (!company) return {};
@@ -39,7 +49,7 @@ std::vector<std::string> list_tables(platform::FileSystem& fs, const std::string
 
 }  // namespace
 
-void CHECASTRU(platform::Context& ctx, const std::string& VDIR) {
+void CHECASTRU(platform::Context& ctx, const std::string& VDIR, DivergenceSink* divergences) {
   platform::CallFrame frame(ctx.chain, "CHECASTRU");
   platform::LineOutput& out = ctx.console.out();
   ScanVars vars;
@@ -59,8 +69,15 @@ void CHECASTRU(platform::Context& ctx, const std::string& VDIR) {
     vars.VNOVASTRU.clear();
     vars.VSTRUDUPL.clear();
     VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
-    if (!vars.VSTRUDUPL.empty() && CVARQUIVO(ctx, VDIR, vars, vars.XARQ, vars.VNOVASTRU)) {
-      write_structure_report(out, vars);
+    if (!vars.VSTRUDUPL.empty()) {
+      // The engine reads a table by its header: one that does not fit the file would be
+      // rebuilt short, or shifted, and that made the table in place.
+      const platform::SizeFit fit = ctx.tables.size_fit();
+      if (!fit.fits()) {
+        write_damaged_header(out, vars.XARQ, fit);
+      } else if (CVARQUIVO(ctx, VDIR, vars, vars.XARQ, vars.VNOVASTRU, divergences)) {
+        write_structure_report(out, vars);
+      }
     }
     ctx.tables.close_all();
   }
