@@ -27,8 +27,8 @@ struct Row {
 };
 
 void PrintTo(const Row& r, std::ostream* os) {
-  *os << r.record << "," << r.field << ",[" << r.kept << "],[" << r.dropped << "],"
-      << r.position << "," << static_cast<int>(r.reason);
+  *os << r.record << "," << r.field << ",[" << r.kept << "],[" << r.dropped << "]," << r.position
+      << "," << static_cast<int>(r.reason);
 }
 
 class Recorded final : public DivergenceSink {
@@ -105,30 +105,100 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RowCase{"SameValuesNoRow", 'C', 5, 0, 'C', 8, 0, {"ab", "ab", ""}, {}},
         RowCase{"EqualNumbersNoRow", 'N', 6, 2, 'N', 5, 1, {"1.50", "1.5"}, {}},
-        RowCase{"Conflict", 'C', 5, 0, 'C', 5, 0, {"ana", "bia"},
+        RowCase{"Conflict",
+                'C',
+                5,
+                0,
+                'C',
+                5,
+                0,
+                {"ana", "bia"},
                 {{2, "V", "ana", "bia", 3, R::conflict}}},
-        RowCase{"ThreeCopies", 'C', 5, 0, 'C', 5, 0, {"", "bia", "cid"},
+        RowCase{"ThreeCopies",
+                'C',
+                5,
+                0,
+                'C',
+                5,
+                0,
+                {"", "bia", "cid"},
                 {{2, "V", "bia", "cid", 4, R::conflict}}},
-        RowCase{"FourCopies", 'N', 4, 0, 'N', 4, 0, {"1", "0", "2", "1"},
+        RowCase{"FourCopies",
+                'N',
+                4,
+                0,
+                'N',
+                4,
+                0,
+                {"1", "0", "2", "1"},
                 {{2, "V", "1", "2", 4, R::conflict}}},
-        RowCase{"Cut", 'C', 3, 0, 'C', 6, 0, {"", "abcdef"},
-                {{2, "V", "abc", "abcdef", 3, R::cut}}},
-        RowCase{"Rounded", 'N', 6, 1, 'N', 6, 2, {"", "1.25"},
+        RowCase{
+            "Cut", 'C', 3, 0, 'C', 6, 0, {"", "abcdef"}, {{2, "V", "abc", "abcdef", 3, R::cut}}},
+        RowCase{"Rounded",
+                'N',
+                6,
+                1,
+                'N',
+                6,
+                2,
+                {"", "1.25"},
                 {{2, "V", "1.3", "1.25", 3, R::rounded}}},
-        RowCase{"Width", 'N', 3, 0, 'N', 6, 0, {"", "12345"},
-                {{2, "V", "***", "12345", 3, R::width}}},
-        RowCase{"Type", 'N', 4, 0, 'D', 8, 0, {"", "20240131"},
+        RowCase{
+            "Width", 'N', 3, 0, 'N', 6, 0, {"", "12345"}, {{2, "V", "***", "12345", 3, R::width}}},
+        RowCase{"Type",
+                'N',
+                4,
+                0,
+                'D',
+                8,
+                0,
+                {"", "20240131"},
                 {{2, "V", "0", "20240131", 3, R::type}}},
         RowCase{"LogicalConflict", 'L', 1, 0, 'L', 1, 0, {"T", "F", "Y"}, {}},
-        RowCase{"DateConflict", 'D', 8, 0, 'D', 8, 0, {"20240101", "20240102"},
+        RowCase{"DateConflict",
+                'D',
+                8,
+                0,
+                'D',
+                8,
+                0,
+                {"20240101", "20240102"},
                 {{2, "V", "20240101", "20240102", 3, R::conflict}}},
-        RowCase{"MemoConflict", 'M', 10, 0, 'M', 10, 0, {"um", kLongMemo},
+        RowCase{"MemoConflict",
+                'M',
+                10,
+                0,
+                'M',
+                10,
+                0,
+                {"um", kLongMemo},
                 {{2, "V", "um", kLongMemo, 3, R::conflict}}},
-        RowCase{"MemoIntoText", 'C', 7, 0, 'M', 10, 0, {"", kLongMemo},
+        RowCase{"MemoIntoText",
+                'C',
+                7,
+                0,
+                'M',
+                10,
+                0,
+                {"", kLongMemo},
                 {{2, "V", "linha 1", kLongMemo, 3, R::cut}}},
-        RowCase{"TextIntoMemo", 'M', 10, 0, 'C', 5, 0, {"", "texto"},
+        RowCase{"TextIntoMemo",
+                'M',
+                10,
+                0,
+                'C',
+                5,
+                0,
+                {"", "texto"},
                 {{2, "V", "", "texto", 3, R::type}}},
-        RowCase{"ConflictAndCut", 'C', 3, 0, 'C', 6, 0, {"", "abcdef", "xyz"},
+        RowCase{"ConflictAndCut",
+                'C',
+                3,
+                0,
+                'C',
+                6,
+                0,
+                {"", "abcdef", "xyz"},
                 {{2, "V", "abc", "xyz", 4, R::conflict}, {2, "V", "abc", "abcdef", 3, R::cut}}}),
     [](const auto& c) { return std::string(c.param.what); });
 
@@ -213,16 +283,20 @@ TEST_P(DamagedHeaderTest, IsNotRebuiltAndSaysWhatDoesNotFit) {
 // end mark make 780 bytes.
 INSTANTIATE_TEST_SUITE_P(
     Headers, DamagedHeaderTest,
-    ::testing::Values(
-        HeaderCase{"CountAboveRecords", 1, 0, "\x1A",
-                   "Cabe\x87" "alho danificado -> Registros=         4 Tamanho=       780"
-                   " Esperado=       954"},
-        HeaderCase{"PartialLastRecord", 0, 0, "\x1A" "12345",
-                   "Cabe\x87" "alho danificado -> Registros=         3 Tamanho=       785"
-                   " Esperado=       780"},
-        HeaderCase{"HeaderOneFieldTooLong", 0, 32, "\x1A",
-                   "Cabe\x87" "alho danificado -> Registros=         3 Tamanho=       780"
-                   " Esperado=       812"}),
+    ::testing::Values(HeaderCase{"CountAboveRecords", 1, 0, "\x1A",
+                                 "Cabe\x87"
+                                 "alho danificado -> Registros=         4 Tamanho=       780"
+                                 " Esperado=       954"},
+                      HeaderCase{"PartialLastRecord", 0, 0,
+                                 "\x1A"
+                                 "12345",
+                                 "Cabe\x87"
+                                 "alho danificado -> Registros=         3 Tamanho=       785"
+                                 " Esperado=       780"},
+                      HeaderCase{"HeaderOneFieldTooLong", 0, 32, "\x1A",
+                                 "Cabe\x87"
+                                 "alho danificado -> Registros=         3 Tamanho=       780"
+                                 " Esperado=       812"}),
     [](const auto& c) { return std::string(c.param.what); });
 
 }  // namespace
