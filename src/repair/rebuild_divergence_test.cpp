@@ -145,15 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {{2, "V", "1.3", "1.25", 3, R::rounded}}},
         RowCase{
             "Width", 'N', 3, 0, 'N', 6, 0, {"", "12345"}, {{2, "V", "***", "12345", 3, R::width}}},
-        RowCase{"Type",
-                'N',
-                4,
-                0,
-                'D',
-                8,
-                0,
-                {"", "20240131"},
-                {{2, "V", "0", "20240131", 3, R::type}}},
+        RowCase{
+            "Type", 'N', 4, 0, 'D', 8, 0, {"", "20240131"}, {{2, "V", "", "20240131", 3, R::type}}},
         RowCase{"LogicalConflict", 'L', 1, 0, 'L', 1, 0, {"T", "F", "Y"}, {}},
         RowCase{"DateConflict",
                 'D',

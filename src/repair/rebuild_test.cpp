@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"ZeroNumber", 'N', 5, 1, {"0.0", "2.5"}, number("2.5")},
         MergeCase{"BlankNumber", 'N', 5, 1, {"", "-3"}, number("-3")},
         MergeCase{"FilledNumberKept", 'N', 5, 1, {"4", "2.5"}, number("4")},
+        // More decimals than the field's own: as written, not rounded to the definition.
+        MergeCase{"NumberKeptAsWritten", 'N', 6, 0, {"2.5", "3"}, number("2.5")},
         MergeCase{"FalseLogical", 'L', 1, 0, {"F", "T"}, test_support::logical(true)},
         MergeCase{"UnsetLogical", 'L', 1, 0, {"?", "y"}, test_support::logical(true)},
         MergeCase{"EmptyDate", 'D', 8, 0, {"", "20240131"}, test_support::date("20240131")},

@@ -18,6 +18,7 @@ struct FieldPlan {
   char type = 'C';           // the kept field's type
   std::vector<int> sources;  // positions in the source: the first field of the name, or every copy
   std::vector<char> types;   // the source fields' types
+  std::vector<bool> exact;   // a copy of the kept field's very definition: bytes as stored
   How how = How::merged;
 };
 
@@ -46,8 +47,12 @@ std::vector<FieldPlan> plan_fields(platform::TableEngine& tables, CopySlots slot
       field.sources = entry.positions;
       break;
     }
-    for (const int from : field.sources)
+    for (const int from : field.sources) {
       field.types.push_back(from > 0 ? type_of(source, from) : 'C');
+      field.exact.push_back(field.target > 0 && from > 0 &&
+                            rebuilt[static_cast<std::size_t>(field.target - 1)] ==
+                                source[static_cast<std::size_t>(from - 1)]);
+    }
     const int from = field.sources.front();
     const bool same_definition = field.target > 0 && from > 0 &&
                                  rebuilt[static_cast<std::size_t>(field.target - 1)] ==
@@ -112,7 +117,7 @@ std::string_view shown(char type, const Value& value, std::string_view stored) {
 // What a duplicated name's copies held in the current source record.
 struct Copies {
   std::vector<Value> values;
-  std::vector<std::string> stored;  // their bytes, for the rows
+  std::vector<std::string_view> stored;  // their bytes, valid until the source moves
   std::size_t chosen = 0;
 };
 
@@ -163,7 +168,7 @@ class RecordCopy {
       bool found = false;
       for (std::size_t k = 0; k < field.sources.size(); ++k) {
         tables_.read_into(field.sources[k], c.values[k]);
-        if (divergences_ != nullptr) c.stored.at(k) = tables_.read_raw(field.sources[k]);
+        c.stored[k] = tables_.read_raw(field.sources[k]);
         if (!found && !c.values[k].is_empty()) {
           c.chosen = k;
           found = true;
@@ -189,10 +194,15 @@ class RecordCopy {
     if (divergences_ != nullptr) report(field, c);
   }
 
-  // A memo reference goes between two memo fields only; anything else as a value.
+  // A memo reference goes between two memo fields only; a copy of the kept field's own
+  // definition goes as its stored bytes (a number with more decimals than its field says
+  // stays as written); anything else as a value.
   void put_copy(const FieldPlan& field, const Copies& c, std::size_t k) {
     if (field.type == 'M' && field.types[k] == 'M') {
       tables_.copy_memo_reference(field.target, slots_.source, field.sources[k]);
+    } else if (field.exact[k]) {
+      // Empty only when the read failed and was given up; the field then stays blank.
+      if (!c.stored[k].empty()) tables_.write_raw(field.target, c.stored[k]);
     } else if (field.type != 'M' || c.values[k].kind() != Value::Kind::text) {
       tables_.write(field.target, c.values[k]);
     }
@@ -208,7 +218,7 @@ class RecordCopy {
       if (k == c.chosen || c.values[k].is_empty() || same_value(c.values[k], chosen)) continue;
       emit(field, kept, c, k, DivergenceReason::conflict);
     }
-    if (c.chosen == 0) return;  // the first copy has the kept field's own definition
+    if (field.exact[c.chosen]) return;  // its bytes as they were
     DivergenceReason reason;
     if (!accepts(field.type, chosen) || (field.type == 'M' && field.types[c.chosen] != 'M')) {
       reason = DivergenceReason::type;
