@@ -74,12 +74,12 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
       break;
     case repair::TableNeed::refuse_backup_exists:
       ++refused_;
-      said = std::string(texts::kWouldRefuse) + shown_path(finding.backup_copy) +
-             duplicates(finding);
+      said =
+          std::string(texts::kWouldRefuse) + shown_path(finding.backup_copy) + duplicates(finding);
       break;
   }
-  const bool alerts_said = finding.need == repair::TableNeed::nothing ||
-                           finding.need == repair::TableNeed::pass_over;
+  const bool alerts_said =
+      finding.need == repair::TableNeed::nothing || finding.need == repair::TableNeed::pass_over;
   if (!alerts_said && !alerts.empty()) said += "; " + std::string(texts::kAlert) + alerts;
   line(path + said);
   if (!finding.companions.empty()) {

@@ -129,10 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineTest,
     ::testing::Values(
         WordsCase{{"--help"}, 0, "Uso: campofix\n", ""},
-        WordsCase{{"--version"}, 0, "campofix ", ""}, WordsCase{{"-V", "--bogus"}, 0, "campofix ", ""},
+        WordsCase{{"--version"}, 0, "campofix ", ""},
+        WordsCase{{"-V", "--bogus"}, 0, "campofix ", ""},
         WordsCase{{"--nada"}, 2, "", "campofix: op\u00e7\u00e3o desconhecida: '--nada'\n" + kTry},
-        WordsCase{{"--check", "firma1"}, 2, "",
-                  "campofix: argumento inesperado: 'firma1'\n" + kTry}));
+        WordsCase{
+            {"--check", "firma1"}, 2, "", "campofix: argumento inesperado: 'firma1'\n" + kTry}));
 
 TEST_F(CheckRunTest, OutputThatCannotBeWrittenIsAnInternalFailure) {
   std::ostream broken(nullptr);

@@ -10,7 +10,9 @@ inline constexpr std::string_view kTableMany = " tabelas";
 inline constexpr std::string_view kNoDirectory = "n\xC6o existe";
 inline constexpr std::string_view kNoCompanies = "Nenhum diret\xA2rio de empresa firma<N> aqui.";
 
-inline constexpr std::string_view kWouldRebuild = "seria reconstru\xA1" "da";
+inline constexpr std::string_view kWouldRebuild =
+    "seria reconstru\xA1"
+    "da";
 inline constexpr std::string_view kWouldRefuse = "seria recusada, c\xA2pia j\xA0 existe: ";
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
 inline constexpr std::string_view kWouldPassAlert = "seria ignorada, alerta: ";
@@ -30,6 +32,8 @@ inline constexpr std::string_view kRefusedMany = " recusadas";
 inline constexpr std::string_view kPassedOne = " ignorada";
 inline constexpr std::string_view kPassedMany = " ignoradas";
 
-inline constexpr std::string_view kOutputFailed = "erro ao escrever na sa\xA1" "da padr\xC6o";
+inline constexpr std::string_view kOutputFailed =
+    "erro ao escrever na sa\xA1"
+    "da padr\xC6o";
 
 }  // namespace campofix::driver::texts

@@ -15,7 +15,8 @@ inline constexpr std::string_view kBadCompany = "n\xA3mero de empresa inv\xA0lid
 inline constexpr std::string_view kOnlyWithCheck = "s\xA2 vale com --check: ";
 inline constexpr std::string_view kLastBelowFirst = "--last menor que --first: ";
 inline constexpr std::string_view kTryHelp =
-    "Experimente 'campofix --help' para mais informa\x87\xE4" "es.";
+    "Experimente 'campofix --help' para mais informa\x87\xE4"
+    "es.";
 
 inline constexpr std::string_view kHelp =
     "Uso: campofix\n"
@@ -24,11 +25,13 @@ inline constexpr std::string_view kHelp =
     "\n"
     "Repara as tabelas dBASE III PLUS cujos nomes de campo se repetem, nos diret\xA2rios\n"
     "de empresa firma<N>. Deve ser iniciado no diret\xA2rio que cont\x82m esses diret\xA2rios.\n"
-    "Sem op\x87\xE4" "es, pede num terminal de tela cheia a primeira e a \xA3ltima empresa e\n"
+    "Sem op\x87\xE4"
+    "es, pede num terminal de tela cheia a primeira e a \xA3ltima empresa e\n"
     "a confirma\x87\xC6o; cada tabela \x82 copiada para firma<N>/ok/ antes de ser refeita\n"
     "com um campo por nome, e o relat\xA2rio da execu\x87\xC6o \x82 mostrado ao fim.\n"
     "\n"
-    "Op\x87\xE4" "es:\n"
+    "Op\x87\xE4"
+    "es:\n"
     "  --check        examina as tabelas sem alterar nada e diz o que um reparo faria\n"
     "  --first N      com --check: a primeira empresa (1 a 999)\n"
     "  --last M       com --check: a \xA3ltima empresa (1 a 999)\n"
@@ -41,13 +44,15 @@ inline constexpr std::string_view kHelp =
     "  ~campofix-*    nomes tempor\xA0rios nos diret\xA2rios de empresa, removidos ao fim\n"
     "  error.log      s\xA2 quando se escolhe Quit num alerta\n"
     "\n"
-    "Estado de sa\xA1" "da:\n"
+    "Estado de sa\xA1"
+    "da:\n"
     "  0  reparo terminado ou n\xC6o confirmado; --check: nenhuma tabela a reparar\n"
     "  1  Quit num alerta; --check: h\xA0 tabelas com nomes de campo repetidos\n"
     "  2  uso incorreto, ou sem terminal utiliz\xA0vel\n"
     "  3  falha interna\n"
     "\n"
-    "Os \xA1ndices da aplica\x87\xC6o n\xC6o s\xC6o refeitos: refa\x87" "a-os pela aplica\x87\xC6o depois\n"
+    "Os \xA1ndices da aplica\x87\xC6o n\xC6o s\xC6o refeitos: refa\x87"
+    "a-os pela aplica\x87\xC6o depois\n"
     "de um reparo. Mais em campofix(1).\n";
 
 }  // namespace campofix::driver::texts

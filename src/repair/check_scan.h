@@ -38,8 +38,8 @@ struct TableFinding {
 };
 
 struct CompanyFinding {
-  std::string directory;  // host path; empty when the company directory does not exist
-  int tables = 0;         // as the "Existem" line of a repair run counts them
+  std::string directory;               // host path; empty when the company directory does not exist
+  int tables = 0;                      // as the "Existem" line of a repair run counts them
   std::vector<TableFinding> findings;  // the tables a repair would not merely count, by name
 };
 

@@ -80,48 +80,56 @@ TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckScanTest,
-    ::testing::Values(
-        Case{"clean", [](auto& d) { d.add_file("firma7/T.DBF", clean_table().build().dbf); },
-             TableNeed::nothing, {}},
-        Case{"damaged", [](auto& d) { d.add_file("firma7/T.DBF", damaged_table()); },
-             TableNeed::rebuild, {}},
-        Case{"backup already there",
-             [](auto& d) {
-               d.add_file("firma7/T.DBF", damaged_table());
-               d.add_file("firma7/OK/t.dbf", "an older copy");
-             },
-             TableNeed::refuse_backup_exists, {}},
-        Case{"in use by another program",
-             [](auto& d) {
-               d.add_file("firma7/T.DBF", damaged_table());
-               ASSERT_TRUE(d.hold_lock("firma7/T.DBF"));
-             },
-             TableNeed::pass_over, {}},
-        Case{"corrupt header",
-             [](auto& d) {
-               std::string bytes = damaged_table();
-               bytes[10] = 99;  // a record length the fields do not make
-               d.add_file("firma7/T.DBF", bytes);
-             },
-             TableNeed::pass_over, {"Error DBF/1012  Corruption detected: .\\firma7\\T.DBF"}},
-        Case{"memo file missing",
-             [](auto& d) {
-               DbfBuilder b;
-               b.field("OBS", 'M', 10).field("obs", 'M', 10).record({"a", "b"});
-               d.add_file("firma7/T.DBF", b.build().dbf);
-             },
-             TableNeed::pass_over,
-             {"Error DBF/1002  Open error: .\\firma7\\T.DBT (DOS Error 2)"}},
-        Case{"indexes beside it",
-             [](auto& d) {
-               d.add_file("firma7/T.DBF", damaged_table());
-               d.add_file("firma7/T.NTX", "index");
-               d.add_file("firma7/t.cdx", "index");
-               d.add_file("firma7/T.DBT", "memo");
-               d.add_file("firma7/TX.NTX", "another table's index");
-               d.add_directory("firma7/T.IDX");
-             },
-             TableNeed::rebuild, {}, {"T.NTX", "t.cdx"}}),
+    ::testing::Values(Case{"clean",
+                           [](auto& d) { d.add_file("firma7/T.DBF", clean_table().build().dbf); },
+                           TableNeed::nothing,
+                           {}},
+                      Case{"damaged",
+                           [](auto& d) { d.add_file("firma7/T.DBF", damaged_table()); },
+                           TableNeed::rebuild,
+                           {}},
+                      Case{"backup already there",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_file("firma7/OK/t.dbf", "an older copy");
+                           },
+                           TableNeed::refuse_backup_exists,
+                           {}},
+                      Case{"in use by another program",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             ASSERT_TRUE(d.hold_lock("firma7/T.DBF"));
+                           },
+                           TableNeed::pass_over,
+                           {}},
+                      Case{"corrupt header",
+                           [](auto& d) {
+                             std::string bytes = damaged_table();
+                             bytes[10] = 99;  // a record length the fields do not make
+                             d.add_file("firma7/T.DBF", bytes);
+                           },
+                           TableNeed::pass_over,
+                           {"Error DBF/1012  Corruption detected: .\\firma7\\T.DBF"}},
+                      Case{"memo file missing",
+                           [](auto& d) {
+                             DbfBuilder b;
+                             b.field("OBS", 'M', 10).field("obs", 'M', 10).record({"a", "b"});
+                             d.add_file("firma7/T.DBF", b.build().dbf);
+                           },
+                           TableNeed::pass_over,
+                           {"Error DBF/1002  Open error: .\\firma7\\T.DBT (DOS Error 2)"}},
+                      Case{"indexes beside it",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_file("firma7/T.NTX", "index");
+                             d.add_file("firma7/t.cdx", "index");
+                             d.add_file("firma7/T.DBT", "memo");
+                             d.add_file("firma7/TX.NTX", "another table's index");
+                             d.add_directory("firma7/T.IDX");
+                           },
+                           TableNeed::rebuild,
+                           {},
+                           {"T.NTX", "t.cdx"}}),
     [](const ::testing::TestParamInfo<Case>& param) {
       std::string name = param.param.what;
       for (char& ch : name) {

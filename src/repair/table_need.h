@@ -11,10 +11,10 @@
 namespace campofix::repair {
 
 enum class TableNeed {
-  nothing,                // no field name occurs twice
-  pass_over,              // the open failed: in use elsewhere, or given up after its alert
-  rebuild,                // backup, rebuild and replacement
-  refuse_backup_exists,   // a backup copy of that name is already in the backup directory
+  nothing,               // no field name occurs twice
+  pass_over,             // the open failed: in use elsewhere, or given up after its alert
+  rebuild,               // backup, rebuild and replacement
+  refuse_backup_exists,  // a backup copy of that name is already in the backup directory
 };
 
 // The tables a repair run hands to CVARQUIVO: those with duplicated names.

@@ -11,9 +11,9 @@ TEST(NotingErrorHandlerTest, KeepsTheAlertTextAndGivesUpWithoutWaiting) {
             Choice::use_default);
   EXPECT_EQ(handler.handle({"DBF", kCorruption, "Corruption detected", "Y.dbf", 0, false, true}),
             Choice::use_default);
-  EXPECT_EQ(handler.take(), (std::vector<std::string>{
-                                "Error DBF/1001  Open error: .\\firma1\\X.DBF (DOS Error 13)",
-                                "Error DBF/1012  Corruption detected: Y.dbf"}));
+  EXPECT_EQ(handler.take(),
+            (std::vector<std::string>{"Error DBF/1001  Open error: .\\firma1\\X.DBF (DOS Error 13)",
+                                      "Error DBF/1012  Corruption detected: Y.dbf"}));
   EXPECT_TRUE(handler.take().empty());
 }
 

@@ -35,7 +35,8 @@ TEST_F(ReadOnlyFileSystemTest, RefusesEveryCallThatCouldChangeTheDisk) {
       {"create new", [&] { return fs_.open("d/new", OpenMode::create_new).status(); }},
       {"read write", [&] { return fs_.open("d/t.dbf", OpenMode::read_write).status(); }},
       {"locked write", [&] { return fs_.open("d/t.dbf", OpenMode::read_write_locked).status(); }},
-      {"write", [&] {
+      {"write",
+       [&] {
          return open_and(OpenMode::read_shared, [](File& f) { return f.write_at(0, "X", 1); });
        }},
       {"truncate",
