@@ -12,9 +12,11 @@
 namespace campofix::driver {
 namespace {
 
-using testing::DbfBuilder;
+using test_support::DbfBuilder;
 
-std::string damaged() { return testing::worked_example_fields().record({"1", "ANA"}).build().dbf; }
+std::string damaged() {
+  return test_support::worked_example_fields().record({"1", "ANA"}).build().dbf;
+}
 std::string clean() { return DbfBuilder().field("A", 'C', 5).record({"x"}).build().dbf; }
 
 class CheckRunTest : public ::testing::Test {

@@ -9,14 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/faulty_file_system.h"
-#include "repair/repair_fixture.h"
 #include "repair/scan.h"
+#include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::repair {
 namespace {
 
-using testing::DbfBuilder;
+using test_support::DbfBuilder;
 
 struct Case {
   const char* what;
@@ -59,8 +59,8 @@ TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
     EXPECT_EQ(found.findings[0].companions, c.companions);
   }
 
-  testing::ScriptedErrors answers;  // Default to every alert, as the check does
-  testing::TestContext t({.fs = &disk, .errors = &answers});
+  test_support::ScriptedErrors answers;  // Default to every alert, as the check does
+  test_support::TestContext t({.fs = &disk, .errors = &answers});
   enter_company(t);
   CHECASTRU(t.ctx, kVdir);
   std::vector<std::string> alerted;
