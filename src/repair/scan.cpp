@@ -8,6 +8,7 @@
 #include "repair/repair_texts.h"
 #include "repair/replacement.h"
 #include "repair/report_format.h"
+#include "repair/table_need.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
@@ -64,20 +65,18 @@ void CHECASTRU(platform::Context& ctx, const std::string& VDIR, DivergenceSink* 
 
   for (const std::string& name : vars.VDBF) {
     vars.XARQ = name;
-    (void)ctx.tables.open(vars.XARQ, false);
+    const bool opened = ctx.tables.open(vars.XARQ, false);
     vars.VSTRU = ctx.tables.structure();
     vars.VNOVASTRU.clear();
     vars.VSTRUDUPL.clear();
     VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
-    if (!vars.VSTRUDUPL.empty()) {
-      // The engine reads a table by its header: one that does not fit the file would be
-      // rebuilt short, or shifted, and that made the table in place.
-      const platform::SizeFit fit = ctx.tables.size_fit();
-      if (!fit.fits()) {
-        write_damaged_header(out, vars.XARQ, fit);
-      } else if (CVARQUIVO(ctx, VDIR, vars, vars.XARQ, vars.VNOVASTRU, divergences)) {
-        write_structure_report(out, vars);
-      }
+    const TableNeed need =
+        table_need(ctx.fs, VDIR, vars.XARQ, opened, vars.VSTRUDUPL, ctx.tables.size_fit());
+    if (need == TableNeed::refuse_damaged_header) {
+      write_damaged_header(out, vars.XARQ, ctx.tables.size_fit());
+    } else if (goes_to_rebuild(need) &&
+               CVARQUIVO(ctx, VDIR, vars, vars.XARQ, vars.VNOVASTRU, divergences)) {
+      write_structure_report(out, vars);
     }
     ctx.tables.close_all();
   }
