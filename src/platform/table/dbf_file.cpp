@@ -132,6 +132,8 @@ Status DbfFile::write_appends() {
   if (appends_.empty()) return Status::ok();
   if (Status s = file_->write_at(offset_of(disk_count_), appends_.data(), appends_.size()); !s)
     return s;
+  // The disk writes the table while the next records are made, not all of it at the flush.
+  file_->start_writeback(offset_of(disk_count_), appends_.size());
   size_ = std::max(size_, offset_of(disk_count_) + appends_.size());
   disk_count_ = count_;
   appends_.clear();
