@@ -34,7 +34,8 @@ std::vector<std::string> list_tables(platform::FileSystem& fs, const std::string
   // What an interrupted run left: a replacement to undo first, then its temporary files.
   const auto backup = backup_host_path(fs, VDIR);
   if (backup && recover_replacement(fs, *company, *backup)) remove_leftovers(fs, *company, *backup);
-  return platform::list_matching(fs, *company, kTablePattern);
+  auto tables = platform::list_matching(fs, *company, kTablePattern);
+  return tables ? std::move(tables).value() : std::vector<std::string>{};
 }
 
 }  // namespace

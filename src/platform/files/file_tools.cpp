@@ -121,11 +121,11 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-std::vector<std::string> list_matching(FileSystem& fs, const std::string& directory,
-                                       std::string_view pattern) {
+Result<std::vector<std::string>> list_matching(FileSystem& fs, const std::string& directory,
+                                               std::string_view pattern) {
   std::vector<std::string> names;
   auto entries = fs.list(directory);
-  if (!entries) return names;
+  if (!entries) return entries.status();
   for (const DirEntry& entry : entries.value()) {
     if (entry.kind != FileKind::file || entry.name.empty() || entry.name[0] == '.') continue;
     if (wildcard_match(pattern, entry.name)) names.push_back(entry.name);
@@ -145,6 +145,18 @@ Status copy_verified(FileSystem& fs, const std::string& from, const std::string&
     (void)fs.sync_directory(parent_of(to));
   }
   return status;
+}
+
+Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path) {
+  auto entry = fs.info(path, Links::not_followed);
+  if (entry && entry.value().kind == FileKind::link) {
+    const std::uint32_t owner = entry.value().owner;
+    if (owner != fs.running_user() && owner != 0) {
+      if (Status removed = fs.remove(path); !removed) return removed;
+      return fs.open(path, OpenMode::create_new);
+    }
+  }
+  return fs.open(path, OpenMode::create);
 }
 
 Result<std::string> read_whole(FileSystem& fs, const std::string& path) {

@@ -45,9 +45,10 @@ TEST(ListMatchingTest, GivesPlainVisibleMatchingFilesSortedIgnoringCase) {
     fs.add_file(name, "");
   }
   fs.add_directory("firma1/DIR.DBF");
-  EXPECT_EQ(list_matching(fs, "firma1", "*.DBF"),
+  fs.add_link("firma1/LINK.DBF", "firma1/ARTIGOS.DBF");
+  EXPECT_EQ(list_matching(fs, "firma1", "*.DBF").value(),
             (std::vector<std::string>{"ARTIGOS.DBF", "b.DbF", "clientes.dbf"}));
-  EXPECT_TRUE(list_matching(fs, "firma2", "*.DBF").empty());
+  EXPECT_EQ(list_matching(fs, "firma2", "*.DBF").status().code(), Errc::not_found);
 }
 
 TEST(ListMatchingTest, WorksOnTheRealDiskWhateverItsListingOrder) {
@@ -58,7 +59,7 @@ TEST(ListMatchingTest, WorksOnTheRealDiskWhateverItsListingOrder) {
     ASSERT_TRUE(write_whole(fs, root + "/" + name, ""));
   }
   ASSERT_TRUE(fs.make_directory(root + "/sub.dbf"));
-  EXPECT_EQ(list_matching(fs, root, "*.dbf"),
+  EXPECT_EQ(list_matching(fs, root, "*.dbf").value(),
             (std::vector<std::string>{"Alfa.DBF", "beta.Dbf", "zeta.dbf"}));
   std::filesystem::remove_all(root);
 }
@@ -140,6 +141,58 @@ TEST(WholeFileTest, WritesReplacingAndReadsBack) {
   ASSERT_TRUE(write_whole(fs, "error.log", "second"));
   EXPECT_EQ(read_whole(fs, "error.log").value(), "second");
   EXPECT_EQ(read_whole(fs, "none").status().code(), Errc::not_found);
+}
+
+// A log name made a link: followed when the operator (or root) made it, else replaced.
+TEST(CreateLogFileTest, FollowsOnlyALinkOfTheRunningUserOrOfRoot) {
+  struct Case {
+    const char* what;
+    std::uint32_t link_owner;
+    const char* target;  // "": the link dangles
+    bool followed;
+  };
+  const Case cases[] = {
+      {"the operator's link", 1000, "elsewhere/log", true},
+      {"root's link", 0, "elsewhere/log", true},
+      {"another user's link", 1001, "elsewhere/log", false},
+      {"another user's dangling link", 1001, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    if (*c.target != 0) fs.add_file(c.target, "their bytes");
+    fs.set_running_user(c.link_owner, 0);
+    fs.add_link("converte.txt", *c.target != 0 ? c.target : "elsewhere/made");
+    fs.set_running_user(1000, 100);
+    auto file = create_log_file(fs, "converte.txt");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file.value()->write_at(0, "log", 3));
+    const FileKind kind = fs.info("converte.txt", Links::not_followed).value().kind;
+    EXPECT_EQ(kind, c.followed ? FileKind::link : FileKind::file);
+    if (*c.target != 0) {
+      EXPECT_EQ(fs.contents(c.target).value(), c.followed ? "log" : "their bytes");
+    } else {
+      EXPECT_EQ(fs.kind("elsewhere/made"), FileKind::none);
+    }
+  }
+}
+
+TEST(CreateLogFileTest, NeverWritesThroughAnotherUsersLinkOnTheRealDisk) {
+  char pattern[] = "/tmp/campofix-log-XXXXXX";
+  const std::string root = ::mkdtemp(pattern);
+  PosixFileSystem fs;
+  ASSERT_TRUE(write_whole(fs, root + "/target", "their bytes"));
+  const std::string link = root + "/error.log";
+  ASSERT_EQ(::symlink((root + "/target").c_str(), link.c_str()), 0);
+  if (::lchown(link.c_str(), 65534, 65534) != 0 || ::geteuid() == 65534) {
+    std::filesystem::remove_all(root);
+    GTEST_SKIP() << "a link of another user cannot be made here";
+  }
+  auto file = create_log_file(fs, link);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(fs.info(link, Links::not_followed).value().kind, FileKind::file);
+  EXPECT_EQ(read_whole(fs, root + "/target").value(), "their bytes");
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
