@@ -1,11 +1,13 @@
 // campofix: the real terminal, clock and disk wired into the context, then the program.
-// Without a terminal it says so on stderr and ends with status 2 before touching anything.
+// Without a terminal, or when another run holds the working directory, it says so on
+// stderr and ends with status 2 before touching anything.
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
 
 #include "driver/main_procedure.h"
+#include "driver/run_lock.h"
 #include "platform/call_chain.h"
 #include "platform/console/clock.h"
 #include "platform/console/console.h"
@@ -19,6 +21,12 @@
 using namespace campofix;
 
 int main() {
+  platform::PosixFileSystem fs;
+  const driver::RunLock run_lock = driver::lock_working_directory(fs);
+  if (run_lock.held_elsewhere) {
+    std::fprintf(stderr, "%s\n", std::string(driver::kAnotherRun).c_str());
+    return 2;
+  }
   platform::RealClock clock;
   std::string why;
   std::unique_ptr<platform::CursesTerminal> terminal = platform::CursesTerminal::start(clock, why);
@@ -27,7 +35,6 @@ int main() {
     return 2;
   }
   try {
-    platform::PosixFileSystem fs;
     platform::CallChain chain;
     platform::Console console(*terminal, chain);
     platform::DefaultErrorHandler errors(console, fs);
