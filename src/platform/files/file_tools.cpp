@@ -1,6 +1,7 @@
 #include "platform/files/file_tools.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "platform/files/program_path.h"
@@ -145,6 +146,25 @@ Status copy_verified(FileSystem& fs, const std::string& from, const std::string&
     (void)fs.sync_directory(parent_of(to));
   }
   return status;
+}
+
+Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::string& path,
+                       bool with_time) {
+  Status failure = fs.set_owner(path, original.owner, original.group);
+  if (!failure) (void)fs.set_owner(path, FileSystem::kUnchanged, original.group);
+  // After the owner: a change of owner clears the set-user and set-group bits.
+  if (Status mode = fs.set_mode(path, original.mode); !mode && failure) failure = mode;
+  if (with_time) {
+    if (Status time = fs.set_modified(path, original.modified_ns); !time && failure) failure = time;
+  }
+  auto now = fs.info(path, Links::not_followed);
+  if (!now) return now.status();
+  const FileInfo& kept = now.value();
+  const bool same = kept.owner == original.owner && kept.group == original.group &&
+                    kept.mode == original.mode &&
+                    (!with_time || kept.modified_ns == original.modified_ns);
+  if (same) return Status::ok();
+  return failure ? Status(Errc::access, EPERM) : failure;
 }
 
 Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path) {

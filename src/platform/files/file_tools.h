@@ -22,6 +22,12 @@ bool wildcard_match(std::string_view pattern, std::string_view name);  // case i
 // partial copy is removed and the failure returned.
 Status copy_verified(FileSystem& fs, const std::string& from, const std::string& to);
 
+// Gives `path` the owner, group and permission bits of `original` (and with `with_time`
+// its modification time) as far as the running user may: a user who may not give the
+// file away still gives it the group where it may. Fails when any of them differs after.
+Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::string& path,
+                       bool with_time);
+
 // Creates, or empties, a log file of the working directory (the run log, error.log). An
 // operator may have made its name a link to keep the log elsewhere: a link that belongs to
 // the running user or to root is followed. A link of anyone else is taken for a planted

@@ -195,5 +195,53 @@ TEST(CreateLogFileTest, NeverWritesThroughAnotherUsersLinkOnTheRealDisk) {
   std::filesystem::remove_all(root);
 }
 
+TEST(KeepAttributesTest, GivesTheCopyWhatTheRunningUserMay) {
+  struct Case {
+    const char* what;
+    std::uint32_t user, group;  // the running user
+    bool kept;
+    FileInfo expected;
+  };
+  const FileInfo original{FileKind::file, 1000, 100, 06640, 1700000000123456789};
+  const Case cases[] = {
+      {"root keeps everything", 0, 0, true, original},
+      {"the owner keeps the mode, the group and the time", 1000, 100, true, original},
+      {"another user cannot give the file away",
+       1001,
+       100,
+       false,
+       {FileKind::file, 1001, 100, 06640, 1700000000123456789}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.set_running_user(c.user, c.group);
+    fs.add_file("copy", "x");
+    EXPECT_EQ(keep_attributes(fs, original, "copy", true).is_ok(), c.kept);
+    const FileInfo got = fs.info("copy", Links::follow).value();
+    EXPECT_EQ(got.owner, c.expected.owner);
+    EXPECT_EQ(got.group, c.expected.group);
+    EXPECT_EQ(got.mode, c.expected.mode);
+    EXPECT_EQ(got.modified_ns, c.expected.modified_ns);
+  }
+}
+
+TEST(KeepAttributesTest, KeepsOwnerModeAndTimeOnTheRealDisk) {
+  char pattern[] = "/tmp/campofix-keep-XXXXXX";
+  const std::string root = ::mkdtemp(pattern);
+  PosixFileSystem fs;
+  ASSERT_TRUE(write_whole(fs, root + "/copy", "x"));
+  const bool root_user = ::geteuid() == 0;
+  const FileInfo original{FileKind::file, root_user ? 1234u : ::geteuid(),
+                          root_user ? 4321u : ::getegid(), 0604, 1600000000000000007};
+  EXPECT_TRUE(keep_attributes(fs, original, root + "/copy", true));
+  const FileInfo got = fs.info(root + "/copy", Links::follow).value();
+  EXPECT_EQ(got.owner, original.owner);
+  EXPECT_EQ(got.group, original.group);
+  EXPECT_EQ(got.mode, 0604u);
+  EXPECT_EQ(got.modified_ns, original.modified_ns);
+  std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace campofix::platform
