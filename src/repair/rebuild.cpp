@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/call_chain.h"
+#include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
 #include "repair/backup.h"
@@ -27,11 +28,31 @@ bool has_memo_field(const platform::STRU& structure) {
                      [](const platform::FIELD_DEF& f) { return f.type == "M"; });
 }
 
-std::string text(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+std::string text(std::string_view a, std::string_view b = {}, std::string_view c = {},
+                 std::string_view d = {}, std::string_view e = {}) {
   std::string out(a);
-  out += b;
-  out += c;
+  for (std::string_view part : {b, c, d, e}) out += part;
   return out;
+}
+
+bool is_link(platform::FileSystem& fs, const std::string& path) {
+  auto entry = fs.info(path, platform::Links::not_followed);
+  return entry && entry.value().kind == platform::FileKind::link;
+}
+
+// The rebuilt files take the owner, group and mode of the ones they replace, so the
+// application's own user can still open them; false when the running user could not.
+bool keep_owners(platform::FileSystem& fs, const TableFiles& files) {
+  bool kept = true;
+  const std::pair<const std::string*, std::string_view> pairs[] = {{&files.table, kRebuildTable},
+                                                                   {&files.memo, kRebuildMemo}};
+  for (const auto& [original, rebuilt] : pairs) {
+    if (original->empty()) continue;
+    auto info = fs.info(host_child(files.company, *original), platform::Links::follow);
+    const std::string path = host_child(files.company, std::string(rebuilt));
+    if (!info || !platform::keep_attributes(fs, info.value(), path, false)) kept = false;
+  }
+  return kept;
 }
 
 // Steps 5 and 6: the memo first, so that the table's name in the backup directory always
@@ -57,12 +78,13 @@ bool take_backup(platform::Context& ctx, const std::string& VDIR, const std::str
 
 // Steps 8 to 12 under the temporary name; false when the engine gave up (its handler has
 // told why). Every table is closed afterwards.
-bool build(platform::Context& ctx, const std::string& XNOVARQ, const platform::STRU& VNOVASTRU) {
+bool build(platform::Context& ctx, const std::string& VDIR, const std::string& XARQ,
+           const platform::STRU& VNOVASTRU) {
   platform::TableEngine& tables = ctx.tables;
   const int given_up_before = tables.given_up();
-  bool built = tables.create(kRebuildTable, VNOVASTRU) &&
+  bool built = tables.create(kRebuildTable, VNOVASTRU, platform::TableEngine::Creation::new_only) &&
                tables.open(kRebuildTable, true, kRebuiltAlias) &&
-               tables.open(XNOVARQ, true, kBackupAlias);
+               tables.open_in(backup_directory_path(VDIR), XARQ, true, kBackupAlias);
   if (built) {
     const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
     copy_records(tables, VNOVASTRU, XREGDUPL);
@@ -82,6 +104,12 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
   const std::string XNOVARQ = backup_copy_path(VDIR, XARQ);
 
   std::optional<std::string> backup = backup_host_path(ctx.fs, VDIR);
+  // Through a link the backup copies would land wherever it points.
+  if (backup && is_link(ctx.fs, *backup)) {
+    out.write_line(text(texts::kTableLead, XARQ, ": ", backup_directory_path(VDIR),
+                        text(texts::kNotDirectory, texts::kNotConverted)));
+    return false;
+  }
   if (!backup || ctx.fs.kind(*backup) != platform::FileKind::directory) {
     // The new directory's own name must outlast a power cut before any file in it counts.
     if (backup && ctx.fs.make_directory(*backup)) {
@@ -104,7 +132,9 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
   }
 
   const bool memo = has_memo_field(ctx.tables.structure());
-  ctx.tables.close();
+  // Held from the scan's open until the replacement is done or given up, so that no other
+  // program writes to the table (or its memo) while its records are copied.
+  const std::vector<std::unique_ptr<platform::File>> held = ctx.tables.close_keeping_locks();
 
   const std::optional<std::string> company = company_host_path(ctx.fs, VDIR);
   if (!company || !backup) {
@@ -123,13 +153,19 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     files.memo = find_ignoring_case(ctx.fs, *company, memo_name).value_or(memo_name);
     files.backup_memo = find_ignoring_case(ctx.fs, *backup, files.memo).value_or(files.memo);
   }
+  if (const auto taken = free_temporary_names(ctx.fs, VDIR, files.company, files.backup)) {
+    out.write_line(text(texts::kTableLead, XARQ, ": ", *taken,
+                        text(texts::kNotPlainFile, texts::kNotConverted)));
+    return false;
+  }
   if (!take_backup(ctx, VDIR, XARQ, files)) return false;
 
   TemporaryFiles temporary(ctx.fs);
   temporary.add(files.company, kRebuildTable);
   temporary.add(files.company, kRebuildMemo);
-  if (!build(ctx, XNOVARQ, VNOVASTRU)) return false;
+  if (!build(ctx, VDIR, XARQ, VNOVASTRU)) return false;
   if (!has_memo_field(VNOVASTRU)) files.memo.clear();
+  const bool owners_kept = keep_owners(ctx.fs, files);
   if (!replace_original(ctx.fs, files)) {
     // A pending record needs the temporary table to tell the next scan what to undo.
     if (replacement_pending(ctx.fs, files.company)) temporary.release();
@@ -138,6 +174,7 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
   }
   temporary.release();
 
+  if (!owners_kept) out.write_line(text(texts::kTableLead, XARQ, texts::kAttributesLost));
   out.write_line(texts::kTableConverted);
   ++vars.VCONVERT;
   out.write_line(texts::kOneBlank);

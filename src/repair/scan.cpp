@@ -28,14 +28,41 @@ void write_structure_report(platform::LineOutput& out, const ScanVars& vars) {
   out.write_line("");
 }
 
-std::vector<std::string> list_tables(platform::FileSystem& fs, const std::string& VDIR) {
-  const auto company = company_host_path(fs, VDIR);
-  if (!company) return {};
-  // What an interrupted run left: a replacement to undo first, then its temporary files.
+// What an interrupted run left: a replacement to undo first, then its temporary files.
+void clean_up(platform::FileSystem& fs, const std::string& company, const std::string& VDIR) {
   const auto backup = backup_host_path(fs, VDIR);
-  if (backup && recover_replacement(fs, *company, *backup)) remove_leftovers(fs, *company, *backup);
-  auto tables = platform::list_matching(fs, *company, kTablePattern);
-  return tables ? std::move(tables).value() : std::vector<std::string>{};
+  if (backup && recover_replacement(fs, company, *backup)) remove_leftovers(fs, company, *backup);
+}
+
+// A directory that can be listed but not searched gives names that cannot be opened.
+platform::Status readable(platform::FileSystem& fs, const std::string& company,
+                          std::vector<std::string>& names) {
+  auto tables = platform::list_matching(fs, company, kTablePattern);
+  if (!tables) return tables.status();
+  if (auto self = fs.info(platform::host_child(company, "."), platform::Links::follow); !self)
+    return self.status();
+  names = std::move(tables).value();
+  return platform::Status::ok();
+}
+
+// The company's tables. A directory that is missing (or no directory) holds none; one that
+// cannot be read raises the engine's open-error alert (Retry reads it again), and after
+// Default a log line says the company was passed over.
+std::vector<std::string> list_tables(platform::Context& ctx, const std::string& company,
+                                     const std::string& VDIR) {
+  for (;;) {
+    std::vector<std::string> names;
+    const platform::Status status = readable(ctx.fs, company, names);
+    if (status || status.code() == platform::Errc::not_found ||
+        status.code() == platform::Errc::not_directory) {
+      return names;
+    }
+    if (ctx.tables.report_open_error(VDIR + std::string(kTablePattern), status.os_error()))
+      continue;
+    ctx.console.out().write_line(std::string(texts::kDirectoryLead) + VDIR +
+                                 std::string(texts::kNoAccess) + std::string(texts::kNotConverted));
+    return {};
+  }
 }
 
 }  // namespace
@@ -45,9 +72,25 @@ void CHECASTRU(platform::Context& ctx, const std::string& VDIR) {
   platform::LineOutput& out = ctx.console.out();
   ScanVars vars;
 
+  const std::optional<std::string> company = company_host_path(ctx.fs, VDIR);
+  // Held while this company is worked on: another run reaching the same directory (from
+  // another working directory, through a link) passes it over, and only the holder
+  // cleans up temporary files.
+  auto lock = company ? ctx.fs.lock_directory(*company)
+                      : platform::Result<std::unique_ptr<platform::Hold>>(
+                            platform::Status(platform::Errc::not_found));
+  if (!lock && lock.status().code() == platform::Errc::busy) {
+    out.write_line(std::string(texts::kDirectoryLead) + VDIR + std::string(texts::kInUse) +
+                   std::string(texts::kNotConverted));
+    return;
+  }
+
   out.write_line(texts::kCheckingStructure);
   out.write_line("");
-  vars.VDBF = list_tables(ctx.fs, VDIR);
+  if (company) {
+    clean_up(ctx.fs, *company, VDIR);
+    vars.VDBF = list_tables(ctx, *company, VDIR);
+  }
   out.write_line(std::string(texts::kThereAre) +
                  format_number(static_cast<long long>(vars.VDBF.size()), texts::kTableCountWidth) +
                  std::string(texts::kFiles));
@@ -55,7 +98,7 @@ void CHECASTRU(platform::Context& ctx, const std::string& VDIR) {
 
   for (const std::string& name : vars.VDBF) {
     vars.XARQ = name;
-    (void)ctx.tables.open(vars.XARQ, false);
+    (void)ctx.tables.open_in("", vars.XARQ, false);
     vars.VSTRU = ctx.tables.structure();
     vars.VNOVASTRU.clear();
     vars.VSTRUDUPL.clear();

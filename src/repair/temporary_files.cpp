@@ -1,6 +1,8 @@
 #include "repair/temporary_files.h"
 
 #include "platform/files/program_path.h"
+#include "repair/repair_paths.h"
+#include "repair/replacement.h"
 
 namespace campofix::repair {
 namespace {
@@ -24,6 +26,34 @@ void remove_leftovers(platform::FileSystem& fs, const std::string& company_direc
   remove_named(fs, company_directory, kRebuildMemo);
   remove_named(fs, company_directory, kBackupPart);
   remove_named(fs, backup_directory, kBackupPart);
+}
+
+std::optional<std::string> free_temporary_names(platform::FileSystem& fs, const std::string& VDIR,
+                                                const std::string& company_directory,
+                                                const std::string& backup_directory) {
+  struct Name {
+    bool in_backup;
+    std::string_view name;
+  };
+  constexpr Name kNames[] = {{true, kBackupPart},
+                             {false, kBackupPart},
+                             {false, kRebuildTable},
+                             {false, kRebuildMemo},
+                             {false, kReplaceJob}};
+  for (const Name& n : kNames) {
+    const std::string name(n.name);
+    const std::string path =
+        platform::host_child(n.in_backup ? backup_directory : company_directory, name);
+    auto entry = fs.info(path, platform::Links::not_followed);
+    if (!entry) continue;
+    // Should removing it fail, the exclusive create that follows says so.
+    if (entry.value().kind == platform::FileKind::file) {
+      (void)fs.remove(path);
+      continue;
+    }
+    return n.in_backup ? backup_copy_path(VDIR, name) : VDIR + name;
+  }
+  return std::nullopt;
 }
 
 TemporaryFiles::~TemporaryFiles() { remove_now(); }

@@ -60,7 +60,13 @@ Result<std::size_t> read_full(File& file, std::uint64_t offset, char* buffer, st
 Status copy_bytes(FileSystem& fs, const std::string& from, const std::string& to, bool& created) {
   auto source = fs.open(from, OpenMode::read_shared);
   if (!source) return source.status();
-  auto target = fs.open(to, OpenMode::create);
+  // A plain file in the way is replaced as a name; anything else (a link above all) is
+  // never written through, and the exclusive create refuses it.
+  if (auto entry = fs.info(to, Links::not_followed);
+      entry && entry.value().kind == FileKind::file) {
+    if (Status removed = fs.remove(to); !removed) return removed;
+  }
+  auto target = fs.open(to, OpenMode::create_new);
   if (!target) return target.status();
   created = true;
   std::vector<char> buffer(kChunk);

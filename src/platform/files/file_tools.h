@@ -17,9 +17,10 @@ Result<std::vector<std::string>> list_matching(FileSystem& fs, const std::string
 
 bool wildcard_match(std::string_view pattern, std::string_view name);  // case ignored
 
-// Copies `from` to `to` (host paths; `to` created or replaced), flushes it and its
-// directory to disk, and reads both back to check they are equal. On any failure the
-// partial copy is removed and the failure returned.
+// Copies `from` to `to` (host paths; a plain file `to` is replaced, and nothing else under
+// that name, a link above all, is ever written through: Errc::exists), flushes
+// it and its directory to disk, and reads both back to check they are equal. On any
+// failure the partial copy is removed and the failure returned.
 Status copy_verified(FileSystem& fs, const std::string& from, const std::string& to);
 
 // Gives `path` the owner, group and permission bits of `original` (and with `with_time`

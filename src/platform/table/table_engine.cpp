@@ -80,6 +80,10 @@ bool TableEngine::report(int sub_code, const char* description, std::string targ
   return false;
 }
 
+bool TableEngine::report_open_error(std::string shown, int os_code) {
+  return report(kOpenError, texts::kOpenError, std::move(shown), os_code, true);
+}
+
 bool TableEngine::open(std::string_view name, bool new_slot, std::string_view alias) {
   const std::string file_name = with_table_extension(name);
   if (!has_directory(file_name))

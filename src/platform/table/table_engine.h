@@ -90,6 +90,10 @@ class TableEngine {
   // the files to disk; the files stay open.
   bool flush();
 
+  // The engine's open-error alert (Retry, Default) for what a caller could not reach on the
+  // engine's behalf, a directory of tables that may not be read, say; true for Retry.
+  bool report_open_error(std::string shown, int os_code);
+
   // How many failures that allowed a retry (open, create, read, write) the handler answered
   // with Default: a record loop that saw one did not do all its work.
   int given_up() const { return given_up_; }
