@@ -1,12 +1,16 @@
-// campofix: the real terminal, clock and disk wired into the context, then the program.
-// Without a terminal, or when another run holds the working directory, it says so on
-// stderr and ends with status 2 before touching anything.
+// campofix: the command line read once; with no words the real terminal, clock and disk
+// wired into the context, then the program. Without a terminal it says so on stderr and
+// ends with status 2 before touching anything, as it does when another run holds the
+// working directory. The options need no terminal.
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
 
+#include "driver/command_line.h"
 #include "driver/main_procedure.h"
+#include "driver/options.h"
 #include "driver/run_lock.h"
 #include "platform/call_chain.h"
 #include "platform/console/clock.h"
@@ -20,7 +24,12 @@
 
 using namespace campofix;
 
-int main() {
+int main(int argc, char** argv) {
+  const driver::Options options = driver::parse_options(argc, argv);
+  if (options.command != driver::Command::form) {
+    platform::PosixFileSystem fs;
+    return driver::run_command(options, fs, std::cout, std::cerr);
+  }
   platform::PosixFileSystem fs;
   const driver::RunLock run_lock = driver::lock_working_directory(fs);
   if (run_lock.held_elsewhere) {

@@ -44,7 +44,7 @@ struct Company {
 
 TEST(DiskSafetyTest, EntryPlantedUnderATemporaryNameIsLeftAloneAndTheTableNotConverted) {
   struct Case {
-    const char* at;  // host path
+    const char* at;       // host path
     const char* link_to;  // nullptr: a directory is planted
     const char* shown;
   };
@@ -88,9 +88,10 @@ TEST(DiskSafetyTest, BackupDirectoryThatIsALinkTakesNoCopy) {
 
   CHECASTRU(t.ctx, kVdir);
 
-  EXPECT_NE(t.log.bytes().find("\r\n Arquivo CLIENTES.DBF: .\\firma7\\ok n\xC6o \x82 um diretorio," +
-                               kNotConverted + "\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      t.log.bytes().find("\r\n Arquivo CLIENTES.DBF: .\\firma7\\ok n\xC6o \x82 um diretorio," +
+                         kNotConverted + "\r\n"),
+      std::string::npos)
       << t.log.bytes();
   EXPECT_TRUE(t.memory.list("elsewhere").value().empty());
   EXPECT_EQ(t.file("firma7/CLIENTES.DBF"), damaged().dbf);
@@ -164,8 +165,9 @@ TEST(DiskSafetyTest, RebuiltFilesTakeTheOriginalsOwnerAndTheBackupKeepsEverythin
     CHECASTRU(company.t.ctx, kVdir);
 
     ASSERT_FALSE(company.untouched());
-    const std::string lost = " Arquivo CLIENTES.DBF: dono, grupo ou permiss\xE4"
-                             "es n\xC6o mantidos";
+    const std::string lost =
+        " Arquivo CLIENTES.DBF: dono, grupo ou permiss\xE4"
+        "es n\xC6o mantidos";
     EXPECT_EQ(company.has_line(lost), !c.owner_kept) << company.t.log.bytes();
     EXPECT_NE(company.t.log.bytes().find(c.owner_kept ? "\r\n Arquivo convertido"
                                                       : lost + "\r\n Arquivo convertido"),

@@ -16,6 +16,7 @@
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
 #include "repair/replacement.h"
+#include "repair/table_need.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
@@ -33,11 +34,6 @@ std::string text(std::string_view a, std::string_view b = {}, std::string_view c
   std::string out(a);
   for (std::string_view part : {b, c, d, e}) out += part;
   return out;
-}
-
-bool is_link(platform::FileSystem& fs, const std::string& path) {
-  auto entry = fs.info(path, platform::Links::not_followed);
-  return entry && entry.value().kind == platform::FileKind::link;
 }
 
 // The rebuilt files take the owner, group and mode of the ones they replace, so the
@@ -103,13 +99,13 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
   platform::LineOutput& out = ctx.console.out();
   const std::string XNOVARQ = backup_copy_path(VDIR, XARQ);
 
-  std::optional<std::string> backup = backup_host_path(ctx.fs, VDIR);
   // Through a link the backup copies would land wherever it points.
-  if (backup && is_link(ctx.fs, *backup)) {
+  if (linked_backup_directory(ctx.fs, VDIR)) {
     out.write_line(text(texts::kTableLead, XARQ, ": ", backup_directory_path(VDIR),
                         text(texts::kNotDirectory, texts::kNotConverted)));
     return false;
   }
+  std::optional<std::string> backup = backup_host_path(ctx.fs, VDIR);
   if (!backup || ctx.fs.kind(*backup) != platform::FileKind::directory) {
     // The new directory's own name must outlast a power cut before any file in it counts.
     if (backup && ctx.fs.make_directory(*backup)) {
@@ -124,7 +120,7 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     backup = backup_host_path(ctx.fs, VDIR);
   }
 
-  if (backup && find_ignoring_case(ctx.fs, *backup, XARQ)) {
+  if (table_need(ctx.fs, VDIR, XARQ, true, vars.VSTRUDUPL) == TableNeed::refuse_backup_exists) {
     out.write_line("");
     out.write_line(text(texts::kBackupExists, XNOVARQ, texts::kNotConverted));
     out.write_line("");
@@ -153,11 +149,14 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     files.memo = find_ignoring_case(ctx.fs, *company, memo_name).value_or(memo_name);
     files.backup_memo = find_ignoring_case(ctx.fs, *backup, files.memo).value_or(files.memo);
   }
-  if (const auto taken = free_temporary_names(ctx.fs, VDIR, files.company, files.backup)) {
-    out.write_line(text(texts::kTableLead, XARQ, ": ", *taken,
+  if (const auto taken = taken_temporary_name(ctx.fs, files.company, files.backup)) {
+    const std::string shown =
+        taken->in_backup ? backup_copy_path(VDIR, taken->name) : VDIR + taken->name;
+    out.write_line(text(texts::kTableLead, XARQ, ": ", shown,
                         text(texts::kNotPlainFile, texts::kNotConverted)));
     return false;
   }
+  remove_plain_temporaries(ctx.fs, files.company, files.backup);
   if (!take_backup(ctx, VDIR, XARQ, files)) return false;
 
   TemporaryFiles temporary(ctx.fs);

@@ -1,7 +1,6 @@
 #include "repair/temporary_files.h"
 
 #include "platform/files/program_path.h"
-#include "repair/repair_paths.h"
 #include "repair/replacement.h"
 
 namespace campofix::repair {
@@ -28,32 +27,44 @@ void remove_leftovers(platform::FileSystem& fs, const std::string& company_direc
   remove_named(fs, backup_directory, kBackupPart);
 }
 
-std::optional<std::string> free_temporary_names(platform::FileSystem& fs, const std::string& VDIR,
-                                                const std::string& company_directory,
-                                                const std::string& backup_directory) {
-  struct Name {
-    bool in_backup;
-    std::string_view name;
-  };
-  constexpr Name kNames[] = {{true, kBackupPart},
-                             {false, kBackupPart},
-                             {false, kRebuildTable},
-                             {false, kRebuildMemo},
-                             {false, kReplaceJob}};
-  for (const Name& n : kNames) {
+namespace {
+
+struct WorkName {
+  bool in_backup;
+  std::string_view name;
+};
+constexpr WorkName kWorkNames[] = {{true, kBackupPart},
+                                   {false, kBackupPart},
+                                   {false, kRebuildTable},
+                                   {false, kRebuildMemo},
+                                   {false, kReplaceJob}};
+
+}  // namespace
+
+std::optional<TakenName> taken_temporary_name(platform::FileSystem& fs,
+                                              const std::string& company_directory,
+                                              const std::string& backup_directory) {
+  for (const WorkName& n : kWorkNames) {
     const std::string name(n.name);
     const std::string path =
         platform::host_child(n.in_backup ? backup_directory : company_directory, name);
     auto entry = fs.info(path, platform::Links::not_followed);
-    if (!entry) continue;
-    // Should removing it fail, the exclusive create that follows says so.
-    if (entry.value().kind == platform::FileKind::file) {
-      (void)fs.remove(path);
-      continue;
+    if (entry && entry.value().kind != platform::FileKind::file) {
+      return TakenName{n.in_backup, name, path};
     }
-    return n.in_backup ? backup_copy_path(VDIR, name) : VDIR + name;
   }
   return std::nullopt;
+}
+
+void remove_plain_temporaries(platform::FileSystem& fs, const std::string& company_directory,
+                              const std::string& backup_directory) {
+  for (const WorkName& n : kWorkNames) {
+    const std::string path = platform::host_child(
+        n.in_backup ? backup_directory : company_directory, std::string(n.name));
+    auto entry = fs.info(path, platform::Links::not_followed);
+    // Should removing it fail, the exclusive create that follows says so.
+    if (entry && entry.value().kind == platform::FileKind::file) (void)fs.remove(path);
+  }
 }
 
 TemporaryFiles::~TemporaryFiles() { remove_now(); }

@@ -25,13 +25,22 @@ inline constexpr std::string_view kBackupPart = "~campofix-backup.tmp";
 void remove_leftovers(platform::FileSystem& fs, const std::string& company_directory,
                       const std::string& backup_directory);
 
-// Frees the temporary names of one conversion for exclusive creates: a plain file under one
-// of them (a leftover of ours) is removed as a name. The first name held by anything else
-// (a link, a directory, a FIFO) is left alone and returned as the run log shows it, VDIR +
-// name, or VDIR + "ok\" + name in the backup directory; nullopt when all are free.
-std::optional<std::string> free_temporary_names(platform::FileSystem& fs, const std::string& VDIR,
-                                                const std::string& company_directory,
-                                                const std::string& backup_directory);
+// The first name one conversion works under that holds anything but a plain file (a link,
+// a directory, a FIFO): such an entry is never written through nor removed, and the table
+// is not converted. Only reads the disk. Host directories; the backup one may be missing.
+struct TakenName {
+  bool in_backup = false;  // in the backup directory, else in the company directory
+  std::string name;
+  std::string host;  // its host path
+};
+std::optional<TakenName> taken_temporary_name(platform::FileSystem& fs,
+                                              const std::string& company_directory,
+                                              const std::string& backup_directory);
+
+// Removes, as names, the plain files under those names (leftovers of ours), so that the
+// exclusive creates of a conversion find them free.
+void remove_plain_temporaries(platform::FileSystem& fs, const std::string& company_directory,
+                              const std::string& backup_directory);
 
 // Removes the files it was told about when it goes out of scope, a ProgramExit unwinding
 // through it included, unless released. Removal failures are ignored: the next run's

@@ -17,10 +17,15 @@ enum class OpenMode {
   read_shared,        // read only; others may read and write too (the viewer)
   read_write,         // existing file, read and write
   read_write_locked,  // existing file, read and write, exclusive lock (Errc::busy when held)
+  read_locked,        // existing file, read only, the same lock as read_write_locked takes
   create,             // create or truncate, read and write
   create_new,         // create, failing with Errc::exists when the name is taken by
                       // anything, a link included (never followed)
 };
+
+inline bool read_only_mode(OpenMode mode) {
+  return mode == OpenMode::read_shared || mode == OpenMode::read_locked;
+}
 
 // `link`: a symbolic link, seen only where links are not followed.
 enum class FileKind { none, file, directory, link, other };
@@ -48,9 +53,9 @@ struct DirEntry {
 };
 
 // An open file. Offsets are absolute; there is no shared cursor. The lock of a
-// read_write_locked open lasts as long as the object. Such an open gives Errc::busy when
-// the file is in use elsewhere: locked by another (whole-file or record locks, any byte)
-// or, as far as the host lets it be seen, open in another process.
+// read_write_locked or read_locked open lasts as long as the object. Such an open gives
+// Errc::busy when the file is in use elsewhere: locked by another (whole-file or record
+// locks, any byte) or, as far as the host lets it be seen, open in another process.
 class File {
  public:
   virtual ~File() = default;

@@ -87,6 +87,7 @@ class PosixFile : public File {
 int open_flags(OpenMode mode) {
   switch (mode) {
     case OpenMode::read_shared:
+    case OpenMode::read_locked:
       return O_RDONLY;
     case OpenMode::read_write:
     case OpenMode::read_write_locked:
@@ -127,12 +128,21 @@ FileKind kind_of_entry(const std::string& directory, const dirent& entry) {
 
 // The file in use elsewhere is Errc::busy: a flock of another open, a record lock (POSIX
 // or open-file-description) on any byte, or another process holding it open. The open
-// keeps a flock and a whole-file OFD write lock, so programs of either convention see it.
-Status lock_whole(int fd, const struct stat& info) {
+// keeps a flock and a whole-file OFD lock (write, or read for a read-only open), so
+// programs of either convention see it.
+Status lock_whole(int fd, const struct stat& info, bool writable) {
   if (retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) return last_error();
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
+  // A read-only descriptor may hold only a read lock; whether any lock at all is held
+  // elsewhere, the question a write lock would ask tells.
+  if (!writable && retrying([&] { return ::fcntl(fd, F_OFD_GETLK, &whole); }) == 0) {
+    if (whole.l_type != F_UNLCK) return Status(Errc::busy, EAGAIN);
+    whole = {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+  }
   if (retrying([&] { return ::fcntl(fd, F_OFD_SETLK, &whole); }) != 0) {
     // A file system without record locks has none to honour.
     if (errno != EINVAL && errno != ENOLCK) return Status(Errc::busy, errno);
@@ -160,15 +170,16 @@ Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, Ope
     return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   });
   if (fd < 0) return last_error();
-  auto file = std::make_unique<PosixFile>(fd, mode != OpenMode::read_shared);
+  auto file = std::make_unique<PosixFile>(fd, !read_only_mode(mode));
   struct stat info {};
   if (::fstat(fd, &info) != 0) return last_error();
   // A directory opens read-only on POSIX; reading it would fail later and less clearly.
   if (S_ISDIR(info.st_mode)) return Status(Errc::is_directory, EISDIR);
   if (!S_ISREG(info.st_mode)) return Status(Errc::io);
   if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return last_error();
-  if (mode == OpenMode::read_write_locked) {
-    if (Status locked = lock_whole(fd, info); !locked) return locked;
+  if (mode == OpenMode::read_write_locked || mode == OpenMode::read_locked) {
+    if (Status locked = lock_whole(fd, info, mode == OpenMode::read_write_locked); !locked)
+      return locked;
   }
   return std::unique_ptr<File>(std::move(file));
 }

@@ -1,10 +1,11 @@
 // The real disk through POSIX calls. Paths are host paths taken as given, relative to the
-// process working directory or absolute. A read_write_locked open holds flock(LOCK_EX) and
-// a whole-file OFD write lock until the File is destroyed, so programs using either flock
-// or fcntl/lockf record locks see it; any lock already held (by anyone, this process
-// included) or another process having the file open (found through /proc, where the
-// host lets it be read) gives Errc::busy. Only plain files open: a FIFO or device gives
-// Errc::io at once. A directory lock is a flock on the directory itself.
+// process working directory or absolute. A read_write_locked (or read_locked) open holds
+// flock(LOCK_EX) and a whole-file OFD write (read) lock until the File is destroyed, so
+// programs using either flock or fcntl/lockf record locks see it; any lock already held
+// (by anyone, this process included; for read_locked, a record lock of any kind) or
+// another process having the file open (found through /proc, where the host lets it be
+// read) gives Errc::busy. Only plain files open: a FIFO or device gives Errc::io at once.
+// A directory lock is a flock on the directory itself.
 #pragma once
 
 #include "platform/files/file_system.h"
