@@ -20,7 +20,7 @@ namespace campofix::repair {
 
 // True only when the table was rebuilt and replaced (then vars.VCONVERT has grown by 1).
 // Every outcome writes its run-log lines. Preconditions as for CHECASTRU.
-bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
+bool CVARQUIVO(platform::Context& context, const std::string& VDIR, ScanVars& vars,
                const std::string& XARQ, const platform::STRU& VNOVASTRU);
 
 }  // namespace campofix::repair

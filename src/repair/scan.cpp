@@ -39,14 +39,14 @@ std::vector<std::string> list_tables(platform::FileSystem& fs, const std::string
 
 }  // namespace
 
-void CHECASTRU(platform::Context& ctx, const std::string& VDIR) {
-  platform::CallFrame frame(ctx.chain, "CHECASTRU");
-  platform::LineOutput& out = ctx.console.out();
+void CHECASTRU(platform::Context& context, const std::string& VDIR) {
+  platform::CallFrame frame(context.chain, "CHECASTRU");
+  platform::LineOutput& out = context.console.out();
   ScanVars vars;
 
   out.write_line(texts::kCheckingStructure);
   out.write_line("");
-  vars.VDBF = list_tables(ctx.fs, VDIR);
+  vars.VDBF = list_tables(context.fs, VDIR);
   out.write_line(std::string(texts::kThereAre) +
                  format_number(static_cast<long long>(vars.VDBF.size()), texts::kTableCountWidth) +
                  std::string(texts::kFiles));
@@ -54,15 +54,15 @@ void CHECASTRU(platform::Context& ctx, const std::string& VDIR) {
 
   for (const std::string& name : vars.VDBF) {
     vars.XARQ = name;
-    (void)ctx.tables.open(vars.XARQ, false);
-    vars.VSTRU = ctx.tables.structure();
+    (void)context.tables.open(vars.XARQ, false);
+    vars.VSTRU = context.tables.structure();
     vars.VNOVASTRU.clear();
     vars.VSTRUDUPL.clear();
     VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
-    if (!vars.VSTRUDUPL.empty() && CVARQUIVO(ctx, VDIR, vars, vars.XARQ, vars.VNOVASTRU)) {
+    if (!vars.VSTRUDUPL.empty() && CVARQUIVO(context, VDIR, vars, vars.XARQ, vars.VNOVASTRU)) {
       write_structure_report(out, vars);
     }
-    ctx.tables.close_all();
+    context.tables.close_all();
   }
 
   out.write_line("");
