@@ -6,15 +6,15 @@
 #include <string>
 
 #include "driver/main_procedure.h"
+#include "platform/alert/default_error_handler.h"
 #include "platform/call_chain.h"
-#include "platform/console/clock.h"
 #include "platform/console/console.h"
 #include "platform/console/curses_terminal.h"
 #include "platform/context.h"
-#include "platform/errors/default_error_handler.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/program_exit.h"
 #include "platform/table/table_engine.h"
+#include "platform/time/clock.h"
 
 using namespace campofix;
 
@@ -31,7 +31,7 @@ int main() {
     platform::CallChain chain;
     platform::Console console(*terminal, chain);
     platform::DefaultErrorHandler errors(console, fs);
-    platform::TableEngine tables(fs, errors);
+    platform::TableEngine tables(fs, errors, clock);
     platform::Context context{console, tables, errors, fs, clock, chain};
     try {
       return driver::MAIN(context);

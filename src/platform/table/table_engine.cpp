@@ -25,12 +25,12 @@ bool all_digits(std::string_view text) {
 
 }  // namespace
 
-TableEngine::TableEngine(FileSystem& fs, ErrorHandler& errors, std::function<HeaderDate()> today)
-    : fs_(fs), errors_(errors), today_(std::move(today)) {}
+TableEngine::TableEngine(FileSystem& fs, ErrorHandler& errors, Clock& clock)
+    : fs_(fs), errors_(errors), clock_(clock) {}
 
 TableEngine::~TableEngine() {
   for (auto& s : slots_) {
-    if (s && s->table) (void)s->table->flush(today_());
+    if (s && s->table) (void)s->table->flush(clock_.today());
   }
 }
 
@@ -195,7 +195,7 @@ bool TableEngine::create(std::string_view name, const STRU& structure) {
     return false;
   }
   const ProgramPath path = ProgramPath::parse(shown);
-  if (!create_file(shown, path, DbfFile::new_table(structure, today_()))) return false;
+  if (!create_file(shown, path, DbfFile::new_table(structure, clock_.today()))) return false;
   if (!layout_for(structure).has_memo_fields()) return true;
   const ProgramPath memo = path.parent().child(memo_name(path.last()));
   return create_file(memo_name(shown), memo, MemoFile::empty_file());

@@ -5,7 +5,6 @@
 // paths ("\" separated, letter case ignored on the host).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_def.h"
 #include "platform/table/value.h"
+#include "platform/time/clock.h"
 
 namespace campofix::platform {
 
@@ -24,9 +24,8 @@ class DbfFile;
 
 class TableEngine {
  public:
-  // `today` gives the date written into the header of a table that changed.
-  TableEngine(FileSystem& fs, ErrorHandler& errors,
-              std::function<HeaderDate()> today = system_today);
+  // `clock` gives the date written into the header of a table that changed.
+  TableEngine(FileSystem& fs, ErrorHandler& errors, Clock& clock);
   ~TableEngine();
   TableEngine(const TableEngine&) = delete;
   TableEngine& operator=(const TableEngine&) = delete;
@@ -116,7 +115,7 @@ class TableEngine {
 
   FileSystem& fs_;
   ErrorHandler& errors_;
-  std::function<HeaderDate()> today_;
+  Clock& clock_;
   std::string default_directory_;
   std::string search_path_;
   std::vector<std::unique_ptr<Slot>> slots_;

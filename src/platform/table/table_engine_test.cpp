@@ -29,7 +29,8 @@ class TableEngineTest : public ::testing::Test {
 
   MemoryFileSystem fs_;
   testing::ScriptedErrors errors_;
-  TableEngine engine_{fs_, errors_, [] { return HeaderDate{2026, 12, 22}; }};
+  VirtualClock clock_{{2026, 12, 22}};
+  TableEngine engine_{fs_, errors_, clock_};
 };
 
 TEST_F(TableEngineTest, OpensByBaseNameInTheDefaultDirectoryIgnoringCase) {

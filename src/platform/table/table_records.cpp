@@ -142,7 +142,7 @@ void TableEngine::write_raw_again(Slot& s, int position, std::string_view bytes,
 
 bool TableEngine::flush_slot(Slot& s, bool to_disk) {
   for (;;) {
-    Status status = s.table->flush(today_());
+    Status status = s.table->flush(clock_.today());
     if (status && to_disk) status = s.table->sync();
     if (status) return true;
     if (!operator_chose_retry(texts::kWriteErrorCode, texts::kWriteError, s.shown,
