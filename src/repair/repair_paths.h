@@ -12,6 +12,8 @@
 namespace campofix::repair {
 
 inline constexpr std::string_view kBackupDirectory = "ok";
+// The backup directory as the line of a failed copy spells it.
+inline constexpr std::string_view kCheckedBackupDirectory = "OK";
 inline constexpr std::string_view kTablePattern = "*.DBF";
 
 // The program paths the run log shows: VDIR + "ok" (the directory made), XNOVARQ =
