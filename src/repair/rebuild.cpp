@@ -76,24 +76,25 @@ bool build(platform::Context& context, const std::string& XNOVARQ,
 
 }  // namespace
 
-bool CVARQUIVO(platform::Context& context, const std::string& VDIR, ScanVars& vars,
-               const std::string& XARQ, const platform::STRU& VNOVASTRU) {
+bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const std::string& XARQ,
+               const platform::STRU& VNOVASTRU) {
   platform::CallFrame frame(context.chain, "CVARQUIVO");
   platform::LineOutput& out = context.console.out();
+  const std::string& VDIR = directories.VDIR;
+  const std::optional<std::string>& company = directories.company;
+  std::optional<std::string>& backup = directories.backup;
   const std::string XNOVARQ = backup_copy_path(VDIR, XARQ);
 
-  std::optional<std::string> backup = backup_host_path(context.fs, VDIR);
   if (!backup || context.fs.kind(*backup) != platform::FileKind::directory) {
     // The new directory's own name must outlast a power cut before any file in it counts.
-    if (backup && context.fs.make_directory(*backup)) {
-      if (const auto company = company_host_path(context.fs, VDIR)) {
-        (void)context.fs.sync_directory(*company);
-      }
+    if (backup && context.fs.make_directory(*backup) && company) {
+      (void)context.fs.sync_directory(*company);
     }
     out.write_line("");
     out.write_line(text(texts::kDirectoryCreated, backup_directory_path(VDIR)));
     out.write_line(texts::kDirectoryPurpose);
     out.write_line(texts::kOneBlank);
+    // Found again: the name on disk may be another letter case than the one asked for.
     backup = backup_host_path(context.fs, VDIR);
   }
 
@@ -107,7 +108,6 @@ bool CVARQUIVO(platform::Context& context, const std::string& VDIR, ScanVars& va
   const bool memo = has_memo_field(context.tables.structure());
   context.tables.close();
 
-  const std::optional<std::string> company = company_host_path(context.fs, VDIR);
   if (!company || !backup) {
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
@@ -140,7 +140,6 @@ bool CVARQUIVO(platform::Context& context, const std::string& VDIR, ScanVars& va
   temporary.release();
 
   out.write_line(texts::kTableConverted);
-  ++vars.VCONVERT;
   out.write_line(texts::kOneBlank);
   return true;
 }

@@ -32,6 +32,10 @@ std::optional<std::string> backup_host_path(platform::FileSystem& fs, const std:
   return host.value();
 }
 
+CompanyDirectories resolve_company(platform::FileSystem& fs, const std::string& VDIR) {
+  return {VDIR, company_host_path(fs, VDIR), backup_host_path(fs, VDIR)};
+}
+
 std::optional<std::string> find_ignoring_case(platform::FileSystem& fs,
                                               const std::string& directory, std::string_view name) {
   auto entries = fs.list(directory);
