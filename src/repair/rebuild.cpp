@@ -15,6 +15,7 @@
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
 #include "repair/replacement.h"
+#include "repair/table_need.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
@@ -98,7 +99,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     backup = backup_host_path(context.fs, VDIR);
   }
 
-  if (backup && find_ignoring_case(context.fs, *backup, XARQ)) {
+  if (existing_backup_copy(context.fs, directories, XARQ)) {
     out.write_line("");
     out.write_line(text(texts::kBackupExists, XNOVARQ, texts::kNotConverted));
     out.write_line("");

@@ -8,6 +8,7 @@
 #include "repair/repair_texts.h"
 #include "repair/replacement.h"
 #include "repair/report_format.h"
+#include "repair/table_need.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
@@ -55,12 +56,13 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR) {
 
   for (const std::string& name : vars.VDBF) {
     vars.XARQ = name;
-    (void)context.tables.open(vars.XARQ, false);
+    const bool opened = context.tables.open(vars.XARQ, false);
     vars.VSTRU = context.tables.structure();
     vars.VNOVASTRU.clear();
     vars.VSTRUDUPL.clear();
     VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
-    if (!vars.VSTRUDUPL.empty() && CVARQUIVO(context, directories, vars.XARQ, vars.VNOVASTRU)) {
+    if (goes_to_rebuild(table_need(context.fs, directories, vars.XARQ, opened, vars.VSTRUDUPL)) &&
+        CVARQUIVO(context, directories, vars.XARQ, vars.VNOVASTRU)) {
       ++vars.VCONVERT;
       write_structure_report(out, vars);
     }

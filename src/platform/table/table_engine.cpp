@@ -25,8 +25,12 @@ bool all_digits(std::string_view text) {
 
 }  // namespace
 
-TableEngine::TableEngine(FileSystem& fs, ErrorHandler& errors, Clock& clock)
-    : fs_(fs), errors_(errors), clock_(clock) {}
+TableEngine::TableEngine(FileSystem& fs, ErrorHandler& errors, Clock& clock, TableAccess access)
+    : fs_(fs),
+      errors_(errors),
+      clock_(clock),
+      open_mode_(access == TableAccess::read_only ? OpenMode::read_locked
+                                                  : OpenMode::read_write_locked) {}
 
 TableEngine::~TableEngine() {
   for (auto& s : slots_) {
@@ -126,7 +130,7 @@ bool TableEngine::open_table(std::string_view name, std::string alias, Slot& int
       if (operator_chose_retry(kOpenError, texts::kOpenError, shown, ENOENT)) continue;
       return false;
     }
-    Result<std::unique_ptr<File>> file = fs_.open(found.host, OpenMode::read_write_locked);
+    Result<std::unique_ptr<File>> file = fs_.open(found.host, open_mode_);
     if (!file) {
       if (file.status().code() == Errc::busy) return false;
       if (operator_chose_retry(kOpenError, texts::kOpenError, shown, file.status().os_error()))
@@ -170,7 +174,7 @@ bool TableEngine::open_memo(const Found& table, Slot& into) {
     Status failure(Errc::not_found, ENOENT);
     Result<std::string> host = resolve_path(fs_, path);
     if (host && fs_.kind(*host) == FileKind::file) {
-      Result<std::unique_ptr<File>> file = fs_.open(*host, OpenMode::read_write_locked);
+      Result<std::unique_ptr<File>> file = fs_.open(*host, open_mode_);
       if (file) {
         auto memo = std::make_unique<MemoFile>(std::move(*file));
         failure = memo->load();
