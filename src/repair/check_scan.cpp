@@ -55,7 +55,8 @@ std::vector<std::string> companions_of(platform::FileSystem& fs, const std::stri
 CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& tables,
                              platform::NotingErrorHandler& alerts, const std::string& VDIR) {
   CompanyFinding company;
-  const auto directory = company_host_path(fs, VDIR);
+  const CompanyDirectories directories = resolve_company(fs, VDIR);
+  const std::optional<std::string>& directory = directories.company;
   if (!directory || fs.kind(*directory) != platform::FileKind::directory) return company;
   company.directory = *directory;
   auto listed = platform::list_matching(fs, *directory, kTablePattern);
@@ -73,19 +74,18 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     platform::STRU VNOVASTRU;
     platform::STRU VSTRUDUPL;
     VALID_ESTRU(VSTRU, VNOVASTRU, VSTRUDUPL);
-    table.need = table_need(fs, VDIR, XARQ, opened, VSTRUDUPL);
+    table.need = table_need(fs, directories, XARQ, opened, VSTRUDUPL);
     tables.close_all();
     if (table.need == TableNeed::nothing && table.alerts.empty()) continue;
     table.duplicates = duplicates_of(VSTRU);
     if (table.need == TableNeed::refuse_backup_exists) {
-      table.backup_copy = existing_backup_copy(fs, VDIR, XARQ).value_or("");
+      table.backup_copy = existing_backup_copy(fs, directories, XARQ).value_or("");
     }
     if (table.need == TableNeed::refuse_backup_link) {
-      table.taken = linked_backup_directory(fs, VDIR).value_or("");
+      table.taken = linked_backup_directory(fs, directories).value_or("");
     }
     if (table.need == TableNeed::refuse_name_taken) {
-      const auto backup = backup_host_path(fs, VDIR);
-      const auto taken = taken_temporary_name(fs, *directory, backup.value_or(""));
+      const auto taken = taken_temporary_name(fs, *directory, directories.backup.value_or(""));
       table.taken = taken ? taken->host : "";
     }
     if (table.need == TableNeed::rebuild) table.companions = companions_of(fs, *directory, XARQ);

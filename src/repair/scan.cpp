@@ -30,9 +30,11 @@ void write_structure_report(platform::LineOutput& out, const ScanVars& vars) {
 }
 
 // What an interrupted run left: a replacement to undo first, then its temporary files.
-void clean_up(platform::FileSystem& fs, const std::string& company, const std::string& VDIR) {
-  const auto backup = backup_host_path(fs, VDIR);
-  if (backup && recover_replacement(fs, company, *backup)) remove_leftovers(fs, company, *backup);
+void clean_up(platform::FileSystem& fs, const CompanyDirectories& directories) {
+  const auto& [VDIR, company, backup] = directories;
+  if (company && backup && recover_replacement(fs, *company, *backup)) {
+    remove_leftovers(fs, *company, *backup);
+  }
 }
 
 // A directory that can be listed but not searched gives names that cannot be opened.
@@ -49,35 +51,40 @@ platform::Status readable(platform::FileSystem& fs, const std::string& company,
 // The company's tables. A directory that is missing (or no directory) holds none; one that
 // cannot be read raises the engine's open-error alert (Retry reads it again), and after
 // Default a log line says the company was passed over.
-std::vector<std::string> list_tables(platform::Context& ctx, const std::string& company,
-                                     const std::string& VDIR) {
+std::vector<std::string> list_tables(platform::Context& context,
+                                     const CompanyDirectories& directories) {
+  if (!directories.company) return {};
   for (;;) {
     std::vector<std::string> names;
-    const platform::Status status = readable(ctx.fs, company, names);
+    const platform::Status status = readable(context.fs, *directories.company, names);
     if (status || status.code() == platform::Errc::not_found ||
         status.code() == platform::Errc::not_directory) {
       return names;
     }
-    if (ctx.tables.report_open_error(VDIR + std::string(kTablePattern), status.os_error()))
+    if (context.tables.report_open_error(directories.VDIR + std::string(kTablePattern),
+                                         status.os_error())) {
       continue;
-    ctx.console.out().write_line(std::string(texts::kDirectoryLead) + VDIR +
-                                 std::string(texts::kNoAccess) + std::string(texts::kNotConverted));
+    }
+    context.console.out().write_line(std::string(texts::kDirectoryLead) + directories.VDIR +
+                                     std::string(texts::kNoAccess) +
+                                     std::string(texts::kNotConverted));
     return {};
   }
 }
 
 }  // namespace
 
-void CHECASTRU(platform::Context& ctx, const std::string& VDIR) {
-  platform::CallFrame frame(ctx.chain, "CHECASTRU");
-  platform::LineOutput& out = ctx.console.out();
+void CHECASTRU(platform::Context& context, const std::string& VDIR) {
+  platform::CallFrame frame(context.chain, "CHECASTRU");
+  platform::LineOutput& out = context.console.out();
   ScanVars vars;
+  CompanyDirectories directories = resolve_company(context.fs, VDIR);
 
-  const std::optional<std::string> company = company_host_path(ctx.fs, VDIR);
+  const std::optional<std::string>& company = directories.company;
   // Held while this company is worked on: another run reaching the same directory (from
   // another working directory, through a link) passes it over, and only the holder
   // cleans up temporary files.
-  auto lock = company ? ctx.fs.lock_directory(*company)
+  auto lock = company ? context.fs.lock_directory(*company)
                       : platform::Result<std::unique_ptr<platform::Hold>>(
                             platform::Status(platform::Errc::not_found));
   if (!lock && lock.status().code() == platform::Errc::busy) {
@@ -88,10 +95,8 @@ void CHECASTRU(platform::Context& ctx, const std::string& VDIR) {
 
   out.write_line(texts::kCheckingStructure);
   out.write_line("");
-  if (company) {
-    clean_up(ctx.fs, *company, VDIR);
-    vars.VDBF = list_tables(ctx, *company, VDIR);
-  }
+  clean_up(context.fs, directories);
+  vars.VDBF = list_tables(context, directories);
   out.write_line(std::string(texts::kThereAre) +
                  format_number(static_cast<long long>(vars.VDBF.size()), texts::kTableCountWidth) +
                  std::string(texts::kFiles));
@@ -99,16 +104,17 @@ void CHECASTRU(platform::Context& ctx, const std::string& VDIR) {
 
   for (const std::string& name : vars.VDBF) {
     vars.XARQ = name;
-    const bool opened = ctx.tables.open_in("", vars.XARQ, false);
-    vars.VSTRU = ctx.tables.structure();
+    const bool opened = context.tables.open_in("", vars.XARQ, false);
+    vars.VSTRU = context.tables.structure();
     vars.VNOVASTRU.clear();
     vars.VSTRUDUPL.clear();
     VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
-    if (goes_to_rebuild(table_need(ctx.fs, VDIR, vars.XARQ, opened, vars.VSTRUDUPL)) &&
-        CVARQUIVO(ctx, VDIR, vars, vars.XARQ, vars.VNOVASTRU)) {
+    if (goes_to_rebuild(table_need(context.fs, directories, vars.XARQ, opened, vars.VSTRUDUPL)) &&
+        CVARQUIVO(context, directories, vars.XARQ, vars.VNOVASTRU)) {
+      ++vars.VCONVERT;
       write_structure_report(out, vars);
     }
-    ctx.tables.close_all();
+    context.tables.close_all();
   }
 
   out.write_line("");

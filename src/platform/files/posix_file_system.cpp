@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "platform/files/errno_status.h"
 #include "platform/files/open_elsewhere.h"
 
 namespace campofix::platform {
