@@ -1,6 +1,7 @@
 // campofix: the command line read once; with no words the real terminal, clock and disk
 // wired into the context, then the program. Without a terminal it says so on stderr and
-// ends with status 2 before touching anything. The options need no terminal.
+// ends with status 2 before touching anything, as it does when another run holds the
+// working directory. The options need no terminal.
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -10,25 +11,31 @@
 #include "driver/command_line.h"
 #include "driver/main_procedure.h"
 #include "driver/options.h"
+#include "driver/run_lock.h"
+#include "platform/alert/default_error_handler.h"
 #include "platform/call_chain.h"
-#include "platform/console/clock.h"
 #include "platform/console/console.h"
 #include "platform/console/curses_terminal.h"
 #include "platform/context.h"
-#include "platform/errors/default_error_handler.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/program_exit.h"
 #include "platform/table/table_engine.h"
+#include "platform/time/clock.h"
 
 using namespace campofix;
 
 int main(int argc, char** argv) {
   const driver::Options options = driver::parse_options(argc, argv);
-  if (options.command != driver::Command::form) {
-    platform::PosixFileSystem fs;
-    return driver::run_command(options, fs, std::cout, std::cerr);
-  }
   platform::RealClock clock;
+  platform::PosixFileSystem fs;
+  if (options.command != driver::Command::form) {
+    return driver::run_command(options, fs, clock, std::cout, std::cerr);
+  }
+  const driver::RunLock run_lock = driver::lock_working_directory(fs);
+  if (run_lock.held_elsewhere) {
+    std::fprintf(stderr, "%s\n", std::string(driver::kAnotherRun).c_str());
+    return 2;
+  }
   std::string why;
   std::unique_ptr<platform::CursesTerminal> terminal = platform::CursesTerminal::start(clock, why);
   if (!terminal) {
@@ -39,11 +46,10 @@ int main(int argc, char** argv) {
     int status = 0;
     std::string summary;
     {
-      platform::PosixFileSystem fs;
       platform::CallChain chain;
       platform::Console console(*terminal, chain);
       platform::DefaultErrorHandler errors(console, fs);
-      platform::TableEngine tables(fs, errors);
+      platform::TableEngine tables(fs, errors, clock);
       platform::Context context{console, tables, errors, fs, clock, chain};
       driver::DivergenceFile divergences(fs, errors);
       try {

@@ -27,13 +27,14 @@ class CheckRunTest : public ::testing::Test {
     const Options options = parse_options(static_cast<int>(words.size()), words.data());
     int mutations = 0;
     disk_.set_after_mutation([&] { ++mutations; });
-    const int status = run_command(options, disk_, out_, err_);
+    const int status = run_command(options, disk_, clock_, out_, err_);
     disk_.set_after_mutation({});
     EXPECT_EQ(mutations, 0);
     return status;
   }
 
   platform::MemoryFileSystem disk_;
+  platform::VirtualClock clock_;
   std::ostringstream out_;
   std::ostringstream err_;
 };
@@ -120,6 +121,24 @@ TEST_F(CheckRunTest, AnAlertOfTheEngineIsALineAndTheCheckGoesOn) {
   EXPECT_NE(out_.str().find("firma1/X.DBF: seria reconstru"), std::string::npos);
 }
 
+TEST_F(CheckRunTest, WhatStandsInTheWayOfARebuildIsARefusal) {
+  disk_.add_file("firma1/X.DBF", damaged());
+  disk_.add_directory("elsewhere");
+  disk_.add_link("firma1/ok", "elsewhere");
+  disk_.add_file("firma2/Y.DBF", damaged());
+  disk_.add_link("firma2/~campofix-rebuild.tmp", "elsewhere/made");
+  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
+  EXPECT_NE(out_.str().find("firma1/X.DBF: seria recusada, o diret\u00f3rio de c\u00f3pias \u00e9 "
+                            "um link: firma1/ok;"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_NE(out_.str().find("firma2/Y.DBF: seria recusada, nome de trabalho ocupado por algo que "
+                            "n\u00e3o \u00e9 arquivo comum: firma2/~campofix-rebuild.tmp;"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_NE(out_.str().find("(0 a reconstruir, 2 recusadas)"), std::string::npos);
+}
+
 struct WordsCase {
   std::vector<const char*> words;
   int status;
@@ -154,15 +173,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CheckRunTest, OutputThatCannotBeWrittenIsAnInternalFailure) {
   std::ostream broken(nullptr);
   const char* words[] = {"campofix", "--version"};
-  EXPECT_EQ(run_command(parse_options(2, words), disk_, broken, err_), kInternalFailure);
+  EXPECT_EQ(run_command(parse_options(2, words), disk_, clock_, broken, err_), kInternalFailure);
   EXPECT_EQ(err_.str(), "campofix: erro ao escrever na sa\u00edda padr\u00e3o\n");
 }
 
 TEST(HelpTextTest, FitsEightyColumns) {
   std::ostringstream out, err;
   platform::MemoryFileSystem disk;
+  platform::VirtualClock clock;
   const char* words[] = {"campofix", "--help"};
-  ASSERT_EQ(run_command(parse_options(2, words), disk, out, err), 0);
+  ASSERT_EQ(run_command(parse_options(2, words), disk, clock, out, err), 0);
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) {
     std::size_t characters = 0;

@@ -10,6 +10,7 @@
 #include "repair/analysis.h"
 #include "repair/dupl_map.h"
 #include "repair/repair_paths.h"
+#include "repair/temporary_files.h"
 
 namespace campofix::repair {
 namespace {
@@ -54,10 +55,12 @@ std::vector<std::string> companions_of(platform::FileSystem& fs, const std::stri
 CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& tables,
                              platform::NotingErrorHandler& alerts, const std::string& VDIR) {
   CompanyFinding company;
-  const auto directory = company_host_path(fs, VDIR);
+  const CompanyDirectories directories = resolve_company(fs, VDIR);
+  const std::optional<std::string>& directory = directories.company;
   if (!directory || fs.kind(*directory) != platform::FileKind::directory) return company;
   company.directory = *directory;
-  std::vector<std::string> VDBF = platform::list_matching(fs, *directory, kTablePattern);
+  auto listed = platform::list_matching(fs, *directory, kTablePattern);
+  std::vector<std::string> VDBF = listed ? std::move(listed).value() : std::vector<std::string>{};
   company.tables = static_cast<int>(VDBF.size());
   std::sort(VDBF.begin(), VDBF.end());
 
@@ -65,19 +68,26 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     TableFinding table;
     table.file = XARQ;
     (void)alerts.take();
-    const bool opened = tables.open(XARQ, false);
+    const bool opened = tables.open_in("", XARQ, false);
     table.alerts = alerts.take();
     const platform::STRU VSTRU = tables.structure();
     platform::STRU VNOVASTRU;
     platform::STRU VSTRUDUPL;
     VALID_ESTRU(VSTRU, VNOVASTRU, VSTRUDUPL);
-    table.need = table_need(fs, VDIR, XARQ, opened, VSTRUDUPL, tables.size_fit());
+    table.need = table_need(fs, directories, XARQ, opened, VSTRUDUPL, tables.size_fit());
     table.size_fit = tables.size_fit();
     tables.close_all();
     if (table.need == TableNeed::nothing && table.alerts.empty()) continue;
     table.duplicates = duplicates_of(VSTRU);
     if (table.need == TableNeed::refuse_backup_exists) {
-      table.backup_copy = existing_backup_copy(fs, VDIR, XARQ).value_or("");
+      table.backup_copy = existing_backup_copy(fs, directories, XARQ).value_or("");
+    }
+    if (table.need == TableNeed::refuse_backup_link) {
+      table.taken = linked_backup_directory(fs, directories).value_or("");
+    }
+    if (table.need == TableNeed::refuse_name_taken) {
+      const auto taken = taken_temporary_name(fs, *directory, directories.backup.value_or(""));
+      table.taken = taken ? taken->host : "";
     }
     if (table.need == TableNeed::rebuild) table.companions = companions_of(fs, *directory, XARQ);
     company.findings.push_back(std::move(table));

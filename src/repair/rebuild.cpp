@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/call_chain.h"
+#include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
 #include "repair/backup.h"
@@ -29,28 +30,37 @@ bool has_memo_field(const platform::STRU& structure) {
                      [](const platform::FIELD_DEF& f) { return f.type == "M"; });
 }
 
-std::string text(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+std::string text(std::string_view a, std::string_view b = {}, std::string_view c = {},
+                 std::string_view d = {}, std::string_view e = {}) {
   std::string out(a);
-  out += b;
-  out += c;
+  for (std::string_view part : {b, c, d, e}) out += part;
   return out;
+}
+
+// The rebuilt table takes the owner, group and mode of the one it replaces, so the
+// application's own user can still open it; false when the running user could not. (The
+// memo file is not replaced.)
+bool keep_owners(platform::FileSystem& fs, const TableFiles& files) {
+  auto info = fs.info(host_child(files.company, files.table), platform::Links::follow);
+  const std::string path = host_child(files.company, std::string(kRebuildTable));
+  return info && platform::keep_attributes(fs, info.value(), path, false);
 }
 
 // Steps 5 and 6: the memo first, so that the table's name in the backup directory always
 // means a whole backup. A failure leaves the backup directory as it was.
-bool take_backup(platform::Context& ctx, const std::string& VDIR, const std::string& XARQ,
+bool take_backup(platform::Context& context, const std::string& VDIR, const std::string& XARQ,
                  const TableFiles& files) {
-  platform::LineOutput& out = ctx.console.out();
+  platform::LineOutput& out = context.console.out();
   if (!files.memo.empty()) {
-    const bool present = find_ignoring_case(ctx.fs, files.company, files.memo).has_value();
-    if (!present || !copy_into(ctx.fs, host_child(files.company, files.memo), files.backup,
+    const bool present = find_ignoring_case(context.fs, files.company, files.memo).has_value();
+    if (!present || !copy_into(context.fs, host_child(files.company, files.memo), files.backup,
                                files.backup_memo)) {
       out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, files.memo)));
       return false;
     }
   }
-  if (!copy_into(ctx.fs, host_child(files.company, XARQ), files.backup, XARQ)) {
-    if (!files.memo.empty()) (void)ctx.fs.remove(host_child(files.backup, files.backup_memo));
+  if (!copy_into(context.fs, host_child(files.company, XARQ), files.backup, XARQ)) {
+    if (!files.memo.empty()) (void)context.fs.remove(host_child(files.backup, files.backup_memo));
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
   }
@@ -60,16 +70,16 @@ bool take_backup(platform::Context& ctx, const std::string& VDIR, const std::str
 // Steps 8 to 12 under the temporary name, from the original still open in slot `source`;
 // false when the engine gave up (its handler has told why). The rebuilt table is closed
 // afterwards; the original stays open, so nobody else can change it before it is replaced.
-bool build(platform::Context& ctx, int source, const std::string& XARQ,
+bool build(platform::Context& context, int source, const std::string& XARQ,
            const platform::STRU& VNOVASTRU, DivergenceSink* divergences) {
-  platform::TableEngine& tables = ctx.tables;
+  platform::TableEngine& tables = context.tables;
   const int given_up_before = tables.given_up();
   (void)tables.select_slot(source);
   const std::string original = tables.alias();
   const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
   // With a memo field the rebuilt table refers to the original's memo file, which stays.
   bool built =
-      tables.create(kRebuildTable, VNOVASTRU, false) &&
+      tables.create(kRebuildTable, VNOVASTRU, platform::TableEngine::Creation::new_only, false) &&
       (has_memo_field(VNOVASTRU) ? tables.open_sharing_memo(kRebuildTable, kRebuiltAlias, original)
                                  : tables.open(kRebuildTable, true, kRebuiltAlias));
   const int rebuilt = tables.current_slot();
@@ -89,40 +99,47 @@ bool build(platform::Context& ctx, int source, const std::string& XARQ,
 
 }  // namespace
 
-bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
-               const std::string& XARQ, const platform::STRU& VNOVASTRU,
-               DivergenceSink* divergences) {
-  platform::CallFrame frame(ctx.chain, "CVARQUIVO");
-  platform::LineOutput& out = ctx.console.out();
+bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const std::string& XARQ,
+               const platform::STRU& VNOVASTRU, DivergenceSink* divergences) {
+  platform::CallFrame frame(context.chain, "CVARQUIVO");
+  platform::LineOutput& out = context.console.out();
+  const std::string& VDIR = directories.VDIR;
+  const std::optional<std::string>& company = directories.company;
+  std::optional<std::string>& backup = directories.backup;
   const std::string XNOVARQ = backup_copy_path(VDIR, XARQ);
 
-  std::optional<std::string> backup = backup_host_path(ctx.fs, VDIR);
-  if (!backup || ctx.fs.kind(*backup) != platform::FileKind::directory) {
+  // Through a link the backup copies would land wherever it points.
+  if (linked_backup_directory(context.fs, directories)) {
+    out.write_line(text(texts::kTableLead, XARQ, ": ", backup_directory_path(VDIR),
+                        text(texts::kNotDirectory, texts::kNotConverted)));
+    return false;
+  }
+  if (!backup || context.fs.kind(*backup) != platform::FileKind::directory) {
     // The new directory's own name must outlast a power cut before any file in it counts.
-    if (backup && ctx.fs.make_directory(*backup)) {
-      if (const auto company = company_host_path(ctx.fs, VDIR)) {
-        (void)ctx.fs.sync_directory(*company);
-      }
+    if (backup && context.fs.make_directory(*backup) && company) {
+      (void)context.fs.sync_directory(*company);
     }
     out.write_line("");
     out.write_line(text(texts::kDirectoryCreated, backup_directory_path(VDIR)));
     out.write_line(texts::kDirectoryPurpose);
     out.write_line(texts::kOneBlank);
-    backup = backup_host_path(ctx.fs, VDIR);
+    // Found again: the name on disk may be another letter case than the one asked for.
+    backup = backup_host_path(context.fs, VDIR);
   }
 
-  if (table_need(ctx.fs, VDIR, XARQ, true, vars.VSTRUDUPL, ctx.tables.size_fit()) ==
-      TableNeed::refuse_backup_exists) {
+  if (existing_backup_copy(context.fs, directories, XARQ)) {
     out.write_line("");
     out.write_line(text(texts::kBackupExists, XNOVARQ, texts::kNotConverted));
     out.write_line("");
     return false;
   }
 
-  const bool memo = has_memo_field(ctx.tables.structure());
-  const int source = ctx.tables.current_slot();
+  const bool memo = has_memo_field(context.tables.structure());
+  // The table (and its memo) stays open in the scan's slot from the scan's open until the
+  // replacement is done or given up, so that no other program writes to it while its
+  // records are copied from it; the caller closes it.
+  const int source = context.tables.current_slot();
 
-  const std::optional<std::string> company = company_host_path(ctx.fs, VDIR);
   if (!company || !backup) {
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
@@ -132,27 +149,36 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     const std::string memo_name = platform::memo_name(XARQ);
     // Two memo files that differ only in letter case: which one is this table's cannot be
     // told, so the table is left as it is rather than filled from another table's memos.
-    if (count_ignoring_case(ctx.fs, *company, memo_name) > 1) {
+    if (count_ignoring_case(context.fs, *company, memo_name) > 1) {
       out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
       return false;
     }
-    files.memo = find_ignoring_case(ctx.fs, *company, memo_name).value_or(memo_name);
-    files.backup_memo = find_ignoring_case(ctx.fs, *backup, files.memo).value_or(files.memo);
+    files.memo = find_ignoring_case(context.fs, *company, memo_name).value_or(memo_name);
+    files.backup_memo = find_ignoring_case(context.fs, *backup, files.memo).value_or(files.memo);
   }
-  if (!take_backup(ctx, VDIR, XARQ, files)) return false;
+  if (const auto taken = taken_temporary_name(context.fs, files.company, files.backup)) {
+    const std::string shown =
+        taken->in_backup ? backup_copy_path(VDIR, taken->name) : VDIR + taken->name;
+    out.write_line(text(texts::kTableLead, XARQ, ": ", shown,
+                        text(texts::kNotPlainFile, texts::kNotConverted)));
+    return false;
+  }
+  remove_plain_temporaries(context.fs, files.company, files.backup);
+  if (!take_backup(context, VDIR, XARQ, files)) return false;
 
-  TemporaryFiles temporary(ctx.fs);
+  TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
-  if (!build(ctx, source, XARQ, VNOVASTRU, divergences)) return false;
-  if (!replace_original(ctx.fs, files)) {
+  if (!build(context, source, XARQ, VNOVASTRU, divergences)) return false;
+  const bool owners_kept = keep_owners(context.fs, files);
+  if (!replace_original(context.fs, files)) {
     if (divergences != nullptr) divergences->abandon_table();
     out.write_line(text(texts::kEraseFailed, XARQ));
     return false;
   }
   temporary.release();
 
+  if (!owners_kept) out.write_line(text(texts::kTableLead, XARQ, texts::kAttributesLost));
   out.write_line(texts::kTableConverted);
-  ++vars.VCONVERT;
   out.write_line(texts::kOneBlank);
   return true;
 }

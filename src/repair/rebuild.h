@@ -17,16 +17,16 @@
 #include "platform/context.h"
 #include "platform/table/field_def.h"
 #include "repair/divergence.h"
-#include "repair/scan.h"
+#include "repair/repair_paths.h"
 
 namespace campofix::repair {
 
-// True only when the table was rebuilt and replaced (then vars.VCONVERT has grown by 1).
-// Every outcome writes its run-log lines. Preconditions as for CHECASTRU.
-// Values the rebuilt table does not hold exactly go to `divergences` (may be null); the rows
-// of a rebuild that does not replace the original are taken back.
-bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
-               const std::string& XARQ, const platform::STRU& VNOVASTRU,
-               DivergenceSink* divergences);
+// True only when the table XARQ was rebuilt with VNOVASTRU and replaced. Every outcome
+// writes its run-log lines. Preconditions as for CHECASTRU. When the backup directory is
+// made, `directories.backup` is found again on disk. Values the rebuilt table does not hold
+// exactly go to `divergences` (may be null); the rows of a rebuild that does not replace
+// the original are taken back.
+bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const std::string& XARQ,
+               const platform::STRU& VNOVASTRU, DivergenceSink* divergences);
 
 }  // namespace campofix::repair

@@ -30,7 +30,7 @@ struct ScanVars {
 // A table with duplicated names whose header does not fit its file (SizeFit) is not
 // rebuilt: its "Arquivo:" line and a line saying what does not fit. Values a rebuild does
 // not keep exactly go to `divergences` (may be null).
-void CHECASTRU(platform::Context& ctx, const std::string& VDIR,
+void CHECASTRU(platform::Context& context, const std::string& VDIR,
                DivergenceSink* divergences = nullptr);
 
 }  // namespace campofix::repair

@@ -8,6 +8,7 @@
 #include "platform/files/file_system.h"
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_def.h"
+#include "repair/repair_paths.h"
 
 namespace campofix::repair {
 
@@ -16,23 +17,33 @@ enum class TableNeed {
   pass_over,             // the open failed: in use elsewhere, or given up after its alert
   rebuild,               // backup, rebuild and replacement
   refuse_backup_exists,  // a backup copy of that name is already in the backup directory
+  refuse_backup_link,    // the backup directory is a link: the copies would land elsewhere
+  refuse_name_taken,     // a name the conversion works under holds what is no plain file
   // The header's record count and lengths do not fit the file's size: the engine would
   // read another table than the file holds, so it is not rebuilt.
   refuse_damaged_header,
 };
 
-// The tables a repair run hands to CVARQUIVO: those with duplicated names.
+// The tables a repair run hands to CVARQUIVO: those with duplicated names and a header that
+// fits their file.
 inline bool goes_to_rebuild(TableNeed need) {
-  return need == TableNeed::rebuild || need == TableNeed::refuse_backup_exists;
+  return need != TableNeed::nothing && need != TableNeed::pass_over &&
+         need != TableNeed::refuse_damaged_header;
 }
 
 // `opened`: the scan's open of XARQ succeeded; VSTRUDUPL as VALID_ESTRU left it; `fit` as
-// the engine found the open table's header against its file. VDIR ends with "\".
-TableNeed table_need(platform::FileSystem& fs, const std::string& VDIR, const std::string& XARQ,
-                     bool opened, const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit);
+// the engine found the open table's header against its file.
+TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
+                     const std::string& XARQ, bool opened, const platform::STRU& VSTRUDUPL,
+                     const platform::SizeFit& fit);
+
+// Host path of the backup directory when it is a link (checked before it would be made).
+std::optional<std::string> linked_backup_directory(platform::FileSystem& fs,
+                                                   const CompanyDirectories& directories);
 
 // Host path of the backup copy that refuses XARQ, when one exists.
-std::optional<std::string> existing_backup_copy(platform::FileSystem& fs, const std::string& VDIR,
+std::optional<std::string> existing_backup_copy(platform::FileSystem& fs,
+                                                const CompanyDirectories& directories,
                                                 const std::string& XARQ);
 
 }  // namespace campofix::repair

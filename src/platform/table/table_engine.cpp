@@ -25,17 +25,16 @@ bool all_digits(std::string_view text) {
 
 }  // namespace
 
-TableEngine::TableEngine(FileSystem& fs, ErrorHandler& errors, std::function<HeaderDate()> today,
-                         TableAccess access)
+TableEngine::TableEngine(FileSystem& fs, ErrorHandler& errors, Clock& clock, TableAccess access)
     : fs_(fs),
       errors_(errors),
-      today_(std::move(today)),
+      clock_(clock),
       open_mode_(access == TableAccess::read_only ? OpenMode::read_locked
                                                   : OpenMode::read_write_locked) {}
 
 TableEngine::~TableEngine() {
   for (auto& s : slots_) {
-    if (s && s->table) (void)s->table->flush(today_());
+    if (s && s->table) (void)s->table->flush(clock_.today());
   }
 }
 
@@ -76,44 +75,82 @@ bool TableEngine::alias_in_use(std::string_view alias) const {
   return false;
 }
 
-bool TableEngine::report(int sub_code, const char* description, std::string target, int os_code,
-                         bool can_retry) {
-  const EngineError error{texts::kSubsystem, sub_code,  description, std::move(target),
-                          os_code,           can_retry, true};
-  if (errors_.handle(error) == Choice::retry && can_retry) return true;
-  if (can_retry) ++given_up_;
+void TableEngine::report(int sub_code, const char* description, std::string target) {
+  const EngineError error{
+      texts::kSubsystem, sub_code, description, std::move(target), 0, false, true};
+  (void)errors_.handle(error);
+}
+
+bool TableEngine::operator_chose_retry(int sub_code, const char* description, std::string target,
+                                       int os_code) {
+  const EngineError error{texts::kSubsystem, sub_code, description, std::move(target),
+                          os_code,           true,     true};
+  if (errors_.handle(error) == Choice::retry) return true;
+  ++given_up_;
   return false;
 }
 
+bool TableEngine::report_open_error(std::string shown, int os_code) {
+  return operator_chose_retry(kOpenError, texts::kOpenError, std::move(shown), os_code);
+}
+
 bool TableEngine::open(std::string_view name, bool new_slot, std::string_view alias) {
+  const std::string file_name = with_table_extension(name);
+  if (!has_directory(file_name))
+    return open_places(search_places(file_name), std::string(alias), new_slot);
+  return open_places({{ProgramPath::parse(file_name), file_name}}, std::string(alias), new_slot);
+}
+
+bool TableEngine::open_in(std::string_view directory, std::string_view file_name, bool new_slot,
+                          std::string_view alias) {
+  std::string name(file_name);
+  if (name.find('.') == std::string::npos) name += ".dbf";
+  if (directory.empty()) return open_places(search_places(name), std::string(alias), new_slot);
+  return open_places(
+      {{ProgramPath::parse(directory).child(name), join_program_path(directory, name)}},
+      std::string(alias), new_slot);
+}
+
+// The default directory, then the search path.
+std::vector<TableEngine::Place> TableEngine::search_places(const std::string& file_name) const {
+  std::vector<Place> places;
+  places.push_back({ProgramPath::parse(default_directory_).child(file_name),
+                    join_program_path(default_directory_, file_name)});
+  for (const std::string& d : search_directories(search_path_)) {
+    places.push_back({ProgramPath::parse(d).child(file_name), join_program_path(d, file_name)});
+  }
+  return places;
+}
+
+bool TableEngine::open_places(const std::vector<Place>& places, std::string alias, bool new_slot) {
   if (new_slot) {
     set_current(lowest_free_slot());
   } else {
     close();
   }
   if (current_ > kMaxSlots) return false;
-  return open_table(name, std::string(alias), slot(current_));
+  return open_table(places, std::move(alias), slot(current_));
 }
 
-bool TableEngine::find_table(const std::string& file_name, Found& found, std::string& shown) {
-  std::vector<std::string> dirs{default_directory_};
-  if (has_directory(file_name)) {
-    dirs = {std::string()};
-  } else {
-    for (std::string& d : search_directories(search_path_)) dirs.push_back(std::move(d));
-  }
-  shown = join_program_path(dirs.front(), file_name);
-  for (const std::string& dir : dirs) {
-    const std::string text = join_program_path(dir, file_name);
-    ProgramPath path = ProgramPath::parse(text);
-    Result<std::string> host = resolve_path(fs_, path);
-    if (host && fs_.kind(*host) == FileKind::file) {
-      found = {std::move(path), std::move(*host)};
-      shown = text;
-      return true;
+// Not found, or the first failure other than a missing name (a directory that may not be
+// searched, say), which is what the alert must tell.
+Status TableEngine::find_table(const std::vector<Place>& places, Found& found, std::string& shown) {
+  shown = places.front().shown;
+  Status failure(Errc::not_found, ENOENT);
+  for (const Place& place : places) {
+    Result<std::string> host = resolve_path(fs_, place.path);
+    if (!host) continue;
+    Result<FileInfo> info = fs_.info(*host, Links::follow);
+    if (info && info.value().kind == FileKind::file) {
+      found = {place.path, std::move(*host)};
+      shown = place.shown;
+      return Status::ok();
+    }
+    if (!info && info.status().code() != Errc::not_found && failure.code() == Errc::not_found) {
+      failure = info.status();
     }
   }
-  return false;
+  return failure;
 }
 
 bool TableEngine::open_sharing_memo(std::string_view name, std::string_view alias,
@@ -123,46 +160,51 @@ bool TableEngine::open_sharing_memo(std::string_view name, std::string_view alia
     if (s && s->table && equal_ignoring_case(s->alias, memo_owner)) owner = s.get();
   }
   if (owner == nullptr || owner->table->memo() == nullptr) {
-    report(texts::kNoAliasCode, texts::kNoAlias, std::string(memo_owner), 0, false);
+    report(texts::kNoAliasCode, texts::kNoAlias, std::string(memo_owner));
     return false;
   }
+  const std::string file_name = with_table_extension(name);
+  const std::vector<Place> places =
+      has_directory(file_name) ? std::vector<Place>{{ProgramPath::parse(file_name), file_name}}
+                               : search_places(file_name);
   set_current(lowest_free_slot());
   if (current_ > kMaxSlots) return false;
-  return open_table(name, std::string(alias), slot(current_), owner);
+  return open_table(places, std::string(alias), slot(current_), owner);
 }
 
-bool TableEngine::open_table(std::string_view name, std::string alias, Slot& into,
+bool TableEngine::open_table(const std::vector<Place>& places, std::string alias, Slot& into,
                              const Slot* memo_owner) {
-  const std::string file_name = with_table_extension(name);
   for (;;) {
     Found found;
     std::string shown;
-    if (!find_table(file_name, found, shown)) {
-      if (report(kOpenError, texts::kOpenError, shown, ENOENT, true)) continue;
+    if (Status missing = find_table(places, found, shown); !missing) {
+      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, missing.os_error())) continue;
       return false;
     }
     Result<std::unique_ptr<File>> file = fs_.open(found.host, open_mode_);
     if (!file) {
       if (file.status().code() == Errc::busy) return false;
-      if (report(kOpenError, texts::kOpenError, shown, file.status().os_error(), true)) continue;
+      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, file.status().os_error()))
+        continue;
       return false;
     }
     Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(*file));
     if (!table) {
       if (table.status().code() == Errc::corrupt) {
-        report(kCorruption, texts::kCorruption, shown, 0, false);
+        report(kCorruption, texts::kCorruption, shown);
         return false;
       }
-      if (report(kOpenError, texts::kOpenError, shown, table.status().os_error(), true)) continue;
+      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, table.status().os_error()))
+        continue;
       return false;
     }
-    if (alias.empty()) alias = upper_case(base_name(last_component(file_name)));
+    if (alias.empty()) alias = upper_case(base_name(found.path.last()));
     if (check_alias(alias) != AliasCheck::ok) {
-      report(kIllegalAlias, texts::kIllegalAlias, alias, 0, false);
+      report(kIllegalAlias, texts::kIllegalAlias, alias);
       return false;
     }
     if (alias_in_use(alias)) {
-      report(kAliasInUse, texts::kAliasInUse, alias, 0, false);
+      report(kAliasInUse, texts::kAliasInUse, alias);
       return false;
     }
     into.shown = shown;
@@ -198,36 +240,40 @@ bool TableEngine::open_memo(const Found& table, Slot& into) {
         failure = file.status();
       }
     }
-    if (!report(kMemoOpenError, texts::kOpenError, shown, failure.os_error(), true)) return false;
+    if (!operator_chose_retry(kMemoOpenError, texts::kOpenError, shown, failure.os_error()))
+      return false;
   }
 }
 
-bool TableEngine::create(std::string_view name, const STRU& structure, bool with_memo_file) {
+bool TableEngine::create(std::string_view name, const STRU& structure, Creation how,
+                         bool with_memo_file) {
+  const OpenMode mode = how == Creation::new_only ? OpenMode::create_new : OpenMode::create;
   const std::string shown = join_program_path(default_directory_, with_table_extension(name));
   if (!valid_structure(structure)) {
-    report(kArgumentError, texts::kArgumentError, shown, 0, false);
+    report(kArgumentError, texts::kArgumentError, shown);
     return false;
   }
   const ProgramPath path = ProgramPath::parse(shown);
-  if (!create_file(shown, path, DbfFile::new_table(structure, today_()))) return false;
+  if (!create_file(shown, path, DbfFile::new_table(structure, clock_.today()), mode)) return false;
   if (!with_memo_file || !layout_for(structure).has_memo_fields()) return true;
   const ProgramPath memo = path.parent().child(memo_name(path.last()));
-  return create_file(memo_name(shown), memo, MemoFile::empty_file());
+  return create_file(memo_name(shown), memo, MemoFile::empty_file(), mode);
 }
 
 bool TableEngine::create_file(const std::string& shown, const ProgramPath& path,
-                              std::string_view bytes) {
+                              std::string_view bytes, OpenMode mode) {
   for (;;) {
     Status status;
     Result<std::string> host = resolve_path(fs_, path);
     if (!host) {
       status = host.status();
     } else {
-      Result<std::unique_ptr<File>> file = fs_.open(*host, OpenMode::create);
+      Result<std::unique_ptr<File>> file = fs_.open(*host, mode);
       status = file ? (*file)->write_at(0, bytes.data(), bytes.size()) : file.status();
     }
     if (status) return true;
-    if (!report(kCreateError, texts::kCreateError, shown, status.os_error(), true)) return false;
+    if (!operator_chose_retry(kCreateError, texts::kCreateError, shown, status.os_error()))
+      return false;
   }
 }
 
@@ -249,7 +295,7 @@ bool TableEngine::select(std::string_view alias_or_slot_number) {
     }
   }
   if (number < 1 || number > kMaxSlots) {
-    report(texts::kNoAliasCode, texts::kNoAlias, std::string(alias_or_slot_number), 0, false);
+    report(texts::kNoAliasCode, texts::kNoAlias, std::string(alias_or_slot_number));
     return false;
   }
   set_current(number);
@@ -258,7 +304,7 @@ bool TableEngine::select(std::string_view alias_or_slot_number) {
 
 bool TableEngine::select_slot(int number) {
   if (number < 1 || number > kMaxSlots) {
-    report(texts::kNoAliasCode, texts::kNoAlias, std::to_string(number), 0, false);
+    report(texts::kNoAliasCode, texts::kNoAlias, std::to_string(number));
     return false;
   }
   set_current(number);

@@ -5,7 +5,6 @@
 // paths ("\" separated, letter case ignored on the host).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_def.h"
 #include "platform/table/value.h"
+#include "platform/time/clock.h"
 
 namespace campofix::platform {
 
@@ -28,9 +28,8 @@ enum class TableAccess { read_write, read_only };
 
 class TableEngine {
  public:
-  // `today` gives the date written into the header of a table that changed.
-  TableEngine(FileSystem& fs, ErrorHandler& errors,
-              std::function<HeaderDate()> today = system_today,
+  // `clock` gives the date written into the header of a table that changed.
+  TableEngine(FileSystem& fs, ErrorHandler& errors, Clock& clock,
               TableAccess access = TableAccess::read_write);
   ~TableEngine();
   TableEngine(const TableEngine&) = delete;
@@ -47,6 +46,11 @@ class TableEngine {
   // case. False when the open failed (after the handler, or quietly for a sharing
   // violation); no table is then open in that slot, and a new slot stays current.
   bool open(std::string_view name, bool new_slot, std::string_view alias = {});
+  // The same for `file_name` taken as one name, never split at "\" (a name from a
+  // directory listing), inside the program path `directory`; sought as above when
+  // `directory` is empty.
+  bool open_in(std::string_view directory, std::string_view file_name, bool new_slot,
+               std::string_view alias = {});
   // As open in a new slot, but the table's memo file is the one of the table open under
   // `memo_owner`: the two share it, so a memo reference copied between them means the
   // same memo (copy_memo_reference). Memos are read through it, never appended.
@@ -55,9 +59,12 @@ class TableEngine {
   STRU structure() const;  // empty when the current slot holds no table
 
   // In the default directory, replacing a file of that name; with an M field also a new
-  // empty memo file. The table is left closed, the current slot unchanged.
+  // empty memo file. The table is left closed, the current slot unchanged. `new_only`
+  // makes both files new or fails: nothing in the way (a link above all) is written through.
+  enum class Creation { replace, new_only };
   // Without `with_memo_file` no memo file is made: the table is for open_sharing_memo.
-  bool create(std::string_view name, const STRU& structure, bool with_memo_file = true);
+  bool create(std::string_view name, const STRU& structure, Creation how = Creation::replace,
+              bool with_memo_file = true);
 
   // An alias (letter case ignored), a slot number ("0": the lowest free slot) or one of
   // the slot letters A to K. An unknown alias goes to the handler and changes nothing.
@@ -105,10 +112,17 @@ class TableEngine {
   // the files to disk; the files stay open.
   bool flush();
 
+  // The engine's open-error alert (Retry, Default) for what a caller could not reach on the
+  // engine's behalf, a directory of tables that may not be read, say; true for Retry.
+  bool report_open_error(std::string shown, int os_code);
+
   // How many failures that allowed a retry (open, create, read, write) the handler answered
   // with Default: a record loop that saw one did not do all its work.
   int given_up() const { return given_up_; }
-  void close();      // the current slot
+  void close();  // the current slot
+  // As close(), but the table's files (the table's, then its memo's) come back still open
+  // and locked, so that no other program takes the table while the caller holds them.
+  std::vector<std::unique_ptr<File>> close_keeping_locks();
   void close_all();  // and slot 1 becomes current
 
  private:
@@ -119,15 +133,22 @@ class TableEngine {
   Slot& slot(int number);
   int lowest_free_slot() const;
   bool alias_in_use(std::string_view alias) const;
-  bool open_table(std::string_view name, std::string alias, Slot& into,
+  struct Place;
+  std::vector<Place> search_places(const std::string& file_name) const;
+  bool open_places(const std::vector<Place>& places, std::string alias, bool new_slot);
+  bool open_table(const std::vector<Place>& places, std::string alias, Slot& into,
                   const Slot* memo_owner = nullptr);
   bool open_memo(const Found& table, Slot& into);
-  bool find_table(const std::string& file_name, Found& found, std::string& shown);
-  bool create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes);
-  bool report(int sub_code, const char* description, std::string target, int os_code,
-              bool can_retry);
+  Status find_table(const std::vector<Place>& places, Found& found, std::string& shown);
+  bool create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes,
+                   OpenMode mode);
+  // A failure Retry cannot mend: the handler is told and the operation fails.
+  void report(int sub_code, const char* description, std::string target);
+  // A failure offered with Retry and Default; false (and one more given_up()) on Default.
+  bool operator_chose_retry(int sub_code, const char* description, std::string target, int os_code);
   bool flush_slot(Slot& s, bool to_disk);
-  bool moved(const Status& status, const Slot& s);
+  // True once a move succeeded or its failure was given up; false when Retry was chosen.
+  bool settled(const Status& status, const Slot& s);
   // The failure paths of the raw field access, kept apart from the per-field fast path.
   std::string_view read_raw_again(Slot& s, int position, Status failure);
   void bad_raw_write(const Slot& s, int position);
@@ -136,7 +157,7 @@ class TableEngine {
 
   FileSystem& fs_;
   ErrorHandler& errors_;
-  std::function<HeaderDate()> today_;
+  Clock& clock_;
   OpenMode open_mode_;
   std::string default_directory_;
   std::string search_path_;

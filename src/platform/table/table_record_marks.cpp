@@ -17,8 +17,8 @@ bool TableEngine::deleted() {
   for (;;) {
     Result<bool> mark = s->table->deleted();
     if (mark) return *mark;
-    if (!report(texts::kReadErrorCode, texts::kReadError, s->shown, mark.status().os_error(),
-                true)) {
+    if (!operator_chose_retry(texts::kReadErrorCode, texts::kReadError, s->shown,
+                              mark.status().os_error())) {
       return false;
     }
   }
@@ -29,8 +29,8 @@ void TableEngine::set_deleted(bool deleted) {
   if (s == nullptr) return;
   for (;;) {
     const Status status = s->table->set_deleted(deleted);
-    if (status ||
-        !report(texts::kWriteErrorCode, texts::kWriteError, s->shown, status.os_error(), true)) {
+    if (status || !operator_chose_retry(texts::kWriteErrorCode, texts::kWriteError, s->shown,
+                                        status.os_error())) {
       return;
     }
   }
@@ -43,17 +43,18 @@ void TableEngine::copy_memo_reference(int position, int from_slot, int from_posi
   Slot* from = known_slot ? slots_[static_cast<std::size_t>(from_slot - 1)].get() : nullptr;
   if (from == nullptr || !from->table || position < 1 || position > s->table->field_count() ||
       from_position < 1 || from_position > from->table->field_count()) {
-    report(kArgumentError, texts::kArgumentError, s->shown, 0, false);
+    report(kArgumentError, texts::kArgumentError, s->shown);
     return;
   }
   for (;;) {
     const Status status = s->table->copy_memo_reference(position, *from->table, from_position);
     if (status) return;
     if (status.code() == Errc::invalid) {
-      report(kArgumentError, texts::kArgumentError, s->shown, 0, false);
+      report(kArgumentError, texts::kArgumentError, s->shown);
       return;
     }
-    if (!report(texts::kWriteErrorCode, texts::kWriteError, s->shown, status.os_error(), true)) {
+    if (!operator_chose_retry(texts::kWriteErrorCode, texts::kWriteError, s->shown,
+                              status.os_error())) {
       return;
     }
   }

@@ -31,7 +31,8 @@ class TableRecordMarksTest : public ::testing::Test {
 
   MemoryFileSystem fs_;
   test_support::ScriptedErrors errors_;
-  TableEngine engine_{fs_, errors_, [] { return HeaderDate{2026, 12, 22}; }};
+  VirtualClock clock_{{2026, 12, 22}};
+  TableEngine engine_{fs_, errors_, clock_};
 };
 
 TEST_F(TableRecordMarksTest, DeletionMarksAreReadAndWritten) {
@@ -77,7 +78,8 @@ class SharedMemoTest : public TableRecordMarksTest {
     fs_.add_file("T.DBF", dbf);
     fs_.add_file("T.DBT", image.dbt);
     memo_ = image.dbt;
-    ASSERT_TRUE(engine_.create("R", {{"OBS", "M", 10, 0}, {"NOTA", "M", 10, 0}}, false));
+    ASSERT_TRUE(engine_.create("R", {{"OBS", "M", 10, 0}, {"NOTA", "M", 10, 0}},
+                               TableEngine::Creation::replace, false));
     EXPECT_EQ(fs_.kind("R.dbt"), FileKind::none);
     ASSERT_TRUE(engine_.open("T", true, "ORIGEM"));
     ASSERT_TRUE(engine_.open_sharing_memo("R", "NOVA", "ORIGEM"));
@@ -139,7 +141,7 @@ TEST_F(SharedMemoTest, ReferencesGoOnlyBetweenTablesSharingAMemoFile) {
 
 TEST_F(TableRecordMarksTest, SharingNeedsAnOpenTableWithAMemoFile) {
   fs_.add_file("T.DBF", DbfBuilder().field("A", 'C', 2).build().dbf);
-  ASSERT_TRUE(engine_.create("R", {{"OBS", "M", 10, 0}}, false));
+  ASSERT_TRUE(engine_.create("R", {{"OBS", "M", 10, 0}}, TableEngine::Creation::replace, false));
   ASSERT_TRUE(engine_.open("T", true, "ORIGEM"));
   EXPECT_FALSE(engine_.open_sharing_memo("R", "NOVA", "ORIGEM"));
   EXPECT_FALSE(engine_.open_sharing_memo("R", "NOVA", "NENHUMA"));

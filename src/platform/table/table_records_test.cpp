@@ -32,6 +32,18 @@ class FailingReads final : public FileSystem {
   Status make_directory(const std::string& path) override { return inner_.make_directory(path); }
   Status rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
   Status sync_directory(const std::string& d) override { return inner_.sync_directory(d); }
+  Result<FileInfo> info(const std::string& p, Links l) override { return inner_.info(p, l); }
+  Status set_owner(const std::string& p, std::uint32_t o, std::uint32_t g) override {
+    return inner_.set_owner(p, o, g);
+  }
+  Status set_mode(const std::string& p, std::uint32_t m) override { return inner_.set_mode(p, m); }
+  Status set_modified(const std::string& p, std::int64_t t) override {
+    return inner_.set_modified(p, t);
+  }
+  Result<std::unique_ptr<Hold>> lock_directory(const std::string& d) override {
+    return inner_.lock_directory(d);
+  }
+  std::uint32_t running_user() override { return inner_.running_user(); }
 
  private:
   class Reads final : public File {
@@ -77,7 +89,8 @@ class TableRecordsTest : public testing::Test {
 
   MemoryFileSystem fs_;
   test_support::ScriptedErrors errors_;
-  TableEngine engine_{fs_, errors_, [] { return HeaderDate{2026, 12, 22}; }};
+  VirtualClock clock_{{2026, 12, 22}};
+  TableEngine engine_{fs_, errors_, clock_};
 };
 
 TEST_F(TableRecordsTest, ReadsEveryTypeByNameAndPosition) {
@@ -319,7 +332,7 @@ TEST_F(TableRecordsTest, ManyAppendsPassThroughTheBufferAndFlushMakesThemDurable
   }
   ASSERT_TRUE(engine_.flush());
   MemoryFileSystem cut = fs_.durable_snapshot();
-  TableEngine after(cut, errors_);
+  TableEngine after(cut, errors_, clock_);
   ASSERT_TRUE(after.open("T", false));
   int n = 0;
   for (after.go_top(); !after.eof(); after.skip(), ++n) {
@@ -415,7 +428,8 @@ TEST(TableRecordsFailureTest, AFieldAfterAFailedMoveIsReadAgain) {
     memory.add_file("T.DBF", builder.build().dbf);
     FailingReads fs(memory);
     test_support::ScriptedErrors errors;
-    TableEngine engine(fs, errors, [] { return HeaderDate{2026, 12, 22}; });
+    VirtualClock clock({2026, 12, 22});
+    TableEngine engine(fs, errors, clock);
     ASSERT_TRUE(engine.open("T", false));
     for (int i = 1; i < kInWindow; ++i) engine.skip();
     fs.failures = 2;

@@ -2,7 +2,7 @@
 // operating-system line when there is one, an empty row and the choices; the chosen one in
 // black on white. The cells it covers, the cursor and its shape are put back before
 // handle() returns. error.log holds the lines of Quit, each ended by CR LF.
-#include "platform/errors/default_error_handler.h"
+#include "platform/alert/default_error_handler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -153,7 +153,10 @@ void DefaultErrorHandler::quit(const EngineError& error) {
     log += "\r\n";
   }
   // An error.log that cannot be written has nowhere left to be reported; the lines went out.
-  static_cast<void>(write_whole(fs_, kErrorLog, log));
+  if (auto file = create_log_file(fs_, kErrorLog)) {
+    static_cast<void>(file.value()->write_at(0, log.data(), log.size()));
+    static_cast<void>(file.value()->sync());
+  }
   throw ProgramExit{1};
 }
 
