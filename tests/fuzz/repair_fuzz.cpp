@@ -22,6 +22,7 @@
 #include "platform/context.h"
 #include "platform/files/memory_file_system.h"
 #include "platform/table/table_engine.h"
+#include "platform/time/clock.h"
 #include "repair/scan.h"
 
 namespace {
@@ -65,7 +66,8 @@ struct Table {
 };
 
 Table read_table(MemoryFileSystem& fs, const std::string& name, TakeDefault& errors) {
-  TableEngine engine(fs, errors, [] { return HeaderDate{2026, 12, 22}; });
+  VirtualClock clock({2026, 12, 22});
+  TableEngine engine(fs, errors, clock);
   Table table;
   if (!engine.open(name, false)) return table;
   table.opened = true;
@@ -141,13 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   {
-    VirtualClock clock;
+    VirtualClock clock({2026, 12, 22});
     ScriptedTerminal terminal(25, 80, clock);
     CallChain chain;
     Console console(terminal, chain);
     console.out().set_screen_copy(false);
     TakeDefault errors;
-    TableEngine tables(fs, errors, [] { return HeaderDate{2026, 12, 22}; });
+    TableEngine tables(fs, errors, clock);
     tables.set_default_directory(".\\firma7");
     tables.set_search_path(".\\firma7");
     Context context{console, tables, errors, fs, clock, chain};
