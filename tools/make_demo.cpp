@@ -19,8 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using campofix::testing::DbfBuilder;
-using campofix::testing::DbfImage;
+using campofix::test_support::DbfBuilder;
+using campofix::test_support::DbfImage;
 
 // A small fixed generator, so that every demo holds the same data.
 class Picker {

@@ -25,11 +25,11 @@ struct ProgressCase {
   std::string M_PAT;
 };
 
-class CompanyProgressTest : public ::testing::TestWithParam<ProgressCase> {};
+class CompanyProgressTest : public testing::TestWithParam<ProgressCase> {};
 
 TEST_P(CompanyProgressTest, ShowsTheLastNumberInThreeDigitsAndNamesItsDirectoryUnpadded) {
   const ProgressCase& c = GetParam();
-  testing::TestContext t;
+  test_support::TestContext t;
   t.log_lines_only();
   RunVars vars = companies(c.first, c.last);
   run_companies(t.ctx, vars);
@@ -46,13 +46,13 @@ TEST_P(CompanyProgressTest, ShowsTheLastNumberInThreeDigitsAndNamesItsDirectoryU
 }
 
 INSTANTIATE_TEST_SUITE_P(Companies, CompanyProgressTest,
-                         ::testing::Values(ProgressCase{5, 5, "005", ".\\firma5"},
-                                           ProgressCase{9, 12, "012", ".\\firma12"},
-                                           ProgressCase{0, 0, "000", ".\\firma0"},
-                                           ProgressCase{999, 999, "999", ".\\firma999"}));
+                         testing::Values(ProgressCase{5, 5, "005", ".\\firma5"},
+                                         ProgressCase{9, 12, "012", ".\\firma12"},
+                                         ProgressCase{0, 0, "000", ".\\firma0"},
+                                         ProgressCase{999, 999, "999", ".\\firma999"}));
 
 TEST(CompanyLoopTest, WaitsATenthOfASecondForEachCompanyWhenNoKeyComes) {
-  testing::TestContext t;
+  test_support::TestContext t;
   t.log_lines_only();
   RunVars vars = companies(1, 3);
   run_companies(t.ctx, vars);
@@ -60,7 +60,7 @@ TEST(CompanyLoopTest, WaitsATenthOfASecondForEachCompanyWhenNoKeyComes) {
 }
 
 TEST(CompanyLoopTest, AKeyEndsTheWaitAtOnceAndIsThrownAway) {
-  testing::TestContext t;
+  test_support::TestContext t;
   t.log_lines_only();
   t.terminal.type('x', 40);  // pressed 40 ms into the first wait
   t.terminal.type('y');      // already waiting when the second wait starts
@@ -71,7 +71,7 @@ TEST(CompanyLoopTest, AKeyEndsTheWaitAtOnceAndIsThrownAway) {
 }
 
 TEST(CompanyLoopTest, DoesNothingWhenTheFirstNumberIsAboveTheLast) {
-  testing::TestContext t;
+  test_support::TestContext t;
   t.log_lines_only();
   const std::string row_before = t.console.screen().text_row(10);
   RunVars vars = companies(5, 3);
@@ -83,9 +83,9 @@ TEST(CompanyLoopTest, DoesNothingWhenTheFirstNumberIsAboveTheLast) {
 }
 
 TEST(CompanyLoopTest, LeavesTheLastCompanyAsTheEnginesDefaultDirectoryAndSearchPath) {
-  testing::TestContext t;
+  test_support::TestContext t;
   t.log_lines_only();
-  t.put_file("firma5/FORNEC.DBF", testing::DbfBuilder().field("CODIGO", 'N', 5).build().dbf);
+  t.put_file("firma5/FORNEC.DBF", test_support::DbfBuilder().field("CODIGO", 'N', 5).build().dbf);
   RunVars vars = companies(4, 5);
   run_companies(t.ctx, vars);
 
@@ -96,7 +96,7 @@ TEST(CompanyLoopTest, LeavesTheLastCompanyAsTheEnginesDefaultDirectoryAndSearchP
 }
 
 TEST(CompanyLoopTest, WritesTheHeaderLinesBeforeEachCompanysScan) {
-  testing::TestContext t;
+  test_support::TestContext t;
   t.log_lines_only();
   t.memory.add_directory("firma2");
   RunVars vars = companies(2, 2);

@@ -17,13 +17,13 @@ namespace campofix::driver {
 namespace {
 
 namespace keys = platform::keys;
-using testing::as_log_bytes;
+using test_support::as_log_bytes;
 
 const std::string kRule(80, '-');
 constexpr char kEndMark = '\x1A';
 
 // The form filled in as an operator does: first number, Enter, last number, Enter, "S".
-void type_form(testing::TestContext& t, int first, int last) {
+void type_form(test_support::TestContext& t, int first, int last) {
   t.terminal.type_text(std::to_string(first));
   t.terminal.type(keys::kEnter);
   t.terminal.type_text(std::to_string(last));
@@ -33,7 +33,7 @@ void type_form(testing::TestContext& t, int first, int last) {
 
 // Esc for the viewer, pressed once the 0.1 s waits of `companies` are over (a key typed
 // earlier would end a wait and be thrown away).
-void leave_viewer_after(testing::TestContext& t, int companies) {
+void leave_viewer_after(test_support::TestContext& t, int companies) {
   t.terminal.type(keys::kEsc, 100 * companies + 1);
 }
 
@@ -52,15 +52,15 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 }
 
 // The worked example's table with two records.
-testing::DbfImage clientes() {
-  testing::DbfBuilder table = testing::worked_example_fields();
+test_support::DbfImage clientes() {
+  test_support::DbfBuilder table = test_support::worked_example_fields();
   table.record({"15", "", "SANTOS", "MARIA SILVA", "10.50", "CAMPINAS", "JOSE"});
   table.record({"16", "ANA", "", "", "0.00", "SAO JOSE DOS CAMPOS - SP", ""});
   return table.build();
 }
 
 std::string clean_table() {
-  return testing::DbfBuilder()
+  return test_support::DbfBuilder()
       .field("CODIGO", 'N', 5)
       .field("NOME", 'C', 20)
       .record({"1", "A"})
@@ -74,7 +74,7 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 TEST(MainTest, ARunOverOneCompanyWithoutTablesWritesTheExampleLogAndShowsIt) {
-  testing::TestContext t;
+  test_support::TestContext t;
   t.memory.add_directory("firma1");
   type_form(t, 1, 1);
   leave_viewer_after(t, 1);
@@ -89,8 +89,8 @@ TEST(MainTest, ARunOverOneCompanyWithoutTablesWritesTheExampleLogAndShowsIt) {
 }
 
 TEST(MainTest, ARunOverTheExampleCompanyConvertsItsDamagedTable) {
-  testing::TestContext t;
-  const testing::DbfImage damaged = clientes();
+  test_support::TestContext t;
+  const test_support::DbfImage damaged = clientes();
   t.put_file("firma7/CLIENTES.DBF", damaged.dbf);
   t.put_file("firma7/FORNEC.DBF", clean_table());
   t.put_file("firma7/PRODUTOS.DBF", clean_table());
@@ -99,25 +99,26 @@ TEST(MainTest, ARunOverTheExampleCompanyConvertsItsDamagedTable) {
 
   EXPECT_EQ(MAIN(t.ctx), 0);
 
-  const std::vector<std::string> scan = testing::worked_example_scan_lines();
+  const std::vector<std::string> scan = test_support::worked_example_scan_lines();
   EXPECT_EQ(t.file("converte.txt"), as_log_bytes(header(7) + scan) + kEndMark);
   EXPECT_EQ(t.file("firma7/ok/CLIENTES.DBF"), damaged.dbf);
 
-  const testing::TableDump rebuilt = testing::dump_table(t.tables, ".\\firma7\\CLIENTES.DBF");
+  const test_support::TableDump rebuilt =
+      test_support::dump_table(t.tables, ".\\firma7\\CLIENTES.DBF");
   ASSERT_TRUE(rebuilt.opened);
   const platform::STRU expected_structure = {
       {"CODIGO", "N", 6, 0}, {"VALOR", "N", 12, 2}, {"NOME", "C", 40, 0}, {"CIDADE", "C", 20, 0}};
   EXPECT_EQ(rebuilt.structure, expected_structure);
   ASSERT_EQ(rebuilt.records.size(), 2u);
   EXPECT_EQ(rebuilt.records[0],
-            (std::vector<platform::Value>{testing::number("15"), testing::number("10.50"),
-                                          testing::text(padded("MARIA SILVA", 40)),
-                                          testing::text(padded("SANTOS", 20))}));
-  EXPECT_EQ(rebuilt.records[1][3], testing::text("SAO JOSE DOS CAMPOS "));
+            (std::vector<platform::Value>{test_support::number("15"), test_support::number("10.50"),
+                                          test_support::text(padded("MARIA SILVA", 40)),
+                                          test_support::text(padded("SANTOS", 20))}));
+  EXPECT_EQ(rebuilt.records[1][3], test_support::text("SAO JOSE DOS CAMPOS "));
 }
 
 TEST(MainTest, EveryCompanyOfTheRangeGetsItsBlockWhenOneDirectoryExists) {
-  testing::TestContext t;
+  test_support::TestContext t;
   t.put_file("converte.txt", "\r\nan older, longer run log that the run must empty\x1A");
   t.put_file("firma4/FORNEC.DBF", clean_table());
   t.put_file("firma4/converte.txt", "this company's own file");
@@ -137,7 +138,7 @@ TEST(MainTest, EveryCompanyOfTheRangeGetsItsBlockWhenOneDirectoryExists) {
 }
 
 TEST(MainTest, AFirstNumberAboveTheLastLeavesALogOfTheEndMarkOnly) {
-  testing::TestContext t;
+  test_support::TestContext t;
   RunVars vars;
   vars.VEMPINI = 5;
   vars.VEMPFIM = 3;
@@ -153,7 +154,7 @@ TEST(MainTest, AFirstNumberAboveTheLastLeavesALogOfTheEndMarkOnly) {
 }
 
 TEST(MainTest, QuitInAnAlertEndsTheProgramWithTheErrorLinesAndTheEndMarkInTheLog) {
-  testing::TestContext t;
+  test_support::TestContext t;
   t.put_file("firma1/2008VEND.DBF", clean_table());
   type_form(t, 1, 1);
   t.terminal.type('Q', 101);  // in the alert, after the company's wait
@@ -177,7 +178,7 @@ TEST(MainTest, QuitInAnAlertEndsTheProgramWithTheErrorLinesAndTheEndMarkInTheLog
 }
 
 TEST(MainTest, AltCDuringTheWaitEndsTheProgramAndTheLog) {
-  testing::TestContext t;
+  test_support::TestContext t;
   type_form(t, 1, 9);
   t.terminal.type(keys::kAltC, 50);
 
@@ -195,9 +196,9 @@ TEST(MainTest, AltCDuringTheWaitEndsTheProgramAndTheLog) {
 }
 
 TEST(MainTest, DefaultAfterACreateErrorRunsWithoutALogAndShowsTheOlderOne) {
-  testing::ScriptedErrors errors;
-  errors.answer(testing::ScriptedErrors::Answer::use_default);
-  testing::TestContext t(testing::TestContextOptions{.errors = &errors});
+  test_support::ScriptedErrors errors;
+  errors.answer(test_support::ScriptedErrors::Answer::use_default);
+  test_support::TestContext t(test_support::TestContextOptions{.errors = &errors});
   t.put_file("converte.txt", "\r\nolder log\r\n");
   ASSERT_TRUE(t.memory.set_read_only("converte.txt"));
   t.put_file("firma1/FORNEC.DBF", clean_table());
@@ -213,7 +214,7 @@ TEST(MainTest, DefaultAfterACreateErrorRunsWithoutALogAndShowsTheOlderOne) {
 }
 
 TEST(MainTest, EscInTheFormEndsWithoutARunLog) {
-  testing::TestContext t;
+  test_support::TestContext t;
   t.terminal.type(keys::kEsc);
   EXPECT_EQ(MAIN(t.ctx), 0);
   EXPECT_EQ(t.memory.kind("converte.txt"), platform::FileKind::none);

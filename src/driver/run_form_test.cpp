@@ -13,14 +13,14 @@ namespace {
 
 using namespace platform::keys;
 
-class RunFormTest : public ::testing::Test {
+class RunFormTest : public testing::Test {
  protected:
   void keys_in(std::initializer_list<int> typed) {
     for (int key : typed) t_.terminal.type(key);
   }
   bool run() { return RUN_FORM(t_.ctx, vars_); }
 
-  testing::TestContext t_;
+  test_support::TestContext t_;
   RunVars vars_;
 };
 
@@ -93,7 +93,7 @@ TEST_F(RunFormTest, ConfirmedRunKeepsTheNumbers) {
   EXPECT_EQ(vars_.VDIR, "");
 }
 
-class LastBelowFirstTest : public RunFormTest, public ::testing::WithParamInterface<int> {};
+class LastBelowFirstTest : public RunFormTest, public testing::WithParamInterface<int> {};
 
 TEST_P(LastBelowFirstTest, CannotLeaveTheLastNumber) {
   keys_in({'0', '0', '5', '0', '0', '3', GetParam(), '0', '0', '7', kEsc});
@@ -104,7 +104,7 @@ TEST_P(LastBelowFirstTest, CannotLeaveTheLastNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LastBelowFirstTest,
-                         ::testing::Values(kEnter, kTab, kUp, kDown, kPgUp, kPgDn, kCtrlW));
+                         testing::Values(kEnter, kTab, kUp, kDown, kPgUp, kPgDn, kCtrlW));
 
 TEST_F(RunFormTest, FirstNumberChangedLaterIsNotTestedAgain) {
   keys_in({kEnter, '0', '0', '9', kUp, kUp, '2', '0', kPgDn});

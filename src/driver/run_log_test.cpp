@@ -12,7 +12,7 @@
 namespace campofix::driver {
 namespace {
 
-using Answer = testing::ScriptedErrors::Answer;
+using Answer = test_support::ScriptedErrors::Answer;
 
 std::string contents(platform::MemoryFileSystem& fs, const std::string& path) {
   auto bytes = fs.contents(path);
@@ -21,7 +21,7 @@ std::string contents(platform::MemoryFileSystem& fs, const std::string& path) {
 
 TEST(RunLogTest, StartsEachLineWithCrLfAppendsAloneAndEndsWithTheMark) {
   platform::MemoryFileSystem fs;
-  testing::ScriptedErrors errors;
+  test_support::ScriptedErrors errors;
   {
     RunLog log(fs, errors, kRunLogName);
     log.new_line();
@@ -38,7 +38,7 @@ TEST(RunLogTest, StartsEachLineWithCrLfAppendsAloneAndEndsWithTheMark) {
 
 TEST(RunLogTest, EachLineIsInTheFileBeforeTheNextOneStarts) {
   platform::MemoryFileSystem fs;
-  testing::ScriptedErrors errors;
+  test_support::ScriptedErrors errors;
   RunLog log(fs, errors, kRunLogName);
   log.new_line();
   log.append("Firma 1");
@@ -47,7 +47,7 @@ TEST(RunLogTest, EachLineIsInTheFileBeforeTheNextOneStarts) {
 
 TEST(RunLogTest, ClosesOnceAndDropsLinesAfterwards) {
   platform::MemoryFileSystem fs;
-  testing::ScriptedErrors errors;
+  test_support::ScriptedErrors errors;
   RunLog log(fs, errors, kRunLogName);
   log.close();
   log.new_line();
@@ -60,14 +60,14 @@ TEST(RunLogTest, ClosesOnceAndDropsLinesAfterwards) {
 TEST(RunLogTest, EmptiesTheLogOfAnEarlierRun) {
   platform::MemoryFileSystem fs;
   fs.add_file("converte.txt", "\r\nthe whole log of an earlier, longer run\x1A");
-  testing::ScriptedErrors errors;
+  test_support::ScriptedErrors errors;
   { RunLog log(fs, errors, kRunLogName); }
   EXPECT_EQ(contents(fs, "converte.txt"), "\x1A");
 }
 
 TEST(RunLogTest, AProgramExitUnwindingPastItStillEndsTheFile) {
   platform::MemoryFileSystem fs;
-  testing::ScriptedErrors errors;
+  test_support::ScriptedErrors errors;
   try {
     RunLog log(fs, errors, kRunLogName);
     log.new_line();
@@ -84,7 +84,7 @@ TEST(RunLogTest, ACreateErrorOffersRetryAndDefaultOnTheLogsName) {
   platform::FaultyFileSystem fs(memory);
   fs.fail_at(1, platform::FaultyFileSystem::Repeat::once,
              platform::Status(platform::Errc::access, 13));
-  testing::ScriptedErrors errors;
+  test_support::ScriptedErrors errors;
   errors.answer(Answer::retry);
   {
     RunLog log(fs, errors, kRunLogName);
@@ -105,7 +105,7 @@ TEST(RunLogTest, DefaultAfterACreateErrorGoesOnWithoutALog) {
   platform::MemoryFileSystem memory;
   memory.add_file("converte.txt", "older log");
   ASSERT_TRUE(memory.set_read_only("converte.txt"));
-  testing::ScriptedErrors errors;
+  test_support::ScriptedErrors errors;
   errors.answer(Answer::retry);
   errors.answer(Answer::use_default);
   {
@@ -121,7 +121,7 @@ TEST(RunLogTest, DefaultAfterACreateErrorGoesOnWithoutALog) {
 TEST(RunLogTest, QuitAfterACreateErrorEndsTheProgram) {
   platform::MemoryFileSystem memory;
   memory.add_directory("converte.txt");
-  testing::ScriptedErrors errors;
+  test_support::ScriptedErrors errors;
   errors.answer(Answer::quit);
   EXPECT_THROW(RunLog(memory, errors, kRunLogName), platform::ProgramExit);
   EXPECT_EQ(memory.kind("converte.txt"), platform::FileKind::directory);

@@ -29,7 +29,7 @@ struct AnalysisCase {
   STRU duplicated;
 };
 
-class ValidEstruTest : public ::testing::TestWithParam<AnalysisCase> {};
+class ValidEstruTest : public testing::TestWithParam<AnalysisCase> {};
 
 TEST_P(ValidEstruTest, SplitsAndCompletes) {
   STRU VNOVASTRU;
@@ -41,7 +41,7 @@ TEST_P(ValidEstruTest, SplitsAndCompletes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Structures, ValidEstruTest,
-    ::testing::Values(
+    testing::Values(
         AnalysisCase{
             "WorkedExample",
             worked_example(),

@@ -10,8 +10,8 @@
 
 #include "platform/files/faulty_file_system.h"
 #include "platform/program_exit.h"
-#include "repair/repair_fixture.h"
 #include "repair/scan.h"
+#include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::repair {
@@ -20,8 +20,8 @@ namespace {
 using platform::FaultyFileSystem;
 using platform::MemoryFileSystem;
 
-testing::DbfImage damaged() {
-  testing::DbfBuilder b;
+test_support::DbfImage damaged() {
+  test_support::DbfBuilder b;
   b.field("CODIGO", 'N', 4).field("NOME", 'C', 8).field("OBS", 'M', 10).field("nome", 'C', 12);
   b.field("obs", 'M', 10);
   for (int i = 0; i < 40; ++i) {
@@ -51,13 +51,13 @@ Pair in_backup(const MemoryFileSystem& disk) {
   return {on_disk(disk, "firma7/ok/CLIENTES.DBF"), on_disk(disk, "firma7/ok/CLIENTES.DBT")};
 }
 
-class CrashSafetyTest : public ::testing::Test {
+class CrashSafetyTest : public testing::Test {
  public:
   // One scan of company 7 on `disk` (through `faulty` when given); a Quit ends it.
   static void convert(MemoryFileSystem& disk, FaultyFileSystem* faulty = nullptr) {
-    testing::ScriptedErrors errors;
+    test_support::ScriptedErrors errors;
     platform::FileSystem& fs = faulty ? static_cast<platform::FileSystem&>(*faulty) : disk;
-    testing::TestContext t({.fs = &fs, .errors = &errors});
+    test_support::TestContext t({.fs = &fs, .errors = &errors});
     enter_company(t);
     try {
       CHECASTRU(t.ctx, kVdir);
@@ -121,7 +121,7 @@ class CrashSafetyTest : public ::testing::Test {
     }
   }
 
-  testing::DbfImage image = damaged();
+  test_support::DbfImage image = damaged();
   MemoryFileSystem start;
   Pair rebuilt;
 };
@@ -181,10 +181,10 @@ TEST_F(CrashSafetyTest, ARecordNamingAnotherDirectoryIsNotFollowed) {
 // Enough records that appends are written out during the refill: a write given up there
 // must not let a table with a record missing replace the original.
 TEST(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace) {
-  testing::DbfBuilder b;
+  test_support::DbfBuilder b;
   b.field("CODIGO", 'N', 6).field("NOME", 'C', 40).field("nome", 'C', 40);
   for (int i = 0; i < 3000; ++i) b.record({std::to_string(i), i % 2 ? "" : "A", "B"});
-  const testing::DbfImage image = b.build();
+  const test_support::DbfImage image = b.build();
   MemoryFileSystem start;
   put_table(start, "CLIENTES.DBF", image);
   MemoryFileSystem clean = start.snapshot();

@@ -22,7 +22,7 @@ struct MapCase {
   DUPL_MAP map;
 };
 
-class BuscDuplTest : public ::testing::TestWithParam<MapCase> {};
+class BuscDuplTest : public testing::TestWithParam<MapCase> {};
 
 TEST_P(BuscDuplTest, ListsEveryPositionOfEachDuplicatedName) {
   EXPECT_EQ(BUSC_DUPL(GetParam().input), GetParam().map);
@@ -30,18 +30,18 @@ TEST_P(BuscDuplTest, ListsEveryPositionOfEachDuplicatedName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Structures, BuscDuplTest,
-    ::testing::Values(
-        MapCase{"WorkedExample",
-                names({"CODIGO", "NOME", "CIDADE", "NOME", "VALOR", "CIDADE", "NOME"}),
-                {{"NOME", {2, 4, 7}}, {"CIDADE", {3, 6}}}},
-        MapCase{"NoDuplicates", names({"A", "B"}), {}}, MapCase{"Empty", {}, {}},
-        MapCase{"AllOneName", names({"X", "X", "X"}), {{"X", {1, 2, 3}}}},
-        // Four copies keep every position: none overwrites the first.
-        MapCase{
-            "FourCopies", names({"N", "A", "N", "B", "N", "C", "D", "N"}), {{"N", {1, 3, 5, 8}}}},
-        MapCase{"PrefixIsAnotherName",
-                names({"COD", "CODIGO", "CODIGO2", "CODIGO"}),
-                {{"CODIGO", {2, 4}}}}),
+    testing::Values(MapCase{"WorkedExample",
+                            names({"CODIGO", "NOME", "CIDADE", "NOME", "VALOR", "CIDADE", "NOME"}),
+                            {{"NOME", {2, 4, 7}}, {"CIDADE", {3, 6}}}},
+                    MapCase{"NoDuplicates", names({"A", "B"}), {}}, MapCase{"Empty", {}, {}},
+                    MapCase{"AllOneName", names({"X", "X", "X"}), {{"X", {1, 2, 3}}}},
+                    // Four copies keep every position: none overwrites the first.
+                    MapCase{"FourCopies",
+                            names({"N", "A", "N", "B", "N", "C", "D", "N"}),
+                            {{"N", {1, 3, 5, 8}}}},
+                    MapCase{"PrefixIsAnotherName",
+                            names({"COD", "CODIGO", "CODIGO2", "CODIGO"}),
+                            {{"CODIGO", {2, 4}}}}),
     [](const auto& c) { return std::string(c.param.what); });
 
 TEST(BuscDuplTest, DifferingTypesStillShareAnEntry) {

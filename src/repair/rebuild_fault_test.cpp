@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/faulty_file_system.h"
-#include "repair/repair_fixture.h"
 #include "repair/scan.h"
+#include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::repair {
@@ -13,8 +13,8 @@ namespace {
 using platform::FaultyFileSystem;
 using platform::FileKind;
 
-testing::DbfImage damaged(bool with_memo) {
-  testing::DbfBuilder b;
+test_support::DbfImage damaged(bool with_memo) {
+  test_support::DbfBuilder b;
   b.field("NOME", 'C', 8).field("OBS", with_memo ? 'M' : 'C', 10).field("nome", 'C', 8);
   return b.record({"", "memo one", "ANA"}).record({"BIA", std::string(600, 'z'), ""}).build();
 }
@@ -38,11 +38,11 @@ struct FaultyCompany {
   }
   void add_second_table() { put_table(memory, "ZETA.DBF", clientes().record({"9"}).build()); }
 
-  testing::DbfImage image;
+  test_support::DbfImage image;
   platform::MemoryFileSystem memory;
   FaultyFileSystem faulty{memory};
-  testing::ScriptedErrors errors;
-  testing::TestContext t{{.fs = &faulty, .errors = &errors}};
+  test_support::ScriptedErrors errors;
+  test_support::TestContext t{{.fs = &faulty, .errors = &errors}};
 };
 
 TEST(RebuildFaultTest, FailedBackupCopyLeavesTheTableAndNoPartialCopy) {
@@ -68,8 +68,8 @@ TEST(RebuildFaultTest, FailedBackupCopyLeavesTheTableAndNoPartialCopy) {
 TEST(RebuildFaultTest, FailedDirectoryCreationIsReportedAsCreatedThenAsFailedCopy) {
   platform::MemoryFileSystem memory;
   FaultyFileSystem faulty{memory};
-  testing::ScriptedErrors errors;
-  testing::TestContext t{{.fs = &faulty, .errors = &errors}};
+  test_support::ScriptedErrors errors;
+  test_support::TestContext t{{.fs = &faulty, .errors = &errors}};
   enter_company(t);
   const auto image = clientes().record({"1"}).build();
   put_table(memory, "CLIENTES.DBF", image);

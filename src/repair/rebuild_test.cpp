@@ -4,8 +4,8 @@
 
 #include "platform/errors/engine_error.h"
 #include "platform/program_exit.h"
-#include "repair/repair_fixture.h"
 #include "repair/scan.h"
+#include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 #include "testing/table_dump.h"
 
@@ -15,9 +15,9 @@ namespace {
 using platform::FIELD_DEF;
 using platform::STRU;
 using platform::Value;
-using testing::DbfBuilder;
-using testing::number;
-using testing::text;
+using test_support::DbfBuilder;
+using test_support::number;
+using test_support::text;
 
 std::string padded(std::string s, std::size_t width) {
   s.resize(width, ' ');
@@ -35,13 +35,13 @@ std::string deletion_flags(const std::string& dbf) {
   return flags;
 }
 
-class RebuildTest : public ::testing::Test {
+class RebuildTest : public testing::Test {
  protected:
   RebuildTest() { enter_company(t); }
-  testing::TableDump rebuilt(const std::string& name = "CLIENTES.DBF") {
-    return testing::dump_table(t.tables, std::string(kVdir) + name);
+  test_support::TableDump rebuilt(const std::string& name = "CLIENTES.DBF") {
+    return test_support::dump_table(t.tables, std::string(kVdir) + name);
   }
-  testing::TestContext t;
+  test_support::TestContext t;
 };
 
 TEST_F(RebuildTest, MergesTheWorkedExampleRecords) {
@@ -76,7 +76,7 @@ struct MergeCase {
   Value merged;
 };
 
-class MergeTest : public RebuildTest, public ::testing::WithParamInterface<MergeCase> {};
+class MergeTest : public RebuildTest, public testing::WithParamInterface<MergeCase> {};
 
 TEST_P(MergeTest, TakesTheFirstCopyThatIsNotEmpty) {
   const MergeCase& c = GetParam();
@@ -99,13 +99,13 @@ const std::string kMemo = std::string(700, 'm') + "\r\nend";
 
 INSTANTIATE_TEST_SUITE_P(
     Copies, MergeTest,
-    ::testing::Values(
+    testing::Values(
         MergeCase{"ZeroNumber", 'N', 5, 1, {"0.0", "2.5"}, number("2.5")},
         MergeCase{"BlankNumber", 'N', 5, 1, {"", "-3"}, number("-3")},
         MergeCase{"FilledNumberKept", 'N', 5, 1, {"4", "2.5"}, number("4")},
-        MergeCase{"FalseLogical", 'L', 1, 0, {"F", "T"}, testing::logical(true)},
-        MergeCase{"UnsetLogical", 'L', 1, 0, {"?", "y"}, testing::logical(true)},
-        MergeCase{"EmptyDate", 'D', 8, 0, {"", "20240131"}, testing::date("20240131")},
+        MergeCase{"FalseLogical", 'L', 1, 0, {"F", "T"}, test_support::logical(true)},
+        MergeCase{"UnsetLogical", 'L', 1, 0, {"?", "y"}, test_support::logical(true)},
+        MergeCase{"EmptyDate", 'D', 8, 0, {"", "20240131"}, test_support::date("20240131")},
         MergeCase{"BlankText", 'C', 4, 0, {"", "ab"}, text("ab  ")},
         MergeCase{"FilledTextKept", 'C', 4, 0, {"x", "ab"}, text("x   ")},
         MergeCase{"BlankMemo", 'M', 10, 0, {" \r\n\t", kMemo}, text(kMemo)},
@@ -224,8 +224,8 @@ TEST_F(RebuildTest, LeavesAMemoTableAloneWhenAnotherMemoDiffersOnlyInLetterCase)
 }
 
 TEST_F(RebuildTest, ValueOfAnotherTypeRaisesDataTypeErrorAndDefaultKeepsTheFirstCopy) {
-  testing::ScriptedErrors errors;
-  testing::TestContext ctx({.errors = &errors});
+  test_support::ScriptedErrors errors;
+  test_support::TestContext ctx({.errors = &errors});
   enter_company(ctx);
   DbfBuilder b;
   b.field("V", 'C', 4).field("V", 'N', 3);
@@ -236,15 +236,15 @@ TEST_F(RebuildTest, ValueOfAnotherTypeRaisesDataTypeErrorAndDefaultKeepsTheFirst
   ASSERT_EQ(errors.seen().size(), 1u);
   EXPECT_EQ(errors.seen()[0].sub_code, platform::kDataType);
   EXPECT_FALSE(errors.seen()[0].can_retry);
-  const auto dump = testing::dump_table(ctx.tables, ".\\firma7\\T.DBF");
+  const auto dump = test_support::dump_table(ctx.tables, ".\\firma7\\T.DBF");
   ASSERT_EQ(dump.records.size(), 1u);
   EXPECT_EQ(dump.records[0][0], text("    "));
 }
 
 TEST_F(RebuildTest, QuitFromDataTypeErrorLeavesTheOriginalAndTheBackup) {
-  testing::ScriptedErrors errors;
-  errors.answer(testing::ScriptedErrors::Answer::quit);
-  testing::TestContext ctx({.errors = &errors});
+  test_support::ScriptedErrors errors;
+  errors.answer(test_support::ScriptedErrors::Answer::quit);
+  test_support::TestContext ctx({.errors = &errors});
   enter_company(ctx);
   DbfBuilder b;
   b.field("V", 'C', 4).field("V", 'N', 3);

@@ -4,20 +4,20 @@
 
 #include "platform/errors/engine_error.h"
 #include "platform/program_exit.h"
-#include "repair/repair_fixture.h"
 #include "testing/captured_log.h"
+#include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::repair {
 namespace {
 
-using testing::as_log_bytes;
-using testing::DbfBuilder;
+using test_support::as_log_bytes;
+using test_support::DbfBuilder;
 
-class ScanTest : public ::testing::Test {
+class ScanTest : public testing::Test {
  protected:
   ScanTest() { enter_company(t); }
-  testing::TestContext t;
+  test_support::TestContext t;
 };
 
 TEST_F(ScanTest, WritesTheWorkedExampleLinesByteForByte) {
@@ -27,7 +27,7 @@ TEST_F(ScanTest, WritesTheWorkedExampleLinesByteForByte) {
 
   CHECASTRU(t.ctx, kVdir);
 
-  EXPECT_EQ(t.log.bytes(), as_log_bytes(testing::worked_example_scan_lines()));
+  EXPECT_EQ(t.log.bytes(), as_log_bytes(test_support::worked_example_scan_lines()));
   EXPECT_TRUE(t.chain.frames().empty());
 }
 
@@ -68,7 +68,7 @@ struct DuplicateShape {
   std::vector<std::string> duplicated;
 };
 
-class ScanShapeTest : public ScanTest, public ::testing::WithParamInterface<DuplicateShape> {};
+class ScanShapeTest : public ScanTest, public testing::WithParamInterface<DuplicateShape> {};
 
 TEST_P(ScanShapeTest, ReportsHalfTheDuplicatedRowsAndEveryCopy) {
   DbfBuilder b;
@@ -82,25 +82,25 @@ TEST_P(ScanShapeTest, ReportsHalfTheDuplicatedRowsAndEveryCopy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ScanShapeTest,
-    ::testing::Values(DuplicateShape{"ThreeCopies",
-                                     {"X", "A", "X", "X"},
-                                     "         4 Nova=         2 Duplicados=         1",
-                                     {"X", "X", "X"}},
-                      DuplicateShape{"FourCopies",
-                                     {"X", "X", "X", "X"},
-                                     "         4 Nova=         1 Duplicados=         2",
-                                     {"X", "X", "X", "X"}},
-                      DuplicateShape{"TwoNamesTwice",
-                                     {"X", "Y", "Y", "X"},
-                                     "         4 Nova=         2 Duplicados=         2",
-                                     {"X", "Y", "Y", "X"}}),
+    testing::Values(DuplicateShape{"ThreeCopies",
+                                   {"X", "A", "X", "X"},
+                                   "         4 Nova=         2 Duplicados=         1",
+                                   {"X", "X", "X"}},
+                    DuplicateShape{"FourCopies",
+                                   {"X", "X", "X", "X"},
+                                   "         4 Nova=         1 Duplicados=         2",
+                                   {"X", "X", "X", "X"}},
+                    DuplicateShape{"TwoNamesTwice",
+                                   {"X", "Y", "Y", "X"},
+                                   "         4 Nova=         2 Duplicados=         2",
+                                   {"X", "Y", "Y", "X"}}),
     [](const auto& c) { return std::string(c.param.what); });
 
-class ScanAliasTest : public ::testing::TestWithParam<const char*> {};
+class ScanAliasTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(ScanAliasTest, BadAliasAlertsWithQuitAndDefaultAndDefaultPassesOver) {
-  testing::ScriptedErrors errors;
-  testing::TestContext t({.errors = &errors});
+  test_support::ScriptedErrors errors;
+  test_support::TestContext t({.errors = &errors});
   enter_company(t);
   put_table(t, GetParam(), clientes().build());
   put_table(t, "ZETA.DBF", clientes().build());
@@ -116,7 +116,7 @@ TEST_P(ScanAliasTest, BadAliasAlertsWithQuitAndDefaultAndDefaultPassesOver) {
   EXPECT_NE(t.log.bytes().find("Arquivo:ZETA.DBF"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ScanAliasTest, ::testing::Values("2008VEND.DBF", "CAD-01.DBF"));
+INSTANTIATE_TEST_SUITE_P(Names, ScanAliasTest, testing::Values("2008VEND.DBF", "CAD-01.DBF"));
 
 TEST_F(ScanTest, QuitInAnAlertEndsTheScanWithCalledFromLines) {
   put_table(t, "CAD-01.DBF", clientes().build());

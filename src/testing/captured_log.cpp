@@ -1,6 +1,6 @@
 #include "testing/captured_log.h"
 
-namespace campofix::testing {
+namespace campofix::test_support {
 
 std::vector<std::string> CapturedLog::lines() const {
   std::vector<std::string> out;
@@ -19,4 +19,4 @@ std::string as_log_bytes(const std::vector<std::string>& lines) {
   return out;
 }
 
-}  // namespace campofix::testing
+}  // namespace campofix::test_support

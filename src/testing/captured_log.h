@@ -8,7 +8,7 @@
 
 #include "platform/console/line_output.h"
 
-namespace campofix::testing {
+namespace campofix::test_support {
 
 class CapturedLog final : public platform::LogSink {
  public:
@@ -27,4 +27,4 @@ class CapturedLog final : public platform::LogSink {
 // "a", "b" -> "\r\na\r\nb": the bytes those lines make, for expected values.
 std::string as_log_bytes(const std::vector<std::string>& lines);
 
-}  // namespace campofix::testing
+}  // namespace campofix::test_support

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace campofix::testing {
+namespace campofix::test_support {
 namespace {
 
 constexpr std::size_t kBlock = 512;
@@ -123,4 +123,4 @@ DbfImage every_type_sample() {
       .build();
 }
 
-}  // namespace campofix::testing
+}  // namespace campofix::test_support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace campofix::testing {
+namespace campofix::test_support {
 
 struct DbfImage {
   std::string dbf;
@@ -53,4 +53,4 @@ class DbfBuilder {
 // "1,50" in N, "00000000" in D, "x" in L), a memo over two blocks and a deleted record.
 DbfImage every_type_sample();
 
-}  // namespace campofix::testing
+}  // namespace campofix::test_support

@@ -2,7 +2,7 @@
 
 #include "platform/program_exit.h"
 
-namespace campofix::testing {
+namespace campofix::test_support {
 
 platform::Choice ScriptedErrors::handle(const platform::EngineError& error) {
   seen_.push_back(error);
@@ -16,4 +16,4 @@ platform::Choice ScriptedErrors::handle(const platform::EngineError& error) {
   throw platform::ProgramExit{1};
 }
 
-}  // namespace campofix::testing
+}  // namespace campofix::test_support

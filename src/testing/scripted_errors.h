@@ -8,7 +8,7 @@
 
 #include "platform/errors/error_handler.h"
 
-namespace campofix::testing {
+namespace campofix::test_support {
 
 class ScriptedErrors final : public platform::ErrorHandler {
  public:
@@ -23,4 +23,4 @@ class ScriptedErrors final : public platform::ErrorHandler {
   std::vector<platform::EngineError> seen_;
 };
 
-}  // namespace campofix::testing
+}  // namespace campofix::test_support

@@ -1,6 +1,6 @@
 #include "testing/table_dump.h"
 
-namespace campofix::testing {
+namespace campofix::test_support {
 
 TableDump dump_table(platform::TableEngine& tables, std::string_view name) {
   TableDump dump;
@@ -26,4 +26,4 @@ platform::Value date(std::string yyyymmdd) {
 }
 platform::Value logical(bool b) { return platform::Value::logical(b); }
 
-}  // namespace campofix::testing
+}  // namespace campofix::test_support

@@ -9,7 +9,7 @@
 #include "platform/table/table_engine.h"
 #include "platform/table/value.h"
 
-namespace campofix::testing {
+namespace campofix::test_support {
 
 struct TableDump {
   bool opened = false;
@@ -26,4 +26,4 @@ platform::Value number(std::string_view digits);
 platform::Value date(std::string yyyymmdd);
 platform::Value logical(bool b);
 
-}  // namespace campofix::testing
+}  // namespace campofix::test_support

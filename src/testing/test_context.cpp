@@ -1,6 +1,6 @@
 #include "testing/test_context.h"
 
-namespace campofix::testing {
+namespace campofix::test_support {
 
 TestContext::TestContext(TestContextOptions options)
     : terminal(options.rows, options.columns, clock),
@@ -26,4 +26,4 @@ void TestContext::put_file(const std::string& path, std::string_view bytes) {
   memory.add_file(path, bytes);
 }
 
-}  // namespace campofix::testing
+}  // namespace campofix::test_support

@@ -1,7 +1,7 @@
 // The whole program's platform in-process, for tests: a virtual clock, a scripted 25x80
 // terminal, the console, an in-memory file system, the default error handler and the table
 // engine, with a platform::Context referencing them. Two lines set a test up:
-//   testing::TestContext t;
+//   test_support::TestContext t;
 //   repair::CHECASTRU(t.ctx, ".\\firma7\\");
 // With options the engine and the context run on another file system (a FaultyFileSystem
 // over a MemoryFileSystem the test owns; `memory`, file() and put_file() are then unused)
@@ -21,7 +21,7 @@
 #include "platform/table/table_engine.h"
 #include "testing/captured_log.h"
 
-namespace campofix::testing {
+namespace campofix::test_support {
 
 struct TestContextOptions {
   int rows = 25;
@@ -55,4 +55,4 @@ struct TestContext {
   platform::Context ctx;
 };
 
-}  // namespace campofix::testing
+}  // namespace campofix::test_support

@@ -1,6 +1,6 @@
 #include "testing/worked_example.h"
 
-namespace campofix::testing {
+namespace campofix::test_support {
 
 DbfBuilder worked_example_fields() {
   DbfBuilder b;
@@ -39,4 +39,4 @@ std::vector<std::string> worked_example_scan_lines() {
           ""};
 }
 
-}  // namespace campofix::testing
+}  // namespace campofix::test_support

@@ -8,7 +8,7 @@
 
 #include "testing/dbf_builder.h"
 
-namespace campofix::testing {
+namespace campofix::test_support {
 
 // CODIGO N 6, NOME C 40, CIDADE C 20, nome C 30, VALOR N 12 2, " CIDADE\0xy" C 25, NOME C 40.
 DbfBuilder worked_example_fields();
@@ -17,4 +17,4 @@ DbfBuilder worked_example_fields();
 // conversion of that company (so the backup directory is made).
 std::vector<std::string> worked_example_scan_lines();
 
-}  // namespace campofix::testing
+}  // namespace campofix::test_support

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "platform/console/keys.h"
+#include "testing/viewer_harness.h"
+#include "testing/viewer_pages.h"
 #include "viewer/line_reader.h"
 #include "viewer/memory_file.h"
-#include "viewer/viewer_harness.h"
-#include "viewer/viewer_pages.h"
 
 namespace campofix::viewer {
 namespace {
 
 namespace keys = platform::keys;
-using testing::ViewerHarness;
+using test_support::ViewerHarness;
 
 constexpr std::int64_t kPage = 23;
 
@@ -79,7 +79,7 @@ TEST(ViewerBoundTest, EndOfAGigabyteRunLogShowsItsLastLines) {
 TEST(ViewerBoundTest, AShortPageStopsReadingAtTheEndOfTheFile) {
   ViewerHarness h;
   h.press({keys::kEsc});
-  h.run(testing::text_file({"one", "two", "three"}));
+  h.run(test_support::text_file({"one", "two", "three"}));
   EXPECT_EQ(h.terminal.waits[0].counts.reads, 3);
 }
 

@@ -4,28 +4,29 @@
 #include <vector>
 
 #include "platform/console/keys.h"
-#include "viewer/viewer_harness.h"
-#include "viewer/viewer_pages.h"
+#include "testing/viewer_harness.h"
+#include "testing/viewer_pages.h"
 
 namespace campofix::viewer {
 namespace {
 
 namespace keys = platform::keys;
-using testing::ViewerHarness;
+using test_support::ViewerHarness;
 
 TEST(ViewerKeysTest, PgDnShowsTheNextPageAndPgUpTheFirst) {
-  const std::vector<std::string> lines = testing::numbered(60);
+  const std::vector<std::string> lines = test_support::numbered(60);
   ViewerHarness h;
   h.press({keys::kPgDn, keys::kPgDn, keys::kPgDn, keys::kPgUp, keys::kPgUp, keys::kEsc});
-  h.run(testing::text_file(lines));
+  h.run(test_support::text_file(lines));
 
   ASSERT_EQ(h.terminal.waits.size(), 6u);
   const std::vector<int> first_lines = {0, 23, 46, 46, 23, 0};
   for (std::size_t k = 0; k < first_lines.size(); ++k) {
     SCOPED_TRACE("wait " + std::to_string(k));
-    testing::expect_page(h.terminal.waits[k].screen, testing::page_from(lines, first_lines[k]));
+    test_support::expect_page(h.terminal.waits[k].screen,
+                              test_support::page_from(lines, first_lines[k]));
   }
-  testing::expect_screen(h.terminal.waits[1].screen, testing::page_from(lines, 23), 1, 7);
+  test_support::expect_screen(h.terminal.waits[1].screen, test_support::page_from(lines, 23), 1, 7);
 }
 
 struct EndCase {
@@ -36,63 +37,67 @@ struct EndCase {
 };
 
 TEST(ViewerKeysTest, EndShowsTheLastLinesOrTheFirstPage) {
-  const std::vector<std::string> log = testing::company_lines(1, 3);
+  const std::vector<std::string> log = test_support::company_lines(1, 3);
   const std::vector<EndCase> cases = {
-      {"fewer lines than a page", testing::text_file(testing::numbered(10)), testing::numbered(10),
-       0},
-      {"a page of lines", testing::text_file(testing::numbered(23)), testing::numbered(23), 0},
-      {"one more than a page", testing::text_file(testing::numbered(24)), testing::numbered(24), 1},
-      {"a long file", testing::text_file(testing::numbered(60)), testing::numbered(60), 37},
-      {"a run log: the lines before its end mark", testing::run_log(log),
-       testing::lines_in_run_log(log), 4},
+      {"fewer lines than a page", test_support::text_file(test_support::numbered(10)),
+       test_support::numbered(10), 0},
+      {"a page of lines", test_support::text_file(test_support::numbered(23)),
+       test_support::numbered(23), 0},
+      {"one more than a page", test_support::text_file(test_support::numbered(24)),
+       test_support::numbered(24), 1},
+      {"a long file", test_support::text_file(test_support::numbered(60)),
+       test_support::numbered(60), 37},
+      {"a run log: the lines before its end mark", test_support::run_log(log),
+       test_support::lines_in_run_log(log), 4},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
     ViewerHarness h;
     h.press({keys::kEnd, keys::kEsc});
     h.run(c.bytes);
-    testing::expect_page(h.terminal.waits[1].screen, testing::page_from(c.lines, c.first_line));
+    test_support::expect_page(h.terminal.waits[1].screen,
+                              test_support::page_from(c.lines, c.first_line));
   }
 }
 
 TEST(ViewerKeysTest, DownAfterEndOnARunLogAddsTheRowOfTheEndMark) {
-  const std::vector<std::string> log = testing::company_lines(1, 3);
-  const std::vector<std::string> lines = testing::lines_in_run_log(log);
+  const std::vector<std::string> log = test_support::company_lines(1, 3);
+  const std::vector<std::string> lines = test_support::lines_in_run_log(log);
   ViewerHarness h;
   h.press({keys::kEnd});
   // Fifteen Down arrows bring the highlight from row 7 to the edge, where the last scrolls.
   h.press(keys::kDown, 15);
   h.press({keys::kDown, keys::kPgDn, keys::kEsc});
-  h.run(testing::run_log(log));
+  h.run(test_support::run_log(log));
 
   const auto& waits = h.terminal.waits;
   ASSERT_EQ(waits.size(), 19u);
-  testing::expect_page(waits[1].screen, testing::page_from(lines, 4));
+  test_support::expect_page(waits[1].screen, test_support::page_from(lines, 4));
   EXPECT_EQ(waits[1].screen.text_row(23).substr(2, 20), "Arquivos convertidos");
-  testing::expect_page(waits[16].screen, testing::page_from(lines, 5));
+  test_support::expect_page(waits[16].screen, test_support::page_from(lines, 5));
   EXPECT_EQ(waits[16].screen.text_row(22).substr(2, 20), "Arquivos convertidos");
   // The page reached the end of the file: Down and PgDn do nothing more.
-  EXPECT_EQ(testing::cells(waits[17].screen), testing::cells(waits[16].screen));
-  EXPECT_EQ(testing::cells(waits[18].screen), testing::cells(waits[16].screen));
+  EXPECT_EQ(test_support::cells(waits[17].screen), test_support::cells(waits[16].screen));
+  EXPECT_EQ(test_support::cells(waits[18].screen), test_support::cells(waits[16].screen));
 }
 
 TEST(ViewerKeysTest, UpAndPgUpAtTheTopOnlyRepaint) {
-  const std::vector<std::string> lines = testing::numbered(60);
+  const std::vector<std::string> lines = test_support::numbered(60);
   ViewerHarness h;
   // PgUp acts at once; Up acts once the highlight stands on row 1 (six presses from 7).
   h.press({keys::kPgUp});
   h.press(keys::kUp, 8);
   h.press({keys::kEsc});
-  h.run(testing::text_file(lines));
+  h.run(test_support::text_file(lines));
 
   const auto& waits = h.terminal.waits;
   ASSERT_EQ(waits.size(), 10u);
   for (std::size_t k = 1; k < waits.size(); ++k) {
     SCOPED_TRACE("wait " + std::to_string(k));
-    testing::expect_page(waits[k].screen, testing::page_from(lines, 0));
+    test_support::expect_page(waits[k].screen, test_support::page_from(lines, 0));
     EXPECT_EQ(waits[k].counts.reads, waits[0].counts.reads);
   }
-  testing::expect_screen(waits[9].screen, testing::page_from(lines, 0), 1, 1);
+  test_support::expect_screen(waits[9].screen, test_support::page_from(lines, 0), 1, 1);
 }
 
 struct PanCase {
@@ -136,9 +141,9 @@ TEST(ViewerKeysTest, PansInStepsOfEightBetweenOneAnd512) {
     ViewerHarness h;
     for (int key : c.keys) h.press({key});
     h.press({keys::kEsc});
-    h.run(testing::text_file(lines));
+    h.run(test_support::text_file(lines));
     const platform::Screen& screen = h.terminal.waits.back().screen;
-    testing::expect_page(screen, testing::page_from(lines, 0), c.col_offset);
+    test_support::expect_page(screen, test_support::page_from(lines, 0), c.col_offset);
   }
 }
 
@@ -149,7 +154,7 @@ struct HighlightStep {
 };
 
 TEST(ViewerHighlightTest, MovesOverTheMiddleRowsAndScrollsAtTheEdges) {
-  const std::vector<std::string> lines = testing::numbered(60);
+  const std::vector<std::string> lines = test_support::numbered(60);
   std::vector<HighlightStep> steps;
   auto add = [&](int key, int times, int first_row, int row_step, int first_line, int line_step) {
     for (int i = 0; i < times; ++i)
@@ -165,29 +170,30 @@ TEST(ViewerHighlightTest, MovesOverTheMiddleRowsAndScrollsAtTheEdges) {
   ViewerHarness h;
   for (const HighlightStep& s : steps) h.press({s.key});
   h.press({keys::kEsc});
-  h.run(testing::text_file(lines));
+  h.run(test_support::text_file(lines));
 
   ASSERT_EQ(h.terminal.waits.size(), steps.size() + 1);
-  testing::expect_screen(h.terminal.waits[0].screen, testing::page_from(lines, 0), 1, 7);
+  test_support::expect_screen(h.terminal.waits[0].screen, test_support::page_from(lines, 0), 1, 7);
   for (std::size_t k = 0; k < steps.size(); ++k) {
     SCOPED_TRACE("after key " + std::to_string(k + 1));
-    testing::expect_screen(h.terminal.waits[k + 1].screen,
-                           testing::page_from(lines, steps[k].first_line), 1, steps[k].row);
+    test_support::expect_screen(h.terminal.waits[k + 1].screen,
+                                test_support::page_from(lines, steps[k].first_line), 1,
+                                steps[k].row);
   }
 }
 
 TEST(ViewerKeysTest, FunctionKeysAndAltAOnlyRepaint) {
-  const std::vector<std::string> lines = testing::numbered(60);
+  const std::vector<std::string> lines = test_support::numbered(60);
   constexpr int kPollsPerPaint = 24;  // one before each of 23 rows, one after
   for (int key :
        {keys::kF1, keys::kF2, keys::kF9, keys::kF10, keys::kF11, keys::kF12, keys::kAltA}) {
     SCOPED_TRACE("key " + std::to_string(key));
     ViewerHarness h;
     h.press({keys::kPgDn, key, keys::kEsc});
-    h.run(testing::text_file(lines));
+    h.run(test_support::text_file(lines));
     const auto& waits = h.terminal.waits;
     ASSERT_EQ(waits.size(), 3u);
-    EXPECT_EQ(testing::cells(waits[2].screen), testing::cells(waits[1].screen));
+    EXPECT_EQ(test_support::cells(waits[2].screen), test_support::cells(waits[1].screen));
     EXPECT_EQ(waits[2].counts.reads, waits[1].counts.reads);
     // A key of the table repaints, then the line-highlight state paints again.
     EXPECT_EQ(waits[2].polls - waits[1].polls, 2 * kPollsPerPaint);
@@ -195,7 +201,7 @@ TEST(ViewerKeysTest, FunctionKeysAndAltAOnlyRepaint) {
   // Any other key goes straight back to the line-highlight state.
   ViewerHarness h;
   h.press({'x', keys::kEsc});
-  h.run(testing::text_file(lines));
+  h.run(test_support::text_file(lines));
   EXPECT_EQ(h.terminal.waits[1].polls - h.terminal.waits[0].polls, kPollsPerPaint);
 }
 
@@ -208,9 +214,9 @@ TEST(ViewerKeysTest, EmptyAndEndMarkOnlyFilesShowOneEmptyPage) {
     h.press({keys::kEsc});
     h.run(bytes);
     const auto& waits = h.terminal.waits;
-    testing::expect_screen(waits[0].screen, testing::page_from({}, 0), 1, 7);
-    for (const testing::Wait& wait : waits)
-      EXPECT_EQ(testing::cells(wait.screen), testing::cells(waits[0].screen));
+    test_support::expect_screen(waits[0].screen, test_support::page_from({}, 0), 1, 7);
+    for (const test_support::Wait& wait : waits)
+      EXPECT_EQ(test_support::cells(wait.screen), test_support::cells(waits[0].screen));
   }
 }
 

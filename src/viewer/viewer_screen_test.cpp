@@ -7,31 +7,31 @@
 #include "platform/console/keys.h"
 #include "platform/files/memory_file_system.h"
 #include "platform/program_exit.h"
+#include "testing/viewer_harness.h"
+#include "testing/viewer_pages.h"
 #include "viewer/viewer.h"
-#include "viewer/viewer_harness.h"
-#include "viewer/viewer_pages.h"
 
 namespace campofix::viewer {
 namespace {
 
 namespace keys = platform::keys;
-using testing::ViewerHarness;
+using test_support::ViewerHarness;
 
 TEST(ViewerScreenTest, ShowsTheFirstPageOfARunLogCellByCell) {
-  const std::vector<std::string> lines = testing::company_lines(1, 3);
+  const std::vector<std::string> lines = test_support::company_lines(1, 3);
   ViewerHarness h;
   h.press({keys::kEsc});
-  h.run(testing::run_log(lines));
+  h.run(test_support::run_log(lines));
 
   ASSERT_EQ(h.terminal.waits.size(), 1u);
-  const testing::Wait& wait = h.terminal.waits[0];
+  const test_support::Wait& wait = h.terminal.waits[0];
   // Row 7 holds an empty line, so no cell is highlighted.
-  testing::expect_screen(wait.screen, testing::page_from(testing::lines_in_run_log(lines), 0), 1,
-                         7);
+  test_support::expect_screen(
+      wait.screen, test_support::page_from(test_support::lines_in_run_log(lines), 0), 1, 7);
   EXPECT_EQ(wait.cursor.shape, 0);
   EXPECT_EQ(h.opened_path, "converte.txt");
   // Esc leaves the screen as drawn, closes the file and shows the cursor again.
-  EXPECT_EQ(testing::cells(h.console.screen()), testing::cells(wait.screen));
+  EXPECT_EQ(test_support::cells(h.console.screen()), test_support::cells(wait.screen));
   EXPECT_TRUE(h.counts.closed);
   EXPECT_EQ(h.console.cursor_shape(), 1);
   EXPECT_TRUE(h.chain.frames().empty());
@@ -41,16 +41,16 @@ TEST(ViewerScreenTest, HighlightsTheBytesOfTheRowOnly) {
   const std::vector<std::string> lines = {"a\tb", "", "two", "", "", "", "seventh line", "x"};
   ViewerHarness h;
   h.press({keys::kEsc});
-  h.run(testing::text_file(lines));
+  h.run(test_support::text_file(lines));
   // The tab is shown raw, as its own glyph byte.
-  testing::expect_screen(h.terminal.waits[0].screen, testing::page_from(lines, 0), 1, 7);
+  test_support::expect_screen(h.terminal.waits[0].screen, test_support::page_from(lines, 0), 1, 7);
 }
 
 TEST(ViewerScreenTest, EscDuringAPaintLeavesTheRowsNotYetDrawnBlank) {
-  const std::vector<std::string> lines = testing::numbered(60);
+  const std::vector<std::string> lines = test_support::numbered(60);
   ViewerHarness h;
   h.terminal.press_during_paint(5, keys::kEsc);
-  h.run(testing::text_file(lines));
+  h.run(test_support::text_file(lines));
 
   EXPECT_TRUE(h.terminal.waits.empty());
   const platform::Screen& screen = h.console.screen();
@@ -67,25 +67,25 @@ TEST(ViewerScreenTest, EscDuringAPaintLeavesTheRowsNotYetDrawnBlank) {
 }
 
 TEST(ViewerScreenTest, AKeyDuringAPaintTakesEffectAtOnce) {
-  const std::vector<std::string> lines = testing::numbered(60);
+  const std::vector<std::string> lines = test_support::numbered(60);
   ViewerHarness h;
   h.terminal.press_during_paint(5, keys::kPgDn);
   h.press({keys::kEsc});
-  h.run(testing::text_file(lines));
+  h.run(test_support::text_file(lines));
 
   ASSERT_EQ(h.terminal.waits.size(), 1u);
-  testing::expect_screen(h.terminal.waits[0].screen, testing::page_from(lines, 23), 1, 7);
+  test_support::expect_screen(h.terminal.waits[0].screen, test_support::page_from(lines, 23), 1, 7);
 }
 
 TEST(ViewerScreenTest, KeysTypedBeforeAPaintAreDiscarded) {
-  const std::vector<std::string> lines = testing::numbered(60);
+  const std::vector<std::string> lines = test_support::numbered(60);
   ViewerHarness h;
   h.scripted.type(keys::kPgDn);  // already waiting when the first paint starts
   h.press({keys::kEsc});
-  h.run(testing::text_file(lines));
+  h.run(test_support::text_file(lines));
 
   ASSERT_EQ(h.terminal.waits.size(), 1u);
-  testing::expect_page(h.terminal.waits[0].screen, testing::page_from(lines, 0));
+  test_support::expect_page(h.terminal.waits[0].screen, test_support::page_from(lines, 0));
 }
 
 TEST(ViewerScreenTest, DrawsAndSaysNothingWhenTheFileCannotBeOpened) {
@@ -95,28 +95,29 @@ TEST(ViewerScreenTest, DrawsAndSaysNothingWhenTheFileCannotBeOpened) {
   h.press({keys::kEsc});
   READTEXT(h.console, fs, "converte.txt");
 
-  EXPECT_EQ(testing::cells(h.console.screen()), testing::cells(before));
+  EXPECT_EQ(test_support::cells(h.console.screen()), test_support::cells(before));
   EXPECT_EQ(h.scripted.keys_left(), 1u);
   EXPECT_EQ(h.console.cursor_shape(), 1);
 }
 
 TEST(ViewerScreenTest, ShowsAFileOfTheFileSystem) {
-  const std::vector<std::string> lines = testing::company_lines(4, 4);
+  const std::vector<std::string> lines = test_support::company_lines(4, 4);
   ViewerHarness h;
   platform::MemoryFileSystem fs;
-  fs.add_file("converte.txt", testing::run_log(lines));
+  fs.add_file("converte.txt", test_support::run_log(lines));
   h.press({keys::kEsc});
   READTEXT(h.console, fs, "converte.txt");
 
   ASSERT_EQ(h.terminal.waits.size(), 1u);
-  testing::expect_screen(h.terminal.waits[0].screen,
-                         testing::page_from(testing::lines_in_run_log(lines), 0), 1, 7);
+  test_support::expect_screen(h.terminal.waits[0].screen,
+                              test_support::page_from(test_support::lines_in_run_log(lines), 0), 1,
+                              7);
 }
 
 TEST(ViewerScreenTest, CancelKeyEndsTheProgramWithTheFileClosedAndTheCursorBack) {
   ViewerHarness h;
   h.press({keys::kPgDn, keys::kAltC});
-  EXPECT_THROW(h.run(testing::text_file(testing::numbered(60))), platform::ProgramExit);
+  EXPECT_THROW(h.run(test_support::text_file(test_support::numbered(60))), platform::ProgramExit);
   EXPECT_TRUE(h.counts.closed);
   EXPECT_EQ(h.console.cursor_shape(), 1);
   EXPECT_TRUE(h.chain.frames().empty());
@@ -131,7 +132,7 @@ struct GeometryCase {
 };
 
 TEST(ViewerGeometryTest, FollowsTheConsoleSize) {
-  const std::vector<std::string> lines = testing::numbered(60);
+  const std::vector<std::string> lines = test_support::numbered(60);
   const std::vector<GeometryCase> cases = {
       {25, 80, 27, 7, 22}, {30, 100, 37, 7, 27}, {10, 40, 7, 4, 7}, {5, 20, 0, 1, 2}};
   for (const GeometryCase& c : cases) {
@@ -140,7 +141,7 @@ TEST(ViewerGeometryTest, FollowsTheConsoleSize) {
     // Down arrows to the lower edge: the last one scrolls the page by a line.
     h.press(keys::kDown, c.last_row - c.start_row);
     h.press({keys::kEsc});
-    h.run(testing::text_file(lines));
+    h.run(test_support::text_file(lines));
 
     const int n = c.rows - 2;
     const int width = c.columns - 3;
@@ -159,11 +160,11 @@ TEST(ViewerGeometryTest, FollowsTheConsoleSize) {
                     .substr(0, static_cast<std::size_t>(width)))
           << "row " << r;
     }
-    EXPECT_EQ(first.colour_row(c.start_row)[2], testing::kHighlight);
+    EXPECT_EQ(first.colour_row(c.start_row)[2], test_support::kHighlight);
 
     const platform::Screen& last = h.terminal.waits.back().screen;
     EXPECT_EQ(last.text_row(1).substr(2, 8), "line 001");
-    EXPECT_EQ(last.colour_row(c.last_row)[2], testing::kHighlight);
+    EXPECT_EQ(last.colour_row(c.last_row)[2], test_support::kHighlight);
   }
 }
 
@@ -188,18 +189,18 @@ TEST(ViewerGeometryTest, ShowsNothingOnConsolesAndWindowsTooSmallOrOutside) {
     ViewerHarness h(c.rows, c.columns);
     const platform::Screen before = h.console.screen();
     h.press({keys::kEsc});
-    h.run(testing::text_file({"a", "b"}), c.window);
-    EXPECT_EQ(testing::cells(h.console.screen()), testing::cells(before));
+    h.run(test_support::text_file({"a", "b"}), c.window);
+    EXPECT_EQ(test_support::cells(h.console.screen()), test_support::cells(before));
     EXPECT_EQ(h.opened_path, "");
     EXPECT_EQ(h.scripted.keys_left(), 1u);
   }
 }
 
 TEST(ViewerGeometryTest, AWindowPlacesThePageAndItsHighlight) {
-  const std::vector<std::string> lines = testing::numbered(60);
+  const std::vector<std::string> lines = test_support::numbered(60);
   ViewerHarness h;
   h.press({keys::kEsc});
-  h.run(testing::text_file(lines), ViewWindow{2, 4, 12, 50});
+  h.run(test_support::text_file(lines), ViewWindow{2, 4, 12, 50});
 
   const platform::Screen& screen = h.terminal.waits[0].screen;
   // Nine page rows of 44 bytes from column 6; the area cleared ends at column 48, so a
@@ -209,8 +210,8 @@ TEST(ViewerGeometryTest, AWindowPlacesThePageAndItsHighlight) {
   EXPECT_EQ(screen.text_row(11).substr(6, 45),
             (lines[8] + std::string(44, ' ')).substr(0, 44) + ".");
   EXPECT_EQ(screen.text_row(12).substr(6, 8), "........");
-  EXPECT_EQ(screen.colour_row(9)[6], testing::kHighlight);
-  EXPECT_EQ(screen.colour_row(9)[5], testing::kCaller);
+  EXPECT_EQ(screen.colour_row(9)[6], test_support::kHighlight);
+  EXPECT_EQ(screen.colour_row(9)[5], test_support::kCaller);
 }
 
 }  // namespace

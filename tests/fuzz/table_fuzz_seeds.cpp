@@ -9,7 +9,7 @@
 
 namespace {
 
-void write_seed(const std::string& path, const campofix::testing::DbfImage& image) {
+void write_seed(const std::string& path, const campofix::test_support::DbfImage& image) {
   std::ofstream out(path, std::ios::binary);
   const std::size_t n = image.dbf.size();
   out.put(static_cast<char>(n & 0xFF));
@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
     std::cerr << "usage: table_fuzz_seeds DIRECTORY\n";
     return 2;
   }
-  using campofix::testing::DbfBuilder;
+  using campofix::test_support::DbfBuilder;
   const std::string dir = argv[1];
-  write_seed(dir + "/every_type", campofix::testing::every_type_sample());
+  write_seed(dir + "/every_type", campofix::test_support::every_type_sample());
   write_seed(dir + "/wide_char", DbfBuilder()
                                      .field("TEXTO", 'C', 300)
                                      .field("nome", 'C', 3)

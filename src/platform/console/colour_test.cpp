@@ -10,7 +10,7 @@ struct NotationCase {
   int expected;  // -1: refused
 };
 
-class ColourNotationTest : public ::testing::TestWithParam<NotationCase> {};
+class ColourNotationTest : public testing::TestWithParam<NotationCase> {};
 
 TEST_P(ColourNotationTest, GivesTheColourByte) {
   const auto colour = parse_colour(GetParam().notation);
@@ -23,15 +23,15 @@ TEST_P(ColourNotationTest, GivesTheColourByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColourNotationTest,
-                         ::testing::Values(NotationCase{"W/B", 0x17}, NotationCase{"b/w", 0x71},
-                                           NotationCase{"N/W", 0x70}, NotationCase{"W+/B+", 0x1F},
-                                           NotationCase{"W+/N*", 0x8F}, NotationCase{"+W/B", 0x1F},
-                                           NotationCase{"W/B*+", 0x9F}, NotationCase{"*n/w", 0xF0},
-                                           NotationCase{"BG/RB", 0x53}, NotationCase{"gr/bg", 0x36},
-                                           NotationCase{"GB/BR", 0x53}, NotationCase{"R/G", 0x24},
-                                           NotationCase{"W", 0x07}, NotationCase{"/W", 0x70},
-                                           NotationCase{" W / B ", 0x17}, NotationCase{"X/B", -1},
-                                           NotationCase{"W/BB", -1}, NotationCase{"NW/B", -1}));
+                         testing::Values(NotationCase{"W/B", 0x17}, NotationCase{"b/w", 0x71},
+                                         NotationCase{"N/W", 0x70}, NotationCase{"W+/B+", 0x1F},
+                                         NotationCase{"W+/N*", 0x8F}, NotationCase{"+W/B", 0x1F},
+                                         NotationCase{"W/B*+", 0x9F}, NotationCase{"*n/w", 0xF0},
+                                         NotationCase{"BG/RB", 0x53}, NotationCase{"gr/bg", 0x36},
+                                         NotationCase{"GB/BR", 0x53}, NotationCase{"R/G", 0x24},
+                                         NotationCase{"W", 0x07}, NotationCase{"/W", 0x70},
+                                         NotationCase{" W / B ", 0x17}, NotationCase{"X/B", -1},
+                                         NotationCase{"W/BB", -1}, NotationCase{"NW/B", -1}));
 
 TEST(ColourSettingTest, StartsWithTheFivePairs) {
   const ColourSetting setting;

@@ -11,7 +11,7 @@
 namespace campofix::platform {
 namespace {
 
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public testing::Test {
  protected:
   VirtualClock clock_;
   ScriptedTerminal terminal_{25, 80, clock_};
@@ -110,7 +110,7 @@ TEST_F(ConsoleTest, ClearTypeaheadDropsTheKeysAlreadyTyped) {
   EXPECT_EQ(console_.wait_key(), 'c');
 }
 
-class CancelKeyTest : public ConsoleTest, public ::testing::WithParamInterface<int> {};
+class CancelKeyTest : public ConsoleTest, public testing::WithParamInterface<int> {};
 
 TEST_P(CancelKeyTest, EndsTheProgramAfterNamingTheProcedure) {
   CallFrame outer(chain_, "MAIN");
@@ -126,7 +126,7 @@ TEST_P(CancelKeyTest, EndsTheProgramAfterNamingTheProcedure) {
   EXPECT_EQ(row(1).substr(0, 22), "Cancelled at: READTEXT");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, CancelKeyTest, ::testing::Values(keys::kAltC, keys::kCtrlBreak));
+INSTANTIATE_TEST_SUITE_P(Keys, CancelKeyTest, testing::Values(keys::kAltC, keys::kCtrlBreak));
 
 TEST(KeysTest, AltGivesScanCodes) {
   EXPECT_EQ(keys::alt('A'), keys::kAltA);

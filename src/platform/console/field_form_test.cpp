@@ -14,7 +14,7 @@ namespace {
 using namespace keys;
 
 // One number field "999" at (2,10) and one text field "@!" of width 5 at (3,10).
-class FieldFormTest : public ::testing::Test {
+class FieldFormTest : public testing::Test {
  protected:
   void keys_in(std::initializer_list<int> typed) {
     for (int key : typed) terminal_.type(key);
@@ -43,7 +43,7 @@ struct NumberCase {
   int expected;
 };
 
-class NumberEditTest : public FieldFormTest, public ::testing::WithParamInterface<NumberCase> {};
+class NumberEditTest : public FieldFormTest, public testing::WithParamInterface<NumberCase> {};
 
 TEST_P(NumberEditTest, StoresTheEditedNumber) {
   for (int key : GetParam().typed) terminal_.type(key);
@@ -54,15 +54,15 @@ TEST_P(NumberEditTest, StoresTheEditedNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberEditTest,
-    ::testing::Values(NumberCase{"FirstDigitClearsTheField", {'4'}, 4},
-                      NumberCase{"MinusAndPointRefused", {'-', '.', '5', '.', '2'}, 52},
-                      NumberCase{"LettersRefused", {'x', '8'}, 8},
-                      NumberCase{"AfterAMoveDigitsOverwrite", {kEnd, '9'}, 9},
-                      NumberCase{"BackspaceDeletesLeft", {'1', '2', kBackspace}, 1},
-                      NumberCase{"DelDeletesAtTheCursor", {'1', '2', kHome, kDel}, 2},
-                      NumberCase{"CtrlYDeletesToTheEnd", {'1', '2', kHome, kRight, kCtrlY}, 1},
-                      NumberCase{"CtrlUGivesTheEntryValueBack", {'1', '2', kCtrlU}, 7},
-                      NumberCase{"InsertShiftsRight", {'1', '2', kHome, kIns, '5'}, 512}),
+    testing::Values(NumberCase{"FirstDigitClearsTheField", {'4'}, 4},
+                    NumberCase{"MinusAndPointRefused", {'-', '.', '5', '.', '2'}, 52},
+                    NumberCase{"LettersRefused", {'x', '8'}, 8},
+                    NumberCase{"AfterAMoveDigitsOverwrite", {kEnd, '9'}, 9},
+                    NumberCase{"BackspaceDeletesLeft", {'1', '2', kBackspace}, 1},
+                    NumberCase{"DelDeletesAtTheCursor", {'1', '2', kHome, kDel}, 2},
+                    NumberCase{"CtrlYDeletesToTheEnd", {'1', '2', kHome, kRight, kCtrlY}, 1},
+                    NumberCase{"CtrlUGivesTheEntryValueBack", {'1', '2', kCtrlU}, 7},
+                    NumberCase{"InsertShiftsRight", {'1', '2', kHome, kIns, '5'}, 512}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(FieldFormTest, ThreeDigitsFromTheFirstPositionGiveTheNumberAndLeave) {

@@ -29,7 +29,7 @@ struct SequenceCase {
   std::vector<int> keys;
 };
 
-class KeyDecoderTest : public ::testing::TestWithParam<SequenceCase> {};
+class KeyDecoderTest : public testing::TestWithParam<SequenceCase> {};
 
 TEST_P(KeyDecoderTest, GivesTheKeyCodes) {
   EXPECT_EQ(decode_all(GetParam().bytes), GetParam().keys);
@@ -133,7 +133,7 @@ const SequenceCase kSequences[] = {
     {"BrokenCsiThenKey", "\x1b[1\x1b[B", {kDown}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTest, ::testing::ValuesIn(kSequences),
+INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTest, testing::ValuesIn(kSequences),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(KeyDecoderGapTest, LoneEscWaitsForTheGap) {

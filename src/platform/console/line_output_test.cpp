@@ -18,7 +18,7 @@ class RecordingSink final : public LogSink {
   std::string bytes;
 };
 
-class LineOutputTest : public ::testing::Test {
+class LineOutputTest : public testing::Test {
  protected:
   Screen screen_{3, 10};
   CursorState cursor_;

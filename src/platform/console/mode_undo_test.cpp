@@ -10,7 +10,7 @@ namespace {
 
 void ignore_signal(int) {}
 
-class ModeUndoTest : public ::testing::Test {
+class ModeUndoTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(pipe(pipe_), 0); }
   void TearDown() override {

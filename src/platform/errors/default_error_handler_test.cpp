@@ -25,7 +25,7 @@ EngineError open_error(bool retry, bool use_default) {
   return error;
 }
 
-class AlertTest : public ::testing::Test {
+class AlertTest : public testing::Test {
  protected:
   // The rows of the alert as shown when the first key was read.
   std::string shown_rows() {
@@ -33,7 +33,7 @@ class AlertTest : public ::testing::Test {
     for (int r = 0; r < 25; ++r) all += t_.terminal.text_row(r) + "\n";
     return all;
   }
-  testing::TestContext t_;
+  test_support::TestContext t_;
 };
 
 TEST(EngineErrorTest, MessageAndOperatingSystemLine) {
@@ -51,7 +51,7 @@ struct ChoicesCase {
   const char* shown;
 };
 
-class AlertChoicesTest : public AlertTest, public ::testing::WithParamInterface<ChoicesCase> {};
+class AlertChoicesTest : public AlertTest, public testing::WithParamInterface<ChoicesCase> {};
 
 TEST_P(AlertChoicesTest, ShowsTheMessageAndTheAllowedChoices) {
   t_.terminal.type('q');
@@ -64,17 +64,17 @@ TEST_P(AlertChoicesTest, ShowsTheMessageAndTheAllowedChoices) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AlertChoicesTest,
-                         ::testing::Values(ChoicesCase{true, true, " Quit    Retry    Default "},
-                                           ChoicesCase{false, true, " Quit    Default "},
-                                           ChoicesCase{true, false, " Quit    Retry  "},
-                                           ChoicesCase{false, false, " Quit  "}));
+                         testing::Values(ChoicesCase{true, true, " Quit    Retry    Default "},
+                                         ChoicesCase{false, true, " Quit    Default "},
+                                         ChoicesCase{true, false, " Quit    Retry  "},
+                                         ChoicesCase{false, false, " Quit  "}));
 
 struct PickCase {
   std::vector<int> typed;
   Choice expected;
 };
 
-class AlertPickTest : public AlertTest, public ::testing::WithParamInterface<PickCase> {};
+class AlertPickTest : public AlertTest, public testing::WithParamInterface<PickCase> {};
 
 TEST_P(AlertPickTest, ChoosesByLetterOrArrowsAndEnter) {
   for (int key : GetParam().typed) t_.terminal.type(key);
@@ -84,12 +84,12 @@ TEST_P(AlertPickTest, ChoosesByLetterOrArrowsAndEnter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AlertPickTest,
-    ::testing::Values(PickCase{{'r'}, Choice::retry}, PickCase{{'R'}, Choice::retry},
-                      PickCase{{'d'}, Choice::use_default},
-                      PickCase{{kEsc, 'x', kEnd, 'D'}, Choice::use_default},
-                      PickCase{{kRight, kEnter}, Choice::retry},
-                      PickCase{{kRight, kRight, kRight, kEnter}, Choice::use_default},
-                      PickCase{{kRight, kRight, kLeft, kEnter}, Choice::retry}));
+    testing::Values(PickCase{{'r'}, Choice::retry}, PickCase{{'R'}, Choice::retry},
+                    PickCase{{'d'}, Choice::use_default},
+                    PickCase{{kEsc, 'x', kEnd, 'D'}, Choice::use_default},
+                    PickCase{{kRight, kEnter}, Choice::retry},
+                    PickCase{{kRight, kRight, kRight, kEnter}, Choice::use_default},
+                    PickCase{{kRight, kRight, kLeft, kEnter}, Choice::retry}));
 
 TEST_F(AlertTest, ALetterNotOfferedIsIgnored) {
   t_.terminal.type('d');
@@ -131,7 +131,7 @@ TEST_F(AlertTest, QuitWritesTheLinesAndErrorLogThenEnds) {
   EXPECT_EQ(status, 1);
   const std::vector<std::string> lines{"Error DBF/1001  Open error: CLIENTES.DBF", "(DOS Error 13)",
                                        "", "Called from CHECASTRU", "Called from MAIN"};
-  EXPECT_EQ(t_.log.bytes(), testing::as_log_bytes(lines));
+  EXPECT_EQ(t_.log.bytes(), test_support::as_log_bytes(lines));
   EXPECT_EQ(t_.file("error.log"),
             "Error DBF/1001  Open error: CLIENTES.DBF\r\n(DOS Error 13)\r\n\r\n"
             "Called from CHECASTRU\r\nCalled from MAIN\r\n");

@@ -11,16 +11,16 @@
 namespace campofix::platform {
 namespace {
 
-using testing::DbfImage;
+using test_support::DbfImage;
 
-using testing::every_type_sample;
+using test_support::every_type_sample;
 
 // Opens, reads every field, appends and closes; the sub-codes the handler saw.
 std::vector<int> exercise(const DbfImage& image) {
   MemoryFileSystem fs;
   fs.add_file("T.DBF", image.dbf);
   fs.add_file("T.DBT", image.dbt);
-  testing::ScriptedErrors errors;
+  test_support::ScriptedErrors errors;
   TableEngine engine(fs, errors);
   if (engine.open("T", false)) {
     const int fields = static_cast<int>(engine.structure().size());
@@ -83,7 +83,7 @@ TEST(DbfDamageTest, MemoPointersPastTheEndOrIntoTheHeaderReadEmpty) {
     MemoryFileSystem fs;
     fs.add_file("T.DBF", image.dbf);
     fs.add_file("T.DBT", image.dbt);
-    testing::ScriptedErrors errors;
+    test_support::ScriptedErrors errors;
     TableEngine engine(fs, errors);
     ASSERT_TRUE(engine.open("T", false));
     EXPECT_EQ(engine.read("OBS"), Value::text("")) << pointer;

@@ -7,14 +7,14 @@
 namespace campofix::platform {
 namespace {
 
-using testing::DbfBuilder;
+using test_support::DbfBuilder;
 
 struct NameCase {
   std::string bytes;  // up to 11 header name bytes
   std::string expected;
 };
 
-class FieldNameTest : public ::testing::TestWithParam<NameCase> {};
+class FieldNameTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(FieldNameTest, FollowsTheNameRule) {
   std::string bytes = GetParam().bytes;
@@ -23,13 +23,13 @@ TEST_P(FieldNameTest, FollowsTheNameRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldNameTest,
-                         ::testing::Values(NameCase{"NOME", "NOME"}, NameCase{"nome", "NOME"},
-                                           NameCase{"NoMe_1", "NOME_1"}, NameCase{"  NOME", "NOME"},
-                                           NameCase{"\t\r\nNOME", "NOME"},
-                                           NameCase{"NOME   ", "NOME"},
-                                           NameCase{std::string("NOME\0junk", 9), "NOME"},
-                                           NameCase{"ABCDEFGHIJK", "ABCDEFGHIJ"}, NameCase{"", ""},
-                                           NameCase{"\x80nome", "\x80NOME"}));
+                         testing::Values(NameCase{"NOME", "NOME"}, NameCase{"nome", "NOME"},
+                                         NameCase{"NoMe_1", "NOME_1"}, NameCase{"  NOME", "NOME"},
+                                         NameCase{"\t\r\nNOME", "NOME"},
+                                         NameCase{"NOME   ", "NOME"},
+                                         NameCase{std::string("NOME\0junk", 9), "NOME"},
+                                         NameCase{"ABCDEFGHIJK", "ABCDEFGHIJ"}, NameCase{"", ""},
+                                         NameCase{"\x80nome", "\x80NOME"}));
 
 Result<TableLayout> parse(const std::string& dbf) {
   const std::uint32_t length = header_length_of(dbf);
@@ -78,7 +78,7 @@ struct DamageCase {
   char byte;
 };
 
-class DbfDamageTest : public ::testing::TestWithParam<DamageCase> {};
+class DbfDamageTest : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(DbfDamageTest, IsCorruption) {
   std::string dbf =
@@ -89,16 +89,16 @@ TEST_P(DbfDamageTest, IsCorruption) {
   EXPECT_EQ(layout.status().code(), Errc::corrupt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DbfDamageTest,
-    ::testing::Values(DamageCase{"record length too long", 10, 11},
-                      DamageCase{"record length too short", 10, 9},
-                      DamageCase{"header length cuts the descriptors", 8, 64},
-                      DamageCase{"header length too small for any field", 8, 40},
-                      DamageCase{"header length past the file", 9, 2},
-                      DamageCase{"unknown type", 32 + 11, 'X'},
-                      DamageCase{"lower-case type", 64 + 11, 'n'}, DamageCase{"no field", 32, 0x0D},
-                      DamageCase{"field length changed", 32 + 16, 6}));
+INSTANTIATE_TEST_SUITE_P(Cases, DbfDamageTest,
+                         testing::Values(DamageCase{"record length too long", 10, 11},
+                                         DamageCase{"record length too short", 10, 9},
+                                         DamageCase{"header length cuts the descriptors", 8, 64},
+                                         DamageCase{"header length too small for any field", 8, 40},
+                                         DamageCase{"header length past the file", 9, 2},
+                                         DamageCase{"unknown type", 32 + 11, 'X'},
+                                         DamageCase{"lower-case type", 64 + 11, 'n'},
+                                         DamageCase{"no field", 32, 0x0D},
+                                         DamageCase{"field length changed", 32 + 16, 6}));
 
 TEST(DbfHeaderTest, AcceptsAMissingTerminatorAndAnExtraZero) {
   std::string dbf = DbfBuilder().field("A", 'C', 5).record({"x"}).build().dbf;

@@ -10,7 +10,7 @@ struct ParseCase {
   std::string expected;  // to_string()
 };
 
-class DecimalParseTest : public ::testing::TestWithParam<ParseCase> {};
+class DecimalParseTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(DecimalParseTest, ReadsWhatAFieldHolds) {
   EXPECT_EQ(Decimal::parse(GetParam().text).to_string(), GetParam().expected);
@@ -24,16 +24,16 @@ TEST_P(DecimalParseTest, ParsingInPlaceForgetsThePreviousNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecimalParseTest,
-    ::testing::Values(ParseCase{"    15", "15"}, ParseCase{"   -10.50", "-10.5"},
-                      ParseCase{"  0.05", "0.05"}, ParseCase{"      ", "0"}, ParseCase{"", "0"},
-                      ParseCase{"  -0.00", "0"}, ParseCase{"******", "0"},
-                      ParseCase{std::string(6, '\0'), "0"}, ParseCase{"  1,50", "1"},
-                      ParseCase{"007", "7"}, ParseCase{" +3.", "3"}, ParseCase{"  .5", "0.5"},
-                      ParseCase{"- 5", "0"}, ParseCase{"        -8", "-8"},
-                      ParseCase{"           12.75", "12.75"}, ParseCase{std::string(16, ' '), "0"},
-                      ParseCase{std::string("         \0\t5", 12), "5"},
-                      ParseCase{"123456789012345678901234567890.123456789",
-                                "123456789012345678901234567890.123456789"}));
+    testing::Values(ParseCase{"    15", "15"}, ParseCase{"   -10.50", "-10.5"},
+                    ParseCase{"  0.05", "0.05"}, ParseCase{"      ", "0"}, ParseCase{"", "0"},
+                    ParseCase{"  -0.00", "0"}, ParseCase{"******", "0"},
+                    ParseCase{std::string(6, '\0'), "0"}, ParseCase{"  1,50", "1"},
+                    ParseCase{"007", "7"}, ParseCase{" +3.", "3"}, ParseCase{"  .5", "0.5"},
+                    ParseCase{"- 5", "0"}, ParseCase{"        -8", "-8"},
+                    ParseCase{"           12.75", "12.75"}, ParseCase{std::string(16, ' '), "0"},
+                    ParseCase{std::string("         \0\t5", 12), "5"},
+                    ParseCase{"123456789012345678901234567890.123456789",
+                              "123456789012345678901234567890.123456789"}));
 
 struct FormatCase {
   std::string value;
@@ -42,7 +42,7 @@ struct FormatCase {
   std::string expected;  // "" when it does not fit
 };
 
-class DecimalFormatTest : public ::testing::TestWithParam<FormatCase> {};
+class DecimalFormatTest : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(DecimalFormatTest, RightAlignsAndRounds) {
   const FormatCase& c = GetParam();
@@ -51,14 +51,14 @@ TEST_P(DecimalFormatTest, RightAlignsAndRounds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecimalFormatTest,
-    ::testing::Values(FormatCase{"10.5", 12, 2, "       10.50"}, FormatCase{"15", 6, 0, "    15"},
-                      FormatCase{"0", 5, 2, " 0.00"}, FormatCase{"-3", 4, 0, "  -3"},
-                      FormatCase{"2.345", 6, 2, "  2.35"}, FormatCase{"-2.345", 6, 2, " -2.35"},
-                      FormatCase{"9.996", 5, 2, "10.00"}, FormatCase{"9.996", 4, 2, ""},
-                      FormatCase{"0.5", 3, 2, ".50"}, FormatCase{"-0.5", 3, 2, ""},
-                      FormatCase{"0.5", 1, 0, "1"}, FormatCase{"0.004", 4, 2, "0.00"},
-                      FormatCase{"-0.004", 5, 2, " 0.00"}, FormatCase{"123456", 5, 0, ""},
-                      FormatCase{"99999", 5, 0, "99999"}));
+    testing::Values(FormatCase{"10.5", 12, 2, "       10.50"}, FormatCase{"15", 6, 0, "    15"},
+                    FormatCase{"0", 5, 2, " 0.00"}, FormatCase{"-3", 4, 0, "  -3"},
+                    FormatCase{"2.345", 6, 2, "  2.35"}, FormatCase{"-2.345", 6, 2, " -2.35"},
+                    FormatCase{"9.996", 5, 2, "10.00"}, FormatCase{"9.996", 4, 2, ""},
+                    FormatCase{"0.5", 3, 2, ".50"}, FormatCase{"-0.5", 3, 2, ""},
+                    FormatCase{"0.5", 1, 0, "1"}, FormatCase{"0.004", 4, 2, "0.00"},
+                    FormatCase{"-0.004", 5, 2, " 0.00"}, FormatCase{"123456", 5, 0, ""},
+                    FormatCase{"99999", 5, 0, "99999"}));
 
 TEST(DecimalTest, WidestFieldKeepsEveryDigit) {
   const std::string digits(254, '7');
@@ -79,7 +79,7 @@ struct EmptyCase {
   bool empty;
 };
 
-class ValueEmptyTest : public ::testing::TestWithParam<EmptyCase> {};
+class ValueEmptyTest : public testing::TestWithParam<EmptyCase> {};
 
 TEST_P(ValueEmptyTest, FollowsTheEmptyRule) {
   EXPECT_EQ(GetParam().value.is_empty(), GetParam().empty);
@@ -87,13 +87,13 @@ TEST_P(ValueEmptyTest, FollowsTheEmptyRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValueEmptyTest,
-    ::testing::Values(EmptyCase{Value::text(""), true}, EmptyCase{Value::text(" \t\r\n "), true},
-                      EmptyCase{Value::text("  x "), false}, EmptyCase{Value::text("\x1A"), false},
-                      EmptyCase{Value::number(Decimal::parse("0.00")), true},
-                      EmptyCase{Value::number(Decimal::parse("-0.01")), false},
-                      EmptyCase{Value::date({}), true}, EmptyCase{Value::date({"20260102"}), false},
-                      EmptyCase{Value::logical(false), true},
-                      EmptyCase{Value::logical(true), false}, EmptyCase{Value(), true}));
+    testing::Values(EmptyCase{Value::text(""), true}, EmptyCase{Value::text(" \t\r\n "), true},
+                    EmptyCase{Value::text("  x "), false}, EmptyCase{Value::text("\x1A"), false},
+                    EmptyCase{Value::number(Decimal::parse("0.00")), true},
+                    EmptyCase{Value::number(Decimal::parse("-0.01")), false},
+                    EmptyCase{Value::date({}), true}, EmptyCase{Value::date({"20260102"}), false},
+                    EmptyCase{Value::logical(false), true}, EmptyCase{Value::logical(true), false},
+                    EmptyCase{Value(), true}));
 
 }  // namespace
 }  // namespace campofix::platform

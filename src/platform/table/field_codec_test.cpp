@@ -11,7 +11,7 @@ struct DecodeCase {
   Value expected;
 };
 
-class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTest, GivesTheValueOfTheBytes) {
   EXPECT_EQ(decode_field(GetParam().type, GetParam().bytes), GetParam().expected);
@@ -19,7 +19,7 @@ TEST_P(DecodeTest, GivesTheValueOfTheBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeTest,
-    ::testing::Values(
+    testing::Values(
         DecodeCase{'C', "ab  ", Value::text("ab  ")}, DecodeCase{'C', "    ", Value::text("    ")},
         DecodeCase{'N', "  10.50", Value::number(Decimal::parse("10.5"))},
         DecodeCase{'N', "       ", Value::number({})},
@@ -48,7 +48,7 @@ struct EncodeCase {
   std::string bytes;  // the field after the write, from "~~~..."
 };
 
-class EncodeTest : public ::testing::TestWithParam<EncodeCase> {};
+class EncodeTest : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeTest, CutsPadsOrRefuses) {
   const EncodeCase& c = GetParam();
@@ -59,7 +59,7 @@ TEST_P(EncodeTest, CutsPadsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EncodeTest,
-    ::testing::Values(
+    testing::Values(
         EncodeCase{field('C', 5), Value::text("ab"), EncodeResult::ok, "ab   "},
         EncodeCase{field('C', 5), Value::text("abcdefg"), EncodeResult::ok, "abcde"},
         EncodeCase{field('C', 5), Value::number(Decimal::parse("1")), EncodeResult::type_error,

@@ -7,7 +7,7 @@
 namespace campofix::platform {
 namespace {
 
-class MemoFileTest : public ::testing::Test {
+class MemoFileTest : public testing::Test {
  protected:
   MemoFile& load(std::string bytes) {
     fs_.add_file("M.DBT", bytes);

@@ -19,7 +19,7 @@
 namespace campofix::platform {
 namespace {
 
-class TableEnginePosixTest : public ::testing::Test {
+class TableEnginePosixTest : public testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/campofix-table-XXXXXX";
@@ -42,7 +42,7 @@ class TableEnginePosixTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::filesystem::path old_;
   PosixFileSystem fs_;
-  testing::ScriptedErrors errors_;
+  test_support::ScriptedErrors errors_;
   TableEngine engine_{fs_, errors_};
 };
 
@@ -73,7 +73,7 @@ TEST_F(TableEnginePosixTest, MissingTableReportsTheOperatingSystemCode) {
 }
 
 TEST_F(TableEnginePosixTest, TableLockedByAnotherProcessIsPassedOverQuietly) {
-  put("X.DBF", testing::DbfBuilder().field("A", 'C', 1).record({"a"}).build().dbf);
+  put("X.DBF", test_support::DbfBuilder().field("A", 'C', 1).record({"a"}).build().dbf);
   int ready[2];
   int done[2];
   ASSERT_EQ(pipe(ready), 0);

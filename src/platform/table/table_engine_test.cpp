@@ -10,11 +10,11 @@
 namespace campofix::platform {
 namespace {
 
-using testing::DbfBuilder;
-using testing::DbfImage;
-using Answer = testing::ScriptedErrors::Answer;
+using test_support::DbfBuilder;
+using test_support::DbfImage;
+using Answer = test_support::ScriptedErrors::Answer;
 
-class TableEngineTest : public ::testing::Test {
+class TableEngineTest : public testing::Test {
  protected:
   void put(const std::string& path, const DbfImage& image, const std::string& memo_path = "") {
     fs_.add_file(path, image.dbf);
@@ -28,7 +28,7 @@ class TableEngineTest : public ::testing::Test {
   }
 
   MemoryFileSystem fs_;
-  testing::ScriptedErrors errors_;
+  test_support::ScriptedErrors errors_;
   TableEngine engine_{fs_, errors_, [] { return HeaderDate{2026, 12, 22}; }};
 };
 
@@ -105,7 +105,7 @@ struct AliasCase {
   int code;  // 0: opens
 };
 
-class TableAliasTest : public TableEngineTest, public ::testing::WithParamInterface<AliasCase> {};
+class TableAliasTest : public TableEngineTest, public testing::WithParamInterface<AliasCase> {};
 
 TEST_P(TableAliasTest, RefusesAliasesWithQuitAndDefaultOnly) {
   put(GetParam().file, small());
@@ -122,12 +122,12 @@ TEST_P(TableAliasTest, RefusesAliasesWithQuitAndDefaultOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TableAliasTest,
-    ::testing::Values(AliasCase{"2008VEND.DBF", "", kIllegalAlias},
-                      AliasCase{"CAD-01.DBF", "", kIllegalAlias},
-                      AliasCase{"B.DBF", "", kIllegalAlias}, AliasCase{"m.dbf", "", kIllegalAlias},
-                      AliasCase{"L.DBF", "", 0}, AliasCase{"2008VEND.DBF", "VENDAS", 0},
-                      AliasCase{"COPY.DBF", "orig", kAliasInUse},
-                      AliasCase{"orig.x", "", kAliasInUse}, AliasCase{"clientes.dbf", "", 0}));
+    testing::Values(AliasCase{"2008VEND.DBF", "", kIllegalAlias},
+                    AliasCase{"CAD-01.DBF", "", kIllegalAlias},
+                    AliasCase{"B.DBF", "", kIllegalAlias}, AliasCase{"m.dbf", "", kIllegalAlias},
+                    AliasCase{"L.DBF", "", 0}, AliasCase{"2008VEND.DBF", "VENDAS", 0},
+                    AliasCase{"COPY.DBF", "orig", kAliasInUse},
+                    AliasCase{"orig.x", "", kAliasInUse}, AliasCase{"clientes.dbf", "", 0}));
 
 TEST_F(TableEngineTest, SlotsAliasesAndSelect) {
   put("A1.DBF", small());

@@ -10,7 +10,7 @@ struct AliasCase {
   AliasCheck expected;
 };
 
-class AliasTest : public ::testing::TestWithParam<AliasCase> {};
+class AliasTest : public testing::TestWithParam<AliasCase> {};
 
 TEST_P(AliasTest, FollowsTheAliasRule) {
   EXPECT_EQ(check_alias(GetParam().alias), GetParam().expected);
@@ -18,14 +18,14 @@ TEST_P(AliasTest, FollowsTheAliasRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AliasTest,
-    ::testing::Values(AliasCase{"CLIENTES", AliasCheck::ok}, AliasCase{"_X1", AliasCheck::ok},
-                      AliasCase{"ORIG", AliasCheck::ok}, AliasCase{"L", AliasCheck::ok},
-                      AliasCase{"Z", AliasCheck::ok}, AliasCase{"AB", AliasCheck::ok},
-                      AliasCase{"2008VEND", AliasCheck::illegal},
-                      AliasCase{"CAD-01", AliasCheck::illegal}, AliasCase{"A", AliasCheck::illegal},
-                      AliasCase{"k", AliasCheck::illegal}, AliasCase{"M", AliasCheck::illegal},
-                      AliasCase{"", AliasCheck::illegal}, AliasCase{"NO ME", AliasCheck::illegal},
-                      AliasCase{"\x80X", AliasCheck::illegal}));
+    testing::Values(AliasCase{"CLIENTES", AliasCheck::ok}, AliasCase{"_X1", AliasCheck::ok},
+                    AliasCase{"ORIG", AliasCheck::ok}, AliasCase{"L", AliasCheck::ok},
+                    AliasCase{"Z", AliasCheck::ok}, AliasCase{"AB", AliasCheck::ok},
+                    AliasCase{"2008VEND", AliasCheck::illegal},
+                    AliasCase{"CAD-01", AliasCheck::illegal}, AliasCase{"A", AliasCheck::illegal},
+                    AliasCase{"k", AliasCheck::illegal}, AliasCase{"M", AliasCheck::illegal},
+                    AliasCase{"", AliasCheck::illegal}, AliasCase{"NO ME", AliasCheck::illegal},
+                    AliasCase{"\x80X", AliasCheck::illegal}));
 
 TEST(TableNamesTest, AddsTheExtensionOnlyWhenMissing) {
   EXPECT_EQ(with_table_extension("CLIENTES"), "CLIENTES.dbf");

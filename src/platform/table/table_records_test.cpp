@@ -9,8 +9,8 @@
 namespace campofix::platform {
 namespace {
 
-using testing::DbfBuilder;
-using testing::DbfImage;
+using test_support::DbfBuilder;
+using test_support::DbfImage;
 
 Value num(const char* text) { return Value::number(Decimal::parse(text)); }
 
@@ -56,7 +56,7 @@ class FailingReads final : public FileSystem {
   MemoryFileSystem& inner_;
 };
 
-class TableRecordsTest : public ::testing::Test {
+class TableRecordsTest : public testing::Test {
  protected:
   void put(const std::string& name, const DbfImage& image) {
     fs_.add_file(name + ".DBF", image.dbf);
@@ -76,7 +76,7 @@ class TableRecordsTest : public ::testing::Test {
   }
 
   MemoryFileSystem fs_;
-  testing::ScriptedErrors errors_;
+  test_support::ScriptedErrors errors_;
   TableEngine engine_{fs_, errors_, [] { return HeaderDate{2026, 12, 22}; }};
 };
 
@@ -399,7 +399,7 @@ TEST(TableRecordsFailureTest, AFieldAfterAFailedMoveIsReadAgain) {
   DbfBuilder builder;
   builder.field("A", 'C', 100);
   for (int i = 1; i <= 1300; ++i) builder.record({"r" + std::to_string(i)});
-  using Answer = testing::ScriptedErrors::Answer;
+  using Answer = test_support::ScriptedErrors::Answer;
   struct Case {
     const char* what;
     Answer answer;         // to the failed field access, after Default for the failed move
@@ -414,7 +414,7 @@ TEST(TableRecordsFailureTest, AFieldAfterAFailedMoveIsReadAgain) {
     MemoryFileSystem memory;
     memory.add_file("T.DBF", builder.build().dbf);
     FailingReads fs(memory);
-    testing::ScriptedErrors errors;
+    test_support::ScriptedErrors errors;
     TableEngine engine(fs, errors, [] { return HeaderDate{2026, 12, 22}; });
     ASSERT_TRUE(engine.open("T", false));
     for (int i = 1; i < kInWindow; ++i) engine.skip();

@@ -15,28 +15,28 @@ namespace campofix::repair {
 inline constexpr const char* kVdir = ".\\firma7\\";
 inline constexpr const char* kCompany = "firma7";
 
-inline void enter_company(testing::TestContext& t) {
+inline void enter_company(test_support::TestContext& t) {
   t.log_lines_only();
   t.tables.set_default_directory(".\\firma7");
   t.tables.set_search_path(".\\firma7");
 }
 
 inline void put_table(platform::MemoryFileSystem& disk, const std::string& name,
-                      const testing::DbfImage& image, const std::string& memo_name = {}) {
+                      const test_support::DbfImage& image, const std::string& memo_name = {}) {
   disk.add_file(std::string(kCompany) + "/" + name, image.dbf);
   if (!memo_name.empty()) disk.add_file(std::string(kCompany) + "/" + memo_name, image.dbt);
 }
 
-inline void put_table(testing::TestContext& t, const std::string& name,
-                      const testing::DbfImage& image, const std::string& memo_name = {}) {
+inline void put_table(test_support::TestContext& t, const std::string& name,
+                      const test_support::DbfImage& image, const std::string& memo_name = {}) {
   put_table(t.memory, name, image, memo_name);
 }
 
 // The worked example's damaged table.
-inline testing::DbfBuilder clientes() { return testing::worked_example_fields(); }
+inline test_support::DbfBuilder clientes() { return test_support::worked_example_fields(); }
 
-inline testing::DbfBuilder clean_table() {
-  testing::DbfBuilder b;
+inline test_support::DbfBuilder clean_table() {
+  test_support::DbfBuilder b;
   b.field("A", 'C', 5).field("B", 'N', 4).record({"x", "1"});
   return b;
 }

@@ -21,7 +21,7 @@
 #include "viewer/memory_file.h"
 #include "viewer/viewer.h"
 
-namespace campofix::viewer::testing {
+namespace campofix::viewer::test_support {
 
 // A screen as rows of bytes then rows of colours, to compare two screens whole.
 inline std::vector<std::string> cells(const platform::Screen& screen) {
@@ -119,4 +119,4 @@ struct ViewerHarness {
   std::string opened_path;
 };
 
-}  // namespace campofix::viewer::testing
+}  // namespace campofix::viewer::test_support

@@ -12,7 +12,7 @@
 #include "platform/console/screen.h"
 #include "viewer/viewer_texts.h"
 
-namespace campofix::viewer::testing {
+namespace campofix::viewer::test_support {
 
 inline constexpr std::uint8_t kStandard = 0x71;  // "b/w"
 inline constexpr std::uint8_t kCaller = 0x07;
@@ -118,4 +118,4 @@ inline void expect_page(const platform::Screen& screen, const std::vector<std::s
   }
 }
 
-}  // namespace campofix::viewer::testing
+}  // namespace campofix::viewer::test_support
