@@ -15,6 +15,7 @@
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
 #include "repair/replacement.h"
+#include "repair/table_need.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
@@ -96,7 +97,7 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     backup = backup_host_path(ctx.fs, VDIR);
   }
 
-  if (backup && find_ignoring_case(ctx.fs, *backup, XARQ)) {
+  if (table_need(ctx.fs, VDIR, XARQ, true, vars.VSTRUDUPL) == TableNeed::refuse_backup_exists) {
     out.write_line("");
     out.write_line(text(texts::kBackupExists, XNOVARQ, texts::kNotConverted));
     out.write_line("");

@@ -1,0 +1,34 @@
+// What a repair does with one listed table, decided in one place: the repair run acts on
+// the answer and the check reports it, so the two can never disagree. Only reads the disk.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/files/file_system.h"
+#include "platform/table/field_def.h"
+
+namespace campofix::repair {
+
+enum class TableNeed {
+  nothing,               // no field name occurs twice
+  pass_over,             // the open failed: in use elsewhere, or given up after its alert
+  rebuild,               // backup, rebuild and replacement
+  refuse_backup_exists,  // a backup copy of that name is already in the backup directory
+};
+
+// The tables a repair run hands to CVARQUIVO: those with duplicated names.
+inline bool goes_to_rebuild(TableNeed need) {
+  return need == TableNeed::rebuild || need == TableNeed::refuse_backup_exists;
+}
+
+// `opened`: the scan's open of XARQ succeeded; VSTRUDUPL as VALID_ESTRU left it. VDIR ends
+// with "\".
+TableNeed table_need(platform::FileSystem& fs, const std::string& VDIR, const std::string& XARQ,
+                     bool opened, const platform::STRU& VSTRUDUPL);
+
+// Host path of the backup copy that refuses XARQ, when one exists.
+std::optional<std::string> existing_backup_copy(platform::FileSystem& fs, const std::string& VDIR,
+                                                const std::string& XARQ);
+
+}  // namespace campofix::repair
