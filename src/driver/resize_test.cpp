@@ -73,8 +73,7 @@ TEST_P(ProgramResizeTest, ShowsTheScreenOfAStartAtTheNewSize) {
   script(fresh, c.when, [] {});
   EXPECT_EQ(MAIN(fresh.ctx), 0);
 
-  EXPECT_EQ(rows_and_colours(resized.terminal.screen()),
-            rows_and_colours(fresh.terminal.screen()));
+  EXPECT_EQ(rows_and_colours(resized.terminal.screen()), rows_and_colours(fresh.terminal.screen()));
   EXPECT_EQ(resized.terminal.cursor().row, fresh.terminal.cursor().row);
   EXPECT_EQ(resized.terminal.cursor().column, fresh.terminal.cursor().column);
   EXPECT_EQ(resized.terminal.cursor().shape, fresh.terminal.cursor().shape);

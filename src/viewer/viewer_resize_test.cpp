@@ -55,13 +55,15 @@ TEST_P(ViewerResizeTest, ShowsTheScreenOfAStartAtTheNewSize) {
             test_support::cells(fresh.scripted.screen()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ViewerResizeTest,
-    ::testing::Values(SizeCase{"Grown", {{30, 100}}}, SizeCase{"Shrunk", {{15, 50}}},
-                      SizeCase{"ShrunkThenGrown", {{15, 50}, {30, 100}}},
-                      SizeCase{"GrownThenShrunk", {{40, 120}, {25, 60}}},
-                      SizeCase{"BackToTheStart", {{12, 40}, {25, 80}}}),
-    [](const ::testing::TestParamInfo<SizeCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, ViewerResizeTest,
+                         ::testing::Values(SizeCase{"Grown", {{30, 100}}},
+                                           SizeCase{"Shrunk", {{15, 50}}},
+                                           SizeCase{"ShrunkThenGrown", {{15, 50}, {30, 100}}},
+                                           SizeCase{"GrownThenShrunk", {{40, 120}, {25, 60}}},
+                                           SizeCase{"BackToTheStart", {{12, 40}, {25, 80}}}),
+                         [](const ::testing::TestParamInfo<SizeCase>& param) {
+                           return param.param.name;
+                         });
 
 TEST(ViewerResizeKeepsTest, TheFirstRowAndAHighlightInsideTheSmallerPage) {
   ViewerHarness h;

@@ -61,15 +61,17 @@ TEST_P(AlertResizeTest, KeepsItsPlaceAndIsShownWhole) {
     }
   }
   // Closed, it gives back what it covered.
-  for (int r = 0; r < before.rows(); ++r) EXPECT_EQ(t.console.screen().text_row(r).substr(0, 80),
-                                                    before.text_row(r)) << r;
+  for (int r = 0; r < before.rows(); ++r)
+    EXPECT_EQ(t.console.screen().text_row(r).substr(0, 80), before.text_row(r)) << r;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, AlertResizeTest,
-    ::testing::Values(SizeCase{"Grown", {{30, 100}}}, SizeCase{"Shrunk", {{12, 50}}},
-                      SizeCase{"ShrunkThenGrown", {{12, 50}, {25, 80}}}),
-    [](const ::testing::TestParamInfo<SizeCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, AlertResizeTest,
+                         ::testing::Values(SizeCase{"Grown", {{30, 100}}},
+                                           SizeCase{"Shrunk", {{12, 50}}},
+                                           SizeCase{"ShrunkThenGrown", {{12, 50}, {25, 80}}}),
+                         [](const ::testing::TestParamInfo<SizeCase>& param) {
+                           return param.param.name;
+                         });
 
 }  // namespace
 }  // namespace campofix::platform
