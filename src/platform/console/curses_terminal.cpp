@@ -58,10 +58,12 @@ constexpr std::array<int, 3> kFaultSignals = {SIGSEGV, SIGBUS, SIGABRT};
 void note_resize(int) {
   const int saved_errno = errno;
   resized = 1;
-  const char byte = 1;
-  // A write that fails finds the pipe full, so a wake-up is already there.
-  if (wake_fd >= 0) [[maybe_unused]]
+  if (wake_fd >= 0) {
+    const char byte = 1;
+    // A write that fails finds the pipe full, so a wake-up is already there.
     const ssize_t written = ::write(wake_fd, &byte, 1);
+    static_cast<void>(written);
+  }
   errno = saved_errno;
 }
 

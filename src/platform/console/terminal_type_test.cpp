@@ -37,11 +37,11 @@ TEST_P(TerminalTypeTest, IsUsableOnlyWhenItCanMoveTheCursor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, TerminalTypeTest,
-    ::testing::Values(
-        TypeCase{"xterm", true, ""}, TypeCase{"screen", true, ""},
-        TypeCase{"dumb", false, "campofix: o terminal \"dumb\" n\xC3\xA3o posiciona o cursor"},
-        TypeCase{"no-such-terminal", false,
-                 "campofix: unknown terminal type \"no-such-terminal\""}));
+    ::testing::Values(TypeCase{"xterm", true, ""}, TypeCase{"screen", true, ""},
+                      TypeCase{"dumb", false,
+                               "campofix: o terminal \"dumb\" n\xC3\xA3o posiciona o cursor"},
+                      TypeCase{"no-such-terminal", false,
+                               "campofix: unknown terminal type \"no-such-terminal\""}));
 
 }  // namespace
 }  // namespace campofix::platform
