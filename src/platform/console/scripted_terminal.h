@@ -3,9 +3,8 @@
 // VirtualClock instead of sleeping, so a 0.1 s wait costs nothing. The last presented
 // screen stays readable. A change of size is scripted in line with the keys: the read
 // that reaches it takes the new size and gives keys::kResized. A read without limit when
-// no key is queued throws
-// std::runtime_error("no key scripted"), so a test that runs out of keys fails instead of
-// hanging.
+// no key is queued throws std::runtime_error("no key scripted"), so a test that runs out
+// of keys fails instead of hanging.
 #pragma once
 
 #include <cstddef>
