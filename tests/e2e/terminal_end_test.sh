@@ -22,8 +22,10 @@ start() {
   local dir=$1
   shift
   mkdir -p "$dir"
+  # A sanitizer build would otherwise take the faults for its own report and status.
   cat >"$tmp/runner.sh" <<RUNNER
 ulimit -c 0
+export ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0
 cd '$dir'
 stty -a >'$tmp/before'
 env $* '$bin' 2>'$tmp/err'
