@@ -37,19 +37,19 @@ std::string text(std::string_view a, std::string_view b = {}, std::string_view c
 
 // Steps 5 and 6: the memo first, so that the table's name in the backup directory always
 // means a whole backup. A failure leaves the backup directory as it was.
-bool take_backup(platform::Context& ctx, const std::string& VDIR, const std::string& XARQ,
+bool take_backup(platform::Context& context, const std::string& VDIR, const std::string& XARQ,
                  const TableFiles& files) {
-  platform::LineOutput& out = ctx.console.out();
+  platform::LineOutput& out = context.console.out();
   if (!files.memo.empty()) {
-    const bool present = find_ignoring_case(ctx.fs, files.company, files.memo).has_value();
-    if (!present || !copy_into(ctx.fs, host_child(files.company, files.memo), files.backup,
+    const bool present = find_ignoring_case(context.fs, files.company, files.memo).has_value();
+    if (!present || !copy_into(context.fs, host_child(files.company, files.memo), files.backup,
                                files.backup_memo)) {
       out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, files.memo)));
       return false;
     }
   }
-  if (!copy_into(ctx.fs, host_child(files.company, XARQ), files.backup, XARQ)) {
-    if (!files.memo.empty()) (void)ctx.fs.remove(host_child(files.backup, files.backup_memo));
+  if (!copy_into(context.fs, host_child(files.company, XARQ), files.backup, XARQ)) {
+    if (!files.memo.empty()) (void)context.fs.remove(host_child(files.backup, files.backup_memo));
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
   }
@@ -58,8 +58,9 @@ bool take_backup(platform::Context& ctx, const std::string& VDIR, const std::str
 
 // Steps 8 to 12 under the temporary name; false when the engine gave up (its handler has
 // told why). Every table is closed afterwards.
-bool build(platform::Context& ctx, const std::string& XNOVARQ, const platform::STRU& VNOVASTRU) {
-  platform::TableEngine& tables = ctx.tables;
+bool build(platform::Context& context, const std::string& XNOVARQ,
+           const platform::STRU& VNOVASTRU) {
+  platform::TableEngine& tables = context.tables;
   const int given_up_before = tables.given_up();
   bool built = tables.create(kRebuildTable, VNOVASTRU) &&
                tables.open(kRebuildTable, true, kRebuiltAlias) &&
@@ -76,38 +77,38 @@ bool build(platform::Context& ctx, const std::string& XNOVARQ, const platform::S
 
 }  // namespace
 
-bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
-               const std::string& XARQ, const platform::STRU& VNOVASTRU) {
-  platform::CallFrame frame(ctx.chain, "CVARQUIVO");
-  platform::LineOutput& out = ctx.console.out();
+bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const std::string& XARQ,
+               const platform::STRU& VNOVASTRU) {
+  platform::CallFrame frame(context.chain, "CVARQUIVO");
+  platform::LineOutput& out = context.console.out();
+  const std::string& VDIR = directories.VDIR;
+  const std::optional<std::string>& company = directories.company;
+  std::optional<std::string>& backup = directories.backup;
   const std::string XNOVARQ = backup_copy_path(VDIR, XARQ);
 
-  std::optional<std::string> backup = backup_host_path(ctx.fs, VDIR);
-  if (!backup || ctx.fs.kind(*backup) != platform::FileKind::directory) {
+  if (!backup || context.fs.kind(*backup) != platform::FileKind::directory) {
     // The new directory's own name must outlast a power cut before any file in it counts.
-    if (backup && ctx.fs.make_directory(*backup)) {
-      if (const auto company = company_host_path(ctx.fs, VDIR)) {
-        (void)ctx.fs.sync_directory(*company);
-      }
+    if (backup && context.fs.make_directory(*backup) && company) {
+      (void)context.fs.sync_directory(*company);
     }
     out.write_line("");
     out.write_line(text(texts::kDirectoryCreated, backup_directory_path(VDIR)));
     out.write_line(texts::kDirectoryPurpose);
     out.write_line(texts::kOneBlank);
-    backup = backup_host_path(ctx.fs, VDIR);
+    // Found again: the name on disk may be another letter case than the one asked for.
+    backup = backup_host_path(context.fs, VDIR);
   }
 
-  if (table_need(ctx.fs, VDIR, XARQ, true, vars.VSTRUDUPL) == TableNeed::refuse_backup_exists) {
+  if (existing_backup_copy(context.fs, directories, XARQ)) {
     out.write_line("");
     out.write_line(text(texts::kBackupExists, XNOVARQ, texts::kNotConverted));
     out.write_line("");
     return false;
   }
 
-  const bool memo = has_memo_field(ctx.tables.structure());
-  ctx.tables.close();
+  const bool memo = has_memo_field(context.tables.structure());
+  context.tables.close();
 
-  const std::optional<std::string> company = company_host_path(ctx.fs, VDIR);
   if (!company || !backup) {
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
@@ -117,30 +118,29 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     const std::string memo_name = platform::memo_name(XARQ);
     // Two memo files that differ only in letter case: which one is this table's cannot be
     // told, so the table is left as it is rather than filled from another table's memos.
-    if (count_ignoring_case(ctx.fs, *company, memo_name) > 1) {
+    if (count_ignoring_case(context.fs, *company, memo_name) > 1) {
       out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
       return false;
     }
-    files.memo = find_ignoring_case(ctx.fs, *company, memo_name).value_or(memo_name);
-    files.backup_memo = find_ignoring_case(ctx.fs, *backup, files.memo).value_or(files.memo);
+    files.memo = find_ignoring_case(context.fs, *company, memo_name).value_or(memo_name);
+    files.backup_memo = find_ignoring_case(context.fs, *backup, files.memo).value_or(files.memo);
   }
-  if (!take_backup(ctx, VDIR, XARQ, files)) return false;
+  if (!take_backup(context, VDIR, XARQ, files)) return false;
 
-  TemporaryFiles temporary(ctx.fs);
+  TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
   temporary.add(files.company, kRebuildMemo);
-  if (!build(ctx, XNOVARQ, VNOVASTRU)) return false;
+  if (!build(context, XNOVARQ, VNOVASTRU)) return false;
   if (!has_memo_field(VNOVASTRU)) files.memo.clear();
-  if (!replace_original(ctx.fs, files)) {
+  if (!replace_original(context.fs, files)) {
     // A pending record needs the temporary table to tell the next scan what to undo.
-    if (replacement_pending(ctx.fs, files.company)) temporary.release();
+    if (replacement_pending(context.fs, files.company)) temporary.release();
     out.write_line(text(texts::kEraseFailed, XARQ));
     return false;
   }
   temporary.release();
 
   out.write_line(texts::kTableConverted);
-  ++vars.VCONVERT;
   out.write_line(texts::kOneBlank);
   return true;
 }

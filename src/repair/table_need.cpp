@@ -5,20 +5,21 @@
 
 namespace campofix::repair {
 
-std::optional<std::string> existing_backup_copy(platform::FileSystem& fs, const std::string& VDIR,
+std::optional<std::string> existing_backup_copy(platform::FileSystem& fs,
+                                                const CompanyDirectories& directories,
                                                 const std::string& XARQ) {
-  const std::optional<std::string> backup = backup_host_path(fs, VDIR);
+  const std::optional<std::string>& backup = directories.backup;
   if (!backup || fs.kind(*backup) != platform::FileKind::directory) return std::nullopt;
   const std::optional<std::string> copy = find_ignoring_case(fs, *backup, XARQ);
   if (!copy) return std::nullopt;
   return platform::host_child(*backup, *copy);
 }
 
-TableNeed table_need(platform::FileSystem& fs, const std::string& VDIR, const std::string& XARQ,
-                     bool opened, const platform::STRU& VSTRUDUPL) {
+TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
+                     const std::string& XARQ, bool opened, const platform::STRU& VSTRUDUPL) {
   if (!opened) return TableNeed::pass_over;
   if (VSTRUDUPL.empty()) return TableNeed::nothing;
-  if (existing_backup_copy(fs, VDIR, XARQ)) return TableNeed::refuse_backup_exists;
+  if (existing_backup_copy(fs, directories, XARQ)) return TableNeed::refuse_backup_exists;
   return TableNeed::rebuild;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/files/file_system.h"
 #include "platform/table/field_def.h"
+#include "repair/repair_paths.h"
 
 namespace campofix::repair {
 
@@ -22,13 +23,13 @@ inline bool goes_to_rebuild(TableNeed need) {
   return need == TableNeed::rebuild || need == TableNeed::refuse_backup_exists;
 }
 
-// `opened`: the scan's open of XARQ succeeded; VSTRUDUPL as VALID_ESTRU left it. VDIR ends
-// with "\".
-TableNeed table_need(platform::FileSystem& fs, const std::string& VDIR, const std::string& XARQ,
-                     bool opened, const platform::STRU& VSTRUDUPL);
+// `opened`: the scan's open of XARQ succeeded; VSTRUDUPL as VALID_ESTRU left it.
+TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
+                     const std::string& XARQ, bool opened, const platform::STRU& VSTRUDUPL);
 
 // Host path of the backup copy that refuses XARQ, when one exists.
-std::optional<std::string> existing_backup_copy(platform::FileSystem& fs, const std::string& VDIR,
+std::optional<std::string> existing_backup_copy(platform::FileSystem& fs,
+                                                const CompanyDirectories& directories,
                                                 const std::string& XARQ);
 
 }  // namespace campofix::repair
