@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/errors/default_error_handler.h"
+#include "platform/alert/default_error_handler.h"
 #include "testing/test_context.h"
 
 namespace campofix::platform {
