@@ -3,7 +3,7 @@
 # sanitizers, makes the seed corpus and runs it for a bounded time.
 #   table   the engine reading and writing one table (the engine and the file services)
 #   repair  the repair of one table in a company directory (the platform without the real
-#           terminal, and the repair)
+#           terminal's ncurses files, and the repair)
 # Usage: run_fuzz.sh SOURCE_DIR WORK_DIR SECONDS TARGET
 set -euo pipefail
 src=$1
@@ -16,7 +16,9 @@ sources=()
 add_sources() {
   local f
   for f in "$@"; do
-    case "$f" in *_test.cpp | */curses_terminal.cpp) continue ;; esac
+    case "$f" in *_test.cpp) continue ;; esac
+    # The real terminal's files need ncurses, which the targets neither use nor link.
+    grep -qE '#include <(n?curses|term)\.h>|#include <ncursesw/' "$f" && continue
     sources+=("$f")
   done
 }
