@@ -41,7 +41,9 @@ bool take_backup(platform::Context& context, const std::string& VDIR, const std:
                  const TableFiles& files) {
   platform::LineOutput& out = context.console.out();
   if (!files.memo.empty()) {
-    const bool present = find_ignoring_case(context.fs, files.company, files.memo).has_value();
+    const bool present = platform::find_ignoring_case(context.fs, files.company, files.memo,
+                                                      platform::Entries::plain_files)
+                             .has_value();
     if (!present || !copy_into(context.fs, host_child(files.company, files.memo), files.backup,
                                files.backup_memo)) {
       out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, files.memo)));
@@ -118,12 +120,18 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     const std::string memo_name = platform::memo_name(XARQ);
     // Two memo files that differ only in letter case: which one is this table's cannot be
     // told, so the table is left as it is rather than filled from another table's memos.
-    if (count_ignoring_case(context.fs, *company, memo_name) > 1) {
+    if (platform::names_ignoring_case(context.fs, *company, memo_name,
+                                      platform::Entries::plain_files)
+            .size() > 1) {
       out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
       return false;
     }
-    files.memo = find_ignoring_case(context.fs, *company, memo_name).value_or(memo_name);
-    files.backup_memo = find_ignoring_case(context.fs, *backup, files.memo).value_or(files.memo);
+    files.memo = platform::find_ignoring_case(context.fs, *company, memo_name,
+                                              platform::Entries::plain_files)
+                     .value_or(memo_name);
+    files.backup_memo = platform::find_ignoring_case(context.fs, *backup, files.memo,
+                                                     platform::Entries::plain_files)
+                            .value_or(files.memo);
   }
   if (!take_backup(context, VDIR, XARQ, files)) return false;
 

@@ -55,7 +55,8 @@ bool put_back_memo(platform::FileSystem& fs, const TableFiles& files) {
 bool replace_original(platform::FileSystem& fs, const TableFiles& files) {
   const std::string rebuilt_table = host_child(files.company, std::string(kRebuildTable));
   if (!files.memo.empty()) {
-    const auto rebuilt_memo = find_ignoring_case(fs, files.company, kRebuildMemo);
+    const auto rebuilt_memo = platform::find_ignoring_case(fs, files.company, kRebuildMemo,
+                                                           platform::Entries::plain_files);
     if (!rebuilt_memo || !write_job(fs, files)) {
       (void)fs.remove(job_path(files.company));
       return false;
@@ -96,7 +97,9 @@ bool recover_replacement(platform::FileSystem& fs, const std::string& company,
   for (std::size_t end; (end = bytes->find('\0', start)) != std::string::npos; start = end + 1) {
     names.push_back(bytes->substr(start, end - start));
   }
-  const bool table_not_replaced = find_ignoring_case(fs, company, kRebuildTable).has_value();
+  const bool table_not_replaced =
+      platform::find_ignoring_case(fs, company, kRebuildTable, platform::Entries::plain_files)
+          .has_value();
   if (names.size() == 3 && table_not_replaced && plain_names(names)) {
     if (!put_back_memo(fs, {company, backup, names[0], names[1], names[2]})) return false;
   }
