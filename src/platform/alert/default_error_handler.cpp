@@ -37,16 +37,6 @@ Frame place(const Console& console, int text_width, int height) {
   return {top, left, top + height - 1, left + width - 1};
 }
 
-void draw_frame(Console& console, const Frame& frame) {
-  const std::string inner(static_cast<std::size_t>(std::max(frame.right - frame.left - 1, 0)), ' ');
-  const std::string bar(inner.size(), '\xCD');
-  console.write_at(frame.top, frame.left, "\xC9" + bar + "\xBB", kAlertColour);
-  for (int r = frame.top + 1; r < frame.bottom; ++r) {
-    console.write_at(r, frame.left, "\xBA" + inner + "\xBA", kAlertColour);
-  }
-  console.write_at(frame.bottom, frame.left, "\xC8" + bar + "\xBC", kAlertColour);
-}
-
 std::string label_of(const Option& option) { return std::string(" ") + option.label + " "; }
 
 class SavedCells {
@@ -101,7 +91,7 @@ Choice DefaultErrorHandler::handle(const EngineError& error) {
 
   SavedCells saved(console_, frame.top, frame.left, frame.bottom, frame.right);
   console_.set_cursor_shape(0);
-  draw_frame(console_, frame);
+  console_.filled_box_double(frame.top, frame.left, frame.bottom, frame.right, kAlertColour);
   console_.write_at(frame.top + 1, frame.left + 2,
                     message.substr(0, static_cast<std::size_t>(std::max(inside, 0))), kAlertColour);
   if (!os_line.empty()) console_.write_at(frame.top + 2, frame.left + 2, os_line, kAlertColour);

@@ -58,7 +58,11 @@ void Console::clear() {
 }
 
 void Console::clear_rect(int top, int left, int bottom, int right) {
-  const Cell blank{' ', colours_.standard()};
+  fill(top, left, bottom, right, colours_.standard());
+}
+
+void Console::fill(int top, int left, int bottom, int right, std::uint8_t colour) {
+  const Cell blank{' ', colour};
   for (int r = std::max(top, 0); r <= std::min(bottom, last_row()); ++r) {
     for (int c = std::max(left, 0); c <= std::min(right, last_column()); ++c)
       screen_.put(r, c, blank);
@@ -100,6 +104,11 @@ void Console::box_single(int top, int left, int bottom, int right) {
 
 void Console::box_double(int top, int left, int bottom, int right) {
   draw_box(screen_, top, left, bottom, right, kDoubleFrame, colours_.standard());
+}
+
+void Console::filled_box_double(int top, int left, int bottom, int right, std::uint8_t colour) {
+  fill(top + 1, left + 1, bottom - 1, right - 1, colour);
+  draw_box(screen_, top, left, bottom, right, kDoubleFrame, colour);
 }
 
 int Console::wait_key() {

@@ -42,6 +42,8 @@ class Console {
 
   void box_single(int top, int left, int bottom, int right);
   void box_double(int top, int left, int bottom, int right);
+  // A double frame filled with blanks, frame and blanks in `colour` (the alert's box).
+  void filled_box_double(int top, int left, int bottom, int right, std::uint8_t colour);
 
   int wait_key();                    // without limit
   int poll_key();                    // 0 when none
@@ -53,6 +55,7 @@ class Console {
 
  private:
   int checked(int key);
+  void fill(int top, int left, int bottom, int right, std::uint8_t colour);
 
   Terminal& terminal_;
   CallChain& chain_;
