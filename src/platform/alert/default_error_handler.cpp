@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/alert/alert_texts.h"
 #include "platform/console/keys.h"
 #include "platform/files/file_tools.h"
 #include "platform/program_exit.h"
@@ -74,9 +75,9 @@ DefaultErrorHandler::DefaultErrorHandler(Console& console, FileSystem& fs)
     : console_(console), fs_(fs) {}
 
 Choice DefaultErrorHandler::handle(const EngineError& error) {
-  std::vector<Option> options{{"Quit", true, Choice::use_default}};
-  if (error.can_retry) options.push_back({"Retry", false, Choice::retry});
-  if (error.can_default) options.push_back({"Default", false, Choice::use_default});
+  std::vector<Option> options{{alert_texts::kQuit, true, Choice::use_default}};
+  if (error.can_retry) options.push_back({alert_texts::kRetry, false, Choice::retry});
+  if (error.can_default) options.push_back({alert_texts::kDefault, false, Choice::use_default});
   constexpr int kGap = 2;
   int choices_width = -kGap;
   for (const Option& option : options)
@@ -130,7 +131,7 @@ std::vector<std::string> DefaultErrorHandler::quit_lines(const EngineError& erro
   lines.emplace_back();
   const auto& frames = console_.chain().frames();
   for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
-    lines.push_back("Called from " + *frame);
+    lines.push_back(alert_texts::kCalledFrom + *frame);
   return lines;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/console/console_texts.h"
 #include "platform/console/keys.h"
 #include "platform/program_exit.h"
 
@@ -134,7 +135,7 @@ void Console::refresh() { terminal_.present(screen_, cursor_); }
 
 int Console::checked(int key) {
   if (key != keys::kAltC && key != keys::kCtrlBreak) return key;
-  out_.write_line("Cancelled at: " + chain_.innermost());
+  out_.write_line(std::string(console_texts::kCancelledAt) + chain_.innermost());
   refresh();
   throw ProgramExit{0};
 }

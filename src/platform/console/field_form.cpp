@@ -1,7 +1,9 @@
 #include "platform/console/field_form.h"
 
 #include <algorithm>
+#include <string>
 
+#include "platform/console/console_texts.h"
 #include "platform/console/keys.h"
 
 namespace campofix::platform {
@@ -210,7 +212,9 @@ void FieldForm::edit_key(const Field& field, Editing& edit, int key) {
 }
 
 void FieldForm::show_insert_mode() {
-  console_.write_at(kInsRow, kInsColumn, insert_ ? "Ins" : "   ");
+  const std::string_view mark = console_texts::kInserting;
+  console_.write_at(kInsRow, kInsColumn,
+                    insert_ ? std::string(mark) : std::string(mark.size(), ' '));
 }
 
 FormEnd FieldForm::run() {

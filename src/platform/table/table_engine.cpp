@@ -217,7 +217,7 @@ bool TableEngine::create_file(const std::string& shown, const ProgramPath& path,
       status = file ? (*file)->write_at(0, bytes.data(), bytes.size()) : file.status();
     }
     if (status) return true;
-    if (!operator_chose_retry(kCreateError, texts::kCreateError, shown, status.os_error()))
+    if (!operator_chose_retry(kCreateError, kCreateErrorText, shown, status.os_error()))
       return false;
   }
 }
@@ -240,7 +240,7 @@ bool TableEngine::select(std::string_view alias_or_slot_number) {
     }
   }
   if (number < 1 || number > kMaxSlots) {
-    report(texts::kNoAliasCode, texts::kNoAlias, std::string(alias_or_slot_number));
+    report(kNoAlias, texts::kNoAlias, std::string(alias_or_slot_number));
     return false;
   }
   set_current(number);
@@ -249,7 +249,7 @@ bool TableEngine::select(std::string_view alias_or_slot_number) {
 
 bool TableEngine::select_slot(int number) {
   if (number < 1 || number > kMaxSlots) {
-    report(texts::kNoAliasCode, texts::kNoAlias, std::to_string(number));
+    report(kNoAlias, texts::kNoAlias, std::to_string(number));
     return false;
   }
   set_current(number);
