@@ -3,7 +3,6 @@
 // refill, and the replacement of the original by renames.
 #include "repair/rebuild.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "platform/call_chain.h"
@@ -22,11 +21,6 @@ namespace campofix::repair {
 namespace {
 
 using platform::host_child;
-
-bool has_memo_field(const platform::STRU& structure) {
-  return std::any_of(structure.begin(), structure.end(),
-                     [](const platform::FIELD_DEF& f) { return f.type == "M"; });
-}
 
 std::string text(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
   std::string out(a);
@@ -108,7 +102,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     return false;
   }
 
-  const bool memo = has_memo_field(context.tables.structure());
+  const bool memo = platform::has_memo_field(context.tables.structure());
   context.tables.close();
 
   if (!company || !backup) {
@@ -139,7 +133,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   temporary.add(files.company, kRebuildTable);
   temporary.add(files.company, kRebuildMemo);
   if (!build(context, XNOVARQ, VNOVASTRU)) return false;
-  if (!has_memo_field(VNOVASTRU)) files.memo.clear();
+  if (!platform::has_memo_field(VNOVASTRU)) files.memo.clear();
   if (!replace_original(context.fs, files)) {
     // A pending record needs the temporary table to tell the next scan what to undo.
     if (replacement_pending(context.fs, files.company)) temporary.release();

@@ -200,7 +200,7 @@ bool TableEngine::create(std::string_view name, const STRU& structure) {
   }
   const ProgramPath path = ProgramPath::parse(shown);
   if (!create_file(shown, path, DbfFile::new_table(structure, clock_.today()))) return false;
-  if (!layout_for(structure).has_memo_fields()) return true;
+  if (!has_memo_field(structure)) return true;
   const ProgramPath memo = path.parent().child(memo_name(path.last()));
   return create_file(memo_name(shown), memo, MemoFile::empty_file());
 }
