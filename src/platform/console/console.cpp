@@ -1,3 +1,9 @@
+// How the console draws and reads: every drawing call changes cells of the Screen only;
+// nothing reaches the terminal until a key is read (or refresh() is called), when the
+// whole screen and the cursor are presented at once and the terminal sends what changed.
+// Colours come from the colour setting ("W/B" letters, parsed once) unless a call names
+// its own. Each key read passes through checked(), where Alt+C and Ctrl+Break end the
+// program: the line is written, presented, and ProgramExit{0} unwinds to main.cpp.
 #include "platform/console/console.h"
 
 #include <algorithm>

@@ -1,3 +1,10 @@
+// How a program path reaches the disk: the text is split at "\\" into components ("." and
+// empty parts dropped). Resolving walks them from the working directory: each component is
+// looked up in the directory reached so far, the exact spelling first and otherwise the
+// byte-wise smallest entry equal to it ignoring ASCII letter case (names_ignoring_case,
+// the same rule the repair finds its files by). From the first component that is not on
+// disk on, the rest is kept as given, so that a path to a file about to be created still
+// resolves. A component that could climb out of its directory is refused.
 #include "platform/files/program_path.h"
 
 #include <algorithm>
