@@ -1,4 +1,4 @@
-// How a program path reaches the disk: the text is split at "\\" into components ("." and
+// How a program path reaches the disk: the text is split at "\" into components ("." and
 // empty parts dropped). Resolving walks them from the working directory: each component is
 // looked up in the directory reached so far, the exact spelling first and otherwise the
 // byte-wise smallest entry equal to it ignoring ASCII letter case (names_ignoring_case,
