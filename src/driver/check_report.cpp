@@ -72,6 +72,15 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
       ++rebuild_;
       said = std::string(texts::kWouldRebuild) + duplicates(finding);
       break;
+    case repair::TableNeed::refuse_backup_link:
+      ++refused_;
+      said = std::string(texts::kWouldRefuseLink) + shown_path(finding.taken) + duplicates(finding);
+      break;
+    case repair::TableNeed::refuse_name_taken:
+      ++refused_;
+      said =
+          std::string(texts::kWouldRefuseTaken) + shown_path(finding.taken) + duplicates(finding);
+      break;
     case repair::TableNeed::refuse_backup_exists:
       ++refused_;
       said =

@@ -14,6 +14,10 @@ inline constexpr std::string_view kWouldRebuild =
     "seria reconstru\xA1"
     "da";
 inline constexpr std::string_view kWouldRefuse = "seria recusada, c\xA2pia j\xA0 existe: ";
+inline constexpr std::string_view kWouldRefuseLink =
+    "seria recusada, o diret\xA2rio de c\xA2pias \x82 um link: ";
+inline constexpr std::string_view kWouldRefuseTaken =
+    "seria recusada, nome de trabalho ocupado por algo que n\xC6o \x82 arquivo comum: ";
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
 inline constexpr std::string_view kWouldPassAlert = "seria ignorada, alerta: ";
 inline constexpr std::string_view kAlert = "alerta: ";

@@ -7,6 +7,7 @@
 #include "driver/run_form.h"
 #include "driver/run_log.h"
 #include "platform/call_chain.h"
+#include "platform/files/program_path.h"
 #include "viewer/viewer.h"
 
 namespace campofix::driver {
@@ -50,7 +51,7 @@ int MAIN(platform::Context& context) {
 }
 
 int run_and_show(platform::Context& context, RunVars& vars) {
-  vars.VARQ = vars.VDIR + std::string(kRunLogName);
+  vars.VARQ = platform::join_program_path(vars.VDIR, kRunLogName);
   run_logged(context, vars);
   context.console.set_colour(texts::kViewerColour);
   viewer::READTEXT(context.console, context.fs, vars.VARQ);

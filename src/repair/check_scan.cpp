@@ -10,6 +10,7 @@
 #include "repair/analysis.h"
 #include "repair/dupl_map.h"
 #include "repair/repair_paths.h"
+#include "repair/temporary_files.h"
 
 namespace campofix::repair {
 namespace {
@@ -58,7 +59,8 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
   const std::optional<std::string>& directory = directories.company;
   if (!directory || fs.kind(*directory) != platform::FileKind::directory) return company;
   company.directory = *directory;
-  std::vector<std::string> VDBF = platform::list_matching(fs, *directory, kTablePattern);
+  auto listed = platform::list_matching(fs, *directory, kTablePattern);
+  std::vector<std::string> VDBF = listed ? std::move(listed).value() : std::vector<std::string>{};
   company.tables = static_cast<int>(VDBF.size());
   std::sort(VDBF.begin(), VDBF.end());
 
@@ -66,7 +68,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     TableFinding table;
     table.file = XARQ;
     (void)alerts.take();
-    const bool opened = tables.open(XARQ, false);
+    const bool opened = tables.open_in("", XARQ, false);
     table.alerts = alerts.take();
     const platform::STRU VSTRU = tables.structure();
     platform::STRU VNOVASTRU;
@@ -78,6 +80,13 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     table.duplicates = duplicates_of(VSTRU);
     if (table.need == TableNeed::refuse_backup_exists) {
       table.backup_copy = existing_backup_copy(fs, directories, XARQ).value_or("");
+    }
+    if (table.need == TableNeed::refuse_backup_link) {
+      table.taken = linked_backup_directory(fs, directories).value_or("");
+    }
+    if (table.need == TableNeed::refuse_name_taken) {
+      const auto taken = taken_temporary_name(fs, *directory, directories.backup.value_or(""));
+      table.taken = taken ? taken->host : "";
     }
     if (table.need == TableNeed::rebuild) table.companions = companions_of(fs, *directory, XARQ);
     company.findings.push_back(std::move(table));

@@ -73,6 +73,9 @@ TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
   const bool refused = log.find("Arquivo de copia ja existe") != std::string::npos;
   EXPECT_EQ(rebuilt, c.need == TableNeed::rebuild);
   EXPECT_EQ(refused, c.need == TableNeed::refuse_backup_exists);
+  const bool blocked = log.find(" Arquivo T.DBF: .\\firma7\\") != std::string::npos;
+  EXPECT_EQ(blocked,
+            c.need == TableNeed::refuse_backup_link || c.need == TableNeed::refuse_name_taken);
   if (!rebuilt) {
     EXPECT_EQ(disk.contents("firma7/T.DBF").value(), before.contents("firma7/T.DBF").value());
   }
@@ -94,6 +97,21 @@ INSTANTIATE_TEST_SUITE_P(
                              d.add_file("firma7/OK/t.dbf", "an older copy");
                            },
                            TableNeed::refuse_backup_exists,
+                           {}},
+                      Case{"backup directory a link",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_directory("elsewhere");
+                             d.add_link("firma7/ok", "elsewhere");
+                           },
+                           TableNeed::refuse_backup_link,
+                           {}},
+                      Case{"a link under a temporary name",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_link("firma7/~campofix-rebuild.tmp", "elsewhere/made");
+                           },
+                           TableNeed::refuse_name_taken,
                            {}},
                       Case{"in use by another program",
                            [](auto& d) {

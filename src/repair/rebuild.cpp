@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/call_chain.h"
+#include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
 #include "repair/backup.h"
@@ -22,11 +23,26 @@ namespace {
 
 using platform::host_child;
 
-std::string text(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+std::string text(std::string_view a, std::string_view b = {}, std::string_view c = {},
+                 std::string_view d = {}, std::string_view e = {}) {
   std::string out(a);
-  out += b;
-  out += c;
+  for (std::string_view part : {b, c, d, e}) out += part;
   return out;
+}
+
+// The rebuilt files take the owner, group and mode of the ones they replace, so the
+// application's own user can still open them; false when the running user could not.
+bool keep_owners(platform::FileSystem& fs, const TableFiles& files) {
+  bool kept = true;
+  const std::pair<const std::string*, std::string_view> pairs[] = {{&files.table, kRebuildTable},
+                                                                   {&files.memo, kRebuildMemo}};
+  for (const auto& [original, rebuilt] : pairs) {
+    if (original->empty()) continue;
+    auto info = fs.info(host_child(files.company, *original), platform::Links::follow);
+    const std::string path = host_child(files.company, std::string(rebuilt));
+    if (!info || !platform::keep_attributes(fs, info.value(), path, false)) kept = false;
+  }
+  return kept;
 }
 
 // Steps 5 and 6: the memo first, so that the table's name in the backup directory always
@@ -54,13 +70,13 @@ bool take_backup(platform::Context& context, const std::string& VDIR, const std:
 
 // Steps 8 to 12 under the temporary name; false when the engine gave up (its handler has
 // told why). Every table is closed afterwards.
-bool build(platform::Context& context, const std::string& XNOVARQ,
+bool build(platform::Context& context, const std::string& VDIR, const std::string& XARQ,
            const platform::STRU& VNOVASTRU) {
   platform::TableEngine& tables = context.tables;
   const int given_up_before = tables.given_up();
-  bool built = tables.create(kRebuildTable, VNOVASTRU) &&
+  bool built = tables.create(kRebuildTable, VNOVASTRU, platform::TableEngine::Creation::new_only) &&
                tables.open(kRebuildTable, true, kRebuiltAlias) &&
-               tables.open(XNOVARQ, true, kBackupAlias);
+               tables.open_in(backup_directory_path(VDIR), XARQ, true, kBackupAlias);
   if (built) {
     const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
     copy_records(tables, VNOVASTRU, XREGDUPL);
@@ -82,6 +98,12 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   std::optional<std::string>& backup = directories.backup;
   const std::string XNOVARQ = backup_copy_path(VDIR, XARQ);
 
+  // Through a link the backup copies would land wherever it points.
+  if (linked_backup_directory(context.fs, directories)) {
+    out.write_line(text(texts::kTableLead, XARQ, ": ", backup_directory_path(VDIR),
+                        text(texts::kNotDirectory, texts::kNotConverted)));
+    return false;
+  }
   if (!backup || context.fs.kind(*backup) != platform::FileKind::directory) {
     // The new directory's own name must outlast a power cut before any file in it counts.
     if (backup && context.fs.make_directory(*backup) && company) {
@@ -103,7 +125,9 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   }
 
   const bool memo = platform::has_memo_field(context.tables.structure());
-  context.tables.close();
+  // Held from the scan's open until the replacement is done or given up, so that no other
+  // program writes to the table (or its memo) while its records are copied.
+  const std::vector<std::unique_ptr<platform::File>> held = context.tables.close_keeping_locks();
 
   if (!company || !backup) {
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
@@ -127,13 +151,22 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
                                                      platform::Entries::plain_files)
                             .value_or(files.memo);
   }
+  if (const auto taken = taken_temporary_name(context.fs, files.company, files.backup)) {
+    const std::string shown = taken->in_backup ? backup_copy_path(VDIR, taken->name)
+                                               : platform::join_program_path(VDIR, taken->name);
+    out.write_line(text(texts::kTableLead, XARQ, ": ", shown,
+                        text(texts::kNotPlainFile, texts::kNotConverted)));
+    return false;
+  }
+  remove_plain_temporaries(context.fs, files.company, files.backup);
   if (!take_backup(context, VDIR, XARQ, files)) return false;
 
   TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
   temporary.add(files.company, kRebuildMemo);
-  if (!build(context, XNOVARQ, VNOVASTRU)) return false;
+  if (!build(context, VDIR, XARQ, VNOVASTRU)) return false;
   if (!platform::has_memo_field(VNOVASTRU)) files.memo.clear();
+  const bool owners_kept = keep_owners(context.fs, files);
   if (!replace_original(context.fs, files)) {
     // A pending record needs the temporary table to tell the next scan what to undo.
     if (replacement_pending(context.fs, files.company)) temporary.release();
@@ -142,6 +175,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   }
   temporary.release();
 
+  if (!owners_kept) out.write_line(text(texts::kTableLead, XARQ, texts::kAttributesLost));
   out.write_line(texts::kTableConverted);
   out.write_line(texts::kOneBlank);
   return true;

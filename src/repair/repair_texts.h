@@ -27,4 +27,20 @@ inline constexpr std::string_view kCopyFailed = "erro na copia do arquivo ";    
 inline constexpr std::string_view kEraseFailed = "Erro na exclus\xC6o do arquivo ";  // + name
 inline constexpr std::string_view kTableConverted = " Arquivo convertido";
 
+// A table not converted because of what stands in its directories, and a table converted
+// whose owner, group or mode could not be kept:
+//   kTableLead + name + ": " + path + kNotPlainFile (or kNotDirectory) + kNotConverted
+//   kTableLead + name + kAttributesLost
+inline constexpr std::string_view kTableLead = " Arquivo ";
+inline constexpr std::string_view kNotPlainFile = " n\xC6o \x82 um arquivo comum,";
+inline constexpr std::string_view kNotDirectory = " n\xC6o \x82 um diretorio,";
+inline constexpr std::string_view kAttributesLost =
+    ": dono, grupo ou permiss\xE4"
+    "es n\xC6o mantidos";
+// A company directory passed over: kDirectoryLead + VDIR + kInUse (or kNoAccess) +
+// kNotConverted.
+inline constexpr std::string_view kDirectoryLead = " Diretorio ";
+inline constexpr std::string_view kInUse = " em uso por outra execu\x87\xC6o,";
+inline constexpr std::string_view kNoAccess = " sem permiss\xC6o de acesso,";
+
 }  // namespace campofix::repair::texts

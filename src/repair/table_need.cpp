@@ -2,6 +2,7 @@
 
 #include "platform/files/program_path.h"
 #include "repair/repair_paths.h"
+#include "repair/temporary_files.h"
 
 namespace campofix::repair {
 
@@ -16,11 +17,25 @@ std::optional<std::string> existing_backup_copy(platform::FileSystem& fs,
   return platform::host_child(*backup, *copy);
 }
 
+std::optional<std::string> linked_backup_directory(platform::FileSystem& fs,
+                                                   const CompanyDirectories& directories) {
+  const std::optional<std::string>& backup = directories.backup;
+  if (!backup) return std::nullopt;
+  auto entry = fs.info(*backup, platform::Links::not_followed);
+  if (!entry || entry.value().kind != platform::FileKind::link) return std::nullopt;
+  return backup;
+}
+
 TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
                      const std::string& XARQ, bool opened, const platform::STRU& VSTRUDUPL) {
   if (!opened) return TableNeed::pass_over;
   if (VSTRUDUPL.empty()) return TableNeed::nothing;
+  if (linked_backup_directory(fs, directories)) return TableNeed::refuse_backup_link;
   if (existing_backup_copy(fs, directories, XARQ)) return TableNeed::refuse_backup_exists;
+  if (directories.company && directories.backup &&
+      taken_temporary_name(fs, *directories.company, *directories.backup)) {
+    return TableNeed::refuse_name_taken;
+  }
   return TableNeed::rebuild;
 }
 

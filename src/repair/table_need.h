@@ -16,16 +16,22 @@ enum class TableNeed {
   pass_over,             // the open failed: in use elsewhere, or given up after its alert
   rebuild,               // backup, rebuild and replacement
   refuse_backup_exists,  // a backup copy of that name is already in the backup directory
+  refuse_backup_link,    // the backup directory is a link: the copies would land elsewhere
+  refuse_name_taken,     // a name the conversion works under holds what is no plain file
 };
 
 // The tables a repair run hands to CVARQUIVO: those with duplicated names.
 inline bool goes_to_rebuild(TableNeed need) {
-  return need == TableNeed::rebuild || need == TableNeed::refuse_backup_exists;
+  return need != TableNeed::nothing && need != TableNeed::pass_over;
 }
 
 // `opened`: the scan's open of XARQ succeeded; VSTRUDUPL as VALID_ESTRU left it.
 TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
                      const std::string& XARQ, bool opened, const platform::STRU& VSTRUDUPL);
+
+// Host path of the backup directory when it is a link (checked before it would be made).
+std::optional<std::string> linked_backup_directory(platform::FileSystem& fs,
+                                                   const CompanyDirectories& directories);
 
 // Host path of the backup copy that refuses XARQ, when one exists.
 std::optional<std::string> existing_backup_copy(platform::FileSystem& fs,

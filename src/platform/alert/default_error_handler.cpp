@@ -144,7 +144,10 @@ void DefaultErrorHandler::quit(const EngineError& error) {
     log += "\r\n";
   }
   // An error.log that cannot be written has nowhere left to be reported; the lines went out.
-  static_cast<void>(write_whole(fs_, kErrorLog, log));
+  if (auto file = create_log_file(fs_, kErrorLog)) {
+    static_cast<void>(file.value()->write_at(0, log.data(), log.size()));
+    static_cast<void>(file.value()->sync());
+  }
   throw ProgramExit{1};
 }
 
