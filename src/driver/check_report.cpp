@@ -51,6 +51,15 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
   ++directories_;
   tables_ += company.tables;
   const std::string directory = shown_path(company.directory);
+  if (company.in_use) {
+    line(directory + ": " + std::string(texts::kCompanyInUse));
+    return;
+  }
+  if (!company.alerts.empty()) {
+    line(directory + ": " + std::string(texts::kCompanyPassAlert) +
+         joined(company.alerts, "; " + std::string(texts::kAlert)));
+    return;
+  }
   line(directory + ": " + counted(company.tables, texts::kTableOne, texts::kTableMany));
   for (const repair::TableFinding& finding : company.findings) table(directory, finding);
 }

@@ -125,6 +125,15 @@ TEST_F(CheckRunTest, WhatStandsInTheWayOfARebuildIsARefusal) {
   EXPECT_NE(out_.str().find("(0 a reconstruir, 2 recusadas)"), std::string::npos);
 }
 
+TEST_F(CheckRunTest, ACompanyARepairWouldPassOverIsALineOfItsOwn) {
+  disk_.add_file("firma1/CLIENTES.DBF", damaged());
+  disk_.add_file("firma2/CLIENTES.DBF", damaged());
+  ASSERT_TRUE(disk_.hold_lock("firma1"));
+  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
+  EXPECT_EQ(out_.str().substr(0, out_.str().find('\n') + 1),
+            "firma1: seria ignorado, em uso por outra execu\u00e7\u00e3o\n");
+}
+
 struct WordsCase {
   std::vector<const char*> words;
   int status;

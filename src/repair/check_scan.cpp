@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
 #include "repair/analysis.h"
+#include "repair/company_tables.h"
 #include "repair/dupl_map.h"
 #include "repair/repair_paths.h"
 #include "repair/temporary_files.h"
@@ -59,8 +59,21 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
   const std::optional<std::string>& directory = directories.company;
   if (!directory || fs.kind(*directory) != platform::FileKind::directory) return company;
   company.directory = *directory;
-  auto listed = platform::list_matching(fs, *directory, kTablePattern);
-  std::vector<std::string> VDBF = listed ? std::move(listed).value() : std::vector<std::string>{};
+  // Tried and let go at once, never held: a check must not make a repair run that starts
+  // meanwhile pass the company over.
+  if (auto lock = lock_company(fs, directories);
+      !lock && lock.status().code() == platform::Errc::busy) {
+    company.in_use = true;
+    return company;
+  }
+  std::vector<std::string> VDBF;
+  if (const platform::Status listed = list_company_tables(fs, directories, VDBF); !listed) {
+    (void)alerts.take();
+    (void)tables.report_open_error(platform::join_program_path(VDIR, kTablePattern),
+                                   listed.os_error());
+    company.alerts = alerts.take();
+    return company;
+  }
   company.tables = static_cast<int>(VDBF.size());
   std::sort(VDBF.begin(), VDBF.end());
 

@@ -195,5 +195,39 @@ TEST(CheckScanNamesTest, MissingCompanyDirectoryHasNoPath) {
   EXPECT_EQ(found.tables, 0);
 }
 
+TEST(CheckScanCompanyTest, CompanyHeldByAnotherRunIsInUseAndTheCheckHoldsNoLock) {
+  platform::MemoryFileSystem disk;
+  disk.add_file("firma7/T.DBF", damaged_table());
+  ASSERT_TRUE(disk.hold_lock("firma7"));
+  CompanyFinding found = check(disk);
+  EXPECT_TRUE(found.in_use);
+  EXPECT_TRUE(found.findings.empty());
+
+  ASSERT_TRUE(disk.release_lock("firma7"));
+  found = check(disk);
+  EXPECT_FALSE(found.in_use);
+  ASSERT_EQ(found.findings.size(), 1u);
+  EXPECT_TRUE(disk.lock_directory("firma7"));  // let go: a repair starting now is not kept out
+}
+
+TEST(CheckScanCompanyTest, CompanyThatMayNotBeReadGivesTheRepairsAlert) {
+  using Refusal = platform::FaultyFileSystem::Refusal;
+  for (const Refusal refusal : {Refusal::listing, Refusal::entries}) {
+    platform::MemoryFileSystem disk;
+    disk.add_file("firma7/T.DBF", damaged_table());
+    platform::FaultyFileSystem faulty(disk);
+    faulty.refuse("firma7", refusal);
+    platform::NotingErrorHandler alerts;
+    platform::VirtualClock clock;
+    platform::TableEngine tables(faulty, alerts, clock, platform::TableAccess::read_only);
+    const CompanyFinding found = check_company(faulty, tables, alerts, kVdir);
+    EXPECT_EQ(found.alerts, std::vector<std::string>{
+                                "Error DBF/1001  Open error: .\\firma7\\*.DBF (DOS Error " +
+                                std::to_string(platform::FaultyFileSystem::kAccessDenied) + ")"});
+    EXPECT_EQ(found.tables, 0);
+    EXPECT_EQ(faulty.mutating_calls(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace campofix::repair

@@ -1,9 +1,9 @@
 #include "repair/scan.h"
 
 #include "platform/call_chain.h"
-#include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 #include "repair/analysis.h"
+#include "repair/company_tables.h"
 #include "repair/rebuild.h"
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
@@ -38,30 +38,15 @@ void clean_up(platform::FileSystem& fs, const CompanyDirectories& directories) {
   }
 }
 
-// A directory that can be listed but not searched gives names that cannot be opened.
-platform::Status readable(platform::FileSystem& fs, const std::string& company,
-                          std::vector<std::string>& names) {
-  auto tables = platform::list_matching(fs, company, kTablePattern);
-  if (!tables) return tables.status();
-  if (auto self = fs.info(platform::host_child(company, "."), platform::Links::follow); !self)
-    return self.status();
-  names = std::move(tables).value();
-  return platform::Status::ok();
-}
-
 // The company's tables. A directory that is missing (or no directory) holds none; one that
 // cannot be read raises the engine's open-error alert (Retry reads it again), and after
 // Default a log line says the company was passed over.
 std::vector<std::string> list_tables(platform::Context& context,
                                      const CompanyDirectories& directories) {
-  if (!directories.company) return {};
   for (;;) {
     std::vector<std::string> names;
-    const platform::Status status = readable(context.fs, *directories.company, names);
-    if (status || status.code() == platform::Errc::not_found ||
-        status.code() == platform::Errc::not_directory) {
-      return names;
-    }
+    const platform::Status status = list_company_tables(context.fs, directories, names);
+    if (status) return names;
     if (context.tables.report_open_error(
             platform::join_program_path(directories.VDIR, kTablePattern), status.os_error())) {
       continue;
@@ -81,13 +66,10 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR) {
   ScanVars vars;
   CompanyDirectories directories = resolve_company(context.fs, VDIR);
 
-  const std::optional<std::string>& company = directories.company;
   // Held while this company is worked on: another run reaching the same directory (from
   // another working directory, through a link) passes it over, and only the holder
   // cleans up temporary files.
-  auto lock = company ? context.fs.lock_directory(*company)
-                      : platform::Result<std::unique_ptr<platform::Hold>>(
-                            platform::Status(platform::Errc::not_found));
+  auto lock = lock_company(context.fs, directories);
   if (!lock && lock.status().code() == platform::Errc::busy) {
     out.write_line(std::string(texts::kDirectoryLead) + VDIR + std::string(texts::kInUse) +
                    std::string(texts::kNotConverted));

@@ -13,6 +13,11 @@
 set -euo pipefail
 
 build=${CAMPOFIX_BUILD_DIR:?}
+# Other owners, and the operator played through setpriv, need root (status 77: skipped).
+if [[ $(id -u) != 0 ]]; then
+  echo "hostile_disk_test: skipped, needs root"
+  exit 77
+fi
 source "$(dirname "$0")/tmux_lib.sh"
 e2e_init hostile_disk
 holders=()

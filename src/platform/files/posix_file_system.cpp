@@ -127,27 +127,35 @@ FileKind kind_of_entry(const std::string& directory, const dirent& entry) {
   }
 }
 
-// The file in use elsewhere is Errc::busy: a flock of another open, a record lock (POSIX
-// or open-file-description) on any byte, or another process holding it open. The open
-// keeps a flock and a whole-file OFD lock (write, or read for a read-only open), so
-// programs of either convention see it.
-Status lock_whole(int fd, const struct stat& info, bool writable) {
-  if (retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) return last_error();
+// A whole-file OFD lock (write, or read for a read-only open), or Errc::busy when any
+// record lock (POSIX or OFD) is held on any byte elsewhere. A file system without record
+// locks (EINVAL, ENOLCK) has none to honour.
+Status record_lock_whole(int fd, bool writable) {
+  auto failed = [] {
+    return errno == EINVAL || errno == ENOLCK ? Status::ok() : Status(Errc::busy, errno);
+  };
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   // A read-only descriptor may hold only a read lock; whether any lock at all is held
   // elsewhere, the question a write lock would ask tells.
-  if (!writable && retrying([&] { return ::fcntl(fd, F_OFD_GETLK, &whole); }) == 0) {
+  if (!writable) {
+    if (retrying([&] { return ::fcntl(fd, F_OFD_GETLK, &whole); }) != 0) return failed();
     if (whole.l_type != F_UNLCK) return Status(Errc::busy, EAGAIN);
     whole = {};
     whole.l_type = F_RDLCK;
     whole.l_whence = SEEK_SET;
   }
-  if (retrying([&] { return ::fcntl(fd, F_OFD_SETLK, &whole); }) != 0) {
-    // A file system without record locks has none to honour.
-    if (errno != EINVAL && errno != ENOLCK) return Status(Errc::busy, errno);
-  }
+  if (retrying([&] { return ::fcntl(fd, F_OFD_SETLK, &whole); }) != 0) return failed();
+  return Status::ok();
+}
+
+// The file in use elsewhere is Errc::busy: a flock of another open, a record lock on any
+// byte, or another process holding it open. The open keeps its flock and its record lock,
+// so programs of either convention see it.
+Status lock_whole(int fd, const struct stat& info, bool writable) {
+  if (retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) return last_error();
+  if (Status record = record_lock_whole(fd, writable); !record) return record;
   if (open_in_another_process(info.st_dev, info.st_ino)) return Status(Errc::busy, EBUSY);
   return Status::ok();
 }

@@ -110,25 +110,29 @@ TEST_F(PosixFileSystemTest, FileInUseByAnotherProcessMakesLockedOpenBusy) {
     ASSERT_EQ(::read(held[0], &byte, 1), 1);
     ASSERT_EQ(byte, 'y');
     EXPECT_EQ(fs_.open(path, OpenMode::read_write_locked).status().code(), Errc::busy);
+    EXPECT_EQ(fs_.open(path, OpenMode::read_locked).status().code(), Errc::busy);
     (void)!::write(release[1], "r", 1);
     ::waitpid(pid, nullptr, 0);
     for (int fd : {held[0], held[1], release[0], release[1]}) ::close(fd);
     EXPECT_TRUE(fs_.open(path, OpenMode::read_write_locked));
+    EXPECT_TRUE(fs_.open(path, OpenMode::read_locked));
   }
 }
 
 TEST_F(PosixFileSystemTest, OurLockIsSeenByRecordLockingPrograms) {
   const std::string path = root_ + "/t.dbf";
   ASSERT_TRUE(write_whole(fs_, path, "x"));
-  auto file = fs_.open(path, OpenMode::read_write_locked);
-  ASSERT_TRUE(file);
-  int child = in_child([&] {
-    int fd = ::open(path.c_str(), O_RDWR);
-    return record_lock(fd, F_SETLK, F_WRLCK, 10, 1) != 0 && (errno == EAGAIN || errno == EACCES)
-               ? 0
-               : 1;
-  });
-  EXPECT_EQ(child, 0);
+  for (OpenMode mode : {OpenMode::read_write_locked, OpenMode::read_locked}) {
+    auto file = fs_.open(path, mode);
+    ASSERT_TRUE(file);
+    int child = in_child([&] {
+      int fd = ::open(path.c_str(), O_RDWR);
+      return record_lock(fd, F_SETLK, F_WRLCK, 10, 1) != 0 && (errno == EAGAIN || errno == EACCES)
+                 ? 0
+                 : 1;
+    });
+    EXPECT_EQ(child, 0);
+  }
 }
 
 TEST_F(PosixFileSystemTest, DirectoryLockIsSeenByAnotherProcessThroughALink) {
