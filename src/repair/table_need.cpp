@@ -27,9 +27,11 @@ std::optional<std::string> linked_backup_directory(platform::FileSystem& fs,
 }
 
 TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
-                     const std::string& XARQ, bool opened, const platform::STRU& VSTRUDUPL) {
+                     const std::string& XARQ, bool opened, const platform::STRU& VSTRUDUPL,
+                     const platform::SizeFit& fit) {
   if (!opened) return TableNeed::pass_over;
   if (VSTRUDUPL.empty()) return TableNeed::nothing;
+  if (!fit.fits()) return TableNeed::refuse_damaged_header;
   if (linked_backup_directory(fs, directories)) return TableNeed::refuse_backup_link;
   if (existing_backup_copy(fs, directories, XARQ)) return TableNeed::refuse_backup_exists;
   if (directories.company && directories.backup &&

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files/file_system.h"
+#include "platform/table/dbf_header.h"
 #include "platform/table/field_def.h"
 #include "repair/repair_paths.h"
 
@@ -18,16 +19,23 @@ enum class TableNeed {
   refuse_backup_exists,  // a backup copy of that name is already in the backup directory
   refuse_backup_link,    // the backup directory is a link: the copies would land elsewhere
   refuse_name_taken,     // a name the conversion works under holds what is no plain file
+  // The header's record count and lengths do not fit the file's size: the engine would
+  // read another table than the file holds, so it is not rebuilt.
+  refuse_damaged_header,
 };
 
-// The tables a repair run hands to CVARQUIVO: those with duplicated names.
+// The tables a repair run hands to CVARQUIVO: those with duplicated names and a header that
+// fits their file.
 inline bool goes_to_rebuild(TableNeed need) {
-  return need != TableNeed::nothing && need != TableNeed::pass_over;
+  return need != TableNeed::nothing && need != TableNeed::pass_over &&
+         need != TableNeed::refuse_damaged_header;
 }
 
-// `opened`: the scan's open of XARQ succeeded; VSTRUDUPL as VALID_ESTRU left it.
+// `opened`: the scan's open of XARQ succeeded; VSTRUDUPL as VALID_ESTRU left it; `fit` as
+// the engine found the open table's header against its file.
 TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
-                     const std::string& XARQ, bool opened, const platform::STRU& VSTRUDUPL);
+                     const std::string& XARQ, bool opened, const platform::STRU& VSTRUDUPL,
+                     const platform::SizeFit& fit);
 
 // Host path of the backup directory when it is a link (checked before it would be made).
 std::optional<std::string> linked_backup_directory(platform::FileSystem& fs,

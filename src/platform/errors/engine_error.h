@@ -34,7 +34,9 @@ inline constexpr int kDataType = 1020;
 inline constexpr int kDataWidth = 1021;
 inline constexpr int kArgumentError = 1099;
 
-// The description of kCreateError: the table engine and the run log both report it.
+// The descriptions more than one room reports: the table engine, the run log and the
+// divergence file.
 inline constexpr const char* kCreateErrorText = "Create error";
+inline constexpr const char* kWriteErrorText = "Write error";
 
 }  // namespace campofix::platform

@@ -38,7 +38,7 @@ void TableEngine::append() {
   while (s) {
     const Status status = s->table->append();
     if (status ||
-        !operator_chose_retry(kWriteError, texts::kWriteError, s->shown, status.os_error())) {
+        !operator_chose_retry(kWriteError, kWriteErrorText, s->shown, status.os_error())) {
       return;
     }
   }
@@ -82,7 +82,7 @@ void TableEngine::write(int position, const Value& value) {
   for (;;) {
     Result<EncodeResult> result = s->table->write(position, value);
     if (!result) {
-      if (operator_chose_retry(kWriteError, texts::kWriteError, s->shown,
+      if (operator_chose_retry(kWriteError, kWriteErrorText, s->shown,
                                result.status().os_error())) {
         continue;
       }
@@ -133,7 +133,7 @@ void TableEngine::bad_raw_write(const Slot& s, int position) {
 
 void TableEngine::write_raw_again(Slot& s, int position, std::string_view bytes, Status failure) {
   while (!failure &&
-         operator_chose_retry(kWriteError, texts::kWriteError, s.shown, failure.os_error())) {
+         operator_chose_retry(kWriteError, kWriteErrorText, s.shown, failure.os_error())) {
     failure = s.table->write_raw(position, bytes);
   }
 }
@@ -143,7 +143,7 @@ bool TableEngine::flush_slot(Slot& s, bool to_disk) {
     Status status = s.table->flush(clock_.today());
     if (status && to_disk) status = s.table->sync();
     if (status) return true;
-    if (!operator_chose_retry(kWriteError, texts::kWriteError, s.shown, status.os_error())) {
+    if (!operator_chose_retry(kWriteError, kWriteErrorText, s.shown, status.os_error())) {
       return false;
     }
   }

@@ -1,5 +1,5 @@
 // The texts the table engine reports, in one place; their sub-codes are in
-// engine_error.h, and so is "Create error", which the run log reports too.
+// engine_error.h, and so are "Create error" and "Write error", which other rooms report too.
 #pragma once
 
 namespace campofix::platform::table_texts {
@@ -14,6 +14,5 @@ inline constexpr const char* kDataType = "Data type error";
 inline constexpr const char* kDataWidth = "Data width error";
 inline constexpr const char* kArgumentError = "Argument error";
 inline constexpr const char* kReadError = "Read error";
-inline constexpr const char* kWriteError = "Write error";
 
 }  // namespace campofix::platform::table_texts
