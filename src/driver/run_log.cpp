@@ -24,7 +24,7 @@ platform::EngineError create_error(std::string_view name, const platform::Status
   platform::EngineError error;
   error.subsystem = "FILE";
   error.sub_code = platform::kCreateError;
-  error.description = "Create error";
+  error.description = platform::kCreateErrorText;
   error.target = std::string(name);
   error.os_code = status.os_error();
   error.can_retry = true;
