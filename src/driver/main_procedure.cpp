@@ -40,6 +40,7 @@ void run_logged(platform::Context& context, RunVars& vars) {
   context.console.clear();
   context.console.set_cursor(0, 0);
   run_companies(context, vars);
+  log.close();
 }
 
 }  // namespace

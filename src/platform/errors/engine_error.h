@@ -24,6 +24,8 @@ struct EngineError {
 inline constexpr int kOpenError = 1001;
 inline constexpr int kMemoOpenError = 1002;
 inline constexpr int kCreateError = 1004;
+inline constexpr int kReadError = 1005;
+inline constexpr int kWriteError = 1006;
 inline constexpr int kIllegalAlias = 1010;
 inline constexpr int kAliasInUse = 1011;
 inline constexpr int kCorruption = 1012;

@@ -2,6 +2,8 @@
 // of engine_error.h are this engine's own.
 #pragma once
 
+#include "platform/errors/engine_error.h"
+
 namespace campofix::platform::table_texts {
 
 inline constexpr const char* kSubsystem = "DBF";
@@ -18,7 +20,7 @@ inline constexpr const char* kReadError = "Read error";
 inline constexpr const char* kWriteError = "Write error";
 
 inline constexpr int kNoAliasCode = 1003;
-inline constexpr int kReadErrorCode = 1005;
-inline constexpr int kWriteErrorCode = 1006;
+inline constexpr int kReadErrorCode = platform::kReadError;
+inline constexpr int kWriteErrorCode = platform::kWriteError;
 
 }  // namespace campofix::platform::table_texts
