@@ -225,6 +225,15 @@ TEST_F(TableEngineTest, CreateWithoutMemoFieldsLeavesAMemoFileAlone) {
   EXPECT_EQ(engine_.structure(), (STRU{{"A", "N", 10, 2}}));
 }
 
+// Every field definition a header can carry can be created again: an empty name, a width 0.
+TEST_F(TableEngineTest, CreateAcceptsABlankNameAndAZeroWidth) {
+  const STRU odd{{"", "C", 4, 0}, {"VAZIO", "C", 0, 0}, {"ZERO", "N", 0, 0}};
+  ASSERT_TRUE(engine_.create("X", odd));
+  ASSERT_TRUE(engine_.open("X", false));
+  EXPECT_EQ(engine_.structure(), odd);
+  EXPECT_TRUE(errors_.seen().empty());
+}
+
 TEST_F(TableEngineTest, CreateRefusesBadRowsAsAnArgumentError) {
   EXPECT_FALSE(engine_.create("X", {{"A", "X", 10, 0}}));
   EXPECT_FALSE(engine_.create("X", {{"A", "C", -5, 0}}));
