@@ -73,21 +73,36 @@ bool TableEngine::alias_in_use(std::string_view alias) const {
 
 bool TableEngine::report(int sub_code, const char* description, std::string target, int os_code,
                          bool can_retry) {
+  if (can_retry && job_ != nullptr && job_->given_up_) {
+    ++given_up_;
+    return false;
+  }
   const EngineError error{texts::kSubsystem, sub_code,  description, std::move(target),
                           os_code,           can_retry, true};
   if (errors_.handle(error) == Choice::retry && can_retry) return true;
-  if (can_retry) ++given_up_;
+  if (can_retry) {
+    ++given_up_;
+    if (job_ != nullptr) {
+      job_->given_up_ = true;
+      job_->failure_ = error;
+    }
+  }
   return false;
 }
 
-bool TableEngine::open(std::string_view name, bool new_slot, std::string_view alias) {
+TableEngine::Job::Job(TableEngine& tables) : tables_(tables) { tables_.job_ = this; }
+
+TableEngine::Job::~Job() { tables_.job_ = nullptr; }
+
+bool TableEngine::open(std::string_view name, bool new_slot, std::string_view alias,
+                       std::string_view shown_as) {
   if (new_slot) {
     set_current(lowest_free_slot());
   } else {
     close();
   }
   if (current_ > kMaxSlots) return false;
-  return open_table(name, std::string(alias), slot(current_));
+  return open_table(name, std::string(alias), shown_as, slot(current_));
 }
 
 bool TableEngine::find_table(const std::string& file_name, Found& found, std::string& shown) {
@@ -111,12 +126,15 @@ bool TableEngine::find_table(const std::string& file_name, Found& found, std::st
   return false;
 }
 
-bool TableEngine::open_table(std::string_view name, std::string alias, Slot& into) {
+bool TableEngine::open_table(std::string_view name, std::string alias, std::string_view shown_as,
+                             Slot& into) {
   const std::string file_name = with_table_extension(name);
   for (;;) {
     Found found;
     std::string shown;
-    if (!find_table(file_name, found, shown)) {
+    const bool present = find_table(file_name, found, shown);
+    if (!shown_as.empty()) shown = shown_as;
+    if (!present) {
       if (report(kOpenError, texts::kOpenError, shown, ENOENT, true)) continue;
       return false;
     }
@@ -179,13 +197,14 @@ bool TableEngine::open_memo(const Found& table, Slot& into) {
   }
 }
 
-bool TableEngine::create(std::string_view name, const STRU& structure) {
-  const std::string shown = join_program_path(default_directory_, with_table_extension(name));
+bool TableEngine::create(std::string_view name, const STRU& structure, std::string_view shown_as) {
+  const std::string given = join_program_path(default_directory_, with_table_extension(name));
+  const std::string shown = shown_as.empty() ? given : std::string(shown_as);
   if (!valid_structure(structure)) {
     report(kArgumentError, texts::kArgumentError, shown, 0, false);
     return false;
   }
-  const ProgramPath path = ProgramPath::parse(shown);
+  const ProgramPath path = ProgramPath::parse(given);
   if (!create_file(shown, path, DbfFile::new_table(structure, today_()))) return false;
   if (!layout_for(structure).has_memo_fields()) return true;
   const ProgramPath memo = path.parent().child(memo_name(path.last()));

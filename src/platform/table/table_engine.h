@@ -41,12 +41,15 @@ class TableEngine {
   // first). ".dbf" is added when the name has no extension. No alias: the base name upper
   // case. False when the open failed (after the handler, or quietly for a sharing
   // violation); no table is then open in that slot, and a new slot stays current.
-  bool open(std::string_view name, bool new_slot, std::string_view alias = {});
+  // `shown_as`, when given, is the name alerts give the table (and its memo file) instead of
+  // `name`: a table built under a temporary name is shown as the table it is built for.
+  bool open(std::string_view name, bool new_slot, std::string_view alias = {},
+            std::string_view shown_as = {});
   STRU structure() const;  // empty when the current slot holds no table
 
   // In the default directory, replacing a file of that name; with an M field also a new
   // empty memo file. The table is left closed, the current slot unchanged.
-  bool create(std::string_view name, const STRU& structure);
+  bool create(std::string_view name, const STRU& structure, std::string_view shown_as = {});
 
   // An alias (letter case ignored), a slot number ("0": the lowest free slot) or one of
   // the slot letters A to K. An unknown alias goes to the handler and changes nothing.
@@ -86,6 +89,31 @@ class TableEngine {
   // How many failures that allowed a retry (open, create, read, write) the handler answered
   // with Default: a record loop that saw one did not do all its work.
   int given_up() const { return given_up_; }
+
+  // A piece of work that counts only when complete, such as a rebuild. While a Job lives,
+  // the first failure the handler answers with Default gives the whole job up: every later
+  // failure that would offer Retry fails at once, without an alert. So one failure is one
+  // alert, however many buffered writes would meet it. Jobs do not nest.
+  class Job {
+   public:
+    explicit Job(TableEngine& tables);
+    ~Job();
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+    bool given_up() const { return given_up_; }
+    // The error that was given up; meaningful once given_up().
+    const EngineError& failure() const { return failure_; }
+
+   private:
+    friend class TableEngine;
+    TableEngine& tables_;
+    bool given_up_ = false;
+    EngineError failure_;
+  };
+
+  // Closes the current slot without writing out what it holds unwritten: for a table that
+  // is about to be removed.
+  void close_unsaved();
   void close();      // the current slot
   void close_all();  // and slot 1 becomes current
 
@@ -97,7 +125,7 @@ class TableEngine {
   Slot& slot(int number);
   int lowest_free_slot() const;
   bool alias_in_use(std::string_view alias) const;
-  bool open_table(std::string_view name, std::string alias, Slot& into);
+  bool open_table(std::string_view name, std::string alias, std::string_view shown_as, Slot& into);
   bool open_memo(const Found& table, Slot& into);
   bool find_table(const std::string& file_name, Found& found, std::string& shown);
   bool create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes);
@@ -119,6 +147,7 @@ class TableEngine {
   std::vector<std::unique_ptr<Slot>> slots_;
   int current_ = 1;
   int given_up_ = 0;
+  Job* job_ = nullptr;
   Slot* selected_ = nullptr;  // slot current_ once it exists: one load on the per-field paths
 };
 
