@@ -22,6 +22,9 @@ bool wildcard_match(std::string_view pattern, std::string_view name);  // case i
 // partial copy is removed and the failure returned.
 Status copy_verified(FileSystem& fs, const std::string& from, const std::string& to);
 
+// True when the files at host paths `a` and `b` hold the same bytes, read in fixed chunks.
+Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b);
+
 // Whole-file helpers for small files (logs, tests).
 Result<std::string> read_whole(FileSystem& fs, const std::string& path);
 Status write_whole(FileSystem& fs, const std::string& path, std::string_view bytes);
