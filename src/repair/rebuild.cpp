@@ -10,6 +10,7 @@
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
 #include "repair/backup.h"
+#include "repair/backup_state.h"
 #include "repair/dupl_map.h"
 #include "repair/record_copy.h"
 #include "repair/repair_paths.h"
@@ -55,22 +56,45 @@ bool take_backup(platform::Context& ctx, const std::string& VDIR, const std::str
   return true;
 }
 
-// Steps 8 to 12 under the temporary name; false when the engine gave up (its handler has
-// told why). Every table is closed afterwards.
-bool build(platform::Context& ctx, const std::string& XNOVARQ, const platform::STRU& VNOVASTRU) {
+// Why a rebuild was given up, as the run log says it.
+std::string_view why(const platform::TableEngine::Job& job) {
+  if (!job.given_up()) return texts::kWhyInputOutput;
+  switch (platform::status_from_errno(job.failure().os_code).code()) {
+    case platform::Errc::no_space:
+      return texts::kWhyNoSpace;
+    case platform::Errc::access:
+      return texts::kWhyAccess;
+    case platform::Errc::not_found:
+      return texts::kWhyNotFound;
+    default:
+      return texts::kWhyInputOutput;
+  }
+}
+
+// Steps 8 to 12 under the temporary name, as one job of the engine: the first failure the
+// operator gives up ends the rebuild, with one alert. Alerts name the table (`shown`), not
+// the temporary file. Every table is closed afterwards, an unfinished rebuild without
+// writing out its buffers. Empty when the rebuild is complete, else why it is not.
+std::string_view build(platform::Context& ctx, const std::string& XNOVARQ,
+                       const platform::STRU& VNOVASTRU, const std::string& shown) {
   platform::TableEngine& tables = ctx.tables;
-  const int given_up_before = tables.given_up();
-  bool built = tables.create(kRebuildTable, VNOVASTRU) &&
-               tables.open(kRebuildTable, true, kRebuiltAlias) &&
-               tables.open(XNOVARQ, true, kBackupAlias);
+  platform::TableEngine::Job job(tables);
+  int rebuilt_slot = 0;
+  bool built = tables.create(kRebuildTable, VNOVASTRU, shown) &&
+               tables.open(kRebuildTable, true, kRebuiltAlias, shown);
+  if (built) rebuilt_slot = tables.current_slot();
+  built = built && tables.open(XNOVARQ, true, kBackupAlias);
   if (built) {
     const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
     copy_records(tables, VNOVASTRU, XREGDUPL);
-    built = tables.select(kRebuiltAlias) && tables.flush();
+    tables.close();  // the backup copy, unchanged: only the rebuild is flushed to disk
+    built = !job.given_up() && tables.select_slot(rebuilt_slot) && tables.flush();
   }
-  tables.close_all();
   // A read or write given up on the way means records or values may be missing.
-  return built && tables.given_up() == given_up_before;
+  built = built && !job.given_up();
+  if (!built && rebuilt_slot != 0 && tables.select_slot(rebuilt_slot)) tables.close_unsaved();
+  tables.close_all();
+  return built ? std::string_view() : why(job);
 }
 
 }  // namespace
@@ -96,17 +120,22 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     backup = backup_host_path(ctx.fs, VDIR);
   }
 
-  if (backup && find_ignoring_case(ctx.fs, *backup, XARQ)) {
+  const bool memo = has_memo_field(ctx.tables.structure());
+  const std::optional<std::string> company = company_host_path(ctx.fs, VDIR);
+  // A backup copy that is the table in place was left by a conversion cut short: it is
+  // kept, and the conversion goes on from it. Any other copy refuses the table.
+  const BackupCopy copy = backup && company ? backup_copy(ctx.fs, *company, *backup, XARQ,
+                                                          memo ? platform::memo_name(XARQ) : "")
+                                            : BackupCopy::none;
+  if (copy == BackupCopy::differs) {
     out.write_line("");
     out.write_line(text(texts::kBackupExists, XNOVARQ, texts::kNotConverted));
     out.write_line("");
     return false;
   }
 
-  const bool memo = has_memo_field(ctx.tables.structure());
   ctx.tables.close();
 
-  const std::optional<std::string> company = company_host_path(ctx.fs, VDIR);
   if (!company || !backup) {
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
@@ -123,12 +152,18 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     files.memo = find_ignoring_case(ctx.fs, *company, memo_name).value_or(memo_name);
     files.backup_memo = find_ignoring_case(ctx.fs, *backup, files.memo).value_or(files.memo);
   }
-  if (!take_backup(ctx, VDIR, XARQ, files)) return false;
+  if (copy != BackupCopy::same_as_table && !take_backup(ctx, VDIR, XARQ, files)) return false;
 
   TemporaryFiles temporary(ctx.fs);
   temporary.add(files.company, kRebuildTable);
   temporary.add(files.company, kRebuildMemo);
-  if (!build(ctx, XNOVARQ, VNOVASTRU)) return false;
+  if (const std::string_view failed = build(ctx, XNOVARQ, VNOVASTRU, VDIR + XARQ);
+      !failed.empty()) {
+    out.write_line(text(texts::kTableNotConverted, XARQ, texts::kNotConvertedBecause) +
+                   std::string(failed) + std::string(texts::kNotConvertedEnd));
+    out.write_line(texts::kOneBlank);
+    return false;
+  }
   if (!has_memo_field(VNOVASTRU)) files.memo.clear();
   if (!replace_original(ctx.fs, files)) {
     // A pending record needs the temporary table to tell the next scan what to undo.

@@ -62,8 +62,9 @@ void copy_records(platform::TableEngine& tables, const platform::STRU& VNOVASTRU
   };
   std::vector<Merged> values(plan.fields.size());
 
+  const int given_up_before = tables.given_up();
   tables.go_top();
-  while (!tables.eof()) {
+  while (!tables.eof() && tables.given_up() == given_up_before) {
     for (std::size_t i = 0; i < plan.fields.size(); ++i) {
       Merged& m = values[i];
       const FieldPlan& field = plan.fields[i];

@@ -16,9 +16,11 @@ namespace campofix::repair {
 inline constexpr std::string_view kRebuiltAlias = "ORIG";
 inline constexpr std::string_view kBackupAlias = "COPIA";
 
-// Preconditions: ORIG and COPIA are open. Leaves COPIA current, at end of file. A merged
-// value of another type than the field's reaches the error handler through the engine's
-// write; after Default the field keeps the first copy's value.
+// Preconditions: ORIG and COPIA are open. Leaves COPIA current, at end of file, or at the
+// record after which a failure was given up (the engine's given_up() grew): the refill is
+// then incomplete and goes no further. A merged value of another type than the field's
+// reaches the error handler through the engine's write; after Default the field keeps the
+// first copy's value.
 void copy_records(platform::TableEngine& tables, const platform::STRU& VNOVASTRU,
                   const DUPL_MAP& XREGDUPL);
 
