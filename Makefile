@@ -1,37 +1,57 @@
-# Thin wrapper over the CMake presets.
+# Thin wrapper over the CMake presets. Each target first makes sure the Debian packages it
+# needs are there (tools/ensure_packages.sh installs them as root, or names them).
 JOBS ?= $(shell nproc)
+ENSURE = tools/ensure_packages.sh
 
-.PHONY: all build test sanitize-test demo bench install clean format format-check
+.PHONY: all build release test sanitize-test demo bench install package clean format format-check
 
 all: build
 
 build:
+	$(ENSURE) test
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
+
+# The program alone, optimised and without the tests: what demo, install and package use.
+release:
+	$(ENSURE) build
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
 
 test: build
 	ctest --preset default
 
 sanitize-test:
+	$(ENSURE) test
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
 
-demo: build
+demo: release
 	rm -rf demo
-	build/default/tools/make_demo demo
-	cd demo && ../build/default/src/campofix
+	build/release/tools/make_demo demo
+	cd demo && ../build/release/src/campofix
 
 bench: build
+	$(ENSURE) bench
 	bench/run_all.sh
 
-install: build
-	cmake --install build/default
+# make install [PREFIX=/usr/local] [DESTDIR=/staging]: the stripped program in bin/ and
+# its manual page in share/man/man1/.
+PREFIX ?= /usr/local
+install: release
+	cmake --install build/release --prefix $(PREFIX)
+
+# A Debian package of the release build: build/release/campofix_<version>_<arch>.deb.
+package: release
+	cd build/release && cpack
 
 format:
+	$(ENSURE) ci
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 format-check:
+	$(ENSURE) ci
 	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:

@@ -1,11 +1,15 @@
-// campofix: the real terminal, clock and disk wired into the context, then the program.
-// Without a terminal it says so on stderr and ends with status 2 before touching anything.
+// campofix: the command line read once; with no words the real terminal, clock and disk
+// wired into the context, then the program. Without a terminal it says so on stderr and
+// ends with status 2 before touching anything. The options need no terminal.
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
 
+#include "driver/command_line.h"
 #include "driver/main_procedure.h"
+#include "driver/options.h"
 #include "platform/call_chain.h"
 #include "platform/console/clock.h"
 #include "platform/console/console.h"
@@ -18,7 +22,12 @@
 
 using namespace campofix;
 
-int main() {
+int main(int argc, char** argv) {
+  const driver::Options options = driver::parse_options(argc, argv);
+  if (options.command != driver::Command::form) {
+    platform::PosixFileSystem fs;
+    return driver::run_command(options, fs, std::cout, std::cerr);
+  }
   platform::RealClock clock;
   std::string why;
   std::unique_ptr<platform::CursesTerminal> terminal = platform::CursesTerminal::start(clock, why);

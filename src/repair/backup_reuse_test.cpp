@@ -8,8 +8,8 @@
 
 #include "platform/files/faulty_file_system.h"
 #include "platform/program_exit.h"
-#include "testing/repair_fixture.h"
 #include "repair/scan.h"
+#include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::repair {
@@ -26,8 +26,8 @@ test_support::DbfImage with_memo() {
   test_support::DbfBuilder b;
   b.field("CODIGO", 'N', 4).field("OBS", 'M', 10).field("NOME", 'C', 8).field("obs", 'M', 10);
   for (int i = 0; i < 12; ++i) {
-    b.record({std::to_string(i), i % 2 ? "" : std::string(700, 'a'), "N", "memo " +
-              std::to_string(i)});
+    b.record(
+        {std::to_string(i), i % 2 ? "" : std::string(700, 'a'), "N", "memo " + std::to_string(i)});
   }
   return b.build();
 }
@@ -47,7 +47,8 @@ class BackupReuseTest : public ::testing::TestWithParam<BackupCase> {};
 
 TEST_P(BackupReuseTest, ConvertsOnlyWhenTheBackupIsTheTableInPlace) {
   const BackupCase& c = GetParam();
-  const test_support::DbfImage image = c.memo ? with_memo() : clientes().record({"15", "A"}).build();
+  const test_support::DbfImage image =
+      c.memo ? with_memo() : clientes().record({"15", "A"}).build();
   MemoryFileSystem disk;
   put_table(disk, "CLIENTES.DBF", image, c.memo ? "CLIENTES.DBT" : "");
   const std::string backup_table = std::string("firma7/ok/") + c.backup_table;
@@ -95,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         BackupCase{"SameTableInOtherLetterCase", false, "clientes.dbf", "", "", "", true},
         BackupCase{"SameTableAndMemo", true, "CLIENTES.DBF", "CLIENTES.DBT", "", "", true},
         BackupCase{"OtherTable", false, "CLIENTES.DBF", "", "an older copy", "", false},
-        BackupCase{"OtherTableSameMemo", true, "CLIENTES.DBF", "CLIENTES.DBT", "older", "",
-                   false},
+        BackupCase{"OtherTableSameMemo", true, "CLIENTES.DBF", "CLIENTES.DBT", "older", "", false},
         BackupCase{"SameTableOtherMemo", true, "CLIENTES.DBF", "CLIENTES.DBT", "", "older memo",
                    false},
         BackupCase{"SameTableNoMemo", true, "CLIENTES.DBF", "", "", "", false}),

@@ -11,8 +11,8 @@ using platform::host_child;
 
 // The file `name` of `directory` and its copy in `backup`, both found ignoring letter case,
 // hold the same bytes. A file that is missing or cannot be read is no match.
-bool same_as_copy(platform::FileSystem& fs, const std::string& directory,
-                  const std::string& backup, const std::string& name) {
+bool same_as_copy(platform::FileSystem& fs, const std::string& directory, const std::string& backup,
+                  const std::string& name) {
   const auto here = find_ignoring_case(fs, directory, name);
   const auto copy = find_ignoring_case(fs, backup, here.value_or(name));
   if (!here || !copy) return false;

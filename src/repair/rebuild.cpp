@@ -10,12 +10,12 @@
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
 #include "repair/backup.h"
-#include "repair/backup_state.h"
 #include "repair/dupl_map.h"
 #include "repair/record_copy.h"
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
 #include "repair/replacement.h"
+#include "repair/table_need.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
@@ -120,22 +120,20 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     backup = backup_host_path(ctx.fs, VDIR);
   }
 
-  const bool memo = has_memo_field(ctx.tables.structure());
-  const std::optional<std::string> company = company_host_path(ctx.fs, VDIR);
   // A backup copy that is the table in place was left by a conversion cut short: it is
   // kept, and the conversion goes on from it. Any other copy refuses the table.
-  const BackupCopy copy = backup && company ? backup_copy(ctx.fs, *company, *backup, XARQ,
-                                                          memo ? platform::memo_name(XARQ) : "")
-                                            : BackupCopy::none;
-  if (copy == BackupCopy::differs) {
+  const TableNeed need = table_need(ctx.fs, VDIR, XARQ, true, vars.VSTRU, vars.VSTRUDUPL);
+  if (need == TableNeed::refuse_backup_exists) {
     out.write_line("");
     out.write_line(text(texts::kBackupExists, XNOVARQ, texts::kNotConverted));
     out.write_line("");
     return false;
   }
 
+  const bool memo = has_memo_field(ctx.tables.structure());
   ctx.tables.close();
 
+  const std::optional<std::string> company = company_host_path(ctx.fs, VDIR);
   if (!company || !backup) {
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
@@ -152,7 +150,9 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     files.memo = find_ignoring_case(ctx.fs, *company, memo_name).value_or(memo_name);
     files.backup_memo = find_ignoring_case(ctx.fs, *backup, files.memo).value_or(files.memo);
   }
-  if (copy != BackupCopy::same_as_table && !take_backup(ctx, VDIR, XARQ, files)) return false;
+  if (need != TableNeed::rebuild_keeping_backup && !take_backup(ctx, VDIR, XARQ, files)) {
+    return false;
+  }
 
   TemporaryFiles temporary(ctx.fs);
   temporary.add(files.company, kRebuildTable);

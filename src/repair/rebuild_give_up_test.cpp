@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "platform/files/faulty_file_system.h"
-#include "testing/repair_fixture.h"
 #include "repair/scan.h"
+#include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::repair {
@@ -123,8 +123,8 @@ TEST(RebuildGiveUpTest, AlertsNameTheTableNeverATemporaryFileAndComeOncePerFailu
     EXPECT_LE(errors.seen().size(), 1u) << when;
     for (const platform::EngineError& error : errors.seen()) {
       EXPECT_EQ(error.target.find("~campofix"), std::string::npos) << when << ": " << error.target;
-      EXPECT_EQ(error.target.rfind(".\\firma7\\CLIENTES.DB", 0), 0u) << when << ": "
-                                                                      << error.target;
+      EXPECT_EQ(error.target.rfind(".\\firma7\\CLIENTES.DB", 0), 0u)
+          << when << ": " << error.target;
       EXPECT_NE(t.log.bytes().find("\r\n Arquivo CLIENTES.DBF n\xC6o convertido (erro de leitura"
                                    " ou grava\x87\xC6o)\r\n"),
                 std::string::npos)
@@ -150,8 +150,7 @@ TEST(RebuildGiveUpTest, CarriesAZeroWidthFieldAndABlankNameOver) {
   CHECASTRU(t.ctx, kVdir);
 
   EXPECT_TRUE(errors.seen().empty()) << errors.seen()[0].message();
-  EXPECT_NE(t.log.bytes().find("\r\n Arquivo convertido\r\n"), std::string::npos)
-      << t.log.bytes();
+  EXPECT_NE(t.log.bytes().find("\r\n Arquivo convertido\r\n"), std::string::npos) << t.log.bytes();
   const std::string dbf = t.file("firma7/T.DBF");
   const std::size_t header = 32 + 4 * 32 + 1;
   ASSERT_EQ(dbf.size(), header + 13 + 1) << dbf;

@@ -8,6 +8,7 @@
 #include "repair/repair_texts.h"
 #include "repair/replacement.h"
 #include "repair/report_format.h"
+#include "repair/table_need.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
@@ -54,12 +55,13 @@ void CHECASTRU(platform::Context& ctx, const std::string& VDIR) {
 
   for (const std::string& name : vars.VDBF) {
     vars.XARQ = name;
-    (void)ctx.tables.open(vars.XARQ, false);
+    const bool opened = ctx.tables.open(vars.XARQ, false);
     vars.VSTRU = ctx.tables.structure();
     vars.VNOVASTRU.clear();
     vars.VSTRUDUPL.clear();
     VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
-    if (!vars.VSTRUDUPL.empty() && CVARQUIVO(ctx, VDIR, vars, vars.XARQ, vars.VNOVASTRU)) {
+    if (goes_to_rebuild(table_need(ctx.fs, VDIR, vars.XARQ, opened, vars.VSTRU, vars.VSTRUDUPL)) &&
+        CVARQUIVO(ctx, VDIR, vars, vars.XARQ, vars.VNOVASTRU)) {
       write_structure_report(out, vars);
     }
     ctx.tables.close_all();

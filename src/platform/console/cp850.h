@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace campofix::platform {
 
@@ -11,5 +13,10 @@ char32_t cp850_glyph(std::uint8_t byte);
 
 // The byte 32-126 or 128-255 for a typed character; -1 when code page 850 has none.
 int cp850_from_unicode(char32_t code_point);
+
+// Code page 850 text as UTF-8 for stdout and stderr: each byte as its glyph, except the
+// line feed, which stays a line end. So no byte of a table name can reach a terminal
+// as a control character.
+std::string cp850_to_utf8(std::string_view text);
 
 }  // namespace campofix::platform

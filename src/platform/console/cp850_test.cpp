@@ -37,5 +37,12 @@ TEST(Cp850Test, EveryHighByteComesBackFromItsCharacter) {
   EXPECT_EQ(cp850_from_unicode(U'\n'), -1);
 }
 
+TEST(Cp850Test, TextBecomesUtf8WithLineEndsKeptAndControlBytesShownAsGlyphs) {
+  EXPECT_EQ(cp850_to_utf8("convers\xC6o\n"), "convers\u00e3o\n");
+  EXPECT_EQ(cp850_to_utf8("a\x1B[2Jb"), "a\u2190[2Jb");  // no escape sequence gets through
+  EXPECT_EQ(cp850_to_utf8("\xC9\xCD"), "\u2554\u2550");
+  EXPECT_EQ(cp850_to_utf8(std::string_view("x\0y", 3)), "x y");
+}
+
 }  // namespace
 }  // namespace campofix::platform

@@ -17,9 +17,14 @@ enum class OpenMode {
   read_shared,        // read only; others may read and write too (the viewer)
   read_write,         // existing file, read and write
   read_write_locked,  // existing file, read and write, exclusive lock (Errc::busy when held)
+  read_locked,        // existing file, read only, the same lock as read_write_locked takes
   create,             // create or truncate, read and write
   create_new,         // create, failing with Errc::exists when the name is taken
 };
+
+inline bool read_only_mode(OpenMode mode) {
+  return mode == OpenMode::read_shared || mode == OpenMode::read_locked;
+}
 
 enum class FileKind { none, file, directory, other };
 
@@ -29,7 +34,7 @@ struct DirEntry {
 };
 
 // An open file. Offsets are absolute; there is no shared cursor. The lock of a
-// read_write_locked open lasts as long as the object.
+// read_write_locked or read_locked open lasts as long as the object.
 class File {
  public:
   virtual ~File() = default;

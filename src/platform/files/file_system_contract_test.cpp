@@ -198,6 +198,23 @@ TYPED_TEST(FileSystemContractTest, LockedOpenIsExclusiveWhileTheFileLives) {
   EXPECT_TRUE(this->fs().open(this->at("t.dbf"), OpenMode::read_write_locked));
 }
 
+// The check's open: a reader that meets the repair's lock, and that the repair meets.
+TYPED_TEST(FileSystemContractTest, LockedReadSharesTheExclusiveLockAndRefusesWrites) {
+  this->put("t.dbf", "x");
+  {
+    auto reader = this->fs().open(this->at("t.dbf"), OpenMode::read_locked);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader.value()->write_at(0, "y", 1).code(), Errc::access);
+    EXPECT_EQ(reader.value()->truncate(0).code(), Errc::access);
+    EXPECT_EQ(this->open_error("t.dbf", OpenMode::read_write_locked), Errc::busy);
+    EXPECT_EQ(this->open_error("t.dbf", OpenMode::read_locked), Errc::busy);
+  }
+  auto writer = this->fs().open(this->at("t.dbf"), OpenMode::read_write_locked);
+  ASSERT_TRUE(writer);
+  EXPECT_EQ(this->open_error("t.dbf", OpenMode::read_locked), Errc::busy);
+  EXPECT_EQ(this->read("t.dbf"), "x");
+}
+
 TYPED_TEST(FileSystemContractTest, ReadOnlyFileOpensOnlyForReadingAndCanBeRemoved) {
   this->put("r.dbf", "data");
   if (!this->place_.make_read_only(this->at("r.dbf")))
@@ -205,6 +222,7 @@ TYPED_TEST(FileSystemContractTest, ReadOnlyFileOpensOnlyForReadingAndCanBeRemove
   EXPECT_EQ(this->open_error("r.dbf", OpenMode::read_write), Errc::access);
   EXPECT_EQ(this->open_error("r.dbf", OpenMode::read_write_locked), Errc::access);
   EXPECT_EQ(this->open_error("r.dbf", OpenMode::create), Errc::access);
+  EXPECT_TRUE(this->fs().open(this->at("r.dbf"), OpenMode::read_locked));
   EXPECT_EQ(this->read("r.dbf"), "data");
   EXPECT_TRUE(this->fs().remove(this->at("r.dbf")));
 }

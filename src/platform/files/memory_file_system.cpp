@@ -276,8 +276,8 @@ Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
   node = it->second;
   if (node->directory) return Status(Errc::is_directory);
   if (mode == OpenMode::create_new) return Status(Errc::exists);
-  if (mode != OpenMode::read_shared && node->read_only) return Status(Errc::access);
-  if (mode == OpenMode::read_write_locked) {
+  if (!read_only_mode(mode) && node->read_only) return Status(Errc::access);
+  if (mode == OpenMode::read_write_locked || mode == OpenMode::read_locked) {
     if (node->locked) return Status(Errc::busy);
     node->locked = true;
   }
@@ -292,8 +292,8 @@ Result<std::unique_ptr<File>> MemoryFileSystem::open(const std::string& path, Op
   if (!status) return status;
   std::shared_ptr<Hook> hook = hook_;
   return std::unique_ptr<File>(std::make_unique<MemoryFile>(
-      node, [hook] { hook->run(); }, mode != OpenMode::read_shared,
-      mode == OpenMode::read_write_locked));
+      node, [hook] { hook->run(); }, !read_only_mode(mode),
+      mode == OpenMode::read_write_locked || mode == OpenMode::read_locked));
 }
 
 FileKind MemoryFileSystem::kind(const std::string& path) {

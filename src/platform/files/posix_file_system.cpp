@@ -85,6 +85,7 @@ class PosixFile : public File {
 int open_flags(OpenMode mode) {
   switch (mode) {
     case OpenMode::read_shared:
+    case OpenMode::read_locked:
       return O_RDONLY;
     case OpenMode::read_write:
     case OpenMode::read_write_locked:
@@ -128,14 +129,14 @@ Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, Ope
     return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   });
   if (fd < 0) return last_error();
-  auto file = std::make_unique<PosixFile>(fd, mode != OpenMode::read_shared);
+  auto file = std::make_unique<PosixFile>(fd, !read_only_mode(mode));
   struct stat info {};
   if (::fstat(fd, &info) != 0) return last_error();
   // A directory opens read-only on POSIX; reading it would fail later and less clearly.
   if (S_ISDIR(info.st_mode)) return Status(Errc::is_directory, EISDIR);
   if (!S_ISREG(info.st_mode)) return Status(Errc::io);
   if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return last_error();
-  if (mode == OpenMode::read_write_locked &&
+  if ((mode == OpenMode::read_write_locked || mode == OpenMode::read_locked) &&
       retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
     return last_error();
   }

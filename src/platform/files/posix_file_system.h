@@ -1,7 +1,7 @@
 // The real disk through POSIX calls. Paths are host paths taken as given, relative to the
-// process working directory or absolute. A read_write_locked open holds flock(LOCK_EX) on
-// the file until the File is destroyed; another process using flock sees it, and a lock
-// already held (by anyone, this process included) gives Errc::busy. Only plain files open:
+// process working directory or absolute. A read_write_locked or read_locked open holds
+// flock(LOCK_EX) on the file until the File is destroyed; another process using flock sees it, and
+// a lock already held (by anyone, this process included) gives Errc::busy. Only plain files open:
 // a FIFO or device gives Errc::io at once. list() reports a symbolic link as
 // FileKind::other without following it; kind() follows it.
 #pragma once

@@ -25,8 +25,13 @@ bool all_digits(std::string_view text) {
 
 }  // namespace
 
-TableEngine::TableEngine(FileSystem& fs, ErrorHandler& errors, std::function<HeaderDate()> today)
-    : fs_(fs), errors_(errors), today_(std::move(today)) {}
+TableEngine::TableEngine(FileSystem& fs, ErrorHandler& errors, std::function<HeaderDate()> today,
+                         TableAccess access)
+    : fs_(fs),
+      errors_(errors),
+      today_(std::move(today)),
+      open_mode_(access == TableAccess::read_only ? OpenMode::read_locked
+                                                  : OpenMode::read_write_locked) {}
 
 TableEngine::~TableEngine() {
   for (auto& s : slots_) {
@@ -138,7 +143,7 @@ bool TableEngine::open_table(std::string_view name, std::string alias, std::stri
       if (report(kOpenError, texts::kOpenError, shown, ENOENT, true)) continue;
       return false;
     }
-    Result<std::unique_ptr<File>> file = fs_.open(found.host, OpenMode::read_write_locked);
+    Result<std::unique_ptr<File>> file = fs_.open(found.host, open_mode_);
     if (!file) {
       if (file.status().code() == Errc::busy) return false;
       if (report(kOpenError, texts::kOpenError, shown, file.status().os_error(), true)) continue;
@@ -180,7 +185,7 @@ bool TableEngine::open_memo(const Found& table, Slot& into) {
     Status failure(Errc::not_found, ENOENT);
     Result<std::string> host = resolve_path(fs_, path);
     if (host && fs_.kind(*host) == FileKind::file) {
-      Result<std::unique_ptr<File>> file = fs_.open(*host, OpenMode::read_write_locked);
+      Result<std::unique_ptr<File>> file = fs_.open(*host, open_mode_);
       if (file) {
         auto memo = std::make_unique<MemoFile>(std::move(*file));
         failure = memo->load();

@@ -22,11 +22,16 @@ namespace campofix::platform {
 
 class DbfFile;
 
+// How tables are opened: exclusively for reading and writing (the repair), or only for
+// reading under the same lock (the check), so that both find the same tables in use.
+enum class TableAccess { read_write, read_only };
+
 class TableEngine {
  public:
   // `today` gives the date written into the header of a table that changed.
   TableEngine(FileSystem& fs, ErrorHandler& errors,
-              std::function<HeaderDate()> today = system_today);
+              std::function<HeaderDate()> today = system_today,
+              TableAccess access = TableAccess::read_write);
   ~TableEngine();
   TableEngine(const TableEngine&) = delete;
   TableEngine& operator=(const TableEngine&) = delete;
@@ -142,6 +147,7 @@ class TableEngine {
   FileSystem& fs_;
   ErrorHandler& errors_;
   std::function<HeaderDate()> today_;
+  OpenMode open_mode_;
   std::string default_directory_;
   std::string search_path_;
   std::vector<std::unique_ptr<Slot>> slots_;

@@ -92,6 +92,32 @@ TEST_F(TableEngineTest, LockedTableFailsQuietly) {
   EXPECT_TRUE(engine_.structure().empty());
 }
 
+TEST_F(TableEngineTest, ReadOnlyAccessReadsUnderTheSameLockAndWritesNothing) {
+  const DbfImage image = DbfBuilder().field("OBS", 'M', 10).record({"texto"}).build();
+  put("T.DBF", image, "T.DBT");
+  ASSERT_TRUE(fs_.set_read_only("T.DBF"));
+  ASSERT_TRUE(fs_.set_read_only("T.DBT"));
+  int mutations = 0;
+  fs_.set_after_mutation([&] { ++mutations; });
+  {
+    TableEngine reader(
+        fs_, errors_,
+        [] {
+          return HeaderDate{2026, 12, 22};
+        },
+        TableAccess::read_only);
+    ASSERT_TRUE(reader.open("T", false));
+    EXPECT_EQ(reader.read("OBS"), Value::text("texto"));
+    EXPECT_FALSE(engine_.open("T", true));  // the repair's open meets the lock quietly
+    reader.close_all();
+    ASSERT_TRUE(fs_.hold_lock("T.DBF"));
+    EXPECT_FALSE(reader.open("T", false));  // and the check meets another's lock
+  }
+  EXPECT_EQ(fs_.contents("T.DBF").value(), image.dbf);
+  EXPECT_EQ(fs_.contents("T.DBT").value(), image.dbt);
+  EXPECT_EQ(mutations, 0);
+}
+
 TEST_F(TableEngineTest, SecondOpenOfAnOpenTableFailsQuietly) {
   put("X.DBF", small());
   ASSERT_TRUE(engine_.open("X", true));

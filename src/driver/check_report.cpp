@@ -1,0 +1,107 @@
+#include "driver/check_report.h"
+
+#include "driver/check_texts.h"
+#include "platform/console/cp850.h"
+
+namespace campofix::driver {
+namespace {
+
+std::string counted(int count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + std::string(count == 1 ? one : many);
+}
+
+// "C(30)", "N(10,2)": the definition as the structure holds it.
+std::string definition(const platform::FIELD_DEF& field) {
+  std::string out = field.type + "(" + std::to_string(field.length);
+  if (field.decimals != 0) out += "," + std::to_string(field.decimals);
+  return out + ")";
+}
+
+std::string joined(const std::vector<std::string>& items, const std::string& separator) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i == 0 ? "" : separator) + items[i];
+  return out;
+}
+
+std::string shown_path(const std::string& host) {
+  return host.starts_with("./") ? host.substr(2) : host;
+}
+
+std::string duplicates(const repair::TableFinding& finding) {
+  std::string out;
+  for (const repair::DuplicatedName& name : finding.duplicates) {
+    out += "; " + name.name + std::string(texts::kCopiesAt);
+    for (std::size_t i = 0; i < name.copies.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += std::to_string(name.copies[i].position) + " " + definition(name.copies[i].field);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void CheckReport::line(const std::string& cp850) { out_ << platform::cp850_to_utf8(cp850) << '\n'; }
+
+void CheckReport::company(const std::string& name, const repair::CompanyFinding& company) {
+  if (company.directory.empty()) {
+    line(name + ": " + std::string(texts::kNoDirectory));
+    return;
+  }
+  ++directories_;
+  tables_ += company.tables;
+  const std::string directory = shown_path(company.directory);
+  line(directory + ": " + counted(company.tables, texts::kTableOne, texts::kTableMany));
+  for (const repair::TableFinding& finding : company.findings) table(directory, finding);
+}
+
+void CheckReport::table(const std::string& directory, const repair::TableFinding& finding) {
+  const std::string path = directory + "/" + finding.file + ": ";
+  const std::string alerts = joined(finding.alerts, "; " + std::string(texts::kAlert));
+  std::string said;
+  switch (finding.need) {
+    case repair::TableNeed::nothing:
+      said = std::string(texts::kAlert) + alerts;
+      break;
+    case repair::TableNeed::pass_over:
+      ++passed_over_;
+      said = alerts.empty() ? std::string(texts::kWouldPassInUse)
+                            : std::string(texts::kWouldPassAlert) + alerts;
+      break;
+    case repair::TableNeed::rebuild:
+      ++rebuild_;
+      said = std::string(texts::kWouldRebuild) + duplicates(finding);
+      break;
+    case repair::TableNeed::rebuild_keeping_backup:
+      ++rebuild_;
+      said = std::string(texts::kWouldRebuildKeeping) + shown_path(finding.backup_copy) +
+             duplicates(finding);
+      break;
+    case repair::TableNeed::refuse_backup_exists:
+      ++refused_;
+      said =
+          std::string(texts::kWouldRefuse) + shown_path(finding.backup_copy) + duplicates(finding);
+      break;
+  }
+  const bool alerts_said =
+      finding.need == repair::TableNeed::nothing || finding.need == repair::TableNeed::pass_over;
+  if (!alerts_said && !alerts.empty()) said += "; " + std::string(texts::kAlert) + alerts;
+  line(path + said);
+  if (!finding.companions.empty()) {
+    line(path + std::string(texts::kCompanions) + joined(finding.companions, ", "));
+  }
+}
+
+void CheckReport::no_companies() { line(std::string(texts::kNoCompanies)); }
+
+void CheckReport::totals() {
+  line(std::string(texts::kTotal) +
+       counted(directories_, texts::kDirectoryOne, texts::kDirectoryMany) + ", " +
+       counted(tables_, texts::kTableOne, texts::kTableMany) + ", " +
+       std::to_string(rebuild_ + refused_) + std::string(texts::kWithDuplicates) +
+       std::to_string(rebuild_) + std::string(texts::kToRebuild) +
+       counted(refused_, texts::kRefusedOne, texts::kRefusedMany) + "), " +
+       counted(passed_over_, texts::kPassedOne, texts::kPassedMany));
+}
+
+}  // namespace campofix::driver

@@ -1,0 +1,37 @@
+// The report writer of --check: one line per company directory, one per table with
+// something to say, and the counts at the end, as UTF-8 text on a stream of its own
+// (never the run log). Names and paths are shown as the engine reports them.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "repair/check_scan.h"
+
+namespace campofix::driver {
+
+class CheckReport {
+ public:
+  explicit CheckReport(std::ostream& out) : out_(out) {}
+
+  // `name` as the directory was asked for ("firma3"), used when it does not exist.
+  void company(const std::string& name, const repair::CompanyFinding& company);
+  void no_companies();
+  void totals();
+
+  // At least one table has duplicated names, whatever a repair would do with it.
+  bool needs_repair() const { return rebuild_ + refused_ > 0; }
+
+ private:
+  void line(const std::string& cp850);
+  void table(const std::string& directory, const repair::TableFinding& finding);
+
+  std::ostream& out_;
+  int directories_ = 0;
+  int tables_ = 0;
+  int rebuild_ = 0;
+  int refused_ = 0;
+  int passed_over_ = 0;
+};
+
+}  // namespace campofix::driver

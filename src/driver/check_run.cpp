@@ -1,0 +1,81 @@
+#include "driver/check_run.h"
+
+#include <set>
+#include <string>
+
+#include "driver/check_report.h"
+#include "driver/company_loop.h"
+#include "driver/driver_texts.h"
+#include "driver/run_form.h"
+#include "platform/errors/noting_error_handler.h"
+#include "platform/files/program_path.h"
+#include "platform/files/read_only_file_system.h"
+#include "platform/table/table_engine.h"
+#include "repair/check_scan.h"
+
+namespace campofix::driver {
+namespace {
+
+// The number N of a working-directory entry the company loop would reach as firma<N>
+// (letter case ignored, as paths are resolved), or -1.
+int company_number(std::string_view name) {
+  const std::string_view prefix = texts::kCompanyPrefix;
+  if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 ||
+      !platform::equal_ignoring_case(name.substr(0, prefix.size()), prefix)) {
+    return -1;
+  }
+  const std::string_view digits = name.substr(prefix.size());
+  if (digits.size() > 1 && digits.front() == '0') return -1;
+  int number = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+std::set<int> present_companies(platform::FileSystem& fs) {
+  std::set<int> numbers;
+  auto entries = fs.list(".");
+  if (!entries) return numbers;
+  for (const platform::DirEntry& entry : entries.value()) {
+    const int number = company_number(entry.name);
+    if (number >= 0 && fs.kind(entry.name) == platform::FileKind::directory) numbers.insert(number);
+  }
+  return numbers;
+}
+
+}  // namespace
+
+int run_check(platform::FileSystem& fs, const Options& options, std::ostream& out) {
+  platform::ReadOnlyFileSystem disk(fs);
+  platform::NotingErrorHandler alerts;
+  platform::TableEngine tables(disk, alerts, platform::system_today,
+                               platform::TableAccess::read_only);
+  CheckReport report(out);
+  std::set<int> numbers = present_companies(disk);
+  if (options.first || options.last) {
+    // Up to --last, or else up to the last directory present: each gap gets its line.
+    const int first = options.first.value_or(kFirstCompany);
+    const int last = options.last ? *options.last : (numbers.empty() ? 0 : *numbers.rbegin());
+    numbers.clear();
+    for (int n = first; n <= last; ++n) numbers.insert(n);
+  }
+
+  const RunVars vars;
+  bool any = false;
+  for (const int number : numbers) {
+    const std::string M_PAT = company_directory(vars.VDIR1, number);
+    tables.set_default_directory(M_PAT);
+    tables.set_search_path(M_PAT);
+    const repair::CompanyFinding company =
+        repair::check_company(disk, tables, alerts, M_PAT + "\\");
+    any = any || !company.directory.empty();
+    report.company(std::string(texts::kCompanyPrefix) + std::to_string(number), company);
+  }
+  if (!any) report.no_companies();
+  report.totals();
+  return report.needs_repair() ? kCheckNeedsRepair : kCheckClean;
+}
+
+}  // namespace campofix::driver

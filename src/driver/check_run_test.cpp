@@ -1,0 +1,176 @@
+#include "driver/check_run.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "driver/command_line.h"
+#include "platform/files/memory_file_system.h"
+#include "testing/dbf_builder.h"
+#include "testing/worked_example.h"
+
+namespace campofix::driver {
+namespace {
+
+using test_support::DbfBuilder;
+
+std::string damaged() {
+  return test_support::worked_example_fields().record({"1", "ANA"}).build().dbf;
+}
+std::string clean() { return DbfBuilder().field("A", 'C', 5).record({"x"}).build().dbf; }
+
+class CheckRunTest : public ::testing::Test {
+ protected:
+  // Every word after "campofix"; the check's stdout in `out_`, its status returned.
+  int run(std::vector<const char*> words) {
+    words.insert(words.begin(), "campofix");
+    const Options options = parse_options(static_cast<int>(words.size()), words.data());
+    int mutations = 0;
+    disk_.set_after_mutation([&] { ++mutations; });
+    const int status = run_command(options, disk_, out_, err_);
+    disk_.set_after_mutation({});
+    EXPECT_EQ(mutations, 0);
+    return status;
+  }
+
+  platform::MemoryFileSystem disk_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(CheckRunTest, ReportsEveryCompanyPresentTheTablesToRepairAndTheCounts) {
+  disk_.add_file("firma1/CLIENTES.DBF", damaged());
+  disk_.add_file("firma1/CLIENTES.NTX", "index");
+  disk_.add_file("firma1/FORNEC.DBF", clean());
+  disk_.add_file("FIRMA2/PEDIDOS.DBF", damaged());
+  disk_.add_file("FIRMA2/ok/PEDIDOS.DBF", "older copy");
+  disk_.add_file("firma3", "");  // a file, not a directory: no company
+  disk_.add_file("firma10/N\x80O.DBF", damaged());
+  disk_.add_directory("firma010");
+  disk_.add_directory("firmas");
+  ASSERT_TRUE(disk_.hold_lock("firma10/N\x80O.DBF"));
+
+  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
+  EXPECT_EQ(out_.str(),
+            "firma1: 2 tabelas\n"
+            "firma1/CLIENTES.DBF: seria reconstru\u00edda; NOME: campos 2 C(40), 4 C(30), 7 C(40);"
+            " CIDADE: campos 3 C(20), 6 C(25)\n"
+            "firma1/CLIENTES.DBF: outros arquivos do mesmo nome, que o reparo n\u00e3o refaz"
+            " (\u00edndices: refazer na aplica\u00e7\u00e3o): CLIENTES.NTX\n"
+            "FIRMA2: 1 tabela\n"
+            "FIRMA2/PEDIDOS.DBF: seria recusada, c\u00f3pia j\u00e1 existe: FIRMA2/ok/PEDIDOS.DBF;"
+            " NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)\n"
+            "firma10: 1 tabela\n"
+            "firma10/N\u00c7O.DBF: seria ignorada, em uso por outro programa\n"
+            "Total: 3 diret\u00f3rios, 4 tabelas, 2 com nomes de campo repetidos (1 a reconstruir,"
+            " 1 recusada), 1 ignorada\n");
+  EXPECT_EQ(err_.str(), "");
+}
+
+// A backup copy that is the table in place is what an interrupted conversion leaves: the
+// repair goes on from it, and the check says so.
+TEST_F(CheckRunTest, ABackupCopyThatIsTheTableInPlaceIsSaidToBeKept) {
+  disk_.add_file("firma2/PEDIDOS.DBF", damaged());
+  disk_.add_file("firma2/ok/PEDIDOS.DBF", damaged());
+  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
+  EXPECT_EQ(out_.str(),
+            "firma2: 1 tabela\n"
+            "firma2/PEDIDOS.DBF: seria reconstru\u00edda, mantendo a c\u00f3pia id\u00eantica que"
+            " j\u00e1 existe: firma2/ok/PEDIDOS.DBF; NOME: campos 2 C(40), 4 C(30), 7 C(40);"
+            " CIDADE: campos 3 C(20), 6 C(25)\n"
+            "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (1 a reconstruir,"
+            " 0 recusadas), 0 ignoradas\n");
+}
+
+TEST_F(CheckRunTest, ARangeGivesEachMissingNumberItsLine) {
+  disk_.add_file("firma2/LIMPA.DBF", clean());
+  disk_.add_file("firma4/OUTRA.DBF", clean());
+  disk_.add_file("firma9/FORA.DBF", damaged());
+  EXPECT_EQ(run({"--check", "--first", "1", "--last", "5"}), kCheckClean);
+  EXPECT_EQ(out_.str(),
+            "firma1: n\u00e3o existe\nfirma2: 1 tabela\nfirma3: n\u00e3o existe\n"
+            "firma4: 1 tabela\nfirma5: n\u00e3o existe\n"
+            "Total: 2 diret\u00f3rios, 2 tabelas, 0 com nomes de campo repetidos (0 a reconstruir,"
+            " 0 recusadas), 0 ignoradas\n");
+}
+
+TEST_F(CheckRunTest, FirstAloneRunsToTheLastCompanyPresent) {
+  disk_.add_file("firma3/LIMPA.DBF", clean());
+  disk_.add_file("firma5/VENDAS.DBF", damaged());
+  EXPECT_EQ(run({"--check", "--first=4"}), kCheckNeedsRepair);
+  EXPECT_EQ(out_.str().substr(0, out_.str().find('\n', 24)),
+            "firma4: n\u00e3o existe\nfirma5: 1 tabela");
+}
+
+TEST_F(CheckRunTest, NoCompanyDirectoryAtAllIsSaidAndIsClean) {
+  disk_.add_file("CLIENTES.DBF", damaged());
+  EXPECT_EQ(run({"--check"}), kCheckClean);
+  EXPECT_EQ(out_.str(),
+            "Nenhum diret\u00f3rio de empresa firma<N> aqui.\n"
+            "Total: 0 diret\u00f3rios, 0 tabelas, 0 com nomes de campo repetidos (0 a reconstruir,"
+            " 0 recusadas), 0 ignoradas\n");
+}
+
+TEST_F(CheckRunTest, AnAlertOfTheEngineIsALineAndTheCheckGoesOn) {
+  disk_.add_file("firma1/2008VEND.DBF", damaged());
+  disk_.add_file("firma1/X.DBF", damaged());
+  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
+  EXPECT_NE(out_.str().find("firma1/2008VEND.DBF: seria ignorada, alerta: Error DBF/1010  Illegal "
+                            "characters in alias: 2008VEND\n"),
+            std::string::npos);
+  EXPECT_NE(out_.str().find("firma1/X.DBF: seria reconstru"), std::string::npos);
+}
+
+struct WordsCase {
+  std::vector<const char*> words;
+  int status;
+  std::string out_start;
+  std::string err;
+};
+
+class CommandLineTest : public CheckRunTest, public ::testing::WithParamInterface<WordsCase> {};
+
+TEST_P(CommandLineTest, PrintsWhereItShouldAndEndsWithItsStatus) {
+  const WordsCase& c = GetParam();
+  EXPECT_EQ(run(c.words), c.status);
+  EXPECT_EQ(out_.str().substr(0, c.out_start.size()), c.out_start);
+  if (c.out_start.empty()) {
+    EXPECT_EQ(out_.str(), "");
+  }
+  EXPECT_EQ(err_.str(), c.err);
+}
+
+const std::string kTry = "Experimente 'campofix --help' para mais informa\u00e7\u00f5es.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    ::testing::Values(
+        WordsCase{{"--help"}, 0, "Uso: campofix\n", ""},
+        WordsCase{{"--version"}, 0, "campofix ", ""},
+        WordsCase{{"-V", "--bogus"}, 0, "campofix ", ""},
+        WordsCase{{"--nada"}, 2, "", "campofix: op\u00e7\u00e3o desconhecida: '--nada'\n" + kTry},
+        WordsCase{
+            {"--check", "firma1"}, 2, "", "campofix: argumento inesperado: 'firma1'\n" + kTry}));
+
+TEST_F(CheckRunTest, OutputThatCannotBeWrittenIsAnInternalFailure) {
+  std::ostream broken(nullptr);
+  const char* words[] = {"campofix", "--version"};
+  EXPECT_EQ(run_command(parse_options(2, words), disk_, broken, err_), kInternalFailure);
+  EXPECT_EQ(err_.str(), "campofix: erro ao escrever na sa\u00edda padr\u00e3o\n");
+}
+
+TEST(HelpTextTest, FitsEightyColumns) {
+  std::ostringstream out, err;
+  platform::MemoryFileSystem disk;
+  const char* words[] = {"campofix", "--help"};
+  ASSERT_EQ(run_command(parse_options(2, words), disk, out, err), 0);
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t characters = 0;
+    for (const unsigned char c : line) characters += (c & 0xC0) != 0x80;
+    EXPECT_LE(characters, 80u) << line;
+  }
+}
+
+}  // namespace
+}  // namespace campofix::driver

@@ -1,0 +1,42 @@
+// The lines of --check, code page 850 bytes (converted to UTF-8 on stdout).
+#pragma once
+
+#include <string_view>
+
+namespace campofix::driver::texts {
+
+inline constexpr std::string_view kTableOne = " tabela";
+inline constexpr std::string_view kTableMany = " tabelas";
+inline constexpr std::string_view kNoDirectory = "n\xC6o existe";
+inline constexpr std::string_view kNoCompanies = "Nenhum diret\xA2rio de empresa firma<N> aqui.";
+
+inline constexpr std::string_view kWouldRebuild =
+    "seria reconstru\xA1"
+    "da";
+inline constexpr std::string_view kWouldRefuse = "seria recusada, c\xA2pia j\xA0 existe: ";
+inline constexpr std::string_view kWouldRebuildKeeping =
+    "seria reconstru\xA1"
+    "da, mantendo a c\xA2pia id\x88ntica que j\xA0 existe: ";
+inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
+inline constexpr std::string_view kWouldPassAlert = "seria ignorada, alerta: ";
+inline constexpr std::string_view kAlert = "alerta: ";
+inline constexpr std::string_view kCopiesAt = ": campos ";  // name + this + "2 C(30), 5 C(30)"
+inline constexpr std::string_view kCompanions =
+    "outros arquivos do mesmo nome, que o reparo n\xC6o refaz (\xA1ndices: refazer na "
+    "aplica\x87\xC6o): ";
+
+inline constexpr std::string_view kTotal = "Total: ";
+inline constexpr std::string_view kDirectoryOne = " diret\xA2rio";
+inline constexpr std::string_view kDirectoryMany = " diret\xA2rios";
+inline constexpr std::string_view kWithDuplicates = " com nomes de campo repetidos (";
+inline constexpr std::string_view kToRebuild = " a reconstruir, ";
+inline constexpr std::string_view kRefusedOne = " recusada";
+inline constexpr std::string_view kRefusedMany = " recusadas";
+inline constexpr std::string_view kPassedOne = " ignorada";
+inline constexpr std::string_view kPassedMany = " ignoradas";
+
+inline constexpr std::string_view kOutputFailed =
+    "erro ao escrever na sa\xA1"
+    "da padr\xC6o";
+
+}  // namespace campofix::driver::texts

@@ -1,0 +1,64 @@
+#include "driver/command_line.h"
+
+#include <exception>
+#include <string>
+
+#include "driver/check_run.h"
+#include "driver/check_texts.h"
+#include "driver/options_texts.h"
+#include "platform/console/cp850.h"
+
+#ifndef CAMPOFIX_VERSION
+#error "CAMPOFIX_VERSION comes from the project's version in CMakeLists.txt"
+#endif
+
+namespace campofix::driver {
+namespace {
+
+void say(std::ostream& stream, std::string_view cp850) {
+  stream << platform::cp850_to_utf8(cp850) << '\n';
+}
+
+void complain(std::ostream& err, std::string_view what) {
+  say(err, std::string(texts::kProgram) + ": " + std::string(what));
+}
+
+int run(const Options& options, platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
+  switch (options.command) {
+    case Command::help:
+      out << platform::cp850_to_utf8(texts::kHelp);
+      return 0;
+    case Command::version:
+      say(out, std::string(texts::kProgram) + " " + CAMPOFIX_VERSION);
+      return 0;
+    case Command::check:
+      return run_check(fs, options, out);
+    case Command::usage_error:
+    case Command::form:
+      break;
+  }
+  complain(err, options.error);
+  say(err, texts::kTryHelp);
+  return kUsageError;
+}
+
+}  // namespace
+
+int run_command(const Options& options, platform::FileSystem& fs, std::ostream& out,
+                std::ostream& err) {
+  int status = kInternalFailure;
+  try {
+    status = run(options, fs, out, err);
+  } catch (const std::exception& failure) {
+    complain(err, failure.what());
+    return kInternalFailure;
+  }
+  out.flush();
+  if (!out) {
+    complain(err, texts::kOutputFailed);
+    return kInternalFailure;
+  }
+  return status;
+}
+
+}  // namespace campofix::driver

@@ -1,0 +1,21 @@
+// What the program does when it was given words: the help, the version, a usage error
+// or the check. None of them needs a terminal; all of them end with an exit status.
+#pragma once
+
+#include <ostream>
+
+#include "driver/options.h"
+#include "platform/files/file_system.h"
+
+namespace campofix::driver {
+
+inline constexpr int kUsageError = 2;
+inline constexpr int kInternalFailure = 3;
+
+// Preconditions: options.command is not Command::form. A usage error writes its two lines
+// to `err` and touches nothing. Output that cannot be written (a full disk, a closed
+// pipe) is an internal failure, said on `err`.
+int run_command(const Options& options, platform::FileSystem& fs, std::ostream& out,
+                std::ostream& err);
+
+}  // namespace campofix::driver

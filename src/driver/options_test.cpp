@@ -1,0 +1,81 @@
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace campofix::driver {
+namespace {
+
+Options parse(std::vector<const char*> words) {
+  words.insert(words.begin(), "campofix");
+  return parse_options(static_cast<int>(words.size()), words.data());
+}
+
+struct Case {
+  std::vector<const char*> words;
+  Command command;
+  std::optional<int> first;
+  std::optional<int> last;
+  std::string error;
+};
+
+class OptionsTest : public testing::TestWithParam<Case> {};
+
+TEST_P(OptionsTest, ReadsTheWordsLeftToRight) {
+  const Case& c = GetParam();
+  const Options options = parse(c.words);
+  EXPECT_EQ(options.command, c.command);
+  EXPECT_EQ(options.first, c.first);
+  EXPECT_EQ(options.last, c.last);
+  EXPECT_EQ(options.error, c.error);
+}
+
+const std::string kUnknown = "op\x87\xC6o desconhecida: ";
+const std::string kStray = "argumento inesperado: ";
+const std::string kBad = "n\xA3mero de empresa inv\xA0lido (1 a 999): ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionsTest,
+    testing::Values(
+        Case{{}, Command::form, {}, {}, ""}, Case{{"--help"}, Command::help, {}, {}, ""},
+        Case{{"-h"}, Command::help, {}, {}, ""}, Case{{"--version"}, Command::version, {}, {}, ""},
+        Case{{"-V"}, Command::version, {}, {}, ""},
+        // What follows --help is not read; what comes before it is.
+        Case{{"--help", "--bogus"}, Command::help, {}, {}, ""},
+        Case{{"--bogus", "--help"}, Command::usage_error, {}, {}, kUnknown + "'--bogus'"},
+        Case{{"--check"}, Command::check, {}, {}, ""},
+        Case{{"--check", "--first", "3", "--last=12"}, Command::check, 3, 12, ""},
+        Case{{"--first=5", "--check"}, Command::check, 5, {}, ""},
+        Case{{"--check", "--last", "999"}, Command::check, {}, 999, ""},
+        Case{{"--check", "--first", "4", "--last", "4"}, Command::check, 4, 4, ""},
+        Case{{"-x"}, Command::usage_error, {}, {}, kUnknown + "'-x'"},
+        Case{{"--chec"}, Command::usage_error, {}, {}, kUnknown + "'--chec'"},
+        Case{{"-"}, Command::usage_error, {}, {}, kStray + "'-'"},
+        Case{{"firma1"}, Command::usage_error, {}, {}, kStray + "'firma1'"},
+        Case{{"--check", "firma1"}, Command::usage_error, {}, {}, kStray + "'firma1'"},
+        Case{{"--", "--check"}, Command::usage_error, {}, {}, kStray + "'--check'"},
+        Case{{"--check=yes"},
+             Command::usage_error,
+             {},
+             {},
+             "a op\x87\xC6o n\xC6o aceita valor: '--check=yes'"},
+        Case{{"--check", "--first"},
+             Command::usage_error,
+             {},
+             {},
+             "falta o valor da op\x87\xC6o: '--first'"},
+        Case{{"--check", "--first", "0"}, Command::usage_error, {}, {}, kBad + "'0'"},
+        Case{{"--check", "--last", "1000"}, Command::usage_error, {}, {}, kBad + "'1000'"},
+        Case{{"--check", "--first=+3"}, Command::usage_error, {}, {}, kBad + "'+3'"},
+        Case{{"--check", "--first", "3x"}, Command::usage_error, {}, {}, kBad + "'3x'"},
+        Case{{"--check", "--first="}, Command::usage_error, {}, {}, kBad + "''"},
+        Case{{"--first", "3"}, Command::usage_error, {}, {}, "s\xA2 vale com --check: '--first'"},
+        Case{{"--check", "--first", "7", "--last", "3"},
+             Command::usage_error,
+             {},
+             {},
+             "--last menor que --first: '3' < '7'"}));
+
+}  // namespace
+}  // namespace campofix::driver

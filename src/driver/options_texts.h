@@ -1,0 +1,58 @@
+// The texts of the command line: usage errors, help and version, code page 850 bytes
+// (converted to UTF-8 on their way to stdout or stderr).
+#pragma once
+
+#include <string_view>
+
+namespace campofix::driver::texts {
+
+inline constexpr std::string_view kProgram = "campofix";
+inline constexpr std::string_view kUnknownOption = "op\x87\xC6o desconhecida: ";  // + 'word'
+inline constexpr std::string_view kStrayArgument = "argumento inesperado: ";      // + 'word'
+inline constexpr std::string_view kNoValueAllowed = "a op\x87\xC6o n\xC6o aceita valor: ";
+inline constexpr std::string_view kValueMissing = "falta o valor da op\x87\xC6o: ";
+inline constexpr std::string_view kBadCompany = "n\xA3mero de empresa inv\xA0lido (1 a 999): ";
+inline constexpr std::string_view kOnlyWithCheck = "s\xA2 vale com --check: ";
+inline constexpr std::string_view kLastBelowFirst = "--last menor que --first: ";
+inline constexpr std::string_view kTryHelp =
+    "Experimente 'campofix --help' para mais informa\x87\xE4"
+    "es.";
+
+inline constexpr std::string_view kHelp =
+    "Uso: campofix\n"
+    "     campofix --check [--first N] [--last M]\n"
+    "     campofix --help | --version\n"
+    "\n"
+    "Repara as tabelas dBASE III PLUS cujos nomes de campo se repetem, nos diret\xA2rios\n"
+    "de empresa firma<N>. Deve ser iniciado no diret\xA2rio que cont\x82m esses diret\xA2rios.\n"
+    "Sem op\x87\xE4"
+    "es, pede num terminal de tela cheia a primeira e a \xA3ltima empresa e\n"
+    "a confirma\x87\xC6o; cada tabela \x82 copiada para firma<N>/ok/ antes de ser refeita\n"
+    "com um campo por nome, e o relat\xA2rio da execu\x87\xC6o \x82 mostrado ao fim.\n"
+    "\n"
+    "Op\x87\xE4"
+    "es:\n"
+    "  --check        examina as tabelas sem alterar nada e diz o que um reparo faria\n"
+    "  --first N      com --check: a primeira empresa (1 a 999)\n"
+    "  --last M       com --check: a \xA3ltima empresa (1 a 999)\n"
+    "  -h, --help     mostra esta ajuda e termina\n"
+    "  -V, --version  mostra a vers\xC6o e termina\n"
+    "\n"
+    "Arquivos gravados pelo reparo (--check n\xC6o grava nada):\n"
+    "  converte.txt   o relat\xA2rio da execu\x87\xC6o, no diret\xA2rio corrente\n"
+    "  firma<N>/ok/   a c\xA2pia de cada tabela refeita e do seu arquivo .DBT\n"
+    "  ~campofix-*    nomes tempor\xA0rios nos diret\xA2rios de empresa, removidos ao fim\n"
+    "  error.log      s\xA2 quando se escolhe Quit num alerta\n"
+    "\n"
+    "Estado de sa\xA1"
+    "da:\n"
+    "  0  reparo terminado ou n\xC6o confirmado; --check: nenhuma tabela a reparar\n"
+    "  1  Quit num alerta; --check: h\xA0 tabelas com nomes de campo repetidos\n"
+    "  2  uso incorreto, ou sem terminal utiliz\xA0vel\n"
+    "  3  falha interna\n"
+    "\n"
+    "Os \xA1ndices da aplica\x87\xC6o n\xC6o s\xC6o refeitos: refa\x87"
+    "a-os pela aplica\x87\xC6o depois\n"
+    "de um reparo. Mais em campofix(1).\n";
+
+}  // namespace campofix::driver::texts

@@ -1,0 +1,90 @@
+// The tables are taken in name order, not listing order, so that two checks of the same
+// directory print the same lines (a monitoring script compares them).
+#include "repair/check_scan.h"
+
+#include <algorithm>
+
+#include "platform/files/file_tools.h"
+#include "platform/files/program_path.h"
+#include "platform/table/table_names.h"
+#include "repair/analysis.h"
+#include "repair/dupl_map.h"
+#include "repair/repair_paths.h"
+
+namespace campofix::repair {
+namespace {
+
+std::vector<DuplicatedName> duplicates_of(const platform::STRU& structure) {
+  std::vector<DuplicatedName> out;
+  for (const DUPL_ENTRY& entry : BUSC_DUPL(structure)) {
+    DuplicatedName name;
+    name.name = entry.name;
+    for (const int position : entry.positions) {
+      name.copies.push_back({position, structure[static_cast<std::size_t>(position - 1)]});
+    }
+    out.push_back(std::move(name));
+  }
+  return out;
+}
+
+// Files that share the table's base name and are neither the table nor its memo file:
+// the application's indexes, which a rebuild leaves as they are.
+std::vector<std::string> companions_of(platform::FileSystem& fs, const std::string& company,
+                                       const std::string& XARQ) {
+  std::vector<std::string> out;
+  auto entries = fs.list(company);
+  if (!entries) return out;
+  const std::string_view base = platform::base_name(XARQ);
+  const std::string memo = platform::memo_name(XARQ);
+  for (const platform::DirEntry& entry : entries.value()) {
+    if (entry.kind != platform::FileKind::file || entry.name == XARQ ||
+        platform::equal_ignoring_case(entry.name, memo) ||
+        entry.name.find('.') == std::string::npos ||
+        !platform::equal_ignoring_case(platform::base_name(entry.name), base)) {
+      continue;
+    }
+    out.push_back(entry.name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& tables,
+                             platform::NotingErrorHandler& alerts, const std::string& VDIR) {
+  CompanyFinding company;
+  const auto directory = company_host_path(fs, VDIR);
+  if (!directory || fs.kind(*directory) != platform::FileKind::directory) return company;
+  company.directory = *directory;
+  std::vector<std::string> VDBF = platform::list_matching(fs, *directory, kTablePattern);
+  company.tables = static_cast<int>(VDBF.size());
+  std::sort(VDBF.begin(), VDBF.end());
+
+  for (const std::string& XARQ : VDBF) {
+    TableFinding table;
+    table.file = XARQ;
+    (void)alerts.take();
+    const bool opened = tables.open(XARQ, false);
+    table.alerts = alerts.take();
+    const platform::STRU VSTRU = tables.structure();
+    platform::STRU VNOVASTRU;
+    platform::STRU VSTRUDUPL;
+    VALID_ESTRU(VSTRU, VNOVASTRU, VSTRUDUPL);
+    table.need = table_need(fs, VDIR, XARQ, opened, VSTRU, VSTRUDUPL);
+    tables.close_all();
+    if (table.need == TableNeed::nothing && table.alerts.empty()) continue;
+    table.duplicates = duplicates_of(VSTRU);
+    const bool rebuilt =
+        table.need == TableNeed::rebuild || table.need == TableNeed::rebuild_keeping_backup;
+    if (table.need == TableNeed::refuse_backup_exists ||
+        table.need == TableNeed::rebuild_keeping_backup) {
+      table.backup_copy = existing_backup_copy(fs, VDIR, XARQ).value_or("");
+    }
+    if (rebuilt) table.companions = companions_of(fs, *directory, XARQ);
+    company.findings.push_back(std::move(table));
+  }
+  return company;
+}
+
+}  // namespace campofix::repair

@@ -1,0 +1,49 @@
+// The check's scan of one company directory: the listing, the open, the analysis and the
+// decision of CHECASTRU, with nothing written and nothing left behind. What it finds is
+// returned for the caller to report; no line goes to the run log.
+//
+// Preconditions: `tables` opens read-only (TableAccess::read_only) and hands its errors to
+// `alerts`; its default directory and search path are the company directory (VDIR without
+// its trailing "\"). On return no table is open.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/errors/noting_error_handler.h"
+#include "platform/files/file_system.h"
+#include "platform/table/field_def.h"
+#include "platform/table/table_engine.h"
+#include "repair/table_need.h"
+
+namespace campofix::repair {
+
+struct FieldCopy {
+  int position = 0;  // 1-based
+  platform::FIELD_DEF field;
+};
+
+struct DuplicatedName {
+  std::string name;
+  std::vector<FieldCopy> copies;  // every copy, in field order
+};
+
+struct TableFinding {
+  std::string file;  // as listed (XARQ)
+  TableNeed need = TableNeed::nothing;
+  std::vector<std::string> alerts;  // the texts of the alerts a repair run would show
+  std::vector<DuplicatedName> duplicates;
+  std::string backup_copy;              // host path of the copy that refuses or is kept
+  std::vector<std::string> companions;  // rebuild: other files of its base name (indexes)
+};
+
+struct CompanyFinding {
+  std::string directory;               // host path; empty when the company directory does not exist
+  int tables = 0;                      // as the "Existem" line of a repair run counts them
+  std::vector<TableFinding> findings;  // the tables a repair would not merely count, by name
+};
+
+CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& tables,
+                             platform::NotingErrorHandler& alerts, const std::string& VDIR);
+
+}  // namespace campofix::repair

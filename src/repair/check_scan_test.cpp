@@ -1,0 +1,200 @@
+// The check's scan of one company against the repair's own scan of the same disk: each
+// case is built once, checked on a read-only engine (no mutating call may happen), then
+// repaired by CHECASTRU, and the two must agree on what became of the table.
+#include "repair/check_scan.h"
+
+#include <cctype>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/faulty_file_system.h"
+#include "repair/scan.h"
+#include "testing/repair_fixture.h"
+#include "testing/scripted_errors.h"
+
+namespace campofix::repair {
+namespace {
+
+using test_support::DbfBuilder;
+
+struct Case {
+  const char* what;
+  std::function<void(platform::MemoryFileSystem&)> setup;
+  TableNeed need;
+  std::vector<std::string> alerts;
+  std::vector<std::string> companions = {};
+};
+
+std::string damaged_table() { return clientes().record({"1", "ANA"}).build().dbf; }
+
+CompanyFinding check(platform::MemoryFileSystem& disk) {
+  platform::FaultyFileSystem counted(disk);
+  platform::NotingErrorHandler alerts;
+  platform::TableEngine tables(counted, alerts, platform::system_today,
+                               platform::TableAccess::read_only);
+  tables.set_default_directory(".\\firma7");
+  tables.set_search_path(".\\firma7");
+  CompanyFinding found = check_company(counted, tables, alerts, kVdir);
+  EXPECT_EQ(counted.mutating_calls(), 0u);
+  return found;
+}
+
+class CheckScanTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
+  const Case& c = GetParam();
+  platform::MemoryFileSystem disk;
+  disk.add_directory(kCompany);
+  c.setup(disk);
+  const platform::MemoryFileSystem before = disk.snapshot();
+
+  const CompanyFinding found = check(disk);
+  EXPECT_EQ(found.directory, "firma7");
+  EXPECT_EQ(found.tables, 1);
+  ASSERT_EQ(found.findings.size(), c.need == TableNeed::nothing ? 0u : 1u);
+  if (c.need != TableNeed::nothing) {
+    EXPECT_EQ(found.findings[0].need, c.need);
+    EXPECT_EQ(found.findings[0].alerts, c.alerts);
+    EXPECT_EQ(found.findings[0].companions, c.companions);
+  }
+
+  test_support::ScriptedErrors answers;  // Default to every alert, as the check does
+  test_support::TestContext t({.fs = &disk, .errors = &answers});
+  enter_company(t);
+  CHECASTRU(t.ctx, kVdir);
+  std::vector<std::string> alerted;
+  for (const platform::EngineError& e : answers.seen()) {
+    alerted.push_back(e.message() + (e.os_line().empty() ? "" : " " + e.os_line()));
+  }
+  EXPECT_EQ(alerted, c.alerts);
+  const std::string& log = t.log.bytes();
+  const bool rebuilt = log.find(" Arquivo convertido") != std::string::npos;
+  const bool refused = log.find("Arquivo de copia ja existe") != std::string::npos;
+  EXPECT_EQ(rebuilt, c.need == TableNeed::rebuild || c.need == TableNeed::rebuild_keeping_backup);
+  EXPECT_EQ(refused, c.need == TableNeed::refuse_backup_exists);
+  if (!rebuilt) {
+    EXPECT_EQ(disk.contents("firma7/T.DBF").value(), before.contents("firma7/T.DBF").value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckScanTest,
+    ::testing::Values(Case{"clean",
+                           [](auto& d) { d.add_file("firma7/T.DBF", clean_table().build().dbf); },
+                           TableNeed::nothing,
+                           {}},
+                      Case{"damaged",
+                           [](auto& d) { d.add_file("firma7/T.DBF", damaged_table()); },
+                           TableNeed::rebuild,
+                           {}},
+                      Case{"backup already there",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_file("firma7/OK/t.dbf", "an older copy");
+                           },
+                           TableNeed::refuse_backup_exists,
+                           {}},
+                      Case{"backup that is the table itself",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_file("firma7/OK/t.dbf", damaged_table());
+                           },
+                           TableNeed::rebuild_keeping_backup,
+                           {}},
+                      Case{"memo of the backup differs",
+                           [](auto& d) {
+                             DbfBuilder b;
+                             b.field("OBS", 'M', 10).field("obs", 'M', 10).record({"a", "b"});
+                             const test_support::DbfImage image = b.build();
+                             d.add_file("firma7/T.DBF", image.dbf);
+                             d.add_file("firma7/T.DBT", image.dbt);
+                             d.add_file("firma7/ok/T.DBF", image.dbf);
+                             d.add_file("firma7/ok/T.DBT", image.dbt + "older");
+                           },
+                           TableNeed::refuse_backup_exists,
+                           {}},
+                      Case{"in use by another program",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             ASSERT_TRUE(d.hold_lock("firma7/T.DBF"));
+                           },
+                           TableNeed::pass_over,
+                           {}},
+                      Case{"corrupt header",
+                           [](auto& d) {
+                             std::string bytes = damaged_table();
+                             bytes[10] = 99;  // a record length the fields do not make
+                             d.add_file("firma7/T.DBF", bytes);
+                           },
+                           TableNeed::pass_over,
+                           {"Error DBF/1012  Corruption detected: .\\firma7\\T.DBF"}},
+                      Case{"memo file missing",
+                           [](auto& d) {
+                             DbfBuilder b;
+                             b.field("OBS", 'M', 10).field("obs", 'M', 10).record({"a", "b"});
+                             d.add_file("firma7/T.DBF", b.build().dbf);
+                           },
+                           TableNeed::pass_over,
+                           {"Error DBF/1002  Open error: .\\firma7\\T.DBT (DOS Error 2)"}},
+                      Case{"indexes beside it",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_file("firma7/T.NTX", "index");
+                             d.add_file("firma7/t.cdx", "index");
+                             d.add_file("firma7/T.DBT", "memo");
+                             d.add_file("firma7/TX.NTX", "another table's index");
+                             d.add_directory("firma7/T.IDX");
+                           },
+                           TableNeed::rebuild,
+                           {},
+                           {"T.NTX", "t.cdx"}}),
+    [](const ::testing::TestParamInfo<Case>& param) {
+      std::string name = param.param.what;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+TEST(CheckScanNamesTest, IllegalAliasIsTheAlertOfTheRepairRun) {
+  platform::MemoryFileSystem disk;
+  disk.add_file("firma7/2008VEND.DBF", damaged_table());
+  const CompanyFinding found = check(disk);
+  ASSERT_EQ(found.findings.size(), 1u);
+  EXPECT_EQ(found.findings[0].need, TableNeed::pass_over);
+  EXPECT_EQ(found.findings[0].alerts,
+            std::vector<std::string>{"Error DBF/1010  Illegal characters in alias: 2008VEND"});
+}
+
+TEST(CheckScanNamesTest, DuplicatesCarryEveryCopyWithItsDefinitionAndTablesComeInNameOrder) {
+  platform::MemoryFileSystem disk;
+  disk.add_file("firma7/ZETA.DBF", damaged_table());
+  disk.add_file("firma7/ALFA.DBF", damaged_table());
+  disk.add_file("firma7/MEIO.DBF", clean_table().build().dbf);
+  const CompanyFinding found = check(disk);
+  EXPECT_EQ(found.tables, 3);
+  ASSERT_EQ(found.findings.size(), 2u);
+  EXPECT_EQ(found.findings[0].file, "ALFA.DBF");
+  EXPECT_EQ(found.findings[1].file, "ZETA.DBF");
+  const auto& names = found.findings[0].duplicates;
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].name, "NOME");
+  ASSERT_EQ(names[0].copies.size(), 3u);
+  EXPECT_EQ(names[0].copies[1].position, 4);
+  EXPECT_EQ(names[0].copies[1].field, (platform::FIELD_DEF{"NOME", "C", 30, 0}));
+  EXPECT_EQ(names[1].name, "CIDADE");
+  EXPECT_EQ(names[1].copies[1].position, 6);
+  EXPECT_EQ(names[1].copies[1].field.length, 25);
+}
+
+TEST(CheckScanNamesTest, MissingCompanyDirectoryHasNoPath) {
+  platform::MemoryFileSystem disk;
+  disk.add_file("firma8/T.DBF", damaged_table());
+  const CompanyFinding found = check(disk);
+  EXPECT_TRUE(found.directory.empty());
+  EXPECT_EQ(found.tables, 0);
+}
+
+}  // namespace
+}  // namespace campofix::repair

@@ -1,0 +1,39 @@
+// What a repair does with one listed table, decided in one place: the repair run acts on
+// the answer and the check reports it, so the two can never disagree. Only reads the disk.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/files/file_system.h"
+#include "platform/table/field_def.h"
+
+namespace campofix::repair {
+
+enum class TableNeed {
+  nothing,    // no field name occurs twice
+  pass_over,  // the open failed: in use elsewhere, or given up after its alert
+  rebuild,    // backup, rebuild and replacement
+  // The backup copy already there is the table in place (and its memo the memo in place):
+  // a conversion was cut short before the replacement. Rebuild and replace, keeping it.
+  rebuild_keeping_backup,
+  refuse_backup_exists,  // a backup copy of that name, of another state of the table
+};
+
+// The tables a repair run hands to CVARQUIVO: those with duplicated names.
+inline bool goes_to_rebuild(TableNeed need) {
+  return need == TableNeed::rebuild || need == TableNeed::rebuild_keeping_backup ||
+         need == TableNeed::refuse_backup_exists;
+}
+
+// `opened`: the scan's open of XARQ succeeded; VSTRU its structure, VSTRUDUPL as
+// VALID_ESTRU left it. VDIR ends with "\". An existing backup copy is compared byte for byte
+// with the table (backup_state.h).
+TableNeed table_need(platform::FileSystem& fs, const std::string& VDIR, const std::string& XARQ,
+                     bool opened, const platform::STRU& VSTRU, const platform::STRU& VSTRUDUPL);
+
+// Host path of the backup copy of XARQ, when one exists.
+std::optional<std::string> existing_backup_copy(platform::FileSystem& fs, const std::string& VDIR,
+                                                const std::string& XARQ);
+
+}  // namespace campofix::repair

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The options of the real binary with no terminal at all (no controlling terminal, stdin
+# from /dev/null, output to files): --help, --version, usage errors, and --check over a
+# table of cases built from the demo data. After every run the whole tree, contents and
+# timestamps, is what it was before: the check writes nothing. Last, --check in a real
+# terminal (tmux) prints its lines there without starting the full-screen form.
+set -euo pipefail
+
+build=${CAMPOFIX_BUILD_DIR:?}
+version=${CAMPOFIX_VERSION:?}
+source "$(dirname "$0")/tmux_lib.sh"
+e2e_init check
+
+"$build/tools/make_demo" "$tmp/demo"
+
+# Every entry's type, size, mode, link target, modification and change time, then every
+# file's contents' hash: any write, create, remove, rename or chmod shows.
+tree_state() {
+  (cd "$1" && find . -printf '%p %y %s %m %l %T@ %C@\n' | LC_ALL=C sort &&
+    find . -type f -exec sha256sum {} + | LC_ALL=C sort)
+}
+
+# run DIR WORD...: campofix in DIR with no terminal; sets $status, $out and $err.
+run() {
+  local dir=$1
+  shift
+  local before
+  before=$(tree_state "$dir")
+  status=0
+  (cd "$dir" && TERM=dumb setsid -w "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err") || status=$?
+  out=$(cat "$tmp/out")
+  err=$(cat "$tmp/err")
+  [[ $(tree_state "$dir") == "$before" ]] || fail "campofix $* changed the tree under $dir"
+}
+
+expect() {  # expect STATUS OUT ERR
+  [[ $status == "$1" ]] || fail "status $status, not $1 (out: $out; err: $err)"
+  [[ $out == "$2" ]] || fail "stdout was:
+$out
+instead of:
+$2"
+  [[ $err == "$3" ]] || fail "stderr was: $err, not: $3"
+}
+
+try="Experimente 'campofix --help' para mais informações."
+
+# --- the options, with no terminal
+run "$tmp/demo" --version
+expect 0 "campofix $version" ""
+run "$tmp/demo" --help
+[[ $status == 0 && $err == "" ]] || fail "--help: status $status, stderr $err"
+for want in "Uso: campofix" "--check" "--first N" "--last M" "converte.txt" "firma<N>/ok/" \
+  "error.log" "Estado de saída:" "campofix(1)"; do
+  grep -qF -- "$want" <<<"$out" || fail "--help does not say: $want"
+done
+run "$tmp/demo" --frobnicate
+expect 2 "" "campofix: opção desconhecida: '--frobnicate'
+$try"
+run "$tmp/demo" firma1
+expect 2 "" "campofix: argumento inesperado: 'firma1'
+$try"
+run "$tmp/demo" --check --first 5 --last 2
+expect 2 "" "campofix: --last menor que --first: '2' < '5'
+$try"
+
+# --- the check over the demo, exactly
+demo_report="firma1: 4 tabelas
+firma1/CLIENTES.DBF: seria reconstruída; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)
+firma1/PRODUTOS.DBF: seria reconstruída; OBS: campos 3 M(10), 5 M(10)
+firma1/vendas.dbf: seria reconstruída; TOTALGERAL: campos 3 N(10,2), 4 N(10,2)
+firma2: 1 tabela
+firma2/PEDIDOS.DBF: seria recusada, cópia já existe: firma2/ok/PEDIDOS.DBF; DATA: campos 3 D(8), 4 D(8)
+firma4: 3 tabelas
+firma4/CONTAS.DBF: seria reconstruída; SALDO: campos 2 N(12,2), 4 N(12,2); VENCIMENTO: campos 3 D(8), 5 D(8)
+firma4/ESTOQUE.DBF: seria reconstruída; QUANTIDADE: campos 2 N(8), 3 N(8), 5 N(8); LOCAL: campos 4 C(10), 6 C(12)
+firma4/HISTORIC.DBF: seria reconstruída; OBS: campos 2 C(20), 4 C(20), 5 C(20), 7 C(20); ATIVO: campos 3 L(1), 6 L(1)
+Total: 3 diretórios, 8 tabelas, 7 com nomes de campo repetidos (6 a reconstruir, 1 recusada), 0 ignoradas"
+run "$tmp/demo" --check
+expect 1 "$demo_report" ""
+
+# --- a table of cases, each a working directory of its own
+plural() { [[ $1 == 1 ]] || echo s; }
+total() {  # total DIRECTORIES TABLES DUPLICATED REBUILD REFUSED PASSED
+  echo "Total: $1 diretório$(plural "$1"), $2 tabela$(plural "$2"), $3 com nomes de campo" \
+    "repetidos ($4 a reconstruir, $5 recusada$(plural "$5")), $6 ignorada$(plural "$6")"
+}
+
+mkdir -p "$tmp/clean/firma3"
+cp "$tmp/demo/firma1/FORNEC.DBF" "$tmp/clean/firma3/"
+run "$tmp/clean" --check
+expect 0 "firma3: 1 tabela
+$(total 1 1 0 0 0 0)" ""
+
+mkdir -p "$tmp/indexes/firma1"
+cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/indexes/firma1/"
+printf 'index' >"$tmp/indexes/firma1/CLIENTES.NTX"
+printf 'index' >"$tmp/indexes/firma1/clientes.cdx"
+run "$tmp/indexes" --check
+expect 1 "firma1: 1 tabela
+firma1/CLIENTES.DBF: seria reconstruída; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)
+firma1/CLIENTES.DBF: outros arquivos do mesmo nome, que o reparo não refaz (índices: refazer na aplicação): CLIENTES.NTX, clientes.cdx
+$(total 1 1 1 1 0 0)" ""
+
+mkdir -p "$tmp/locked/firma1"
+cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/locked/firma1/"
+# flock -o: the lock is held by flock itself, so killing it frees the table.
+flock -o "$tmp/locked/firma1/CLIENTES.DBF" sleep 60 </dev/null >/dev/null 2>&1 &
+holder=$!
+e2e_on_exit="kill $holder 2>/dev/null || true"
+for _ in $(seq 100); do
+  flock -n "$tmp/locked/firma1/CLIENTES.DBF" true || break
+  sleep 0.05
+done
+run "$tmp/locked" --check
+expect 0 "firma1: 1 tabela
+firma1/CLIENTES.DBF: seria ignorada, em uso por outro programa
+$(total 1 1 0 0 0 1)" ""
+kill "$holder"
+
+mkdir -p "$tmp/corrupt/firma1"
+cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/corrupt/firma1/"
+printf '\377' | dd of="$tmp/corrupt/firma1/CLIENTES.DBF" bs=1 seek=10 conv=notrunc status=none
+run "$tmp/corrupt" --check
+expect 0 "firma1: 1 tabela
+firma1/CLIENTES.DBF: seria ignorada, alerta: Error DBF/1012  Corruption detected: .\\firma1\\CLIENTES.DBF
+$(total 1 1 0 0 0 1)" ""
+
+mkdir -p "$tmp/nothing/other"
+cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/nothing/"
+run "$tmp/nothing" --check
+expect 0 "Nenhum diretório de empresa firma<N> aqui.
+$(total 0 0 0 0 0 0)" ""
+
+run "$tmp/demo" --check --first 2 --last 5
+expect 1 "firma2: 1 tabela
+firma2/PEDIDOS.DBF: seria recusada, cópia já existe: firma2/ok/PEDIDOS.DBF; DATA: campos 3 D(8), 4 D(8)
+firma3: não existe
+firma4: 3 tabelas
+firma4/CONTAS.DBF: seria reconstruída; SALDO: campos 2 N(12,2), 4 N(12,2); VENCIMENTO: campos 3 D(8), 5 D(8)
+firma4/ESTOQUE.DBF: seria reconstruída; QUANTIDADE: campos 2 N(8), 3 N(8), 5 N(8); LOCAL: campos 4 C(10), 6 C(12)
+firma4/HISTORIC.DBF: seria reconstruída; OBS: campos 2 C(20), 4 C(20), 5 C(20), 7 C(20); ATIVO: campos 3 L(1), 6 L(1)
+firma5: não existe
+$(total 2 4 4 3 1 0)" ""
+
+# --- in a real terminal: the lines, the status, and no full-screen form
+start_pane "$tmp/demo" "'$bin' --check; echo status=\$?; sleep 60"
+wait_for "status=1"
+shown=$(screen)
+grep -qF "firma2/PEDIDOS.DBF: seria recusada" <<<"$shown" || fail "the check's lines are not shown"
+grep -qF "Total: 3 diretórios" <<<"$shown" || fail "the counts are not shown"
+! grep -qF "Empresa Inicial" <<<"$shown" || fail "the form was started"
+echo "check_test: ok"

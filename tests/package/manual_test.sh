@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The manual page as the build makes it: groff and mandoc find nothing to warn about, it
+# carries the project's version, and it covers what an operator looks it up for.
+set -euo pipefail
+
+page=${CAMPOFIX_BUILD_DIR:?}/doc/campofix.1
+version=${CAMPOFIX_VERSION:?}
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+mandoc -T lint -W warning "$page" || fail "mandoc finds faults in the manual page"
+warnings=$(groff -ww -z -man "$page" 2>&1)
+[[ -z $warnings ]] || fail "groff warns: $warnings"
+grep -q "^\.TH CAMPOFIX 1 .*\"campofix $version\"" "$page" || fail "no version in the title line"
+# The rendered text without its overstrikes; `flat` with the line ends undone.
+text=$(mandoc -T utf8 "$page" | sed 's/.\x08//g')
+flat=$(tr '\n' ' ' <<<"$text" | tr -s ' ')
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES "EXIT STATUS" NOTES EXAMPLES; do
+  grep -q "^$section" <<<"$text" || fail "no section $section"
+done
+for topic in "Empresa Inicial" "Ctrl+W" "PgUp, PgDn" "--check" "--first N" "--last M" \
+  "converte.txt" "firmaN/ok/" "~campofix-*" "error.log" "opens no index file" \
+  "first copy that is not empty"; do
+  grep -qF -- "$topic" <<<"$flat" || fail "the page does not say: $topic"
+done
+echo "manual_test: ok"

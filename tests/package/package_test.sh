@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# What make install and make package give: a release build of its own (the release
+# preset, in a scratch directory), installed with DESTDIR and --prefix, and packaged with
+# CPack; the .deb unpacked into a scratch root (dpkg-deb -x), whose program must be
+# stripped, show its version and check the demo data, beside its manual page.
+set -euo pipefail
+
+source_dir=${CAMPOFIX_SOURCE_DIR:?}
+build=${CAMPOFIX_BUILD_DIR:?}
+version=${CAMPOFIX_VERSION:?}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+stripped() { ! readelf -S "$1" | grep -qE '\.symtab|\.debug_'; }
+
+cmake --preset release -S "$source_dir" -B "$tmp/build" >/dev/null
+cmake --build "$tmp/build" -j 4 >/dev/null
+grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$tmp/build/CMakeCache.txt" || fail "not a release build"
+
+DESTDIR="$tmp/staging" cmake --install "$tmp/build" --prefix /opt/campofix >/dev/null
+[[ -x $tmp/staging/opt/campofix/bin/campofix ]] || fail "no program in bin/"
+[[ -f $tmp/staging/opt/campofix/share/man/man1/campofix.1.gz ]] || fail "no manual page in share/man/man1/"
+stripped "$tmp/staging/opt/campofix/bin/campofix" || fail "the installed program is not stripped"
+
+(cd "$tmp/build" && cpack >/dev/null)
+deb=$tmp/build/campofix_${version}_$(dpkg --print-architecture).deb
+[[ -f $deb ]] || fail "no package $deb"
+[[ $(dpkg-deb -f "$deb" Package) == campofix && $(dpkg-deb -f "$deb" Version) == "$version" ]] ||
+  fail "package name or version"
+depends=$(dpkg-deb -f "$deb" Depends)
+names=" $(sed -E 's/ \([^)]*\)//g; s/,//g' <<<"$depends") "
+for library in libc6 libncursesw6 libtinfo6 libstdc++6; do
+  [[ $names == *" $library "* ]] || fail "Depends lacks $library: $depends"
+done
+
+dpkg-deb -x "$deb" "$tmp/root"
+program=$tmp/root/usr/bin/campofix
+stripped "$program" || fail "the packaged program is not stripped"
+[[ $("$program" --version </dev/null) == "campofix $version" ]] || fail "--version of the package"
+"$build/tools/make_demo" "$tmp/demo"
+status=0
+report=$(cd "$tmp/demo" && "$program" --check </dev/null) || status=$?
+[[ $status == 1 ]] || fail "--check of the package ended with $status, not 1"
+[[ $(head -1 <<<"$report") == "firma1: 4 tabelas" ]] || fail "--check printed: $report"
+[[ $(tail -1 <<<"$report") == "Total: 3 diretórios, 8 tabelas, "* ]] || fail "--check printed: $report"
+
+page=$tmp/root/usr/share/man/man1/campofix.1.gz
+zcat "$page" >"$tmp/campofix.1"
+cmp -s "$tmp/campofix.1" "$build/doc/campofix.1" || fail "the packaged manual page is another"
+du -sk "$tmp/root/usr" | cut -f1 >"$tmp/size"
+echo "package_test: ok ($(stat -c %s "$deb") bytes, $(cat "$tmp/size") KiB installed)"
