@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/clock.h"
 #include "platform/console/console.h"
 #include "platform/console/scripted_terminal.h"
 #include "platform/context.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/table/table_engine.h"
+#include "platform/time/clock.h"
 #include "repair/scan.h"
 
 namespace {
@@ -163,7 +163,7 @@ double scan_company(const std::string& work, int company, int& errors) {
   console.out().set_log_copy(true);
   platform::PosixFileSystem fs;
   CountingErrors handler;
-  platform::TableEngine tables(fs, handler);
+  platform::TableEngine tables(fs, handler, clock);
   platform::Context ctx{console, tables, handler, fs, clock, chain};
   const std::string dir = ".\\firma" + std::to_string(company);
   tables.set_default_directory(dir);

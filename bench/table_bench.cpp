@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   PosixFileSystem fs;
   Fail errors;
-  TableEngine engine(fs, errors);
+  RealClock clock;
+  TableEngine engine(fs, errors, clock);
   int rc = 2;
   if (mode == "generate" && argc >= 4) {
     rc =

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "platform/call_chain.h"
-#include "platform/console/clock.h"
 #include "platform/console/console.h"
 #include "platform/console/keys.h"
 #include "platform/console/scripted_terminal.h"
 #include "platform/files/posix_file_system.h"
+#include "platform/time/clock.h"
 #include "viewer/counting_file.h"
 #include "viewer/viewer.h"
 

@@ -10,25 +10,25 @@
 #include "driver/command_line.h"
 #include "driver/main_procedure.h"
 #include "driver/options.h"
+#include "platform/alert/default_error_handler.h"
 #include "platform/call_chain.h"
-#include "platform/console/clock.h"
 #include "platform/console/console.h"
 #include "platform/console/curses_terminal.h"
 #include "platform/context.h"
-#include "platform/errors/default_error_handler.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/program_exit.h"
 #include "platform/table/table_engine.h"
+#include "platform/time/clock.h"
 
 using namespace campofix;
 
 int main(int argc, char** argv) {
   const driver::Options options = driver::parse_options(argc, argv);
+  platform::RealClock clock;
   if (options.command != driver::Command::form) {
     platform::PosixFileSystem fs;
-    return driver::run_command(options, fs, std::cout, std::cerr);
+    return driver::run_command(options, fs, clock, std::cout, std::cerr);
   }
-  platform::RealClock clock;
   std::string why;
   std::unique_ptr<platform::CursesTerminal> terminal = platform::CursesTerminal::start(clock, why);
   if (!terminal) {
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     platform::CallChain chain;
     platform::Console console(*terminal, chain);
     platform::DefaultErrorHandler errors(console, fs);
-    platform::TableEngine tables(fs, errors);
+    platform::TableEngine tables(fs, errors, clock);
     platform::Context context{console, tables, errors, fs, clock, chain};
     try {
       return driver::MAIN(context);

@@ -47,11 +47,11 @@ std::set<int> present_companies(platform::FileSystem& fs) {
 
 }  // namespace
 
-int run_check(platform::FileSystem& fs, const Options& options, std::ostream& out) {
+int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& options,
+              std::ostream& out) {
   platform::ReadOnlyFileSystem disk(fs);
   platform::NotingErrorHandler alerts;
-  platform::TableEngine tables(disk, alerts, platform::system_today,
-                               platform::TableAccess::read_only);
+  platform::TableEngine tables(disk, alerts, clock, platform::TableAccess::read_only);
   CheckReport report(out);
   std::set<int> numbers = present_companies(disk);
   if (options.first || options.last) {

@@ -8,6 +8,7 @@
 
 #include "driver/options.h"
 #include "platform/files/file_system.h"
+#include "platform/time/clock.h"
 
 namespace campofix::driver {
 
@@ -17,6 +18,7 @@ inline constexpr int kCheckNeedsRepair = 1;
 
 // Nothing reaches `fs` but reads: every call that could change the disk is refused on
 // the way. Returns kCheckClean or kCheckNeedsRepair.
-int run_check(platform::FileSystem& fs, const Options& options, std::ostream& out);
+int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& options,
+              std::ostream& out);
 
 }  // namespace campofix::driver

@@ -27,13 +27,14 @@ class CheckRunTest : public ::testing::Test {
     const Options options = parse_options(static_cast<int>(words.size()), words.data());
     int mutations = 0;
     disk_.set_after_mutation([&] { ++mutations; });
-    const int status = run_command(options, disk_, out_, err_);
+    const int status = run_command(options, disk_, clock_, out_, err_);
     disk_.set_after_mutation({});
     EXPECT_EQ(mutations, 0);
     return status;
   }
 
   platform::MemoryFileSystem disk_;
+  platform::VirtualClock clock_;
   std::ostringstream out_;
   std::ostringstream err_;
 };
@@ -155,15 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CheckRunTest, OutputThatCannotBeWrittenIsAnInternalFailure) {
   std::ostream broken(nullptr);
   const char* words[] = {"campofix", "--version"};
-  EXPECT_EQ(run_command(parse_options(2, words), disk_, broken, err_), kInternalFailure);
+  EXPECT_EQ(run_command(parse_options(2, words), disk_, clock_, broken, err_), kInternalFailure);
   EXPECT_EQ(err_.str(), "campofix: erro ao escrever na sa\u00edda padr\u00e3o\n");
 }
 
 TEST(HelpTextTest, FitsEightyColumns) {
   std::ostringstream out, err;
   platform::MemoryFileSystem disk;
+  platform::VirtualClock clock;
   const char* words[] = {"campofix", "--help"};
-  ASSERT_EQ(run_command(parse_options(2, words), disk, out, err), 0);
+  ASSERT_EQ(run_command(parse_options(2, words), disk, clock, out, err), 0);
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) {
     std::size_t characters = 0;

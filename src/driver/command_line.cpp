@@ -23,7 +23,8 @@ void complain(std::ostream& err, std::string_view what) {
   say(err, std::string(texts::kProgram) + ": " + std::string(what));
 }
 
-int run(const Options& options, platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
+int run(const Options& options, platform::FileSystem& fs, platform::Clock& clock, std::ostream& out,
+        std::ostream& err) {
   switch (options.command) {
     case Command::help:
       out << platform::cp850_to_utf8(texts::kHelp);
@@ -32,7 +33,7 @@ int run(const Options& options, platform::FileSystem& fs, std::ostream& out, std
       say(out, std::string(texts::kProgram) + " " + CAMPOFIX_VERSION);
       return 0;
     case Command::check:
-      return run_check(fs, options, out);
+      return run_check(fs, clock, options, out);
     case Command::usage_error:
     case Command::form:
       break;
@@ -44,11 +45,11 @@ int run(const Options& options, platform::FileSystem& fs, std::ostream& out, std
 
 }  // namespace
 
-int run_command(const Options& options, platform::FileSystem& fs, std::ostream& out,
-                std::ostream& err) {
+int run_command(const Options& options, platform::FileSystem& fs, platform::Clock& clock,
+                std::ostream& out, std::ostream& err) {
   int status = kInternalFailure;
   try {
-    status = run(options, fs, out, err);
+    status = run(options, fs, clock, out, err);
   } catch (const std::exception& failure) {
     complain(err, failure.what());
     return kInternalFailure;

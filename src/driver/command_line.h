@@ -6,6 +6,7 @@
 
 #include "driver/options.h"
 #include "platform/files/file_system.h"
+#include "platform/time/clock.h"
 
 namespace campofix::driver {
 
@@ -15,7 +16,7 @@ inline constexpr int kInternalFailure = 3;
 // Preconditions: options.command is not Command::form. A usage error writes its two lines
 // to `err` and touches nothing. Output that cannot be written (a full disk, a closed
 // pipe) is an internal failure, said on `err`.
-int run_command(const Options& options, platform::FileSystem& fs, std::ostream& out,
-                std::ostream& err);
+int run_command(const Options& options, platform::FileSystem& fs, platform::Clock& clock,
+                std::ostream& out, std::ostream& err);
 
 }  // namespace campofix::driver

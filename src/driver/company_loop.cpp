@@ -4,6 +4,7 @@
 
 #include "driver/driver_texts.h"
 #include "platform/call_chain.h"
+#include "platform/files/program_path.h"
 #include "repair/scan.h"
 
 namespace campofix::driver {
@@ -28,7 +29,8 @@ void show_progress(platform::Console& console, int company) {
 }  // namespace
 
 std::string company_directory(const std::string& VDIR1, int company) {
-  return VDIR1 + std::string(texts::kCompanyPrefix) + std::to_string(company);
+  return platform::join_program_path(VDIR1,
+                                     std::string(texts::kCompanyPrefix) + std::to_string(company));
 }
 
 void run_companies(platform::Context& context, RunVars& vars) {
@@ -38,7 +40,7 @@ void run_companies(platform::Context& context, RunVars& vars) {
     vars.M_PAT = company_directory(vars.VDIR1, company);
     context.tables.set_default_directory(vars.M_PAT);
     context.tables.set_search_path(vars.M_PAT);
-    vars.VDIR = vars.M_PAT + "\\";
+    vars.VDIR = platform::join_program_path(vars.M_PAT, "");
     platform::LineOutput& out = context.console.out();
     out.write_line(texts::kRule);
     out.write_line(std::string(texts::kConverting) + vars.VDIR);

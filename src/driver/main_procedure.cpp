@@ -48,7 +48,7 @@ void run_logged(platform::Context& context, RunVars& vars) {
 int MAIN(platform::Context& context) {
   platform::CallFrame frame(context.chain, "MAIN");
   RunVars vars;
-  if (!RUN_FORM(context, vars)) return 0;
+  if (!run_form(context, vars)) return 0;
   return run_and_show(context, vars);
 }
 

@@ -18,7 +18,7 @@ constexpr std::string_view kConfirmPicture = "@!A";
 
 }  // namespace
 
-bool RUN_FORM(platform::Context& context, RunVars& vars) {
+bool run_form(platform::Context& context, RunVars& vars) {
   platform::Console& console = context.console;
   console.set_colour(kScreenColour);
   console.clear();

@@ -20,6 +20,6 @@ struct RunVars {
 };
 
 // Paints the screen, runs the form and leaves the cursor visible. True when VCONF is "S".
-bool RUN_FORM(platform::Context& context, RunVars& vars);
+bool run_form(platform::Context& context, RunVars& vars);
 
 }  // namespace campofix::driver

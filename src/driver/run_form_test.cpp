@@ -18,7 +18,7 @@ class RunFormTest : public testing::Test {
   void keys_in(std::initializer_list<int> typed) {
     for (int key : typed) t_.terminal.type(key);
   }
-  bool run() { return RUN_FORM(t_.ctx, vars_); }
+  bool run() { return run_form(t_.ctx, vars_); }
 
   test_support::TestContext t_;
   RunVars vars_;

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "platform/call_chain.h"
-#include "platform/console/clock.h"
 #include "platform/console/console.h"
 #include "platform/errors/error_handler.h"
 #include "platform/files/file_system.h"
 #include "platform/table/table_engine.h"
+#include "platform/time/clock.h"
 
 namespace campofix::platform {
 

@@ -37,9 +37,6 @@ class [[nodiscard]] Status {
   int os_error_ = 0;
 };
 
-// The one mapping from errno to Status.
-Status status_from_errno(int error_number);
-
 template <class T>
 class [[nodiscard]] Result {
  public:

@@ -54,7 +54,8 @@ std::vector<std::string> companions_of(platform::FileSystem& fs, const std::stri
 CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& tables,
                              platform::NotingErrorHandler& alerts, const std::string& VDIR) {
   CompanyFinding company;
-  const auto directory = company_host_path(fs, VDIR);
+  const CompanyDirectories directories = resolve_company(fs, VDIR);
+  const std::optional<std::string>& directory = directories.company;
   if (!directory || fs.kind(*directory) != platform::FileKind::directory) return company;
   company.directory = *directory;
   std::vector<std::string> VDBF = platform::list_matching(fs, *directory, kTablePattern);
@@ -71,7 +72,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     platform::STRU VNOVASTRU;
     platform::STRU VSTRUDUPL;
     VALID_ESTRU(VSTRU, VNOVASTRU, VSTRUDUPL);
-    table.need = table_need(fs, VDIR, XARQ, opened, VSTRU, VSTRUDUPL);
+    table.need = table_need(fs, directories, XARQ, opened, VSTRU, VSTRUDUPL);
     tables.close_all();
     if (table.need == TableNeed::nothing && table.alerts.empty()) continue;
     table.duplicates = duplicates_of(VSTRU);
@@ -79,7 +80,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
         table.need == TableNeed::rebuild || table.need == TableNeed::rebuild_keeping_backup;
     if (table.need == TableNeed::refuse_backup_exists ||
         table.need == TableNeed::rebuild_keeping_backup) {
-      table.backup_copy = existing_backup_copy(fs, VDIR, XARQ).value_or("");
+      table.backup_copy = existing_backup_copy(fs, directories, XARQ).value_or("");
     }
     if (rebuilt) table.companions = companions_of(fs, *directory, XARQ);
     company.findings.push_back(std::move(table));

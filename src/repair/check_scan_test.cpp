@@ -31,8 +31,8 @@ std::string damaged_table() { return clientes().record({"1", "ANA"}).build().dbf
 CompanyFinding check(platform::MemoryFileSystem& disk) {
   platform::FaultyFileSystem counted(disk);
   platform::NotingErrorHandler alerts;
-  platform::TableEngine tables(counted, alerts, platform::system_today,
-                               platform::TableAccess::read_only);
+  platform::VirtualClock clock;
+  platform::TableEngine tables(counted, alerts, clock, platform::TableAccess::read_only);
   tables.set_default_directory(".\\firma7");
   tables.set_search_path(".\\firma7");
   CompanyFinding found = check_company(counted, tables, alerts, kVdir);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/call_chain.h"
+#include "platform/files/errno_status.h"
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
 #include "repair/backup.h"
@@ -37,19 +38,19 @@ std::string text(std::string_view a, std::string_view b = {}, std::string_view c
 
 // Steps 5 and 6: the memo first, so that the table's name in the backup directory always
 // means a whole backup. A failure leaves the backup directory as it was.
-bool take_backup(platform::Context& ctx, const std::string& VDIR, const std::string& XARQ,
+bool take_backup(platform::Context& context, const std::string& VDIR, const std::string& XARQ,
                  const TableFiles& files) {
-  platform::LineOutput& out = ctx.console.out();
+  platform::LineOutput& out = context.console.out();
   if (!files.memo.empty()) {
-    const bool present = find_ignoring_case(ctx.fs, files.company, files.memo).has_value();
-    if (!present || !copy_into(ctx.fs, host_child(files.company, files.memo), files.backup,
+    const bool present = find_ignoring_case(context.fs, files.company, files.memo).has_value();
+    if (!present || !copy_into(context.fs, host_child(files.company, files.memo), files.backup,
                                files.backup_memo)) {
       out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, files.memo)));
       return false;
     }
   }
-  if (!copy_into(ctx.fs, host_child(files.company, XARQ), files.backup, XARQ)) {
-    if (!files.memo.empty()) (void)ctx.fs.remove(host_child(files.backup, files.backup_memo));
+  if (!copy_into(context.fs, host_child(files.company, XARQ), files.backup, XARQ)) {
+    if (!files.memo.empty()) (void)context.fs.remove(host_child(files.backup, files.backup_memo));
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
   }
@@ -75,9 +76,9 @@ std::string_view why(const platform::TableEngine::Job& job) {
 // operator gives up ends the rebuild, with one alert. Alerts name the table (`shown`), not
 // the temporary file. Every table is closed afterwards, an unfinished rebuild without
 // writing out its buffers. Empty when the rebuild is complete, else why it is not.
-std::string_view build(platform::Context& ctx, const std::string& XNOVARQ,
+std::string_view build(platform::Context& context, const std::string& XNOVARQ,
                        const platform::STRU& VNOVASTRU, const std::string& shown) {
-  platform::TableEngine& tables = ctx.tables;
+  platform::TableEngine& tables = context.tables;
   platform::TableEngine::Job job(tables);
   int rebuilt_slot = 0;
   bool built = tables.create(kRebuildTable, VNOVASTRU, shown) &&
@@ -99,30 +100,32 @@ std::string_view build(platform::Context& ctx, const std::string& XNOVARQ,
 
 }  // namespace
 
-bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
-               const std::string& XARQ, const platform::STRU& VNOVASTRU) {
-  platform::CallFrame frame(ctx.chain, "CVARQUIVO");
-  platform::LineOutput& out = ctx.console.out();
+bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const std::string& XARQ,
+               const platform::STRU& VNOVASTRU) {
+  platform::CallFrame frame(context.chain, "CVARQUIVO");
+  platform::LineOutput& out = context.console.out();
+  const std::string& VDIR = directories.VDIR;
+  const std::optional<std::string>& company = directories.company;
+  std::optional<std::string>& backup = directories.backup;
   const std::string XNOVARQ = backup_copy_path(VDIR, XARQ);
 
-  std::optional<std::string> backup = backup_host_path(ctx.fs, VDIR);
-  if (!backup || ctx.fs.kind(*backup) != platform::FileKind::directory) {
+  if (!backup || context.fs.kind(*backup) != platform::FileKind::directory) {
     // The new directory's own name must outlast a power cut before any file in it counts.
-    if (backup && ctx.fs.make_directory(*backup)) {
-      if (const auto company = company_host_path(ctx.fs, VDIR)) {
-        (void)ctx.fs.sync_directory(*company);
-      }
+    if (backup && context.fs.make_directory(*backup) && company) {
+      (void)context.fs.sync_directory(*company);
     }
     out.write_line("");
     out.write_line(text(texts::kDirectoryCreated, backup_directory_path(VDIR)));
     out.write_line(texts::kDirectoryPurpose);
     out.write_line(texts::kOneBlank);
-    backup = backup_host_path(ctx.fs, VDIR);
+    // Found again: the name on disk may be another letter case than the one asked for.
+    backup = backup_host_path(context.fs, VDIR);
   }
 
   // A backup copy that is the table in place was left by a conversion cut short: it is
   // kept, and the conversion goes on from it. Any other copy refuses the table.
-  const TableNeed need = table_need(ctx.fs, VDIR, XARQ, true, vars.VSTRU, vars.VSTRUDUPL);
+  const platform::STRU VSTRU = context.tables.structure();
+  const TableNeed need = rebuild_need(context.fs, directories, XARQ, VSTRU);
   if (need == TableNeed::refuse_backup_exists) {
     out.write_line("");
     out.write_line(text(texts::kBackupExists, XNOVARQ, texts::kNotConverted));
@@ -130,10 +133,9 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     return false;
   }
 
-  const bool memo = has_memo_field(ctx.tables.structure());
-  ctx.tables.close();
+  const bool memo = has_memo_field(VSTRU);
+  context.tables.close();
 
-  const std::optional<std::string> company = company_host_path(ctx.fs, VDIR);
   if (!company || !backup) {
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
@@ -143,21 +145,21 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     const std::string memo_name = platform::memo_name(XARQ);
     // Two memo files that differ only in letter case: which one is this table's cannot be
     // told, so the table is left as it is rather than filled from another table's memos.
-    if (count_ignoring_case(ctx.fs, *company, memo_name) > 1) {
+    if (count_ignoring_case(context.fs, *company, memo_name) > 1) {
       out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
       return false;
     }
-    files.memo = find_ignoring_case(ctx.fs, *company, memo_name).value_or(memo_name);
-    files.backup_memo = find_ignoring_case(ctx.fs, *backup, files.memo).value_or(files.memo);
+    files.memo = find_ignoring_case(context.fs, *company, memo_name).value_or(memo_name);
+    files.backup_memo = find_ignoring_case(context.fs, *backup, files.memo).value_or(files.memo);
   }
-  if (need != TableNeed::rebuild_keeping_backup && !take_backup(ctx, VDIR, XARQ, files)) {
+  if (need != TableNeed::rebuild_keeping_backup && !take_backup(context, VDIR, XARQ, files)) {
     return false;
   }
 
-  TemporaryFiles temporary(ctx.fs);
+  TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
   temporary.add(files.company, kRebuildMemo);
-  if (const std::string_view failed = build(ctx, XNOVARQ, VNOVASTRU, VDIR + XARQ);
+  if (const std::string_view failed = build(context, XNOVARQ, VNOVASTRU, VDIR + XARQ);
       !failed.empty()) {
     out.write_line(text(texts::kTableNotConverted, XARQ, texts::kNotConvertedBecause) +
                    std::string(failed) + std::string(texts::kNotConvertedEnd));
@@ -165,16 +167,15 @@ bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
     return false;
   }
   if (!has_memo_field(VNOVASTRU)) files.memo.clear();
-  if (!replace_original(ctx.fs, files)) {
+  if (!replace_original(context.fs, files)) {
     // A pending record needs the temporary table to tell the next scan what to undo.
-    if (replacement_pending(ctx.fs, files.company)) temporary.release();
+    if (replacement_pending(context.fs, files.company)) temporary.release();
     out.write_line(text(texts::kEraseFailed, XARQ));
     return false;
   }
   temporary.release();
 
   out.write_line(texts::kTableConverted);
-  ++vars.VCONVERT;
   out.write_line(texts::kOneBlank);
   return true;
 }

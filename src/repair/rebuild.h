@@ -17,13 +17,14 @@
 
 #include "platform/context.h"
 #include "platform/table/field_def.h"
-#include "repair/scan.h"
+#include "repair/repair_paths.h"
 
 namespace campofix::repair {
 
-// True only when the table was rebuilt and replaced (then vars.VCONVERT has grown by 1).
-// Every outcome writes its run-log lines. Preconditions as for CHECASTRU.
-bool CVARQUIVO(platform::Context& ctx, const std::string& VDIR, ScanVars& vars,
-               const std::string& XARQ, const platform::STRU& VNOVASTRU);
+// True only when the table XARQ was rebuilt with VNOVASTRU and replaced. Every outcome
+// writes its run-log lines. Preconditions as for CHECASTRU. When the backup directory is
+// made, `directories.backup` is found again on disk.
+bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const std::string& XARQ,
+               const platform::STRU& VNOVASTRU);
 
 }  // namespace campofix::repair

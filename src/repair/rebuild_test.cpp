@@ -165,6 +165,19 @@ TEST_F(RebuildTest, ExistingBackupDirectoryGetsNoCreationLines) {
   EXPECT_FALSE(t.file("firma7/OK/CLIENTES.DBF").empty());
 }
 
+TEST_F(RebuildTest, TheBackupDirectoryMadeForOneTableTakesTheNextOnesToo) {
+  put_table(t, "ALFA.DBF", clientes().record({"1"}).build());
+  put_table(t, "BETA.DBF", clientes().record({"2"}).build());
+  CHECASTRU(t.ctx, kVdir);
+  const std::string& log = t.log.bytes();
+  const std::size_t created = log.find("Foi criado");
+  ASSERT_NE(created, std::string::npos);
+  EXPECT_EQ(log.find("Foi criado", created + 1), std::string::npos);
+  EXPECT_FALSE(t.file("firma7/ok/ALFA.DBF").empty());
+  EXPECT_FALSE(t.file("firma7/ok/BETA.DBF").empty());
+  EXPECT_NE(log.find("Arquivos convertidos          2"), std::string::npos);
+}
+
 TEST_F(RebuildTest, ExistingBackupCopyRefusesTheTableAndTheScanGoesOn) {
   const auto image = clientes().record({"1"}).build();
   put_table(t, "CLIENTES.DBF", image);

@@ -12,6 +12,8 @@
 namespace campofix::repair {
 
 inline constexpr std::string_view kBackupDirectory = "ok";
+// The backup directory as the line of a failed copy spells it.
+inline constexpr std::string_view kCheckedBackupDirectory = "OK";
 inline constexpr std::string_view kTablePattern = "*.DBF";
 
 // The program paths the run log shows: VDIR + "ok" (the directory made), XNOVARQ =
@@ -25,6 +27,15 @@ std::optional<std::string> company_host_path(platform::FileSystem& fs, const std
 // Host path of VDIR + "ok": the directory on disk when one exists in any letter case,
 // else the path at which to make it.
 std::optional<std::string> backup_host_path(platform::FileSystem& fs, const std::string& VDIR);
+
+// A company's directories, resolved once per company by the scan and handed to each
+// rebuild: VDIR as the program shows it and the host paths it names.
+struct CompanyDirectories {
+  std::string VDIR;                    // ends with "\"
+  std::optional<std::string> company;  // company_host_path(VDIR)
+  std::optional<std::string> backup;   // backup_host_path(VDIR)
+};
+CompanyDirectories resolve_company(platform::FileSystem& fs, const std::string& VDIR);
 
 // The name on disk of the plain file in `directory` equal to `name` (exactly, else
 // ignoring letter case, the byte-wise smallest of several variants).

@@ -29,25 +29,26 @@ void write_structure_report(platform::LineOutput& out, const ScanVars& vars) {
   out.write_line("");
 }
 
-std::vector<std::string> list_tables(platform::FileSystem& fs, const std::string& VDIR) {
-  const auto company = company_host_path(fs, VDIR);
+std::vector<std::string> list_tables(platform::FileSystem& fs,
+                                     const CompanyDirectories& directories) {
+  const auto& [VDIR, company, backup] = directories;
   if (!company) return {};
   // What an interrupted run left: a replacement to undo first, then its temporary files.
-  const auto backup = backup_host_path(fs, VDIR);
   if (backup && recover_replacement(fs, *company, *backup)) remove_leftovers(fs, *company, *backup);
   return platform::list_matching(fs, *company, kTablePattern);
 }
 
 }  // namespace
 
-void CHECASTRU(platform::Context& ctx, const std::string& VDIR) {
-  platform::CallFrame frame(ctx.chain, "CHECASTRU");
-  platform::LineOutput& out = ctx.console.out();
+void CHECASTRU(platform::Context& context, const std::string& VDIR) {
+  platform::CallFrame frame(context.chain, "CHECASTRU");
+  platform::LineOutput& out = context.console.out();
   ScanVars vars;
+  CompanyDirectories directories = resolve_company(context.fs, VDIR);
 
   out.write_line(texts::kCheckingStructure);
   out.write_line("");
-  vars.VDBF = list_tables(ctx.fs, VDIR);
+  vars.VDBF = list_tables(context.fs, directories);
   out.write_line(std::string(texts::kThereAre) +
                  format_number(static_cast<long long>(vars.VDBF.size()), texts::kTableCountWidth) +
                  std::string(texts::kFiles));
@@ -55,16 +56,18 @@ void CHECASTRU(platform::Context& ctx, const std::string& VDIR) {
 
   for (const std::string& name : vars.VDBF) {
     vars.XARQ = name;
-    const bool opened = ctx.tables.open(vars.XARQ, false);
-    vars.VSTRU = ctx.tables.structure();
+    const bool opened = context.tables.open(vars.XARQ, false);
+    vars.VSTRU = context.tables.structure();
     vars.VNOVASTRU.clear();
     vars.VSTRUDUPL.clear();
     VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
-    if (goes_to_rebuild(table_need(ctx.fs, VDIR, vars.XARQ, opened, vars.VSTRU, vars.VSTRUDUPL)) &&
-        CVARQUIVO(ctx, VDIR, vars, vars.XARQ, vars.VNOVASTRU)) {
+    if (goes_to_rebuild(
+            table_need(context.fs, directories, vars.XARQ, opened, vars.VSTRU, vars.VSTRUDUPL)) &&
+        CVARQUIVO(context, directories, vars.XARQ, vars.VNOVASTRU)) {
+      ++vars.VCONVERT;
       write_structure_report(out, vars);
     }
-    ctx.tables.close_all();
+    context.tables.close_all();
   }
 
   out.write_line("");

@@ -26,6 +26,6 @@ struct ScanVars {
   platform::STRU VSTRUDUPL;       // every field whose name occurs more than once
 };
 
-void CHECASTRU(platform::Context& ctx, const std::string& VDIR);
+void CHECASTRU(platform::Context& context, const std::string& VDIR);
 
 }  // namespace campofix::repair

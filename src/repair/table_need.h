@@ -7,6 +7,7 @@
 
 #include "platform/files/file_system.h"
 #include "platform/table/field_def.h"
+#include "repair/repair_paths.h"
 
 namespace campofix::repair {
 
@@ -27,13 +28,20 @@ inline bool goes_to_rebuild(TableNeed need) {
 }
 
 // `opened`: the scan's open of XARQ succeeded; VSTRU its structure, VSTRUDUPL as
-// VALID_ESTRU left it. VDIR ends with "\". An existing backup copy is compared byte for byte
-// with the table (backup_state.h).
-TableNeed table_need(platform::FileSystem& fs, const std::string& VDIR, const std::string& XARQ,
-                     bool opened, const platform::STRU& VSTRU, const platform::STRU& VSTRUDUPL);
+// VALID_ESTRU left it. An existing backup copy is compared byte for byte with the table
+// (backup_state.h).
+TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
+                     const std::string& XARQ, bool opened, const platform::STRU& VSTRU,
+                     const platform::STRU& VSTRUDUPL);
+
+// For a table with duplicated names (its structure VSTRU): rebuild, rebuild_keeping_backup
+// or refuse_backup_exists.
+TableNeed rebuild_need(platform::FileSystem& fs, const CompanyDirectories& directories,
+                       const std::string& XARQ, const platform::STRU& VSTRU);
 
 // Host path of the backup copy of XARQ, when one exists.
-std::optional<std::string> existing_backup_copy(platform::FileSystem& fs, const std::string& VDIR,
+std::optional<std::string> existing_backup_copy(platform::FileSystem& fs,
+                                                const CompanyDirectories& directories,
                                                 const std::string& XARQ);
 
 }  // namespace campofix::repair

@@ -8,7 +8,7 @@ TestContext::TestContext(TestContextOptions options)
       fs(options.fs != nullptr ? *options.fs : memory),
       default_errors(console, fs),
       errors(options.errors != nullptr ? *options.errors : default_errors),
-      tables(fs, errors),
+      tables(fs, errors, clock),
       ctx{console, tables, errors, fs, clock, chain} {}
 
 void TestContext::log_lines_only() {

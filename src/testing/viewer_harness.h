@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/call_chain.h"
-#include "platform/console/clock.h"
 #include "platform/console/console.h"
 #include "platform/console/scripted_terminal.h"
+#include "platform/time/clock.h"
 #include "viewer/counting_file.h"
 #include "viewer/memory_file.h"
 #include "viewer/viewer.h"

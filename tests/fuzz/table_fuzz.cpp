@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs.add_file("T.DBF", std::string(bytes, dbf_size));
   fs.add_file("t.dbt", std::string(bytes + dbf_size, size - 2 - dbf_size));
   TakeDefault errors;
-  TableEngine engine(fs, errors, [] { return HeaderDate{2026, 12, 22}; });
+  VirtualClock clock({2026, 12, 22});
+  TableEngine engine(fs, errors, clock);
   if (!engine.open("T", false)) return 0;
   read_all(engine);
   const STRU structure = engine.structure();

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
   }
   campofix::platform::PosixFileSystem fs;
   campofix::tools::PrintingErrors errors;
-  campofix::platform::TableEngine engine(fs, errors);
+  campofix::platform::RealClock clock;
+  campofix::platform::TableEngine engine(fs, errors, clock);
   if (!engine.open(argv[1], false, "DUMP")) return 1;
   const auto structure = engine.structure();
   std::string line;

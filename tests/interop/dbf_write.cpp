@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   }
   campofix::platform::PosixFileSystem fs;
   campofix::tools::PrintingErrors errors;
-  campofix::platform::TableEngine engine(fs, errors);
+  campofix::platform::RealClock clock;
+  campofix::platform::TableEngine engine(fs, errors, clock);
   if (!engine.create(argv[1], structure) || !engine.open(argv[1], false, "OUT")) return 1;
   while (std::getline(std::cin, line)) {
     const std::vector<std::string> values = split(line, '\t');

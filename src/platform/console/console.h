@@ -28,7 +28,6 @@ class Console {
 
   void set_colour(std::string_view setting);
   const ColourSetting& colours() const { return colours_; }
-  std::uint8_t standard_colour() const { return colours_.standard(); }
 
   void clear();
   void clear_rect(int top, int left, int bottom, int right);

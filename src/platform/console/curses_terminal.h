@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/console/clock.h"
 #include "platform/console/terminal.h"
+#include "platform/time/clock.h"
 
 namespace campofix::platform {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console/clock.h"
 #include "platform/console/terminal.h"
+#include "platform/time/clock.h"
 
 namespace campofix::platform {
 

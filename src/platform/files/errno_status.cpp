@@ -1,6 +1,6 @@
-#include <cerrno>
+#include "platform/files/errno_status.h"
 
-#include "platform/status.h"
+#include <cerrno>
 
 namespace campofix::platform {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/status.h"
+#include "platform/files/errno_status.h"
 
 namespace campofix::platform {
 namespace {

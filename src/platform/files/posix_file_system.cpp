@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "platform/files/errno_status.h"
+
 namespace campofix::platform {
 
 namespace {

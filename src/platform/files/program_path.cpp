@@ -31,11 +31,17 @@ std::optional<std::string> find_entry(FileSystem& fs, const std::string& directo
 
 }  // namespace
 
+std::string join_program_path(std::string_view directory, std::string_view name) {
+  std::string out(directory);
+  if (!out.empty() && out.back() != kProgramSeparator) out += kProgramSeparator;
+  return out += name;
+}
+
 ProgramPath ProgramPath::parse(std::string_view text) {
   ProgramPath path;
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t end = std::min(text.find('\\', start), text.size());
+    std::size_t end = std::min(text.find(kProgramSeparator, start), text.size());
     std::string_view part = text.substr(start, end - start);
     if (!part.empty() && part != ".") path.components_.emplace_back(part);
     start = end + 1;

@@ -10,6 +10,13 @@
 
 namespace campofix::platform {
 
+inline constexpr char kProgramSeparator = '\\';
+
+// A program path as text: `directory` + "\" + `name`, with no second "\" when `directory`
+// already ends with one. An empty directory gives the name alone; an empty name gives the
+// directory ended by "\" (".\firma7" gives ".\firma7\").
+std::string join_program_path(std::string_view directory, std::string_view name);
+
 // A program path split into components. A component added with `child` is opaque: a
 // name that came from a directory listing is never split at "\" or "/" again.
 class ProgramPath {

@@ -16,6 +16,21 @@ TEST(ProgramPathTest, ParseSplitsAtBackslashAndDropsDotsAndEmptyParts) {
   EXPECT_EQ(ProgramPath::parse("a\\b").parent().components(), (std::vector<std::string>{"a"}));
 }
 
+TEST(ProgramPathTest, JoinPutsOneSeparatorBetweenDirectoryAndName) {
+  struct Case {
+    const char* directory;
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {{".\\firma7\\", "X.DBF", ".\\firma7\\X.DBF"},
+                        {".\\firma7", "X.DBF", ".\\firma7\\X.DBF"},
+                        {"", "X.DBF", "X.DBF"},
+                        {".\\firma7", "", ".\\firma7\\"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(join_program_path(c.directory, c.name), c.expected) << c.directory << " " << c.name;
+  }
+}
+
 struct ResolveCase {
   const char* name;
   std::vector<std::string> on_disk;  // files; their directories are made too

@@ -21,7 +21,8 @@ std::vector<int> exercise(const DbfImage& image) {
   fs.add_file("T.DBF", image.dbf);
   fs.add_file("T.DBT", image.dbt);
   test_support::ScriptedErrors errors;
-  TableEngine engine(fs, errors);
+  VirtualClock clock;
+  TableEngine engine(fs, errors, clock);
   if (engine.open("T", false)) {
     const int fields = static_cast<int>(engine.structure().size());
     for (engine.go_top(); !engine.eof(); engine.skip()) {
@@ -84,7 +85,8 @@ TEST(DbfDamageTest, MemoPointersPastTheEndOrIntoTheHeaderReadEmpty) {
     fs.add_file("T.DBF", image.dbf);
     fs.add_file("T.DBT", image.dbt);
     test_support::ScriptedErrors errors;
-    TableEngine engine(fs, errors);
+    VirtualClock clock;
+    TableEngine engine(fs, errors, clock);
     ASSERT_TRUE(engine.open("T", false));
     EXPECT_EQ(engine.read("OBS"), Value::text("")) << pointer;
   }

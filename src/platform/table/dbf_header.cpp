@@ -3,8 +3,6 @@
 // never by looking for the 0x0D.
 #include "platform/table/dbf_header.h"
 
-#include <ctime>
-
 namespace campofix::platform {
 namespace {
 
@@ -42,13 +40,6 @@ STRU TableLayout::structure() const {
   stru.reserve(fields.size());
   for (const FieldLayout& f : fields) stru.push_back(f.def);
   return stru;
-}
-
-HeaderDate system_today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 std::uint32_t header_length_of(std::string_view first_32_bytes) {

@@ -9,6 +9,7 @@
 
 #include "platform/status.h"
 #include "platform/table/field_def.h"
+#include "platform/time/clock.h"
 
 namespace campofix::platform {
 
@@ -29,12 +30,7 @@ struct TableLayout {
 };
 
 // The calendar date written into a header when a table changes.
-struct HeaderDate {
-  int year = 1900;
-  int month = 1;
-  int day = 1;
-};
-HeaderDate system_today();
+using HeaderDate = CalendarDate;
 
 inline constexpr std::size_t kFixedHeader = 32;
 inline constexpr std::size_t kDescriptorSize = 32;

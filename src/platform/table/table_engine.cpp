@@ -25,17 +25,16 @@ bool all_digits(std::string_view text) {
 
 }  // namespace
 
-TableEngine::TableEngine(FileSystem& fs, ErrorHandler& errors, std::function<HeaderDate()> today,
-                         TableAccess access)
+TableEngine::TableEngine(FileSystem& fs, ErrorHandler& errors, Clock& clock, TableAccess access)
     : fs_(fs),
       errors_(errors),
-      today_(std::move(today)),
+      clock_(clock),
       open_mode_(access == TableAccess::read_only ? OpenMode::read_locked
                                                   : OpenMode::read_write_locked) {}
 
 TableEngine::~TableEngine() {
   for (auto& s : slots_) {
-    if (s && s->table) (void)s->table->flush(today_());
+    if (s && s->table) (void)s->table->flush(clock_.today());
   }
 }
 
@@ -76,21 +75,25 @@ bool TableEngine::alias_in_use(std::string_view alias) const {
   return false;
 }
 
-bool TableEngine::report(int sub_code, const char* description, std::string target, int os_code,
-                         bool can_retry) {
-  if (can_retry && job_ != nullptr && job_->given_up_) {
+void TableEngine::report(int sub_code, const char* description, std::string target) {
+  const EngineError error{
+      texts::kSubsystem, sub_code, description, std::move(target), 0, false, true};
+  (void)errors_.handle(error);
+}
+
+bool TableEngine::operator_chose_retry(int sub_code, const char* description, std::string target,
+                                       int os_code) {
+  if (job_ != nullptr && job_->given_up_) {
     ++given_up_;
     return false;
   }
-  const EngineError error{texts::kSubsystem, sub_code,  description, std::move(target),
-                          os_code,           can_retry, true};
-  if (errors_.handle(error) == Choice::retry && can_retry) return true;
-  if (can_retry) {
-    ++given_up_;
-    if (job_ != nullptr) {
-      job_->given_up_ = true;
-      job_->failure_ = error;
-    }
+  const EngineError error{texts::kSubsystem, sub_code, description, std::move(target),
+                          os_code,           true,     true};
+  if (errors_.handle(error) == Choice::retry) return true;
+  ++given_up_;
+  if (job_ != nullptr) {
+    job_->given_up_ = true;
+    job_->failure_ = error;
   }
   return false;
 }
@@ -140,31 +143,33 @@ bool TableEngine::open_table(std::string_view name, std::string alias, std::stri
     const bool present = find_table(file_name, found, shown);
     if (!shown_as.empty()) shown = shown_as;
     if (!present) {
-      if (report(kOpenError, texts::kOpenError, shown, ENOENT, true)) continue;
+      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, ENOENT)) continue;
       return false;
     }
     Result<std::unique_ptr<File>> file = fs_.open(found.host, open_mode_);
     if (!file) {
       if (file.status().code() == Errc::busy) return false;
-      if (report(kOpenError, texts::kOpenError, shown, file.status().os_error(), true)) continue;
+      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, file.status().os_error()))
+        continue;
       return false;
     }
     Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(*file));
     if (!table) {
       if (table.status().code() == Errc::corrupt) {
-        report(kCorruption, texts::kCorruption, shown, 0, false);
+        report(kCorruption, texts::kCorruption, shown);
         return false;
       }
-      if (report(kOpenError, texts::kOpenError, shown, table.status().os_error(), true)) continue;
+      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, table.status().os_error()))
+        continue;
       return false;
     }
     if (alias.empty()) alias = upper_case(base_name(last_component(file_name)));
     if (check_alias(alias) != AliasCheck::ok) {
-      report(kIllegalAlias, texts::kIllegalAlias, alias, 0, false);
+      report(kIllegalAlias, texts::kIllegalAlias, alias);
       return false;
     }
     if (alias_in_use(alias)) {
-      report(kAliasInUse, texts::kAliasInUse, alias, 0, false);
+      report(kAliasInUse, texts::kAliasInUse, alias);
       return false;
     }
     into.shown = shown;
@@ -198,7 +203,8 @@ bool TableEngine::open_memo(const Found& table, Slot& into) {
         failure = file.status();
       }
     }
-    if (!report(kMemoOpenError, texts::kOpenError, shown, failure.os_error(), true)) return false;
+    if (!operator_chose_retry(kMemoOpenError, texts::kOpenError, shown, failure.os_error()))
+      return false;
   }
 }
 
@@ -206,11 +212,11 @@ bool TableEngine::create(std::string_view name, const STRU& structure, std::stri
   const std::string given = join_program_path(default_directory_, with_table_extension(name));
   const std::string shown = shown_as.empty() ? given : std::string(shown_as);
   if (!valid_structure(structure)) {
-    report(kArgumentError, texts::kArgumentError, shown, 0, false);
+    report(kArgumentError, texts::kArgumentError, shown);
     return false;
   }
   const ProgramPath path = ProgramPath::parse(given);
-  if (!create_file(shown, path, DbfFile::new_table(structure, today_()))) return false;
+  if (!create_file(shown, path, DbfFile::new_table(structure, clock_.today()))) return false;
   if (!layout_for(structure).has_memo_fields()) return true;
   const ProgramPath memo = path.parent().child(memo_name(path.last()));
   return create_file(memo_name(shown), memo, MemoFile::empty_file());
@@ -228,7 +234,8 @@ bool TableEngine::create_file(const std::string& shown, const ProgramPath& path,
       status = file ? (*file)->write_at(0, bytes.data(), bytes.size()) : file.status();
     }
     if (status) return true;
-    if (!report(kCreateError, texts::kCreateError, shown, status.os_error(), true)) return false;
+    if (!operator_chose_retry(kCreateError, texts::kCreateError, shown, status.os_error()))
+      return false;
   }
 }
 
@@ -250,7 +257,7 @@ bool TableEngine::select(std::string_view alias_or_slot_number) {
     }
   }
   if (number < 1 || number > kMaxSlots) {
-    report(texts::kNoAliasCode, texts::kNoAlias, std::string(alias_or_slot_number), 0, false);
+    report(texts::kNoAliasCode, texts::kNoAlias, std::string(alias_or_slot_number));
     return false;
   }
   set_current(number);
@@ -259,7 +266,7 @@ bool TableEngine::select(std::string_view alias_or_slot_number) {
 
 bool TableEngine::select_slot(int number) {
   if (number < 1 || number > kMaxSlots) {
-    report(texts::kNoAliasCode, texts::kNoAlias, std::to_string(number), 0, false);
+    report(texts::kNoAliasCode, texts::kNoAlias, std::to_string(number));
     return false;
   }
   set_current(number);

@@ -5,7 +5,6 @@
 // paths ("\" separated, letter case ignored on the host).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_def.h"
 #include "platform/table/value.h"
+#include "platform/time/clock.h"
 
 namespace campofix::platform {
 
@@ -28,9 +28,8 @@ enum class TableAccess { read_write, read_only };
 
 class TableEngine {
  public:
-  // `today` gives the date written into the header of a table that changed.
-  TableEngine(FileSystem& fs, ErrorHandler& errors,
-              std::function<HeaderDate()> today = system_today,
+  // `clock` gives the date written into the header of a table that changed.
+  TableEngine(FileSystem& fs, ErrorHandler& errors, Clock& clock,
               TableAccess access = TableAccess::read_write);
   ~TableEngine();
   TableEngine(const TableEngine&) = delete;
@@ -134,10 +133,13 @@ class TableEngine {
   bool open_memo(const Found& table, Slot& into);
   bool find_table(const std::string& file_name, Found& found, std::string& shown);
   bool create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes);
-  bool report(int sub_code, const char* description, std::string target, int os_code,
-              bool can_retry);
+  // A failure Retry cannot mend: the handler is told and the operation fails.
+  void report(int sub_code, const char* description, std::string target);
+  // A failure offered with Retry and Default; false (and one more given_up()) on Default.
+  bool operator_chose_retry(int sub_code, const char* description, std::string target, int os_code);
   bool flush_slot(Slot& s, bool to_disk);
-  bool moved(const Status& status, const Slot& s);
+  // True once a move succeeded or its failure was given up; false when Retry was chosen.
+  bool settled(const Status& status, const Slot& s);
   // The failure paths of the raw field access, kept apart from the per-field fast path.
   std::string_view read_raw_again(Slot& s, int position, Status failure);
   void bad_raw_write(const Slot& s, int position);
@@ -146,7 +148,7 @@ class TableEngine {
 
   FileSystem& fs_;
   ErrorHandler& errors_;
-  std::function<HeaderDate()> today_;
+  Clock& clock_;
   OpenMode open_mode_;
   std::string default_directory_;
   std::string search_path_;

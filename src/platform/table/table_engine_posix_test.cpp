@@ -43,7 +43,8 @@ class TableEnginePosixTest : public testing::Test {
   std::filesystem::path old_;
   PosixFileSystem fs_;
   test_support::ScriptedErrors errors_;
-  TableEngine engine_{fs_, errors_};
+  VirtualClock clock_;
+  TableEngine engine_{fs_, errors_, clock_};
 };
 
 TEST_F(TableEnginePosixTest, TableAndMemoInAnotherLetterCaseRoundTrip) {

@@ -29,7 +29,8 @@ class TableEngineTest : public testing::Test {
 
   MemoryFileSystem fs_;
   test_support::ScriptedErrors errors_;
-  TableEngine engine_{fs_, errors_, [] { return HeaderDate{2026, 12, 22}; }};
+  VirtualClock clock_{{2026, 12, 22}};
+  TableEngine engine_{fs_, errors_, clock_};
 };
 
 TEST_F(TableEngineTest, OpensByBaseNameInTheDefaultDirectoryIgnoringCase) {
@@ -100,12 +101,7 @@ TEST_F(TableEngineTest, ReadOnlyAccessReadsUnderTheSameLockAndWritesNothing) {
   int mutations = 0;
   fs_.set_after_mutation([&] { ++mutations; });
   {
-    TableEngine reader(
-        fs_, errors_,
-        [] {
-          return HeaderDate{2026, 12, 22};
-        },
-        TableAccess::read_only);
+    TableEngine reader(fs_, errors_, clock_, TableAccess::read_only);
     ASSERT_TRUE(reader.open("T", false));
     EXPECT_EQ(reader.read("OBS"), Value::text("texto"));
     EXPECT_FALSE(engine_.open("T", true));  // the repair's open meets the lock quietly

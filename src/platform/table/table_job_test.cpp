@@ -31,7 +31,8 @@ class TableJobTest : public testing::Test {
   MemoryFileSystem memory_;
   FaultyFileSystem fs_{memory_};
   test_support::ScriptedErrors errors_;
-  TableEngine engine_{fs_, errors_};
+  VirtualClock clock_{{2026, 12, 22}};
+  TableEngine engine_{fs_, errors_, clock_};
 };
 
 TEST_F(TableJobTest, TheFirstFailureGivenUpGivesTheJobUpWithoutFurtherAlerts) {

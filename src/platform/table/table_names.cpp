@@ -1,5 +1,7 @@
 #include "platform/table/table_names.h"
 
+#include "platform/files/program_path.h"
+
 namespace campofix::platform {
 namespace {
 
@@ -29,11 +31,13 @@ std::string upper_case(std::string_view text) {
 }
 
 std::string_view last_component(std::string_view path) {
-  const std::size_t slash = path.find_last_of('\\');
+  const std::size_t slash = path.find_last_of(kProgramSeparator);
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-bool has_directory(std::string_view path) { return path.find('\\') != std::string_view::npos; }
+bool has_directory(std::string_view path) {
+  return path.find(kProgramSeparator) != std::string_view::npos;
+}
 
 std::string with_table_extension(std::string_view name) {
   std::string out(name);
@@ -63,13 +67,6 @@ std::vector<std::string> search_directories(std::string_view search_path) {
     start = end + 1;
   }
   return dirs;
-}
-
-std::string join_program_path(std::string_view directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  std::string out(directory);
-  if (out.back() != '\\') out += '\\';
-  return out + std::string(name);
 }
 
 }  // namespace campofix::platform

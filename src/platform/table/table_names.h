@@ -30,7 +30,4 @@ std::string memo_name(std::string_view table_file_name);
 // The directories of a search path, separated by ";" or ","; empty entries dropped.
 std::vector<std::string> search_directories(std::string_view search_path);
 
-// `directory` + "\" + `name` as the program shows it ("" directory: the name alone).
-std::string join_program_path(std::string_view directory, std::string_view name);
-
 }  // namespace campofix::platform

@@ -40,8 +40,6 @@ TEST(TableNamesTest, SplitsTheSearchPath) {
   EXPECT_EQ(search_directories(".\\firma7"), std::vector<std::string>{".\\firma7"});
   EXPECT_EQ(search_directories("a;;b,c;"), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_TRUE(search_directories("").empty());
-  EXPECT_EQ(join_program_path(".\\firma7\\", "X.DBF"), ".\\firma7\\X.DBF");
-  EXPECT_EQ(join_program_path("", "X.DBF"), "X.DBF");
 }
 
 }  // namespace

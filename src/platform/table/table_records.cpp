@@ -11,20 +11,21 @@ namespace texts = table_texts;
 
 }  // namespace
 
-bool TableEngine::moved(const Status& status, const Slot& s) {
+bool TableEngine::settled(const Status& status, const Slot& s) {
   if (status) return true;
-  return !report(texts::kReadErrorCode, texts::kReadError, s.shown, status.os_error(), true);
+  return !operator_chose_retry(texts::kReadErrorCode, texts::kReadError, s.shown,
+                               status.os_error());
 }
 
 void TableEngine::go_top() {
   Slot* s = current_slot_state();
-  while (s && !moved(s->table->go_top(), *s)) {
+  while (s && !settled(s->table->go_top(), *s)) {
   }
 }
 
 void TableEngine::skip() {
   Slot* s = current_slot_state();
-  while (s && !moved(s->table->skip(), *s)) {
+  while (s && !settled(s->table->skip(), *s)) {
   }
 }
 
@@ -37,8 +38,8 @@ void TableEngine::append() {
   Slot* s = current_slot_state();
   while (s) {
     const Status status = s->table->append();
-    if (status ||
-        !report(texts::kWriteErrorCode, texts::kWriteError, s->shown, status.os_error(), true)) {
+    if (status || !operator_chose_retry(texts::kWriteErrorCode, texts::kWriteError, s->shown,
+                                        status.os_error())) {
       return;
     }
   }
@@ -64,8 +65,8 @@ void TableEngine::read_into(int position, Value& value) {
     return;
   }
   Status status = s->table->read_into(position, value);
-  while (!status &&
-         report(texts::kReadErrorCode, texts::kReadError, s->shown, status.os_error(), true)) {
+  while (!status && operator_chose_retry(texts::kReadErrorCode, texts::kReadError, s->shown,
+                                         status.os_error())) {
     status = s->table->read_into(position, value);
   }
 }
@@ -82,15 +83,14 @@ void TableEngine::write(int position, const Value& value) {
   for (;;) {
     Result<EncodeResult> result = s->table->write(position, value);
     if (!result) {
-      if (report(texts::kWriteErrorCode, texts::kWriteError, s->shown, result.status().os_error(),
-                 true)) {
+      if (operator_chose_retry(texts::kWriteErrorCode, texts::kWriteError, s->shown,
+                               result.status().os_error())) {
         continue;
       }
       return;
     }
-    if (*result == EncodeResult::type_error) report(kDataType, texts::kDataType, field, 0, false);
-    if (*result == EncodeResult::width_error)
-      report(kDataWidth, texts::kDataWidth, field, 0, false);
+    if (*result == EncodeResult::type_error) report(kDataType, texts::kDataType, field);
+    if (*result == EncodeResult::width_error) report(kDataWidth, texts::kDataWidth, field);
     return;
   }
 }
@@ -104,7 +104,8 @@ std::string_view TableEngine::read_raw(int position) {
 }
 
 std::string_view TableEngine::read_raw_again(Slot& s, int position, Status failure) {
-  while (report(texts::kReadErrorCode, texts::kReadError, s.shown, failure.os_error(), true)) {
+  while (
+      operator_chose_retry(texts::kReadErrorCode, texts::kReadError, s.shown, failure.os_error())) {
     failure = Status::ok();
     const std::string_view bytes = s.table->read_raw(position, failure);
     if (failure) return bytes;
@@ -129,22 +130,23 @@ void TableEngine::bad_raw_write(const Slot& s, int position) {
   const bool known = position >= 1 && position <= s.table->field_count();
   const std::string target =
       known ? s.table->layout().fields[static_cast<std::size_t>(position - 1)].def.name : s.shown;
-  report(kArgumentError, texts::kArgumentError, target, 0, false);
+  report(kArgumentError, texts::kArgumentError, target);
 }
 
 void TableEngine::write_raw_again(Slot& s, int position, std::string_view bytes, Status failure) {
-  while (!failure &&
-         report(texts::kWriteErrorCode, texts::kWriteError, s.shown, failure.os_error(), true)) {
+  while (!failure && operator_chose_retry(texts::kWriteErrorCode, texts::kWriteError, s.shown,
+                                          failure.os_error())) {
     failure = s.table->write_raw(position, bytes);
   }
 }
 
 bool TableEngine::flush_slot(Slot& s, bool to_disk) {
   for (;;) {
-    Status status = s.table->flush(today_());
+    Status status = s.table->flush(clock_.today());
     if (status && to_disk) status = s.table->sync();
     if (status) return true;
-    if (!report(texts::kWriteErrorCode, texts::kWriteError, s.shown, status.os_error(), true)) {
+    if (!operator_chose_retry(texts::kWriteErrorCode, texts::kWriteError, s.shown,
+                              status.os_error())) {
       return false;
     }
   }

@@ -77,7 +77,8 @@ class TableRecordsTest : public testing::Test {
 
   MemoryFileSystem fs_;
   test_support::ScriptedErrors errors_;
-  TableEngine engine_{fs_, errors_, [] { return HeaderDate{2026, 12, 22}; }};
+  VirtualClock clock_{{2026, 12, 22}};
+  TableEngine engine_{fs_, errors_, clock_};
 };
 
 TEST_F(TableRecordsTest, ReadsEveryTypeByNameAndPosition) {
@@ -319,7 +320,7 @@ TEST_F(TableRecordsTest, ManyAppendsPassThroughTheBufferAndFlushMakesThemDurable
   }
   ASSERT_TRUE(engine_.flush());
   MemoryFileSystem cut = fs_.durable_snapshot();
-  TableEngine after(cut, errors_);
+  TableEngine after(cut, errors_, clock_);
   ASSERT_TRUE(after.open("T", false));
   int n = 0;
   for (after.go_top(); !after.eof(); after.skip(), ++n) {
@@ -415,7 +416,8 @@ TEST(TableRecordsFailureTest, AFieldAfterAFailedMoveIsReadAgain) {
     memory.add_file("T.DBF", builder.build().dbf);
     FailingReads fs(memory);
     test_support::ScriptedErrors errors;
-    TableEngine engine(fs, errors, [] { return HeaderDate{2026, 12, 22}; });
+    VirtualClock clock({2026, 12, 22});
+    TableEngine engine(fs, errors, clock);
     ASSERT_TRUE(engine.open("T", false));
     for (int i = 1; i < kInWindow; ++i) engine.skip();
     fs.failures = 2;

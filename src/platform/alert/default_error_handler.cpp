@@ -2,7 +2,7 @@
 // operating-system line when there is one, an empty row and the choices; the chosen one in
 // black on white. The cells it covers, the cursor and its shape are put back before
 // handle() returns. error.log holds the lines of Quit, each ended by CR LF.
-#include "platform/errors/default_error_handler.h"
+#include "platform/alert/default_error_handler.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "platform/errors/default_error_handler.h"
+#include "platform/alert/default_error_handler.h"
 
 #include <gtest/gtest.h>
 
