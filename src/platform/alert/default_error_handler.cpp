@@ -152,8 +152,10 @@ void DefaultErrorHandler::quit(const EngineError& error) {
     log += line;
     log += "\r\n";
   }
-  // An error.log that cannot be written has nowhere left to be reported; the lines went out.
-  static_cast<void>(write_whole(fs_, kErrorLog, log));
+  // An error.log that cannot be written whole has nowhere left to be reported (the lines
+  // went out); an empty or cut one, or an earlier Quit's, would tell another story, so none
+  // is left.
+  if (!write_whole(fs_, kErrorLog, log)) static_cast<void>(fs_.remove(kErrorLog));
   throw ProgramExit{1};
 }
 
