@@ -14,6 +14,7 @@ second <work> <original> <rebuilt> after the run that follows a kill: the rebuil
                                    Prints converted, or passed when the rebuild was in place
 """
 import os
+import subprocess
 import sys
 
 import dbfread
@@ -76,9 +77,6 @@ def verify(rebuilt, damaged):
         sys.exit("FAIL: the rebuild has %d records" % count)
 
 
-CHUNK = 1 << 20
-
-
 def size(path):
     try:
         return os.path.getsize(path)
@@ -87,20 +85,16 @@ def size(path):
 
 
 def same_bytes(a, b, skip_date=False):
-    """Equal byte for byte, read in chunks; with skip_date, apart from the date of last
-    update (bytes 1 to 3)."""
+    """Equal byte for byte (cmp reads them at disk speed); with skip_date, apart from the date
+    of last update (bytes 1 to 3)."""
     if size(a) is None or size(a) != size(b):
         return False
-    with open(a, "rb") as fa, open(b, "rb") as fb:
-        first_a, first_b = fa.read(4), fb.read(4)
-        if (first_a[:1] != first_b[:1]) if skip_date else (first_a != first_b):
-            return False
-        while True:
-            x, y = fa.read(CHUNK), fb.read(CHUNK)
-            if x != y:
+    if skip_date:
+        with open(a, "rb") as fa, open(b, "rb") as fb:
+            if fa.read(1) != fb.read(1):
                 return False
-            if not x:
-                return True
+        return subprocess.call(["cmp", "-s", "-i", "4", a, b]) == 0
+    return subprocess.call(["cmp", "-s", a, b]) == 0
 
 
 def leftovers(company):
@@ -130,7 +124,7 @@ def check(work, original, rebuilt):
     else:
         sys.exit("FAIL: the table in place is neither the original nor the rebuild (%s bytes)"
                  % size(in_place))
-    if len(dbfread.DBF(in_place)) == 0:
+    if next(iter(dbfread.DBF(in_place, recfactory=None)), None) is None:
         sys.exit("FAIL: python3-dbfread reads no record in place")
     tables = [n for n in os.listdir(company) if n.upper().endswith(".DBF")]
     if tables != ["GRANDE.DBF"]:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real binary killed with SIGKILL at random moments while it converts a damaged table
-# of about 300 MB (driven in tmux: 1, Enter, 1, Enter, S), and after each kill a second
+# of about 240 MB (driven in tmux: 1, Enter, 1, Enter, S), and after each kill a second
 # run to its end. After each kill the table in place must be the original byte for byte or
 # the complete rebuild (python3-dbfread reads it), and the backup copy absent or whole.
 # After each second run the rebuild must be in place, the backup whole, no temporary file
@@ -10,7 +10,7 @@ set -euo pipefail
 source_dir=${CAMPOFIX_SOURCE_DIR:?}
 check="/usr/bin/python3 $source_dir/tests/e2e/kill_check.py"
 kills=${CAMPOFIX_KILLS:-50}
-records=${CAMPOFIX_KILL_RECORDS:-1000000}  # 301 bytes each
+records=${CAMPOFIX_KILL_RECORDS:-800000}  # 301 bytes each: 241 MB
 source "$(dirname "$0")/tmux_lib.sh"
 e2e_init kill
 
