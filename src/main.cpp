@@ -1,6 +1,7 @@
 // campofix: the command line read once; with no words the real terminal, clock and disk
 // wired into the context, then the program. Without a terminal it says so on stderr and
-// ends with status 2 before touching anything. The options need no terminal.
+// ends with status 2 before touching anything, as it does when another run holds the
+// working directory. The options need no terminal.
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "driver/command_line.h"
 #include "driver/main_procedure.h"
 #include "driver/options.h"
+#include "driver/run_lock.h"
 #include "platform/alert/default_error_handler.h"
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
@@ -25,9 +27,14 @@ using namespace campofix;
 int main(int argc, char** argv) {
   const driver::Options options = driver::parse_options(argc, argv);
   platform::RealClock clock;
+  platform::PosixFileSystem fs;
   if (options.command != driver::Command::form) {
-    platform::PosixFileSystem fs;
     return driver::run_command(options, fs, clock, std::cout, std::cerr);
+  }
+  const driver::RunLock run_lock = driver::lock_working_directory(fs);
+  if (run_lock.held_elsewhere) {
+    std::fprintf(stderr, "%s\n", std::string(driver::kAnotherRun).c_str());
+    return 2;
   }
   std::string why;
   std::unique_ptr<platform::CursesTerminal> terminal = platform::CursesTerminal::start(clock, why);
@@ -36,7 +43,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    platform::PosixFileSystem fs;
     platform::CallChain chain;
     platform::Console console(*terminal, chain);
     platform::DefaultErrorHandler errors(console, fs);

@@ -51,6 +51,15 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
   ++directories_;
   tables_ += company.tables;
   const std::string directory = shown_path(company.directory);
+  if (company.in_use) {
+    line(directory + ": " + std::string(texts::kCompanyInUse));
+    return;
+  }
+  if (!company.alerts.empty()) {
+    line(directory + ": " + std::string(texts::kCompanyPassAlert) +
+         joined(company.alerts, "; " + std::string(texts::kAlert)));
+    return;
+  }
   line(directory + ": " + counted(company.tables, texts::kTableOne, texts::kTableMany));
   for (const repair::TableFinding& finding : company.findings) table(directory, finding);
 }
@@ -76,6 +85,15 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
       ++rebuild_;
       said = std::string(texts::kWouldRebuildKeeping) + shown_path(finding.backup_copy) +
              duplicates(finding);
+      break;
+    case repair::TableNeed::refuse_backup_link:
+      ++refused_;
+      said = std::string(texts::kWouldRefuseLink) + shown_path(finding.taken) + duplicates(finding);
+      break;
+    case repair::TableNeed::refuse_name_taken:
+      ++refused_;
+      said =
+          std::string(texts::kWouldRefuseTaken) + shown_path(finding.taken) + duplicates(finding);
       break;
     case repair::TableNeed::refuse_backup_exists:
       ++refused_;

@@ -122,6 +122,33 @@ TEST_F(CheckRunTest, AnAlertOfTheEngineIsALineAndTheCheckGoesOn) {
   EXPECT_NE(out_.str().find("firma1/X.DBF: seria reconstru"), std::string::npos);
 }
 
+TEST_F(CheckRunTest, WhatStandsInTheWayOfARebuildIsARefusal) {
+  disk_.add_file("firma1/X.DBF", damaged());
+  disk_.add_directory("elsewhere");
+  disk_.add_link("firma1/ok", "elsewhere");
+  disk_.add_file("firma2/Y.DBF", damaged());
+  disk_.add_link("firma2/~campofix-rebuild.tmp", "elsewhere/made");
+  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
+  EXPECT_NE(out_.str().find("firma1/X.DBF: seria recusada, o diret\u00f3rio de c\u00f3pias \u00e9 "
+                            "um link: firma1/ok;"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_NE(out_.str().find("firma2/Y.DBF: seria recusada, nome de trabalho ocupado por algo que "
+                            "n\u00e3o \u00e9 arquivo comum: firma2/~campofix-rebuild.tmp;"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_NE(out_.str().find("(0 a reconstruir, 2 recusadas)"), std::string::npos);
+}
+
+TEST_F(CheckRunTest, ACompanyARepairWouldPassOverIsALineOfItsOwn) {
+  disk_.add_file("firma1/CLIENTES.DBF", damaged());
+  disk_.add_file("firma2/CLIENTES.DBF", damaged());
+  ASSERT_TRUE(disk_.hold_lock("firma1"));
+  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
+  EXPECT_EQ(out_.str().substr(0, out_.str().find('\n') + 1),
+            "firma1: seria ignorado, em uso por outra execu\u00e7\u00e3o\n");
+}
+
 struct WordsCase {
   std::vector<const char*> words;
   int status;

@@ -8,6 +8,8 @@ namespace campofix::driver::texts {
 inline constexpr std::string_view kTableOne = " tabela";
 inline constexpr std::string_view kTableMany = " tabelas";
 inline constexpr std::string_view kNoDirectory = "n\xC6o existe";
+inline constexpr std::string_view kCompanyInUse = "seria ignorado, em uso por outra execu\x87\xC6o";
+inline constexpr std::string_view kCompanyPassAlert = "seria ignorado, alerta: ";
 inline constexpr std::string_view kNoCompanies = "Nenhum diret\xA2rio de empresa firma<N> aqui.";
 
 inline constexpr std::string_view kWouldRebuild =
@@ -17,6 +19,10 @@ inline constexpr std::string_view kWouldRefuse = "seria recusada, c\xA2pia j\xA0
 inline constexpr std::string_view kWouldRebuildKeeping =
     "seria reconstru\xA1"
     "da, mantendo a c\xA2pia id\x88ntica que j\xA0 existe: ";
+inline constexpr std::string_view kWouldRefuseLink =
+    "seria recusada, o diret\xA2rio de c\xA2pias \x82 um link: ";
+inline constexpr std::string_view kWouldRefuseTaken =
+    "seria recusada, nome de trabalho ocupado por algo que n\xC6o \x82 arquivo comum: ";
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
 inline constexpr std::string_view kWouldPassAlert = "seria ignorada, alerta: ";
 inline constexpr std::string_view kAlert = "alerta: ";

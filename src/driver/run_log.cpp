@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/errors/engine_error.h"
+#include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 
 namespace campofix::driver {
@@ -15,7 +16,7 @@ platform::Result<std::unique_ptr<platform::File>> create(platform::FileSystem& f
                                                          std::string_view name) {
   auto host = platform::resolve_path(fs, platform::ProgramPath::parse(name));
   if (!host) return host.status();
-  return fs.open(host.value(), platform::OpenMode::create);
+  return platform::create_log_file(fs, host.value());
 }
 
 platform::EngineError file_error(int sub_code, const char* description, std::string_view name,

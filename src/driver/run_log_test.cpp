@@ -263,31 +263,17 @@ TEST(RunLogTest, LinesTheHandlerWritesWhileTheLogFailsAreNotReportedAgain) {
 }
 
 // Writes half of what it is given, then fails, once: what a disk that fills up during a
-// write does.
-class HalfWriteFileSystem final : public platform::FileSystem {
+// write does. Everything else goes through to the disk it wraps.
+class HalfWriteFileSystem final : public platform::FaultyFileSystem {
  public:
-  explicit HalfWriteFileSystem(platform::MemoryFileSystem& inner) : inner_(inner) {}
+  explicit HalfWriteFileSystem(platform::MemoryFileSystem& inner) : FaultyFileSystem(inner) {}
   int half_writes_left = 0;
 
   platform::Result<std::unique_ptr<platform::File>> open(const std::string& path,
                                                          platform::OpenMode mode) override {
-    auto file = inner_.open(path, mode);
+    auto file = FaultyFileSystem::open(path, mode);
     if (!file) return file.status();
     return std::unique_ptr<platform::File>(std::make_unique<Half>(std::move(*file), *this));
-  }
-  platform::FileKind kind(const std::string& path) override { return inner_.kind(path); }
-  platform::Result<std::vector<platform::DirEntry>> list(const std::string& d) override {
-    return inner_.list(d);
-  }
-  platform::Status remove(const std::string& path) override { return inner_.remove(path); }
-  platform::Status make_directory(const std::string& path) override {
-    return inner_.make_directory(path);
-  }
-  platform::Status rename(const std::string& from, const std::string& to) override {
-    return inner_.rename(from, to);
-  }
-  platform::Status sync_directory(const std::string& d) override {
-    return inner_.sync_directory(d);
   }
 
  private:
@@ -312,7 +298,6 @@ class HalfWriteFileSystem final : public platform::FileSystem {
     std::unique_ptr<platform::File> inner_;
     HalfWriteFileSystem& owner_;
   };
-  platform::MemoryFileSystem& inner_;
 };
 
 TEST(RunLogTest, AHalfWrittenLineIsNeitherMergedWithTheNextNorLeftBehind) {

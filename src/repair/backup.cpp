@@ -9,9 +9,18 @@ namespace campofix::repair {
 platform::Status copy_into(platform::FileSystem& fs, const std::string& from,
                            const std::string& directory, const std::string& name) {
   const std::string part = platform::host_child(directory, std::string(kBackupPart));
+  auto source = fs.info(from, platform::Links::follow);
+  if (!source) return source.status();
+  if (auto left = fs.info(part, platform::Links::not_followed);
+      left && left.value().kind == platform::FileKind::file) {
+    (void)fs.remove(part);  // a leftover of ours; anything else makes the copy fail
+  }
   TemporaryFiles temporary(fs);
   temporary.add(directory, kBackupPart);
   if (auto copied = platform::copy_verified(fs, from, part); !copied) return copied;
+  // As cp -p: the copy is the original in owner, group, mode and time, as far as the
+  // running user may give them (an ordinary user cannot give a file away).
+  (void)platform::keep_attributes(fs, source.value(), part, true);
   const std::string target = platform::host_child(directory, name);
   if (auto renamed = fs.rename(part, target); !renamed) return renamed;
   temporary.release();

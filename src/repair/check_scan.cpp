@@ -4,12 +4,13 @@
 
 #include <algorithm>
 
-#include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
 #include "repair/analysis.h"
+#include "repair/company_tables.h"
 #include "repair/dupl_map.h"
 #include "repair/repair_paths.h"
+#include "repair/temporary_files.h"
 
 namespace campofix::repair {
 namespace {
@@ -58,7 +59,20 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
   const std::optional<std::string>& directory = directories.company;
   if (!directory || fs.kind(*directory) != platform::FileKind::directory) return company;
   company.directory = *directory;
-  std::vector<std::string> VDBF = platform::list_matching(fs, *directory, kTablePattern);
+  // Tried and let go at once, never held: a check must not make a repair run that starts
+  // meanwhile pass the company over.
+  if (auto lock = lock_company(fs, directories);
+      !lock && lock.status().code() == platform::Errc::busy) {
+    company.in_use = true;
+    return company;
+  }
+  std::vector<std::string> VDBF;
+  if (const platform::Status listed = list_company_tables(fs, directories, VDBF); !listed) {
+    (void)alerts.take();
+    (void)tables.report_open_error(VDIR + std::string(kTablePattern), listed.os_error());
+    company.alerts = alerts.take();
+    return company;
+  }
   company.tables = static_cast<int>(VDBF.size());
   std::sort(VDBF.begin(), VDBF.end());
 
@@ -66,7 +80,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     TableFinding table;
     table.file = XARQ;
     (void)alerts.take();
-    const bool opened = tables.open(XARQ, false);
+    const bool opened = tables.open_in("", XARQ, false);
     table.alerts = alerts.take();
     const platform::STRU VSTRU = tables.structure();
     platform::STRU VNOVASTRU;
@@ -81,6 +95,13 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     if (table.need == TableNeed::refuse_backup_exists ||
         table.need == TableNeed::rebuild_keeping_backup) {
       table.backup_copy = existing_backup_copy(fs, directories, XARQ).value_or("");
+    }
+    if (table.need == TableNeed::refuse_backup_link) {
+      table.taken = linked_backup_directory(fs, directories).value_or("");
+    }
+    if (table.need == TableNeed::refuse_name_taken) {
+      const auto taken = taken_temporary_name(fs, *directory, directories.backup.value_or(""));
+      table.taken = taken ? taken->host : "";
     }
     if (rebuilt) table.companions = companions_of(fs, *directory, XARQ);
     company.findings.push_back(std::move(table));

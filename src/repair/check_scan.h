@@ -33,13 +33,16 @@ struct TableFinding {
   TableNeed need = TableNeed::nothing;
   std::vector<std::string> alerts;  // the texts of the alerts a repair run would show
   std::vector<DuplicatedName> duplicates;
-  std::string backup_copy;              // host path of the copy that refuses or is kept
+  std::string backup_copy;  // host path of the copy that refuses the table, or is kept
+  std::string taken;        // host path of what refuses it: the linked ok, or a taken name
   std::vector<std::string> companions;  // rebuild: other files of its base name (indexes)
 };
 
 struct CompanyFinding {
-  std::string directory;               // host path; empty when the company directory does not exist
-  int tables = 0;                      // as the "Existem" line of a repair run counts them
+  std::string directory;            // host path; empty when the company directory does not exist
+  int tables = 0;                   // as the "Existem" line of a repair run counts them
+  bool in_use = false;              // another run holds it: a repair would pass it over
+  std::vector<std::string> alerts;  // the alert a repair would show for a directory it cannot read
   std::vector<TableFinding> findings;  // the tables a repair would not merely count, by name
 };
 

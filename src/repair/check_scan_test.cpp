@@ -73,6 +73,9 @@ TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
   const bool refused = log.find("Arquivo de copia ja existe") != std::string::npos;
   EXPECT_EQ(rebuilt, c.need == TableNeed::rebuild || c.need == TableNeed::rebuild_keeping_backup);
   EXPECT_EQ(refused, c.need == TableNeed::refuse_backup_exists);
+  const bool blocked = log.find(" Arquivo T.DBF: .\\firma7\\") != std::string::npos;
+  EXPECT_EQ(blocked,
+            c.need == TableNeed::refuse_backup_link || c.need == TableNeed::refuse_name_taken);
   if (!rebuilt) {
     EXPECT_EQ(disk.contents("firma7/T.DBF").value(), before.contents("firma7/T.DBF").value());
   }
@@ -113,6 +116,21 @@ INSTANTIATE_TEST_SUITE_P(
                              d.add_file("firma7/ok/T.DBT", image.dbt + "older");
                            },
                            TableNeed::refuse_backup_exists,
+                           {}},
+                      Case{"backup directory a link",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_directory("elsewhere");
+                             d.add_link("firma7/ok", "elsewhere");
+                           },
+                           TableNeed::refuse_backup_link,
+                           {}},
+                      Case{"a link under a temporary name",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_link("firma7/~campofix-rebuild.tmp", "elsewhere/made");
+                           },
+                           TableNeed::refuse_name_taken,
                            {}},
                       Case{"in use by another program",
                            [](auto& d) {
@@ -194,6 +212,40 @@ TEST(CheckScanNamesTest, MissingCompanyDirectoryHasNoPath) {
   const CompanyFinding found = check(disk);
   EXPECT_TRUE(found.directory.empty());
   EXPECT_EQ(found.tables, 0);
+}
+
+TEST(CheckScanCompanyTest, CompanyHeldByAnotherRunIsInUseAndTheCheckHoldsNoLock) {
+  platform::MemoryFileSystem disk;
+  disk.add_file("firma7/T.DBF", damaged_table());
+  ASSERT_TRUE(disk.hold_lock("firma7"));
+  CompanyFinding found = check(disk);
+  EXPECT_TRUE(found.in_use);
+  EXPECT_TRUE(found.findings.empty());
+
+  ASSERT_TRUE(disk.release_lock("firma7"));
+  found = check(disk);
+  EXPECT_FALSE(found.in_use);
+  ASSERT_EQ(found.findings.size(), 1u);
+  EXPECT_TRUE(disk.lock_directory("firma7"));  // let go: a repair starting now is not kept out
+}
+
+TEST(CheckScanCompanyTest, CompanyThatMayNotBeReadGivesTheRepairsAlert) {
+  using Refusal = platform::FaultyFileSystem::Refusal;
+  for (const Refusal refusal : {Refusal::listing, Refusal::entries}) {
+    platform::MemoryFileSystem disk;
+    disk.add_file("firma7/T.DBF", damaged_table());
+    platform::FaultyFileSystem faulty(disk);
+    faulty.refuse("firma7", refusal);
+    platform::NotingErrorHandler alerts;
+    platform::VirtualClock clock;
+    platform::TableEngine tables(faulty, alerts, clock, platform::TableAccess::read_only);
+    const CompanyFinding found = check_company(faulty, tables, alerts, kVdir);
+    EXPECT_EQ(found.alerts, std::vector<std::string>{
+                                "Error DBF/1001  Open error: .\\firma7\\*.DBF (DOS Error " +
+                                std::to_string(platform::FaultyFileSystem::kAccessDenied) + ")"});
+    EXPECT_EQ(found.tables, 0);
+    EXPECT_EQ(faulty.mutating_calls(), 0u);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/call_chain.h"
 #include "platform/files/errno_status.h"
+#include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
 #include "repair/backup.h"
@@ -29,11 +30,26 @@ bool has_memo_field(const platform::STRU& structure) {
                      [](const platform::FIELD_DEF& f) { return f.type == "M"; });
 }
 
-std::string text(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+std::string text(std::string_view a, std::string_view b = {}, std::string_view c = {},
+                 std::string_view d = {}, std::string_view e = {}) {
   std::string out(a);
-  out += b;
-  out += c;
+  for (std::string_view part : {b, c, d, e}) out += part;
   return out;
+}
+
+// The rebuilt files take the owner, group and mode of the ones they replace, so the
+// application's own user can still open them; false when the running user could not.
+bool keep_owners(platform::FileSystem& fs, const TableFiles& files) {
+  bool kept = true;
+  const std::pair<const std::string*, std::string_view> pairs[] = {{&files.table, kRebuildTable},
+                                                                   {&files.memo, kRebuildMemo}};
+  for (const auto& [original, rebuilt] : pairs) {
+    if (original->empty()) continue;
+    auto info = fs.info(host_child(files.company, *original), platform::Links::follow);
+    const std::string path = host_child(files.company, std::string(rebuilt));
+    if (!info || !platform::keep_attributes(fs, info.value(), path, false)) kept = false;
+  }
+  return kept;
 }
 
 // Steps 5 and 6: the memo first, so that the table's name in the backup directory always
@@ -73,18 +89,20 @@ std::string_view why(const platform::TableEngine::Job& job) {
 }
 
 // Steps 8 to 12 under the temporary name, as one job of the engine: the first failure the
-// operator gives up ends the rebuild, with one alert. Alerts name the table (`shown`), not
-// the temporary file. Every table is closed afterwards, an unfinished rebuild without
-// writing out its buffers. Empty when the rebuild is complete, else why it is not.
-std::string_view build(platform::Context& context, const std::string& XNOVARQ,
-                       const platform::STRU& VNOVASTRU, const std::string& shown) {
+// operator gives up ends the rebuild, with one alert. Alerts name the table, not the
+// temporary file. Every table is closed afterwards, an unfinished rebuild without writing
+// out its buffers. Empty when the rebuild is complete, else why it is not.
+std::string_view build(platform::Context& context, const std::string& VDIR, const std::string& XARQ,
+                       const platform::STRU& VNOVASTRU) {
   platform::TableEngine& tables = context.tables;
   platform::TableEngine::Job job(tables);
+  const std::string shown = VDIR + XARQ;
   int rebuilt_slot = 0;
-  bool built = tables.create(kRebuildTable, VNOVASTRU, shown) &&
-               tables.open(kRebuildTable, true, kRebuiltAlias, shown);
+  bool built =
+      tables.create(kRebuildTable, VNOVASTRU, platform::TableEngine::Creation::new_only, shown) &&
+      tables.open(kRebuildTable, true, kRebuiltAlias, shown);
   if (built) rebuilt_slot = tables.current_slot();
-  built = built && tables.open(XNOVARQ, true, kBackupAlias);
+  built = built && tables.open_in(backup_directory_path(VDIR), XARQ, true, kBackupAlias);
   if (built) {
     const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
     copy_records(tables, VNOVASTRU, XREGDUPL);
@@ -109,6 +127,12 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   std::optional<std::string>& backup = directories.backup;
   const std::string XNOVARQ = backup_copy_path(VDIR, XARQ);
 
+  // Through a link the backup copies would land wherever it points.
+  if (linked_backup_directory(context.fs, directories)) {
+    out.write_line(text(texts::kTableLead, XARQ, ": ", backup_directory_path(VDIR),
+                        text(texts::kNotDirectory, texts::kNotConverted)));
+    return false;
+  }
   if (!backup || context.fs.kind(*backup) != platform::FileKind::directory) {
     // The new directory's own name must outlast a power cut before any file in it counts.
     if (backup && context.fs.make_directory(*backup) && company) {
@@ -134,7 +158,9 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   }
 
   const bool memo = has_memo_field(VSTRU);
-  context.tables.close();
+  // Held from the scan's open until the replacement is done or given up, so that no other
+  // program writes to the table (or its memo) while its records are copied.
+  const std::vector<std::unique_ptr<platform::File>> held = context.tables.close_keeping_locks();
 
   if (!company || !backup) {
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
@@ -152,6 +178,14 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     files.memo = find_ignoring_case(context.fs, *company, memo_name).value_or(memo_name);
     files.backup_memo = find_ignoring_case(context.fs, *backup, files.memo).value_or(files.memo);
   }
+  if (const auto taken = taken_temporary_name(context.fs, files.company, files.backup)) {
+    const std::string shown =
+        taken->in_backup ? backup_copy_path(VDIR, taken->name) : VDIR + taken->name;
+    out.write_line(text(texts::kTableLead, XARQ, ": ", shown,
+                        text(texts::kNotPlainFile, texts::kNotConverted)));
+    return false;
+  }
+  remove_plain_temporaries(context.fs, files.company, files.backup);
   if (need != TableNeed::rebuild_keeping_backup && !take_backup(context, VDIR, XARQ, files)) {
     return false;
   }
@@ -159,14 +193,14 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
   temporary.add(files.company, kRebuildMemo);
-  if (const std::string_view failed = build(context, XNOVARQ, VNOVASTRU, VDIR + XARQ);
-      !failed.empty()) {
-    out.write_line(text(texts::kTableNotConverted, XARQ, texts::kNotConvertedBecause) +
-                   std::string(failed) + std::string(texts::kNotConvertedEnd));
+  if (const std::string_view failed = build(context, VDIR, XARQ, VNOVASTRU); !failed.empty()) {
+    out.write_line(text(texts::kTableLead, XARQ, texts::kNotConvertedBecause, failed,
+                        texts::kNotConvertedEnd));
     out.write_line(texts::kOneBlank);
     return false;
   }
   if (!has_memo_field(VNOVASTRU)) files.memo.clear();
+  const bool owners_kept = keep_owners(context.fs, files);
   if (!replace_original(context.fs, files)) {
     // A pending record needs the temporary table to tell the next scan what to undo.
     if (replacement_pending(context.fs, files.company)) temporary.release();
@@ -175,6 +209,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   }
   temporary.release();
 
+  if (!owners_kept) out.write_line(text(texts::kTableLead, XARQ, texts::kAttributesLost));
   out.write_line(texts::kTableConverted);
   out.write_line(texts::kOneBlank);
   return true;

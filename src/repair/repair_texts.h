@@ -26,13 +26,28 @@ inline constexpr std::string_view kNotConverted = " convers\xC6o n\xC6o executad
 inline constexpr std::string_view kCopyFailed = "erro na copia do arquivo ";         // + path
 inline constexpr std::string_view kEraseFailed = "Erro na exclus\xC6o do arquivo ";  // + name
 inline constexpr std::string_view kTableConverted = " Arquivo convertido";
-// A rebuild given up: " Arquivo " + name + " n\xC6o convertido (" + why + ")".
-inline constexpr std::string_view kTableNotConverted = " Arquivo ";
+// A rebuild given up: kTableLead + name + kNotConvertedBecause + why + kNotConvertedEnd.
 inline constexpr std::string_view kNotConvertedBecause = " n\xC6o convertido (";
 inline constexpr std::string_view kNotConvertedEnd = ")";
 inline constexpr std::string_view kWhyNoSpace = "sem espa\x87o em disco";
 inline constexpr std::string_view kWhyAccess = "acesso negado";
 inline constexpr std::string_view kWhyNotFound = "arquivo n\xC6o encontrado";
 inline constexpr std::string_view kWhyInputOutput = "erro de leitura ou grava\x87\xC6o";
+
+// A table not converted because of what stands in its directories, and a table converted
+// whose owner, group or mode could not be kept:
+//   kTableLead + name + ": " + path + kNotPlainFile (or kNotDirectory) + kNotConverted
+//   kTableLead + name + kAttributesLost
+inline constexpr std::string_view kTableLead = " Arquivo ";
+inline constexpr std::string_view kNotPlainFile = " n\xC6o \x82 um arquivo comum,";
+inline constexpr std::string_view kNotDirectory = " n\xC6o \x82 um diretorio,";
+inline constexpr std::string_view kAttributesLost =
+    ": dono, grupo ou permiss\xE4"
+    "es n\xC6o mantidos";
+// A company directory passed over: kDirectoryLead + VDIR + kInUse (or kNoAccess) +
+// kNotConverted.
+inline constexpr std::string_view kDirectoryLead = " Diretorio ";
+inline constexpr std::string_view kInUse = " em uso por outra execu\x87\xC6o,";
+inline constexpr std::string_view kNoAccess = " sem permiss\xC6o de acesso,";
 
 }  // namespace campofix::repair::texts

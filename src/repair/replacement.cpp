@@ -26,7 +26,7 @@ bool write_job(platform::FileSystem& fs, const TableFiles& files) {
     bytes += *name;
     bytes += '\0';
   }
-  auto file = fs.open(job_path(files.company), platform::OpenMode::create);
+  auto file = fs.open(job_path(files.company), platform::OpenMode::create_new);
   return file && (*file)->write_at(0, bytes.data(), bytes.size()) && (*file)->sync() &&
          fs.sync_directory(files.company);
 }

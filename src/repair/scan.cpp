@@ -1,8 +1,8 @@
 #include "repair/scan.h"
 
 #include "platform/call_chain.h"
-#include "platform/files/file_tools.h"
 #include "repair/analysis.h"
+#include "repair/company_tables.h"
 #include "repair/rebuild.h"
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
@@ -29,13 +29,32 @@ void write_structure_report(platform::LineOutput& out, const ScanVars& vars) {
   out.write_line("");
 }
 
-std::vector<std::string> list_tables(platform::FileSystem& fs,
-                                     const CompanyDirectories& directories) {
+// What an interrupted run left: a replacement to undo first, then its temporary files.
+void clean_up(platform::FileSystem& fs, const CompanyDirectories& directories) {
   const auto& [VDIR, company, backup] = directories;
-  if (!company) return {};
-  // What an interrupted run left: a replacement to undo first, then its temporary files.
-  if (backup && recover_replacement(fs, *company, *backup)) remove_leftovers(fs, *company, *backup);
-  return platform::list_matching(fs, *company, kTablePattern);
+  if (company && backup && recover_replacement(fs, *company, *backup)) {
+    remove_leftovers(fs, *company, *backup);
+  }
+}
+
+// The company's tables. A directory that is missing (or no directory) holds none; one that
+// cannot be read raises the engine's open-error alert (Retry reads it again), and after
+// Default a log line says the company was passed over.
+std::vector<std::string> list_tables(platform::Context& context,
+                                     const CompanyDirectories& directories) {
+  for (;;) {
+    std::vector<std::string> names;
+    const platform::Status status = list_company_tables(context.fs, directories, names);
+    if (status) return names;
+    if (context.tables.report_open_error(directories.VDIR + std::string(kTablePattern),
+                                         status.os_error())) {
+      continue;
+    }
+    context.console.out().write_line(std::string(texts::kDirectoryLead) + directories.VDIR +
+                                     std::string(texts::kNoAccess) +
+                                     std::string(texts::kNotConverted));
+    return {};
+  }
 }
 
 }  // namespace
@@ -46,9 +65,20 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR) {
   ScanVars vars;
   CompanyDirectories directories = resolve_company(context.fs, VDIR);
 
+  // Held while this company is worked on: another run reaching the same directory (from
+  // another working directory, through a link) passes it over, and only the holder
+  // cleans up temporary files.
+  auto lock = lock_company(context.fs, directories);
+  if (!lock && lock.status().code() == platform::Errc::busy) {
+    out.write_line(std::string(texts::kDirectoryLead) + VDIR + std::string(texts::kInUse) +
+                   std::string(texts::kNotConverted));
+    return;
+  }
+
   out.write_line(texts::kCheckingStructure);
   out.write_line("");
-  vars.VDBF = list_tables(context.fs, directories);
+  clean_up(context.fs, directories);
+  vars.VDBF = list_tables(context, directories);
   out.write_line(std::string(texts::kThereAre) +
                  format_number(static_cast<long long>(vars.VDBF.size()), texts::kTableCountWidth) +
                  std::string(texts::kFiles));
@@ -56,7 +86,7 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR) {
 
   for (const std::string& name : vars.VDBF) {
     vars.XARQ = name;
-    const bool opened = context.tables.open(vars.XARQ, false);
+    const bool opened = context.tables.open_in("", vars.XARQ, false);
     vars.VSTRU = context.tables.structure();
     vars.VNOVASTRU.clear();
     vars.VSTRUDUPL.clear();

@@ -6,6 +6,7 @@
 #include "platform/table/table_names.h"
 #include "repair/backup_state.h"
 #include "repair/repair_paths.h"
+#include "repair/temporary_files.h"
 
 namespace campofix::repair {
 
@@ -32,12 +33,28 @@ TableNeed rebuild_need(platform::FileSystem& fs, const CompanyDirectories& direc
   return TableNeed::refuse_backup_exists;
 }
 
+std::optional<std::string> linked_backup_directory(platform::FileSystem& fs,
+                                                   const CompanyDirectories& directories) {
+  const std::optional<std::string>& backup = directories.backup;
+  if (!backup) return std::nullopt;
+  auto entry = fs.info(*backup, platform::Links::not_followed);
+  if (!entry || entry.value().kind != platform::FileKind::link) return std::nullopt;
+  return backup;
+}
+
 TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
                      const std::string& XARQ, bool opened, const platform::STRU& VSTRU,
                      const platform::STRU& VSTRUDUPL) {
   if (!opened) return TableNeed::pass_over;
   if (VSTRUDUPL.empty()) return TableNeed::nothing;
-  return rebuild_need(fs, directories, XARQ, VSTRU);
+  if (linked_backup_directory(fs, directories)) return TableNeed::refuse_backup_link;
+  const TableNeed by_backup = rebuild_need(fs, directories, XARQ, VSTRU);
+  if (by_backup == TableNeed::refuse_backup_exists) return by_backup;
+  if (directories.company && directories.backup &&
+      taken_temporary_name(fs, *directories.company, *directories.backup)) {
+    return TableNeed::refuse_name_taken;
+  }
+  return by_backup;
 }
 
 }  // namespace campofix::repair

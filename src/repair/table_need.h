@@ -19,12 +19,13 @@ enum class TableNeed {
   // a conversion was cut short before the replacement. Rebuild and replace, keeping it.
   rebuild_keeping_backup,
   refuse_backup_exists,  // a backup copy of that name, of another state of the table
+  refuse_backup_link,    // the backup directory is a link: the copies would land elsewhere
+  refuse_name_taken,     // a name the conversion works under holds what is no plain file
 };
 
 // The tables a repair run hands to CVARQUIVO: those with duplicated names.
 inline bool goes_to_rebuild(TableNeed need) {
-  return need == TableNeed::rebuild || need == TableNeed::rebuild_keeping_backup ||
-         need == TableNeed::refuse_backup_exists;
+  return need != TableNeed::nothing && need != TableNeed::pass_over;
 }
 
 // `opened`: the scan's open of XARQ succeeded; VSTRU its structure, VSTRUDUPL as
@@ -34,10 +35,14 @@ TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directo
                      const std::string& XARQ, bool opened, const platform::STRU& VSTRU,
                      const platform::STRU& VSTRUDUPL);
 
-// For a table with duplicated names (its structure VSTRU): rebuild, rebuild_keeping_backup
-// or refuse_backup_exists.
+// What the backup copy alone decides for a table with duplicated names (its structure
+// VSTRU): rebuild (no copy), rebuild_keeping_backup or refuse_backup_exists.
 TableNeed rebuild_need(platform::FileSystem& fs, const CompanyDirectories& directories,
                        const std::string& XARQ, const platform::STRU& VSTRU);
+
+// Host path of the backup directory when it is a link (checked before it would be made).
+std::optional<std::string> linked_backup_directory(platform::FileSystem& fs,
+                                                   const CompanyDirectories& directories);
 
 // Host path of the backup copy of XARQ, when one exists.
 std::optional<std::string> existing_backup_copy(platform::FileSystem& fs,

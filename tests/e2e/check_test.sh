@@ -117,6 +117,26 @@ firma1/CLIENTES.DBF: seria ignorada, em uso por outro programa
 $(total 1 1 0 0 0 1)" ""
 kill "$holder"
 
+# A record lock on one byte, and a table merely held open, by another process: in use too.
+holders=(
+  "import fcntl, sys, time; f = open(sys.argv[1], 'r+b'); fcntl.lockf(f, fcntl.LOCK_EX, 1, 0)"
+  "import sys, time; f = open(sys.argv[1], 'rb')"
+)
+for holding in "${holders[@]}"; do
+  /usr/bin/python3 -c "$holding; open(sys.argv[2], 'w').close(); time.sleep(60)" \
+    "$tmp/locked/firma1/CLIENTES.DBF" "$tmp/held" </dev/null >/dev/null 2>&1 &
+  holder=$!
+  e2e_on_exit="kill $holder 2>/dev/null || true"
+  for _ in $(seq 200); do [[ -e $tmp/held ]] && break; sleep 0.05; done
+  run "$tmp/locked" --check
+  expect 0 "firma1: 1 tabela
+firma1/CLIENTES.DBF: seria ignorada, em uso por outro programa
+$(total 1 1 0 0 0 1)" ""
+  kill "$holder"
+  wait "$holder" 2>/dev/null || true
+  rm -f "$tmp/held"
+done
+
 mkdir -p "$tmp/corrupt/firma1"
 cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/corrupt/firma1/"
 printf '\377' | dd of="$tmp/corrupt/firma1/CLIENTES.DBF" bs=1 seek=10 conv=notrunc status=none

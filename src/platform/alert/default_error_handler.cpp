@@ -155,7 +155,10 @@ void DefaultErrorHandler::quit(const EngineError& error) {
   // An error.log that cannot be written whole has nowhere left to be reported (the lines
   // went out); an empty or cut one, or an earlier Quit's, would tell another story, so none
   // is left.
-  if (!write_whole(fs_, kErrorLog, log)) static_cast<void>(fs_.remove(kErrorLog));
+  auto file = create_log_file(fs_, kErrorLog);
+  const bool whole =
+      file && file.value()->write_at(0, log.data(), log.size()) && file.value()->sync();
+  if (!whole) static_cast<void>(fs_.remove(kErrorLog));
   throw ProgramExit{1};
 }
 

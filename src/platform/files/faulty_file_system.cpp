@@ -65,7 +65,22 @@ void FaultyFileSystem::fail_at(std::uint64_t call, Repeat repeat, Status failure
   plan_->failure = failure;
 }
 
+void FaultyFileSystem::refuse(std::string directory, Refusal what, Status failure) {
+  refusals_.push_back({std::move(directory), what, failure});
+}
+
+Status FaultyFileSystem::refused(const std::string& path) const {
+  for (const Refused& r : refusals_) {
+    const bool inside = path.size() > r.directory.size() &&
+                        path.compare(0, r.directory.size(), r.directory) == 0 &&
+                        path[r.directory.size()] == '/';
+    if (r.what == Refusal::entries && inside) return r.failure;
+  }
+  return Status::ok();
+}
+
 void FaultyFileSystem::reset() {
+  refusals_.clear();
   plan_->calls = 0;
   plan_->fail_at = 0;
   plan_->injected = 0;
@@ -76,6 +91,7 @@ std::uint64_t FaultyFileSystem::mutating_calls() const { return plan_->calls; }
 std::uint64_t FaultyFileSystem::faults_injected() const { return plan_->injected; }
 
 Result<std::unique_ptr<File>> FaultyFileSystem::open(const std::string& path, OpenMode mode) {
+  if (Status refusal = refused(path); !refusal) return refusal;
   if (mode == OpenMode::create || mode == OpenMode::create_new) {
     if (Status fault = plan_->next(); !fault) return fault;
   }
@@ -84,23 +100,34 @@ Result<std::unique_ptr<File>> FaultyFileSystem::open(const std::string& path, Op
   return std::unique_ptr<File>(std::make_unique<FaultyFile>(std::move(file).value(), plan_));
 }
 
-FileKind FaultyFileSystem::kind(const std::string& path) { return inner_.kind(path); }
+FileKind FaultyFileSystem::kind(const std::string& path) {
+  if (!refused(path)) return FileKind::none;
+  return inner_.kind(path);
+}
 
 Result<std::vector<DirEntry>> FaultyFileSystem::list(const std::string& directory) {
+  if (Status refusal = refused(directory); !refusal) return refusal;
+  for (const Refused& r : refusals_) {
+    if (r.what == Refusal::listing && r.directory == directory) return r.failure;
+  }
   return inner_.list(directory);
 }
 
 Status FaultyFileSystem::remove(const std::string& path) {
+  if (Status refusal = refused(path); !refusal) return refusal;
   if (Status fault = plan_->next(); !fault) return fault;
   return inner_.remove(path);
 }
 
 Status FaultyFileSystem::make_directory(const std::string& path) {
+  if (Status refusal = refused(path); !refusal) return refusal;
   if (Status fault = plan_->next(true); !fault) return fault;
   return inner_.make_directory(path);
 }
 
 Status FaultyFileSystem::rename(const std::string& from, const std::string& to) {
+  if (Status refusal = refused(from); !refusal) return refusal;
+  if (Status refusal = refused(to); !refusal) return refusal;
   if (Status fault = plan_->next(); !fault) return fault;
   return inner_.rename(from, to);
 }
@@ -109,5 +136,36 @@ Status FaultyFileSystem::sync_directory(const std::string& directory) {
   if (Status fault = plan_->next(); !fault) return fault;
   return inner_.sync_directory(directory);
 }
+
+Result<FileInfo> FaultyFileSystem::info(const std::string& path, Links links) {
+  if (Status refusal = refused(path); !refusal) return refusal;
+  return inner_.info(path, links);
+}
+
+Status FaultyFileSystem::set_owner(const std::string& path, std::uint32_t owner,
+                                   std::uint32_t group) {
+  if (Status refusal = refused(path); !refusal) return refusal;
+  if (Status fault = plan_->next(); !fault) return fault;
+  return inner_.set_owner(path, owner, group);
+}
+
+Status FaultyFileSystem::set_mode(const std::string& path, std::uint32_t mode) {
+  if (Status refusal = refused(path); !refusal) return refusal;
+  if (Status fault = plan_->next(); !fault) return fault;
+  return inner_.set_mode(path, mode);
+}
+
+Status FaultyFileSystem::set_modified(const std::string& path, std::int64_t modified_ns) {
+  if (Status refusal = refused(path); !refusal) return refusal;
+  if (Status fault = plan_->next(); !fault) return fault;
+  return inner_.set_modified(path, modified_ns);
+}
+
+Result<std::unique_ptr<Hold>> FaultyFileSystem::lock_directory(const std::string& directory) {
+  if (Status refusal = refused(directory); !refusal) return refusal;
+  return inner_.lock_directory(directory);
+}
+
+std::uint32_t FaultyFileSystem::running_user() { return inner_.running_user(); }
 
 }  // namespace campofix::platform

@@ -1,12 +1,16 @@
 // Wraps another FileSystem and fails its n-th mutating call, for I/O-error tests. Mutating
 // calls are create-mode opens, write_at, truncate and sync (through the Files it opened),
-// remove, make_directory, rename and sync_directory; reads and other opens are passed on
-// uncounted. A failing call does nothing to the wrapped file system. The wrapped one must
-// outlive this; Files it opened share the counter and may outlive it.
+// remove, make_directory, rename, sync_directory, set_owner, set_mode and set_modified;
+// reads and other opens are passed on uncounted. It can also refuse access to a directory
+// as the host does to one without read or search permission. A failing call does nothing to the
+// wrapped file system. The wrapped one must outlive this; Files it opened share the counter and may
+// outlive it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/files/file_system.h"
 
@@ -24,7 +28,14 @@ class FaultyFileSystem : public FileSystem {
   // and with `from_then_on` every mutating call after it too.
   void fail_at(std::uint64_t call, Repeat repeat = Repeat::once,
                Status failure = Status(Errc::no_space));
-  void reset();  // no fault, count from zero
+  void reset();  // no fault, count from zero, no refusal
+
+  // `listing`: list() of `directory` fails; `entries`: every call on a path inside it fails
+  // (kind() gives none). Paths are compared as given.
+  enum class Refusal { listing, entries };
+  void refuse(std::string directory, Refusal what,
+              Status failure = Status(Errc::access, kAccessDenied));
+  static constexpr int kAccessDenied = 13;  // EACCES
   std::uint64_t mutating_calls() const;
   std::uint64_t faults_injected() const;
 
@@ -35,11 +46,25 @@ class FaultyFileSystem : public FileSystem {
   Status make_directory(const std::string& path) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& directory) override;
+  Result<FileInfo> info(const std::string& path, Links links) override;
+  Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;
+  Status set_mode(const std::string& path, std::uint32_t mode) override;
+  Status set_modified(const std::string& path, std::int64_t modified_ns) override;
+  Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
+  std::uint32_t running_user() override;
 
   struct Plan;
 
  private:
+  Status refused(const std::string& path) const;
+
   FileSystem& inner_;
+  struct Refused {
+    std::string directory;
+    Refusal what;
+    Status failure;
+  };
+  std::vector<Refused> refusals_;
   std::shared_ptr<Plan> plan_;
 };
 

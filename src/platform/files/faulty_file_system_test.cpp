@@ -79,5 +79,31 @@ TEST_F(FaultyFileSystemTest, ResetStopsFaultsAndCountsAgain) {
   EXPECT_EQ(fs_.mutating_calls(), 5u);
 }
 
+TEST_F(FaultyFileSystemTest, RefusesADirectoryAsTheHostDoesWithoutPermission) {
+  memory_.add_file("d/t.dbf", "t");
+  fs_.refuse("d", FaultyFileSystem::Refusal::listing);
+  EXPECT_EQ(fs_.list("d").status().os_error(), FaultyFileSystem::kAccessDenied);
+  EXPECT_TRUE(fs_.open("d/t.dbf", OpenMode::read_shared));  // a known name still opens
+
+  fs_.reset();
+  fs_.refuse("d", FaultyFileSystem::Refusal::entries);
+  EXPECT_TRUE(fs_.list("d"));  // the names can be read, the files not reached
+  EXPECT_EQ(fs_.kind("d/t.dbf"), FileKind::none);
+  EXPECT_EQ(fs_.open("d/t.dbf", OpenMode::read_shared).status().code(), Errc::access);
+  EXPECT_EQ(fs_.info("d/t.dbf", Links::follow).status().code(), Errc::access);
+  EXPECT_EQ(fs_.kind("d"), FileKind::directory);
+  EXPECT_EQ(fs_.kind("dd/x"), FileKind::none);
+  EXPECT_EQ(fs_.mutating_calls(), 0u);
+}
+
+TEST_F(FaultyFileSystemTest, CountsOwnerModeAndTimeChanges) {
+  ASSERT_TRUE(fs_.set_owner("a", 0, 0));
+  ASSERT_TRUE(fs_.set_mode("a", 0600));
+  fs_.fail_at(3);
+  EXPECT_EQ(fs_.set_modified("a", 5).code(), Errc::no_space);
+  EXPECT_EQ(memory_.info("a", Links::follow).value().modified_ns, 0);
+  EXPECT_EQ(memory_.info("a", Links::follow).value().mode, 0600u);
+}
+
 }  // namespace
 }  // namespace campofix::platform

@@ -19,14 +19,33 @@ enum class OpenMode {
   read_write_locked,  // existing file, read and write, exclusive lock (Errc::busy when held)
   read_locked,        // existing file, read only, the same lock as read_write_locked takes
   create,             // create or truncate, read and write
-  create_new,         // create, failing with Errc::exists when the name is taken
+  create_new,         // create, failing with Errc::exists when the name is taken by
+                      // anything, a link included (never followed)
 };
 
 inline bool read_only_mode(OpenMode mode) {
   return mode == OpenMode::read_shared || mode == OpenMode::read_locked;
 }
 
-enum class FileKind { none, file, directory, other };
+// `link`: a symbolic link, seen only where links are not followed.
+enum class FileKind { none, file, directory, link, other };
+
+enum class Links { follow, not_followed };
+
+// What the disk keeps about an entry besides its bytes.
+struct FileInfo {
+  FileKind kind = FileKind::none;
+  std::uint32_t owner = 0;       // user id
+  std::uint32_t group = 0;       // group id
+  std::uint32_t mode = 0;        // permission bits (07777)
+  std::int64_t modified_ns = 0;  // modification time, nanoseconds since 1970
+};
+
+// A lock held for as long as the object lives.
+class Hold {
+ public:
+  virtual ~Hold() = default;
+};
 
 struct DirEntry {
   std::string name;  // as stored; opaque, never split again
@@ -34,7 +53,9 @@ struct DirEntry {
 };
 
 // An open file. Offsets are absolute; there is no shared cursor. The lock of a
-// read_write_locked or read_locked open lasts as long as the object.
+// read_write_locked or read_locked open lasts as long as the object. Such an open gives
+// Errc::busy when the file is in use elsewhere: locked by another (whole-file or record
+// locks, any byte) or, as far as the host lets it be seen, open in another process.
 class File {
  public:
   virtual ~File() = default;
@@ -49,13 +70,27 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual Result<std::unique_ptr<File>> open(const std::string& path, OpenMode mode) = 0;
-  virtual FileKind kind(const std::string& path) = 0;
-  // Entries of a directory in the order the host gives them, "." and ".." left out.
+  virtual FileKind kind(const std::string& path) = 0;  // links followed
+  // Entries of a directory in the order the host gives them, "." and ".." left out;
+  // links reported as FileKind::link, not followed.
   virtual Result<std::vector<DirEntry>> list(const std::string& directory) = 0;
-  virtual Status remove(const std::string& path) = 0;  // a file
+  virtual Status remove(const std::string& path) = 0;  // a file, or a link as a name
   virtual Status make_directory(const std::string& path) = 0;
   virtual Status rename(const std::string& from, const std::string& to) = 0;  // replaces `to`
   virtual Status sync_directory(const std::string& directory) = 0;
+
+  virtual Result<FileInfo> info(const std::string& path, Links links) = 0;
+  // These never follow a link at `path`. kUnchanged keeps the owner or the group.
+  static constexpr std::uint32_t kUnchanged = 0xFFFFFFFF;
+  virtual Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) = 0;
+  virtual Status set_mode(const std::string& path, std::uint32_t mode) = 0;
+  virtual Status set_modified(const std::string& path, std::int64_t modified_ns) = 0;
+
+  // An exclusive lock on the directory itself, no file made in it; Errc::busy while another
+  // holder (this process included) has it.
+  virtual Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) = 0;
+  // The user the process acts as, for telling whose a link is.
+  virtual std::uint32_t running_user() = 0;
 };
 
 }  // namespace campofix::platform

@@ -28,6 +28,9 @@ class PosixPlace {
   bool make_read_only(const std::string& path) {
     return ::chmod(path.c_str(), 0444) == 0 && ::geteuid() != 0;
   }
+  void make_link(const std::string& path, const std::string& target) {
+    ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+  }
 
  private:
   PosixFileSystem fs_;
@@ -40,6 +43,7 @@ class MemoryPlace {
   FileSystem& fs() { return fs_; }
   const std::string& root() const { return root_; }
   bool make_read_only(const std::string& path) { return fs_.set_read_only(path).is_ok(); }
+  void make_link(const std::string& path, const std::string& target) { fs_.add_link(path, target); }
 
  private:
   MemoryFileSystem fs_;
@@ -225,6 +229,76 @@ TYPED_TEST(FileSystemContractTest, ReadOnlyFileOpensOnlyForReadingAndCanBeRemove
   EXPECT_TRUE(this->fs().open(this->at("r.dbf"), OpenMode::read_locked));
   EXPECT_EQ(this->read("r.dbf"), "data");
   EXPECT_TRUE(this->fs().remove(this->at("r.dbf")));
+}
+
+TYPED_TEST(FileSystemContractTest, LinksAreFollowedOnlyWhereTheyMayBe) {
+  this->put("target", "theirs");
+  this->place_.make_link(this->at("link"), this->at("target"));
+  this->place_.make_link(this->at("dangling"), this->at("made"));
+  EXPECT_EQ(this->fs().kind(this->at("link")), FileKind::file);
+  EXPECT_EQ(this->fs().info(this->at("link"), Links::follow).value().kind, FileKind::file);
+  EXPECT_EQ(this->fs().info(this->at("link"), Links::not_followed).value().kind, FileKind::link);
+  EXPECT_EQ(this->fs().kind(this->at("dangling")), FileKind::none);
+  std::map<std::string, FileKind> seen;
+  for (const DirEntry& entry : this->fs().list(this->place_.root()).value())
+    seen[entry.name] = entry.kind;
+  EXPECT_EQ(seen["link"], FileKind::link);
+  EXPECT_EQ(seen["dangling"], FileKind::link);
+
+  // An exclusive create never goes through a link, dangling or not.
+  EXPECT_EQ(this->open_error("link", OpenMode::create_new), Errc::exists);
+  EXPECT_EQ(this->open_error("dangling", OpenMode::create_new), Errc::exists);
+  EXPECT_EQ(this->fs().kind(this->at("made")), FileKind::none);
+  EXPECT_EQ(this->read("target"), "theirs");
+  // An ordinary create does, which is why temporary names are made exclusively.
+  ASSERT_TRUE(this->fs().open(this->at("dangling"), OpenMode::create));
+  EXPECT_EQ(this->fs().kind(this->at("made")), FileKind::file);
+
+  // Removing a link removes the name; what it points at stays.
+  EXPECT_TRUE(this->fs().remove(this->at("link")));
+  EXPECT_EQ(this->fs().info(this->at("link"), Links::not_followed).status().code(),
+            Errc::not_found);
+  EXPECT_EQ(this->read("target"), "theirs");
+}
+
+TYPED_TEST(FileSystemContractTest, OwnerModeAndTimeAreKeptAsSet) {
+  this->put("f", "x");
+  FileSystem& fs = this->fs();
+  const std::uint32_t user = fs.running_user();
+  auto before = fs.info(this->at("f"), Links::not_followed);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before.value().kind, FileKind::file);
+  EXPECT_EQ(before.value().owner, user);
+  ASSERT_TRUE(fs.set_mode(this->at("f"), 0640));
+  ASSERT_TRUE(fs.set_modified(this->at("f"), std::int64_t{1700000000} * 1000000000 + 123456789));
+  ASSERT_TRUE(fs.set_owner(this->at("f"), user, FileSystem::kUnchanged));
+  auto after = fs.info(this->at("f"), Links::follow);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after.value().mode, 0640u);
+  EXPECT_EQ(after.value().modified_ns, std::int64_t{1700000000} * 1000000000 + 123456789);
+  EXPECT_EQ(after.value().owner, user);
+  EXPECT_EQ(after.value().group, before.value().group);
+
+  // Through a link nothing changes: the setters never follow one.
+  this->place_.make_link(this->at("link"), this->at("f"));
+  EXPECT_FALSE(fs.set_mode(this->at("link"), 0600));
+  EXPECT_EQ(fs.info(this->at("f"), Links::follow).value().mode, 0640u);
+  EXPECT_EQ(fs.set_mode(this->at("none"), 0600).code(), Errc::not_found);
+}
+
+TYPED_TEST(FileSystemContractTest, DirectoryLockIsExclusiveWhileItIsHeld) {
+  ASSERT_TRUE(this->fs().make_directory(this->at("d")));
+  {
+    auto first = this->fs().lock_directory(this->at("d"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(this->fs().lock_directory(this->at("d")).status().code(), Errc::busy);
+    EXPECT_TRUE(this->fs().lock_directory(this->place_.root()));
+    auto entries = this->fs().list(this->at("d"));
+    ASSERT_TRUE(entries);
+    EXPECT_TRUE(entries.value().empty());  // the lock made no file
+  }
+  EXPECT_TRUE(this->fs().lock_directory(this->at("d")));
+  EXPECT_EQ(this->fs().lock_directory(this->at("none")).status().code(), Errc::not_found);
 }
 
 }  // namespace

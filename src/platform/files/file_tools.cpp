@@ -1,6 +1,7 @@
 #include "platform/files/file_tools.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "platform/files/program_path.h"
@@ -59,7 +60,13 @@ Result<std::size_t> read_full(File& file, std::uint64_t offset, char* buffer, st
 Status copy_bytes(FileSystem& fs, const std::string& from, const std::string& to, bool& created) {
   auto source = fs.open(from, OpenMode::read_shared);
   if (!source) return source.status();
-  auto target = fs.open(to, OpenMode::create);
+  // A plain file in the way is replaced as a name; anything else (a link above all) is
+  // never written through, and the exclusive create refuses it.
+  if (auto entry = fs.info(to, Links::not_followed);
+      entry && entry.value().kind == FileKind::file) {
+    if (Status removed = fs.remove(to); !removed) return removed;
+  }
+  auto target = fs.open(to, OpenMode::create_new);
   if (!target) return target.status();
   created = true;
   std::vector<char> buffer(kChunk);
@@ -99,11 +106,11 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-std::vector<std::string> list_matching(FileSystem& fs, const std::string& directory,
-                                       std::string_view pattern) {
+Result<std::vector<std::string>> list_matching(FileSystem& fs, const std::string& directory,
+                                               std::string_view pattern) {
   std::vector<std::string> names;
   auto entries = fs.list(directory);
-  if (!entries) return names;
+  if (!entries) return entries.status();
   for (const DirEntry& entry : entries.value()) {
     if (entry.kind != FileKind::file || entry.name.empty() || entry.name[0] == '.') continue;
     if (wildcard_match(pattern, entry.name)) names.push_back(entry.name);
@@ -148,6 +155,37 @@ Status copy_verified(FileSystem& fs, const std::string& from, const std::string&
     (void)fs.sync_directory(parent_of(to));
   }
   return status;
+}
+
+Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::string& path,
+                       bool with_time) {
+  Status failure = fs.set_owner(path, original.owner, original.group);
+  if (!failure) (void)fs.set_owner(path, FileSystem::kUnchanged, original.group);
+  // After the owner: a change of owner clears the set-user and set-group bits.
+  if (Status mode = fs.set_mode(path, original.mode); !mode && failure) failure = mode;
+  if (with_time) {
+    if (Status time = fs.set_modified(path, original.modified_ns); !time && failure) failure = time;
+  }
+  auto now = fs.info(path, Links::not_followed);
+  if (!now) return now.status();
+  const FileInfo& kept = now.value();
+  const bool same = kept.owner == original.owner && kept.group == original.group &&
+                    kept.mode == original.mode &&
+                    (!with_time || kept.modified_ns == original.modified_ns);
+  if (same) return Status::ok();
+  return failure ? Status(Errc::access, EPERM) : failure;
+}
+
+Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path) {
+  auto entry = fs.info(path, Links::not_followed);
+  if (entry && entry.value().kind == FileKind::link) {
+    const std::uint32_t owner = entry.value().owner;
+    if (owner != fs.running_user() && owner != 0) {
+      if (Status removed = fs.remove(path); !removed) return removed;
+      return fs.open(path, OpenMode::create_new);
+    }
+  }
+  return fs.open(path, OpenMode::create);
 }
 
 Result<std::string> read_whole(FileSystem& fs, const std::string& path) {

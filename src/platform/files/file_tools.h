@@ -10,20 +10,33 @@
 namespace campofix::platform {
 
 // Names of the plain files of `directory` (host path) matching `pattern` ("*" and "?",
-// letter case ignored); no directories, no hidden names (leading "."), sorted ignoring
-// letter case. A missing directory gives an empty list.
-std::vector<std::string> list_matching(FileSystem& fs, const std::string& directory,
-                                       std::string_view pattern);
+// letter case ignored); no directories, no links, no hidden names (leading "."), sorted
+// ignoring letter case. A directory that cannot be listed gives the listing's failure.
+Result<std::vector<std::string>> list_matching(FileSystem& fs, const std::string& directory,
+                                               std::string_view pattern);
 
 bool wildcard_match(std::string_view pattern, std::string_view name);  // case ignored
 
-// Copies `from` to `to` (host paths; `to` created or replaced), flushes it and its
-// directory to disk, and reads both back to check they are equal. On any failure the
-// partial copy is removed and the failure returned.
+// Copies `from` to `to` (host paths; a plain file `to` is replaced, and nothing else under
+// that name, a link above all, is ever written through: Errc::exists), flushes
+// it and its directory to disk, and reads both back to check they are equal. On any
+// failure the partial copy is removed and the failure returned.
 Status copy_verified(FileSystem& fs, const std::string& from, const std::string& to);
 
 // True when the files at host paths `a` and `b` hold the same bytes, read in fixed chunks.
 Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b);
+
+// Gives `path` the owner, group and permission bits of `original` (and with `with_time`
+// its modification time) as far as the running user may: a user who may not give the
+// file away still gives it the group where it may. Fails when any of them differs after.
+Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::string& path,
+                       bool with_time);
+
+// Creates, or empties, a log file of the working directory (the run log, error.log). An
+// operator may have made its name a link to keep the log elsewhere: a link that belongs to
+// the running user or to root is followed. A link of anyone else is taken for a planted
+// one and never followed: it is removed as a name and a new plain file made in its place.
+Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path);
 
 // Whole-file helpers for small files (logs, tests).
 Result<std::string> read_whole(FileSystem& fs, const std::string& path);

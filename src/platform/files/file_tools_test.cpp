@@ -45,9 +45,10 @@ TEST(ListMatchingTest, GivesPlainVisibleMatchingFilesSortedIgnoringCase) {
     fs.add_file(name, "");
   }
   fs.add_directory("firma1/DIR.DBF");
-  EXPECT_EQ(list_matching(fs, "firma1", "*.DBF"),
+  fs.add_link("firma1/LINK.DBF", "firma1/ARTIGOS.DBF");
+  EXPECT_EQ(list_matching(fs, "firma1", "*.DBF").value(),
             (std::vector<std::string>{"ARTIGOS.DBF", "b.DbF", "clientes.dbf"}));
-  EXPECT_TRUE(list_matching(fs, "firma2", "*.DBF").empty());
+  EXPECT_EQ(list_matching(fs, "firma2", "*.DBF").status().code(), Errc::not_found);
 }
 
 TEST(ListMatchingTest, WorksOnTheRealDiskWhateverItsListingOrder) {
@@ -58,7 +59,7 @@ TEST(ListMatchingTest, WorksOnTheRealDiskWhateverItsListingOrder) {
     ASSERT_TRUE(write_whole(fs, root + "/" + name, ""));
   }
   ASSERT_TRUE(fs.make_directory(root + "/sub.dbf"));
-  EXPECT_EQ(list_matching(fs, root, "*.dbf"),
+  EXPECT_EQ(list_matching(fs, root, "*.dbf").value(),
             (std::vector<std::string>{"Alfa.DBF", "beta.Dbf", "zeta.dbf"}));
   std::filesystem::remove_all(root);
 }
@@ -159,6 +160,106 @@ TEST(WholeFileTest, WritesReplacingAndReadsBack) {
   ASSERT_TRUE(write_whole(fs, "error.log", "second"));
   EXPECT_EQ(read_whole(fs, "error.log").value(), "second");
   EXPECT_EQ(read_whole(fs, "none").status().code(), Errc::not_found);
+}
+
+// A log name made a link: followed when the operator (or root) made it, else replaced.
+TEST(CreateLogFileTest, FollowsOnlyALinkOfTheRunningUserOrOfRoot) {
+  struct Case {
+    const char* what;
+    std::uint32_t link_owner;
+    const char* target;  // "": the link dangles
+    bool followed;
+  };
+  const Case cases[] = {
+      {"the operator's link", 1000, "elsewhere/log", true},
+      {"root's link", 0, "elsewhere/log", true},
+      {"another user's link", 1001, "elsewhere/log", false},
+      {"another user's dangling link", 1001, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    if (*c.target != 0) fs.add_file(c.target, "their bytes");
+    fs.set_running_user(c.link_owner, 0);
+    fs.add_link("converte.txt", *c.target != 0 ? c.target : "elsewhere/made");
+    fs.set_running_user(1000, 100);
+    auto file = create_log_file(fs, "converte.txt");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file.value()->write_at(0, "log", 3));
+    const FileKind kind = fs.info("converte.txt", Links::not_followed).value().kind;
+    EXPECT_EQ(kind, c.followed ? FileKind::link : FileKind::file);
+    if (*c.target != 0) {
+      EXPECT_EQ(fs.contents(c.target).value(), c.followed ? "log" : "their bytes");
+    } else {
+      EXPECT_EQ(fs.kind("elsewhere/made"), FileKind::none);
+    }
+  }
+}
+
+TEST(CreateLogFileTest, NeverWritesThroughAnotherUsersLinkOnTheRealDisk) {
+  char pattern[] = "/tmp/campofix-log-XXXXXX";
+  const std::string root = ::mkdtemp(pattern);
+  PosixFileSystem fs;
+  ASSERT_TRUE(write_whole(fs, root + "/target", "their bytes"));
+  const std::string link = root + "/error.log";
+  ASSERT_EQ(::symlink((root + "/target").c_str(), link.c_str()), 0);
+  if (::lchown(link.c_str(), 65534, 65534) != 0 || ::geteuid() == 65534) {
+    std::filesystem::remove_all(root);
+    GTEST_SKIP() << "a link of another user cannot be made here";
+  }
+  auto file = create_log_file(fs, link);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(fs.info(link, Links::not_followed).value().kind, FileKind::file);
+  EXPECT_EQ(read_whole(fs, root + "/target").value(), "their bytes");
+  std::filesystem::remove_all(root);
+}
+
+TEST(KeepAttributesTest, GivesTheCopyWhatTheRunningUserMay) {
+  struct Case {
+    const char* what;
+    std::uint32_t user, group;  // the running user
+    bool kept;
+    FileInfo expected;
+  };
+  const FileInfo original{FileKind::file, 1000, 100, 06640, 1700000000123456789};
+  const Case cases[] = {
+      {"root keeps everything", 0, 0, true, original},
+      {"the owner keeps the mode, the group and the time", 1000, 100, true, original},
+      {"another user cannot give the file away",
+       1001,
+       100,
+       false,
+       {FileKind::file, 1001, 100, 06640, 1700000000123456789}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.set_running_user(c.user, c.group);
+    fs.add_file("copy", "x");
+    EXPECT_EQ(keep_attributes(fs, original, "copy", true).is_ok(), c.kept);
+    const FileInfo got = fs.info("copy", Links::follow).value();
+    EXPECT_EQ(got.owner, c.expected.owner);
+    EXPECT_EQ(got.group, c.expected.group);
+    EXPECT_EQ(got.mode, c.expected.mode);
+    EXPECT_EQ(got.modified_ns, c.expected.modified_ns);
+  }
+}
+
+TEST(KeepAttributesTest, KeepsOwnerModeAndTimeOnTheRealDisk) {
+  char pattern[] = "/tmp/campofix-keep-XXXXXX";
+  const std::string root = ::mkdtemp(pattern);
+  PosixFileSystem fs;
+  ASSERT_TRUE(write_whole(fs, root + "/copy", "x"));
+  const bool root_user = ::geteuid() == 0;
+  const FileInfo original{FileKind::file, root_user ? 1234u : ::geteuid(),
+                          root_user ? 4321u : ::getegid(), 0604, 1600000000000000007};
+  EXPECT_TRUE(keep_attributes(fs, original, root + "/copy", true));
+  const FileInfo got = fs.info(root + "/copy", Links::follow).value();
+  EXPECT_EQ(got.owner, original.owner);
+  EXPECT_EQ(got.group, original.group);
+  EXPECT_EQ(got.mode, 0604u);
+  EXPECT_EQ(got.modified_ns, original.modified_ns);
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/files/memory_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
@@ -12,12 +13,27 @@ namespace campofix::platform {
 
 struct MemoryFileSystem::Node {
   bool directory = false;
+  std::string link;  // a link's target, a path from the root; empty for files and directories
   std::string bytes;
   std::string durable_bytes;
   std::map<std::string, std::shared_ptr<Node>> entries;
   std::map<std::string, std::shared_ptr<Node>> durable_entries;
   bool read_only = false;
   bool locked = false;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  std::uint32_t mode = 0644;
+  std::int64_t modified_ns = 0;
+
+  bool is_link() const { return !link.empty(); }
+  FileKind kind() const {
+    return directory ? FileKind::directory : is_link() ? FileKind::link : FileKind::file;
+  }
+};
+
+struct MemoryFileSystem::User {
+  std::uint32_t user = 0;
+  std::uint32_t group = 0;
 };
 
 struct MemoryFileSystem::Hook {
@@ -49,25 +65,57 @@ Components split(const std::string& path) {
   return parts;
 }
 
-// The directory holding the last component; the root for an empty path is refused by callers.
-Result<std::shared_ptr<Node>> find_parent(const std::shared_ptr<Node>& root,
-                                          const Components& parts) {
-  std::shared_ptr<Node> node = root;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    auto it = node->entries.find(parts[i]);
-    if (it == node->entries.end()) return Status(Errc::not_found);
-    if (!it->second->directory) return Status(Errc::not_directory);
-    node = it->second;
+constexpr int kMaxLinks = 8;  // more on one lookup is a loop (ELOOP)
+
+Result<std::shared_ptr<Node>> walk(const std::shared_ptr<Node>& root, const Components& parts,
+                                   std::size_t count, bool follow_last, int& links);
+
+// The node a link leads to, through further links.
+Result<std::shared_ptr<Node>> followed(const std::shared_ptr<Node>& root,
+                                       std::shared_ptr<Node> node, int& links) {
+  while (node->is_link()) {
+    if (++links > kMaxLinks) return Status(Errc::io, ELOOP);
+    const Components target = split(node->link);
+    auto next = walk(root, target, target.size(), true, links);
+    if (!next) return next;
+    node = next.value();
   }
   return node;
 }
 
-std::shared_ptr<Node> find(const std::shared_ptr<Node>& root, const Components& parts) {
-  if (parts.empty()) return root;
-  auto parent = find_parent(root, parts);
-  if (!parent) return nullptr;
-  auto it = parent.value()->entries.find(parts.back());
-  return it == parent.value()->entries.end() ? nullptr : it->second;
+// The node named by the first `count` components; links on the way followed, the last
+// one only when `follow_last`.
+Result<std::shared_ptr<Node>> walk(const std::shared_ptr<Node>& root, const Components& parts,
+                                   std::size_t count, bool follow_last, int& links) {
+  std::shared_ptr<Node> node = root;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!node->directory) return Status(Errc::not_directory);
+    auto it = node->entries.find(parts[i]);
+    if (it == node->entries.end()) return Status(Errc::not_found);
+    node = it->second;
+    if (i + 1 < count || follow_last) {
+      auto target = followed(root, node, links);
+      if (!target) return target;
+      node = target.value();
+    }
+  }
+  return node;
+}
+
+// The directory holding the last component; the root for an empty path is refused by callers.
+Result<std::shared_ptr<Node>> find_parent(const std::shared_ptr<Node>& root,
+                                          const Components& parts) {
+  int links = 0;
+  auto parent = walk(root, parts, parts.empty() ? 0 : parts.size() - 1, true, links);
+  if (parent && !parent.value()->directory) return Status(Errc::not_directory);
+  return parent;
+}
+
+std::shared_ptr<Node> find(const std::shared_ptr<Node>& root, const Components& parts,
+                           bool follow_last = true) {
+  int links = 0;
+  auto node = walk(root, parts, parts.size(), follow_last, links);
+  return node ? node.value() : nullptr;
 }
 
 // A copy in which the chosen state (current or durable) becomes both states. The durable
@@ -75,7 +123,12 @@ std::shared_ptr<Node> find(const std::shared_ptr<Node>& root, const Components& 
 std::shared_ptr<Node> copy_tree(const Node& from, bool durable, std::set<const Node*>& path) {
   auto copy = std::make_shared<Node>();
   copy->directory = from.directory;
+  copy->link = from.link;
   copy->read_only = from.read_only;
+  copy->owner = from.owner;
+  copy->group = from.group;
+  copy->mode = from.mode;
+  copy->modified_ns = from.modified_ns;
   copy->bytes = durable ? from.durable_bytes : from.bytes;
   copy->durable_bytes = copy->bytes;
   path.insert(&from);
@@ -154,8 +207,11 @@ bool creates(OpenMode mode) { return mode == OpenMode::create || mode == OpenMod
 }  // namespace
 
 MemoryFileSystem::MemoryFileSystem()
-    : root_(std::make_shared<Node>()), hook_(std::make_shared<Hook>()) {
+    : root_(std::make_shared<Node>()),
+      hook_(std::make_shared<Hook>()),
+      user_(std::make_shared<User>()) {
   root_->directory = true;
+  root_->mode = 0755;
 }
 // Unsynced directory renames can leave a directory among its own durable descendants, a
 // loop of shared pointers; emptying every directory breaks it. Open files keep their bytes.
@@ -178,6 +234,7 @@ MemoryFileSystem& MemoryFileSystem::operator=(MemoryFileSystem&& other) noexcept
   MemoryFileSystem old(std::move(*this));  // its destructor breaks the loops of the old tree
   root_ = std::move(other.root_);
   hook_ = std::move(other.hook_);
+  user_ = std::move(other.user_);
   return *this;
 }
 
@@ -186,8 +243,7 @@ void MemoryFileSystem::add_directory(const std::string& path) {
   for (const std::string& part : split(path)) {
     std::shared_ptr<Node>& child = node->entries[part];
     if (!child || !child->directory) {
-      child = std::make_shared<Node>();
-      child->directory = true;
+      child = new_node(true);
     }
     node->durable_entries[part] = child;
     node = child;
@@ -203,7 +259,7 @@ void MemoryFileSystem::add_file(const std::string& path, std::string_view bytes)
   for (const std::string& part : parts) parent_path += part + "/";
   add_directory(parent_path);
   std::shared_ptr<Node> parent = find(root_, parts);
-  auto node = std::make_shared<Node>();
+  auto node = new_node(false);
   node->bytes = std::string(bytes);
   node->durable_bytes = node->bytes;
   parent->entries[name] = node;
@@ -241,6 +297,7 @@ Status MemoryFileSystem::release_lock(const std::string& path) {
 
 MemoryFileSystem MemoryFileSystem::snapshot() const {
   MemoryFileSystem copy;
+  *copy.user_ = *user_;
   std::set<const Node*> path;
   copy.root_ = copy_tree(*root_, false, path);
   return copy;
@@ -248,6 +305,7 @@ MemoryFileSystem MemoryFileSystem::snapshot() const {
 
 MemoryFileSystem MemoryFileSystem::durable_snapshot() const {
   MemoryFileSystem copy;
+  *copy.user_ = *user_;
   std::set<const Node*> path;
   copy.root_ = copy_tree(*root_, true, path);
   return copy;
@@ -259,8 +317,17 @@ void MemoryFileSystem::set_after_mutation(std::function<void()> hook) {
 
 void MemoryFileSystem::mutated() const { hook_->run(); }
 
+std::shared_ptr<Node> MemoryFileSystem::new_node(bool directory) const {
+  auto node = std::make_shared<Node>();
+  node->directory = directory;
+  node->owner = user_->user;
+  node->group = user_->group;
+  node->mode = directory ? 0755 : 0644;
+  return node;
+}
+
 Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
-                                     std::shared_ptr<Node>& node) {
+                                     std::shared_ptr<Node>& node, int links) {
   Components parts = split(path);
   if (parts.empty()) return Status(Errc::is_directory);
   auto parent = find_parent(root_, parts);
@@ -269,13 +336,18 @@ Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
   auto it = entries.find(parts.back());
   if (it == entries.end()) {
     if (!creates(mode)) return Status(Errc::not_found);
-    node = std::make_shared<Node>();
+    node = new_node(false);
     entries[parts.back()] = node;
     return Status::ok();
   }
   node = it->second;
-  if (node->directory) return Status(Errc::is_directory);
   if (mode == OpenMode::create_new) return Status(Errc::exists);
+  // As on POSIX, a link is followed, and a create through a dangling one makes its target.
+  if (node->is_link()) {
+    if (++links > kMaxLinks) return Status(Errc::io, ELOOP);
+    return open_status(node->link, mode, node, links);
+  }
+  if (node->directory) return Status(Errc::is_directory);
   if (!read_only_mode(mode) && node->read_only) return Status(Errc::access);
   if (mode == OpenMode::read_write_locked || mode == OpenMode::read_locked) {
     if (node->locked) return Status(Errc::busy);
@@ -298,8 +370,7 @@ Result<std::unique_ptr<File>> MemoryFileSystem::open(const std::string& path, Op
 
 FileKind MemoryFileSystem::kind(const std::string& path) {
   std::shared_ptr<Node> node = find(root_, split(path));
-  if (!node) return FileKind::none;
-  return node->directory ? FileKind::directory : FileKind::file;
+  return node ? node->kind() : FileKind::none;
 }
 
 Result<std::vector<DirEntry>> MemoryFileSystem::list(const std::string& directory) {
@@ -308,7 +379,7 @@ Result<std::vector<DirEntry>> MemoryFileSystem::list(const std::string& director
   if (!node->directory) return Status(Errc::not_directory);
   std::vector<DirEntry> entries;
   for (const auto& [name, child] : node->entries) {
-    entries.push_back({name, child->directory ? FileKind::directory : FileKind::file});
+    entries.push_back({name, child->kind()});
   }
   return entries;
 }
@@ -347,8 +418,7 @@ Status MemoryFileSystem::make_directory(const std::string& path) {
       if (slot) {
         status = Status(Errc::exists);
       } else {
-        slot = std::make_shared<Node>();
-        slot->directory = true;
+        slot = new_node(true);
         status = Status::ok();
       }
     }
@@ -409,6 +479,107 @@ Status MemoryFileSystem::sync_directory(const std::string& directory) {
   }
   mutated();
   return status;
+}
+
+Result<FileInfo> MemoryFileSystem::info(const std::string& path, Links links) {
+  int count = 0;
+  const Components parts = split(path);
+  auto node = walk(root_, parts, parts.size(), links == Links::follow, count);
+  if (!node) return node.status();
+  const Node& n = *node.value();
+  return FileInfo{n.kind(), n.owner, n.group, n.mode, n.modified_ns};
+}
+
+// Root may do anything; another user changes only what it owns, and gives a file to no one
+// else (its own group is the one it may set).
+Status MemoryFileSystem::changed_by_user(const std::string& path,
+                                         const std::function<bool(Node&)>& change) {
+  std::shared_ptr<Node> node = find(root_, split(path), false);
+  Status status = node ? Status::ok() : Status(Errc::not_found, ENOENT);
+  if (status && !change(*node)) status = Status(Errc::access, EPERM);
+  mutated();
+  return status;
+}
+
+Status MemoryFileSystem::set_owner(const std::string& path, std::uint32_t owner,
+                                   std::uint32_t group) {
+  const User user = *user_;
+  return changed_by_user(path, [&](Node& node) {
+    const bool allowed =
+        user.user == 0 || (node.owner == user.user && (owner == kUnchanged || owner == user.user) &&
+                           (group == kUnchanged || group == user.group));
+    if (!allowed) return false;
+    if (owner != kUnchanged) node.owner = owner;
+    if (group != kUnchanged) node.group = group;
+    return true;
+  });
+}
+
+Status MemoryFileSystem::set_mode(const std::string& path, std::uint32_t mode) {
+  const User user = *user_;
+  if (auto entry = info(path, Links::not_followed); entry && entry->kind == FileKind::link) {
+    mutated();
+    return Status(Errc::io, EOPNOTSUPP);  // as the host: a link has no mode of its own
+  }
+  return changed_by_user(path, [&](Node& node) {
+    if (user.user != 0 && node.owner != user.user) return false;
+    node.mode = mode & 07777;
+    return true;
+  });
+}
+
+Status MemoryFileSystem::set_modified(const std::string& path, std::int64_t modified_ns) {
+  const User user = *user_;
+  return changed_by_user(path, [&](Node& node) {
+    if (user.user != 0 && node.owner != user.user) return false;
+    node.modified_ns = modified_ns;
+    return true;
+  });
+}
+
+namespace {
+
+class MemoryHold : public Hold {
+ public:
+  explicit MemoryHold(std::shared_ptr<Node> node) : node_(std::move(node)) {}
+  ~MemoryHold() override { node_->locked = false; }
+
+ private:
+  std::shared_ptr<Node> node_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Hold>> MemoryFileSystem::lock_directory(const std::string& directory) {
+  std::shared_ptr<Node> node = find(root_, split(directory));
+  if (!node) return Status(Errc::not_found, ENOENT);
+  if (!node->directory) return Status(Errc::not_directory, ENOTDIR);
+  if (node->locked) return Status(Errc::busy, EWOULDBLOCK);
+  node->locked = true;
+  return std::unique_ptr<Hold>(std::make_unique<MemoryHold>(node));
+}
+
+std::uint32_t MemoryFileSystem::running_user() { return user_->user; }
+
+void MemoryFileSystem::set_running_user(std::uint32_t user, std::uint32_t group) {
+  *user_ = User{user, group};
+}
+
+void MemoryFileSystem::add_link(const std::string& path, const std::string& target) {
+  add_file(path, "");
+  Components parts = split(path);
+  std::shared_ptr<Node> node = find(root_, parts, false);
+  node->link = target.empty() ? "/" : target;
+}
+
+Status MemoryFileSystem::set_info(const std::string& path, const FileInfo& info) {
+  std::shared_ptr<Node> node = find(root_, split(path), false);
+  if (!node) return Status(Errc::not_found);
+  node->owner = info.owner;
+  node->group = info.group;
+  node->mode = info.mode & 07777;
+  node->modified_ns = info.modified_ns;
+  return Status::ok();
 }
 
 }  // namespace campofix::platform

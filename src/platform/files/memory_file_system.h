@@ -2,6 +2,11 @@
 // Paths are "/" separated; "." and empty components are skipped, ".." goes up, and a leading
 // "/" names the same root, so "/a/b", "a/b" and "./a//b" are one file.
 //
+// Links: a link's target is a path from the root; it is followed as on POSIX (a create
+// through a dangling link makes its target). Owners, groups and modes are kept and a user
+// other than 0 may change only what it owns; they never refuse reads or writes. The
+// modification time changes only through set_modified.
+//
 // Power-cut model (durable_snapshot): a file's bytes are durable as of its last File::sync();
 // a directory's entries (create, remove, rename, make_directory) are durable only once
 // sync_directory() ran on that directory. add_file/add_directory are durable at once.
@@ -33,7 +38,13 @@ class MemoryFileSystem : public FileSystem {
   Result<std::string> contents(const std::string& path) const;
   // Opening it for writing gives Errc::access; removing and renaming it still work.
   Status set_read_only(const std::string& path, bool read_only = true);
-  // Another process holding the exclusive lock: read_write_locked opens get Errc::busy.
+  void add_link(const std::string& path, const std::string& target);
+  // Owner, group, mode and modification time, as the setup wants them (the kind is kept).
+  Status set_info(const std::string& path, const FileInfo& info);
+  // New entries belong to this user and group (0 and 0 at first).
+  void set_running_user(std::uint32_t user, std::uint32_t group);
+  // Another process using the file (a lock, or holding it open), or a directory's lock:
+  // read_write_locked opens and lock_directory get Errc::busy.
   Status hold_lock(const std::string& path);
   Status release_lock(const std::string& path);
 
@@ -42,7 +53,8 @@ class MemoryFileSystem : public FileSystem {
   // What a power cut now would leave (see the model above).
   MemoryFileSystem durable_snapshot() const;
   // Called after every mutating call, failed ones included: create-mode opens, write_at,
-  // truncate, sync, remove, make_directory, rename, sync_directory.
+  // truncate, sync, remove, make_directory, rename, sync_directory, set_owner, set_mode,
+  // set_modified.
   void set_after_mutation(std::function<void()> hook);
 
   Result<std::unique_ptr<File>> open(const std::string& path, OpenMode mode) override;
@@ -52,17 +64,28 @@ class MemoryFileSystem : public FileSystem {
   Status make_directory(const std::string& path) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& directory) override;
+  Result<FileInfo> info(const std::string& path, Links links) override;
+  Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;
+  Status set_mode(const std::string& path, std::uint32_t mode) override;
+  Status set_modified(const std::string& path, std::int64_t modified_ns) override;
+  Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
+  std::uint32_t running_user() override;
 
   struct Node;  // an inode: a file's bytes or a directory's entries, current and durable
 
  private:
   struct Hook;
-  Status open_status(const std::string& path, OpenMode mode, std::shared_ptr<Node>& node);
+  struct User;
+  std::shared_ptr<Node> new_node(bool directory) const;
+  Status open_status(const std::string& path, OpenMode mode, std::shared_ptr<Node>& node,
+                     int links = 0);
+  Status changed_by_user(const std::string& path, const std::function<bool(Node&)>& change);
   Status rename_status(const std::string& from, const std::string& to);
   void mutated() const;
 
   std::shared_ptr<Node> root_;
   std::shared_ptr<Hook> hook_;
+  std::shared_ptr<User> user_;
 };
 
 }  // namespace campofix::platform

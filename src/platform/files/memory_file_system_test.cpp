@@ -105,5 +105,39 @@ TEST(MemoryFileSystemTest, DurableSnapshotSurvivesADirectoryMovedIntoItsOldChild
   EXPECT_EQ(cut.kind("q/p"), FileKind::directory);
 }
 
+TEST(MemoryFileSystemTest, AnOrdinaryUserChangesOnlyWhatItOwnsAndGivesNothingAway) {
+  MemoryFileSystem fs;
+  fs.add_file("root.dbf", "x");
+  fs.set_running_user(1000, 100);
+  fs.add_file("mine.dbf", "x");
+  EXPECT_EQ(fs.info("mine.dbf", Links::follow).value().owner, 1000u);
+  EXPECT_TRUE(fs.set_owner("mine.dbf", FileSystem::kUnchanged, 100));
+  EXPECT_EQ(fs.set_owner("mine.dbf", 1001, FileSystem::kUnchanged).code(), Errc::access);
+  EXPECT_EQ(fs.set_owner("mine.dbf", FileSystem::kUnchanged, 0).code(), Errc::access);
+  EXPECT_EQ(fs.set_mode("root.dbf", 0600).code(), Errc::access);
+  EXPECT_TRUE(fs.set_mode("mine.dbf", 0600));
+  fs.set_running_user(0, 0);
+  EXPECT_TRUE(fs.set_owner("mine.dbf", 1001, 5));
+  EXPECT_EQ(fs.info("mine.dbf", Links::follow).value().owner, 1001u);
+}
+
+TEST(MemoryFileSystemTest, LinksInALoopEndTheLookup) {
+  MemoryFileSystem fs;
+  fs.add_link("a", "b");
+  fs.add_link("b", "a");
+  EXPECT_EQ(fs.kind("a"), FileKind::none);
+  EXPECT_EQ(fs.open("a", OpenMode::create).status().code(), Errc::io);
+  EXPECT_EQ(fs.info("a", Links::not_followed).value().kind, FileKind::link);
+}
+
+TEST(MemoryFileSystemTest, HeldDirectoryCannotBeLocked) {
+  MemoryFileSystem fs;
+  fs.add_directory("firma1");
+  ASSERT_TRUE(fs.hold_lock("firma1"));
+  EXPECT_EQ(fs.lock_directory("firma1").status().code(), Errc::busy);
+  ASSERT_TRUE(fs.release_lock("firma1"));
+  EXPECT_TRUE(fs.lock_directory("firma1"));
+}
+
 }  // namespace
 }  // namespace campofix::platform

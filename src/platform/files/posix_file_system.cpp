@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/files/errno_status.h"
+#include "platform/files/open_elsewhere.h"
 
 namespace campofix::platform {
 
@@ -95,7 +96,7 @@ int open_flags(OpenMode mode) {
     case OpenMode::create:
       return O_RDWR | O_CREAT | O_TRUNC;
     case OpenMode::create_new:
-      return O_RDWR | O_CREAT | O_EXCL;
+      return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
   return O_RDONLY;
 }
@@ -103,6 +104,7 @@ int open_flags(OpenMode mode) {
 FileKind kind_of(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::file;
   if (S_ISDIR(mode)) return FileKind::directory;
+  if (S_ISLNK(mode)) return FileKind::link;
   return FileKind::other;
 }
 
@@ -112,6 +114,8 @@ FileKind kind_of_entry(const std::string& directory, const dirent& entry) {
       return FileKind::file;
     case DT_DIR:
       return FileKind::directory;
+    case DT_LNK:
+      return FileKind::link;
     case DT_UNKNOWN: {
       struct stat info {};
       std::string path = directory + "/" + entry.d_name;
@@ -122,6 +126,50 @@ FileKind kind_of_entry(const std::string& directory, const dirent& entry) {
       return FileKind::other;
   }
 }
+
+// A whole-file OFD lock (write, or read for a read-only open), or Errc::busy when any
+// record lock (POSIX or OFD) is held on any byte elsewhere. A file system without record
+// locks (EINVAL, ENOLCK) has none to honour.
+Status record_lock_whole(int fd, bool writable) {
+  auto failed = [] {
+    return errno == EINVAL || errno == ENOLCK ? Status::ok() : Status(Errc::busy, errno);
+  };
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  // A read-only descriptor may hold only a read lock; whether any lock at all is held
+  // elsewhere, the question a write lock would ask tells.
+  if (!writable) {
+    if (retrying([&] { return ::fcntl(fd, F_OFD_GETLK, &whole); }) != 0) return failed();
+    if (whole.l_type != F_UNLCK) return Status(Errc::busy, EAGAIN);
+    whole = {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+  }
+  if (retrying([&] { return ::fcntl(fd, F_OFD_SETLK, &whole); }) != 0) return failed();
+  return Status::ok();
+}
+
+// The file in use elsewhere is Errc::busy: a flock of another open, a record lock on any
+// byte, or another process holding it open. The open keeps its flock and its record lock,
+// so programs of either convention see it.
+Status lock_whole(int fd, const struct stat& info, bool writable) {
+  if (retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) return last_error();
+  if (Status record = record_lock_whole(fd, writable); !record) return record;
+  if (open_in_another_process(info.st_dev, info.st_ino)) return Status(Errc::busy, EBUSY);
+  return Status::ok();
+}
+
+class DirectoryHold : public Hold {
+ public:
+  explicit DirectoryHold(int fd) : fd_(fd) {}
+  ~DirectoryHold() override { ::close(fd_); }
+  DirectoryHold(const DirectoryHold&) = delete;
+  DirectoryHold& operator=(const DirectoryHold&) = delete;
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -138,9 +186,9 @@ Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, Ope
   if (S_ISDIR(info.st_mode)) return Status(Errc::is_directory, EISDIR);
   if (!S_ISREG(info.st_mode)) return Status(Errc::io);
   if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return last_error();
-  if ((mode == OpenMode::read_write_locked || mode == OpenMode::read_locked) &&
-      retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
-    return last_error();
+  if (mode == OpenMode::read_write_locked || mode == OpenMode::read_locked) {
+    if (Status locked = lock_whole(fd, info, mode == OpenMode::read_write_locked); !locked)
+      return locked;
   }
   return std::unique_ptr<File>(std::move(file));
 }
@@ -193,5 +241,51 @@ Status PosixFileSystem::sync_directory(const std::string& directory) {
   if (result != 0) return status_from_errno(error);
   return Status::ok();
 }
+
+Result<FileInfo> PosixFileSystem::info(const std::string& path, Links links) {
+  struct stat st {};
+  const int result =
+      links == Links::follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (result != 0) return last_error();
+  FileInfo info;
+  info.kind = kind_of(st.st_mode);
+  info.owner = st.st_uid;
+  info.group = st.st_gid;
+  info.mode = st.st_mode & 07777;
+  info.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return info;
+}
+
+Status PosixFileSystem::set_owner(const std::string& path, std::uint32_t owner,
+                                  std::uint32_t group) {
+  if (::lchown(path.c_str(), owner, group) != 0) return last_error();
+  return Status::ok();
+}
+
+Status PosixFileSystem::set_mode(const std::string& path, std::uint32_t mode) {
+  if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+  return Status::ok();
+}
+
+Status PosixFileSystem::set_modified(const std::string& path, std::int64_t modified_ns) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(modified_ns / 1000000000);
+  times[1].tv_nsec = static_cast<long>(modified_ns % 1000000000);
+  if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+  return Status::ok();
+}
+
+Result<std::unique_ptr<Hold>> PosixFileSystem::lock_directory(const std::string& directory) {
+  int fd = retrying(
+      [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
+  if (fd < 0) return last_error();
+  auto hold = std::make_unique<DirectoryHold>(fd);
+  if (retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) return last_error();
+  return std::unique_ptr<Hold>(std::move(hold));
+}
+
+std::uint32_t PosixFileSystem::running_user() { return ::geteuid(); }
 
 }  // namespace campofix::platform

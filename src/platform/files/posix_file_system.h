@@ -1,9 +1,11 @@
 // The real disk through POSIX calls. Paths are host paths taken as given, relative to the
-// process working directory or absolute. A read_write_locked or read_locked open holds
-// flock(LOCK_EX) on the file until the File is destroyed; another process using flock sees it, and
-// a lock already held (by anyone, this process included) gives Errc::busy. Only plain files open:
-// a FIFO or device gives Errc::io at once. list() reports a symbolic link as
-// FileKind::other without following it; kind() follows it.
+// process working directory or absolute. A read_write_locked (or read_locked) open holds
+// flock(LOCK_EX) and a whole-file OFD write (read) lock until the File is destroyed, so
+// programs using either flock or fcntl/lockf record locks see it; any lock already held
+// (by anyone, this process included; for read_locked, a record lock of any kind) or
+// another process having the file open (found through /proc, where the host lets it be
+// read) gives Errc::busy. Only plain files open: a FIFO or device gives Errc::io at once.
+// A directory lock is a flock on the directory itself.
 #pragma once
 
 #include "platform/files/file_system.h"
@@ -19,6 +21,12 @@ class PosixFileSystem : public FileSystem {
   Status make_directory(const std::string& path) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& directory) override;
+  Result<FileInfo> info(const std::string& path, Links links) override;
+  Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;
+  Status set_mode(const std::string& path, std::uint32_t mode) override;
+  Status set_modified(const std::string& path, std::int64_t modified_ns) override;
+  Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
+  std::uint32_t running_user() override;
 };
 
 }  // namespace campofix::platform

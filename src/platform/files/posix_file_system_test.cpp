@@ -16,6 +16,15 @@
 namespace campofix::platform {
 namespace {
 
+int record_lock(int fd, int command, short type, off_t start, off_t length) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  return ::fcntl(fd, command, &lock);
+}
+
 class PosixFileSystemTest : public testing::Test {
  protected:
   PosixFileSystemTest() {
@@ -63,6 +72,80 @@ TEST_F(PosixFileSystemTest, LockHeldByAnotherProcessMakesLockedOpenBusy) {
   ::waitpid(pid, nullptr, 0);
   for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
   EXPECT_TRUE(fs_.open(path, OpenMode::read_write_locked));
+}
+
+// How other programs hold a table: each makes a locked open busy while the holder lives.
+TEST_F(PosixFileSystemTest, FileInUseByAnotherProcessMakesLockedOpenBusy) {
+  const std::string path = root_ + "/t.dbf";
+  ASSERT_TRUE(write_whole(fs_, path, std::string(512, 'x')));
+  struct Case {
+    const char* what;
+    int (*hold)(int fd);
+  };
+  const Case cases[] = {
+      {"POSIX write lock on one byte past the header",
+       [](int fd) { return record_lock(fd, F_SETLK, F_WRLCK, 300, 1); }},
+      {"POSIX read lock on every byte",
+       [](int fd) { return record_lock(fd, F_SETLK, F_RDLCK, 0, 0); }},
+      {"lock beyond the end of the file",
+       [](int fd) { return record_lock(fd, F_SETLK, F_WRLCK, 1000000, 1); }},
+      {"OFD write lock", [](int fd) { return record_lock(fd, F_OFD_SETLK, F_WRLCK, 0, 1); }},
+      {"open, no lock at all", [](int) { return 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int held[2];
+    int release[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int fd = ::open(path.c_str(), O_RDWR);
+      char byte = fd >= 0 && c.hold(fd) == 0 ? 'y' : 'n';
+      (void)!::write(held[1], &byte, 1);
+      (void)!::read(release[0], &byte, 1);
+      ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(held[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    EXPECT_EQ(fs_.open(path, OpenMode::read_write_locked).status().code(), Errc::busy);
+    EXPECT_EQ(fs_.open(path, OpenMode::read_locked).status().code(), Errc::busy);
+    (void)!::write(release[1], "r", 1);
+    ::waitpid(pid, nullptr, 0);
+    for (int fd : {held[0], held[1], release[0], release[1]}) ::close(fd);
+    EXPECT_TRUE(fs_.open(path, OpenMode::read_write_locked));
+    EXPECT_TRUE(fs_.open(path, OpenMode::read_locked));
+  }
+}
+
+TEST_F(PosixFileSystemTest, OurLockIsSeenByRecordLockingPrograms) {
+  const std::string path = root_ + "/t.dbf";
+  ASSERT_TRUE(write_whole(fs_, path, "x"));
+  for (OpenMode mode : {OpenMode::read_write_locked, OpenMode::read_locked}) {
+    auto file = fs_.open(path, mode);
+    ASSERT_TRUE(file);
+    int child = in_child([&] {
+      int fd = ::open(path.c_str(), O_RDWR);
+      return record_lock(fd, F_SETLK, F_WRLCK, 10, 1) != 0 && (errno == EAGAIN || errno == EACCES)
+                 ? 0
+                 : 1;
+    });
+    EXPECT_EQ(child, 0);
+  }
+}
+
+TEST_F(PosixFileSystemTest, DirectoryLockIsSeenByAnotherProcessThroughALink) {
+  const std::string directory = root_ + "/firma1";
+  ASSERT_EQ(::mkdir(directory.c_str(), 0777), 0);
+  ASSERT_EQ(::symlink(directory.c_str(), (root_ + "/other").c_str()), 0);
+  auto hold = fs_.lock_directory(directory);
+  ASSERT_TRUE(hold);
+  int child = in_child([&] {
+    PosixFileSystem fs;
+    return fs.lock_directory(root_ + "/other").status().code() == Errc::busy ? 0 : 1;
+  });
+  EXPECT_EQ(child, 0);
 }
 
 TEST_F(PosixFileSystemTest, OurLockIsSeenByAnotherProcess) {

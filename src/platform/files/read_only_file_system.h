@@ -1,7 +1,8 @@
 // Wraps another FileSystem and refuses, with Errc::access, every call that could change
 // a disk: opens in a writing mode, write_at, truncate and sync on the Files it opened,
-// remove, make_directory, rename and sync_directory. Reads, listings and the read-only
-// opens (read_shared, read_locked) are passed on. The wrapped one must outlive this.
+// remove, make_directory, rename, sync_directory, set_owner, set_mode and set_modified.
+// Reads, listings, entry information, directory locks and the read-only opens
+// (read_shared, read_locked) are passed on. The wrapped one must outlive this.
 #pragma once
 
 #include "platform/files/file_system.h"
@@ -21,6 +22,18 @@ class ReadOnlyFileSystem : public FileSystem {
   Status make_directory(const std::string&) override { return Status(Errc::access); }
   Status rename(const std::string&, const std::string&) override { return Status(Errc::access); }
   Status sync_directory(const std::string&) override { return Status(Errc::access); }
+  Result<FileInfo> info(const std::string& path, Links links) override {
+    return inner_.info(path, links);
+  }
+  Status set_owner(const std::string&, std::uint32_t, std::uint32_t) override {
+    return Status(Errc::access);
+  }
+  Status set_mode(const std::string&, std::uint32_t) override { return Status(Errc::access); }
+  Status set_modified(const std::string&, std::int64_t) override { return Status(Errc::access); }
+  Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override {
+    return inner_.lock_directory(directory);
+  }
+  std::uint32_t running_user() override { return inner_.running_user(); }
 
  private:
   FileSystem& inner_;

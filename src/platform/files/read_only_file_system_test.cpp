@@ -46,6 +46,9 @@ TEST_F(ReadOnlyFileSystemTest, RefusesEveryCallThatCouldChangeTheDisk) {
       {"make directory", [&] { return fs_.make_directory("d/ok"); }},
       {"rename", [&] { return fs_.rename("d/t.dbf", "d/u.dbf"); }},
       {"sync directory", [&] { return fs_.sync_directory("d"); }},
+      {"owner", [&] { return fs_.set_owner("d/t.dbf", 1, 1); }},
+      {"mode", [&] { return fs_.set_mode("d/t.dbf", 0600); }},
+      {"time", [&] { return fs_.set_modified("d/t.dbf", 1); }},
   };
   for (const auto& [what, call] : calls) EXPECT_EQ(call().code(), Errc::access) << what;
   EXPECT_EQ(mutations_, 0);

@@ -102,48 +102,83 @@ TableEngine::Job::Job(TableEngine& tables) : tables_(tables) { tables_.job_ = th
 
 TableEngine::Job::~Job() { tables_.job_ = nullptr; }
 
+bool TableEngine::report_open_error(std::string shown, int os_code) {
+  return operator_chose_retry(kOpenError, texts::kOpenError, std::move(shown), os_code);
+}
+
 bool TableEngine::open(std::string_view name, bool new_slot, std::string_view alias,
                        std::string_view shown_as) {
+  const std::string file_name = with_table_extension(name);
+  std::vector<Place> places;
+  if (has_directory(file_name)) {
+    places.push_back({ProgramPath::parse(file_name), file_name});
+  } else {
+    places = search_places(file_name);
+  }
+  if (!shown_as.empty()) {
+    for (Place& place : places) place.shown = shown_as;
+  }
+  return open_places(places, std::string(alias), new_slot);
+}
+
+bool TableEngine::open_in(std::string_view directory, std::string_view file_name, bool new_slot,
+                          std::string_view alias) {
+  std::string name(file_name);
+  if (name.find('.') == std::string::npos) name += ".dbf";
+  if (directory.empty()) return open_places(search_places(name), std::string(alias), new_slot);
+  return open_places(
+      {{ProgramPath::parse(directory).child(name), join_program_path(directory, name)}},
+      std::string(alias), new_slot);
+}
+
+// The default directory, then the search path.
+std::vector<TableEngine::Place> TableEngine::search_places(const std::string& file_name) const {
+  std::vector<Place> places;
+  places.push_back({ProgramPath::parse(default_directory_).child(file_name),
+                    join_program_path(default_directory_, file_name)});
+  for (const std::string& d : search_directories(search_path_)) {
+    places.push_back({ProgramPath::parse(d).child(file_name), join_program_path(d, file_name)});
+  }
+  return places;
+}
+
+bool TableEngine::open_places(const std::vector<Place>& places, std::string alias, bool new_slot) {
   if (new_slot) {
     set_current(lowest_free_slot());
   } else {
     close();
   }
   if (current_ > kMaxSlots) return false;
-  return open_table(name, std::string(alias), shown_as, slot(current_));
+  return open_table(places, std::move(alias), slot(current_));
 }
 
-bool TableEngine::find_table(const std::string& file_name, Found& found, std::string& shown) {
-  std::vector<std::string> dirs{default_directory_};
-  if (has_directory(file_name)) {
-    dirs = {std::string()};
-  } else {
-    for (std::string& d : search_directories(search_path_)) dirs.push_back(std::move(d));
-  }
-  shown = join_program_path(dirs.front(), file_name);
-  for (const std::string& dir : dirs) {
-    const std::string text = join_program_path(dir, file_name);
-    ProgramPath path = ProgramPath::parse(text);
-    Result<std::string> host = resolve_path(fs_, path);
-    if (host && fs_.kind(*host) == FileKind::file) {
-      found = {std::move(path), std::move(*host)};
-      shown = text;
-      return true;
+// Not found, or the first failure other than a missing name (a directory that may not be
+// searched, say), which is what the alert must tell.
+Status TableEngine::find_table(const std::vector<Place>& places, Found& found, std::string& shown) {
+  shown = places.front().shown;
+  Status failure(Errc::not_found, ENOENT);
+  for (const Place& place : places) {
+    Result<std::string> host = resolve_path(fs_, place.path);
+    if (!host) continue;
+    Result<FileInfo> info = fs_.info(*host, Links::follow);
+    if (info && info.value().kind == FileKind::file) {
+      found = {place.path, std::move(*host)};
+      shown = place.shown;
+      return Status::ok();
+    }
+    if (!info && info.status().code() != Errc::not_found && failure.code() == Errc::not_found) {
+      failure = info.status();
     }
   }
-  return false;
+  return failure;
 }
 
-bool TableEngine::open_table(std::string_view name, std::string alias, std::string_view shown_as,
-                             Slot& into) {
-  const std::string file_name = with_table_extension(name);
+bool TableEngine::open_table(const std::vector<Place>& places, std::string alias, Slot& into) {
   for (;;) {
     Found found;
     std::string shown;
-    const bool present = find_table(file_name, found, shown);
-    if (!shown_as.empty()) shown = shown_as;
-    if (!present) {
-      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, ENOENT)) continue;
+    if (Status missing = find_table(places, found, shown); !missing) {
+      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, missing.os_error())) continue;
       return false;
     }
     Result<std::unique_ptr<File>> file = fs_.open(found.host, open_mode_);
@@ -163,7 +198,7 @@ bool TableEngine::open_table(std::string_view name, std::string alias, std::stri
         continue;
       return false;
     }
-    if (alias.empty()) alias = upper_case(base_name(last_component(file_name)));
+    if (alias.empty()) alias = upper_case(base_name(found.path.last()));
     if (check_alias(alias) != AliasCheck::ok) {
       report(kIllegalAlias, texts::kIllegalAlias, alias);
       return false;
@@ -208,7 +243,9 @@ bool TableEngine::open_memo(const Found& table, Slot& into) {
   }
 }
 
-bool TableEngine::create(std::string_view name, const STRU& structure, std::string_view shown_as) {
+bool TableEngine::create(std::string_view name, const STRU& structure, Creation how,
+                         std::string_view shown_as) {
+  const OpenMode mode = how == Creation::new_only ? OpenMode::create_new : OpenMode::create;
   const std::string given = join_program_path(default_directory_, with_table_extension(name));
   const std::string shown = shown_as.empty() ? given : std::string(shown_as);
   if (!valid_structure(structure)) {
@@ -216,21 +253,21 @@ bool TableEngine::create(std::string_view name, const STRU& structure, std::stri
     return false;
   }
   const ProgramPath path = ProgramPath::parse(given);
-  if (!create_file(shown, path, DbfFile::new_table(structure, clock_.today()))) return false;
+  if (!create_file(shown, path, DbfFile::new_table(structure, clock_.today()), mode)) return false;
   if (!layout_for(structure).has_memo_fields()) return true;
   const ProgramPath memo = path.parent().child(memo_name(path.last()));
-  return create_file(memo_name(shown), memo, MemoFile::empty_file());
+  return create_file(memo_name(shown), memo, MemoFile::empty_file(), mode);
 }
 
 bool TableEngine::create_file(const std::string& shown, const ProgramPath& path,
-                              std::string_view bytes) {
+                              std::string_view bytes, OpenMode mode) {
   for (;;) {
     Status status;
     Result<std::string> host = resolve_path(fs_, path);
     if (!host) {
       status = host.status();
     } else {
-      Result<std::unique_ptr<File>> file = fs_.open(*host, OpenMode::create);
+      Result<std::unique_ptr<File>> file = fs_.open(*host, mode);
       status = file ? (*file)->write_at(0, bytes.data(), bytes.size()) : file.status();
     }
     if (status) return true;

@@ -49,11 +49,20 @@ class TableEngine {
   // `name`: a table built under a temporary name is shown as the table it is built for.
   bool open(std::string_view name, bool new_slot, std::string_view alias = {},
             std::string_view shown_as = {});
+  // The same for `file_name` taken as one name, never split at "\" (a name from a
+  // directory listing), inside the program path `directory`; sought as above when
+  // `directory` is empty.
+  bool open_in(std::string_view directory, std::string_view file_name, bool new_slot,
+               std::string_view alias = {});
   STRU structure() const;  // empty when the current slot holds no table
 
   // In the default directory, replacing a file of that name; with an M field also a new
-  // empty memo file. The table is left closed, the current slot unchanged.
-  bool create(std::string_view name, const STRU& structure, std::string_view shown_as = {});
+  // empty memo file. The table is left closed, the current slot unchanged. `new_only`
+  // makes both files new or fails: nothing in the way (a link above all) is written through.
+  enum class Creation { replace, new_only };
+  // `shown_as` as for open.
+  bool create(std::string_view name, const STRU& structure, Creation how = Creation::replace,
+              std::string_view shown_as = {});
 
   // An alias (letter case ignored), a slot number ("0": the lowest free slot) or one of
   // the slot letters A to K. An unknown alias goes to the handler and changes nothing.
@@ -90,6 +99,10 @@ class TableEngine {
   // the files to disk; the files stay open.
   bool flush();
 
+  // The engine's open-error alert (Retry, Default) for what a caller could not reach on the
+  // engine's behalf, a directory of tables that may not be read, say; true for Retry.
+  bool report_open_error(std::string shown, int os_code);
+
   // How many failures that allowed a retry (open, create, read, write) the handler answered
   // with Default: a record loop that saw one did not do all its work.
   int given_up() const { return given_up_; }
@@ -118,7 +131,10 @@ class TableEngine {
   // Closes the current slot without writing out what it holds unwritten: for a table that
   // is about to be removed.
   void close_unsaved();
-  void close();      // the current slot
+  void close();  // the current slot
+  // As close(), but the table's files (the table's, then its memo's) come back still open
+  // and locked, so that no other program takes the table while the caller holds them.
+  std::vector<std::unique_ptr<File>> close_keeping_locks();
   void close_all();  // and slot 1 becomes current
 
  private:
@@ -129,10 +145,14 @@ class TableEngine {
   Slot& slot(int number);
   int lowest_free_slot() const;
   bool alias_in_use(std::string_view alias) const;
-  bool open_table(std::string_view name, std::string alias, std::string_view shown_as, Slot& into);
+  struct Place;
+  std::vector<Place> search_places(const std::string& file_name) const;
+  bool open_places(const std::vector<Place>& places, std::string alias, bool new_slot);
+  bool open_table(const std::vector<Place>& places, std::string alias, Slot& into);
   bool open_memo(const Found& table, Slot& into);
-  bool find_table(const std::string& file_name, Found& found, std::string& shown);
-  bool create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes);
+  Status find_table(const std::vector<Place>& places, Found& found, std::string& shown);
+  bool create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes,
+                   OpenMode mode);
   // A failure Retry cannot mend: the handler is told and the operation fails.
   void report(int sub_code, const char* description, std::string target);
   // A failure offered with Retry and Default; false (and one more given_up()) on Default.

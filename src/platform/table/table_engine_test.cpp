@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors/engine_error.h"
+#include "platform/files/faulty_file_system.h"
 #include "platform/files/memory_file_system.h"
 #include "testing/dbf_builder.h"
 #include "testing/scripted_errors.h"
@@ -252,10 +253,12 @@ TEST_F(TableEngineTest, AlertsShowTheNameTheCallerGivesInsteadOfTheFilesName) {
   engine_.set_default_directory(".\\firma7");
   fs_.add_file("firma7/~tmp.dbf", "old");
   ASSERT_TRUE(fs_.set_read_only("firma7/~tmp.dbf"));
-  EXPECT_FALSE(engine_.create("~tmp.dbf", {{"A", "C", 1, 0}}, ".\\firma7\\CLIENTES.DBF"));
+  EXPECT_FALSE(engine_.create("~tmp.dbf", {{"A", "C", 1, 0}}, TableEngine::Creation::replace,
+                              ".\\firma7\\CLIENTES.DBF"));
   EXPECT_FALSE(engine_.open("~gone.dbf", true, "ORIG", ".\\firma7\\CLIENTES.DBF"));
   ASSERT_TRUE(fs_.set_read_only("firma7/~tmp.dbf", false));
-  ASSERT_TRUE(engine_.create("~tmp.dbf", {{"A", "M", 10, 0}}, ".\\firma7\\CLIENTES.DBF"));
+  ASSERT_TRUE(engine_.create("~tmp.dbf", {{"A", "M", 10, 0}}, TableEngine::Creation::replace,
+                             ".\\firma7\\CLIENTES.DBF"));
   ASSERT_TRUE(fs_.remove("firma7/~tmp.dbt"));
   EXPECT_FALSE(engine_.open("~tmp.dbf", true, "ORIG", ".\\firma7\\CLIENTES.DBF"));
   std::vector<std::string> targets;
@@ -289,6 +292,61 @@ TEST_F(TableEngineTest, CreateFailureIsACreateErrorWithRetry) {
   errors_.answer(Answer::use_default);
   EXPECT_FALSE(engine_.create("X.DBF", {{"A", "C", 1, 0}}));
   EXPECT_EQ(codes(), (std::vector<int>{kCreateError, kCreateError}));
+}
+
+TEST_F(TableEngineTest, ListedNameWithABackslashIsOneFileOfItsDirectory) {
+  put("firma1/a\\bb.DBF", small());
+  put("a/bb.DBF", DbfBuilder().field("OUTRO", 'C', 3).build());
+  engine_.set_default_directory(".\\firma1");
+  engine_.set_search_path(".\\firma1");
+  ASSERT_TRUE(engine_.open_in("", "a\\bb.DBF", false, "T"));
+  EXPECT_EQ(engine_.structure()[0].name, "NOME");
+  engine_.close();
+  ASSERT_TRUE(engine_.open_in(".\\firma1", "a\\bb.DBF", true, "U"));
+  EXPECT_EQ(engine_.structure()[0].name, "NOME");
+  engine_.close_all();
+  EXPECT_FALSE(engine_.open_in(".\\firma1\\ok", "a\\bb.DBF", true, "V"));
+  ASSERT_EQ(errors_.seen().size(), 1u);
+  EXPECT_EQ(errors_.seen()[0].target, ".\\firma1\\ok\\a\\bb.DBF");
+}
+
+TEST_F(TableEngineTest, TableInADirectoryThatMayNotBeSearchedIsAnAccessError) {
+  put("firma1/X.DBF", small());
+  FaultyFileSystem faulty(fs_);
+  faulty.refuse("firma1", FaultyFileSystem::Refusal::entries);
+  TableEngine engine(faulty, errors_, clock_);
+  engine.set_default_directory(".\\firma1");
+  EXPECT_FALSE(engine.open("X.DBF", false));
+  ASSERT_EQ(codes(), (std::vector<int>{kOpenError}));
+  EXPECT_EQ(errors_.seen()[0].os_code, FaultyFileSystem::kAccessDenied);
+}
+
+TEST_F(TableEngineTest, NewOnlyCreateWritesNothingThroughWhatIsInTheWay) {
+  fs_.add_file("elsewhere/victim", "their bytes");
+  fs_.add_link("firma1/NEW.DBF", "elsewhere/victim");
+  engine_.set_default_directory(".\\firma1");
+  const STRU structure{{"NOME", "C", 10, 0}};
+  EXPECT_FALSE(engine_.create("NEW.DBF", structure, TableEngine::Creation::new_only));
+  EXPECT_EQ(codes(), (std::vector<int>{kCreateError}));
+  EXPECT_EQ(fs_.contents("elsewhere/victim").value(), "their bytes");
+  EXPECT_TRUE(engine_.create("OTHER.DBF", structure, TableEngine::Creation::new_only));
+  EXPECT_TRUE(engine_.open("OTHER", false));
+}
+
+TEST_F(TableEngineTest, FilesKeptFromACloseStayLockedUntilDropped) {
+  put("firma1/MEMO.DBF", DbfBuilder().field("OBS", 'M', 10).record({"texto"}).build(),
+      "firma1/MEMO.DBT");
+  engine_.set_default_directory(".\\firma1");
+  ASSERT_TRUE(engine_.open("MEMO", false));
+  std::vector<std::unique_ptr<File>> kept = engine_.close_keeping_locks();
+  EXPECT_EQ(kept.size(), 2u);
+  EXPECT_TRUE(engine_.structure().empty());
+  EXPECT_EQ(fs_.open("firma1/MEMO.DBF", OpenMode::read_write_locked).status().code(), Errc::busy);
+  EXPECT_EQ(fs_.open("firma1/MEMO.DBT", OpenMode::read_write_locked).status().code(), Errc::busy);
+  kept.clear();
+  EXPECT_TRUE(engine_.open("MEMO", false));
+  EXPECT_TRUE(errors_.seen().empty());
+  EXPECT_TRUE(errors_.seen().empty()) << errors_.seen()[0].message();
 }
 
 }  // namespace

@@ -32,6 +32,18 @@ class FailingReads final : public FileSystem {
   Status make_directory(const std::string& path) override { return inner_.make_directory(path); }
   Status rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
   Status sync_directory(const std::string& d) override { return inner_.sync_directory(d); }
+  Result<FileInfo> info(const std::string& p, Links l) override { return inner_.info(p, l); }
+  Status set_owner(const std::string& p, std::uint32_t o, std::uint32_t g) override {
+    return inner_.set_owner(p, o, g);
+  }
+  Status set_mode(const std::string& p, std::uint32_t m) override { return inner_.set_mode(p, m); }
+  Status set_modified(const std::string& p, std::int64_t t) override {
+    return inner_.set_modified(p, t);
+  }
+  Result<std::unique_ptr<Hold>> lock_directory(const std::string& d) override {
+    return inner_.lock_directory(d);
+  }
+  std::uint32_t running_user() override { return inner_.running_user(); }
 
  private:
   class Reads final : public File {

@@ -16,6 +16,12 @@ struct TableEngine::Slot {
   std::unique_ptr<DbfFile> table;
 };
 
+// Where a table may be: the path, and the text alerts show for it.
+struct TableEngine::Place {
+  ProgramPath path;
+  std::string shown;
+};
+
 struct TableEngine::Found {
   ProgramPath path;  // as the program named it
   std::string host;  // where it is on disk

@@ -1,0 +1,28 @@
+// The lock a run holds on its working directory from its start to its end: a lock on the
+// directory itself, so no file is made and a run that ends at the form leaves nothing.
+// A second instance over the same working directory finds it and stops before anything
+// is shown or touched.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/files/file_system.h"
+
+namespace campofix::driver {
+
+// The line on stderr of an instance that finds the run lock held (plain ASCII: it is
+// written before the terminal starts, whatever the terminal's character set).
+inline constexpr std::string_view kAnotherRun =
+    "campofix: outra execucao do campofix ja trabalha neste diretorio";
+
+struct RunLock {
+  bool held_elsewhere = false;
+  // The lock, for as long as the run lasts; empty when the host gave none for another
+  // reason (a directory that may not be read), and the run goes on without it.
+  std::unique_ptr<platform::Hold> hold;
+};
+
+RunLock lock_working_directory(platform::FileSystem& fs);
+
+}  // namespace campofix::driver

@@ -1,0 +1,37 @@
+#include "repair/company_tables.h"
+
+#include "platform/files/file_tools.h"
+#include "platform/files/program_path.h"
+
+namespace campofix::repair {
+
+platform::Result<std::unique_ptr<platform::Hold>> lock_company(
+    platform::FileSystem& fs, const CompanyDirectories& directories) {
+  if (!directories.company) return platform::Status(platform::Errc::not_found);
+  return fs.lock_directory(*directories.company);
+}
+
+platform::Status list_company_tables(platform::FileSystem& fs,
+                                     const CompanyDirectories& directories,
+                                     std::vector<std::string>& names) {
+  names.clear();
+  if (!directories.company) return platform::Status::ok();
+  const std::string& company = *directories.company;
+  platform::Status status = platform::Status::ok();
+  auto tables = platform::list_matching(fs, company, kTablePattern);
+  if (!tables) {
+    status = tables.status();
+  } else if (auto self = fs.info(platform::host_child(company, "."), platform::Links::follow);
+             !self) {
+    status = self.status();
+  } else {
+    names = std::move(tables).value();
+  }
+  if (status.code() == platform::Errc::not_found ||
+      status.code() == platform::Errc::not_directory) {
+    return platform::Status::ok();
+  }
+  return status;
+}
+
+}  // namespace campofix::repair

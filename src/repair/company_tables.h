@@ -1,0 +1,28 @@
+// How a scan reaches the tables of a company directory, the repair run's and the check's
+// alike: the directory's lock, which tells that another run is working there, and the
+// listing of its tables.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_system.h"
+#include "platform/status.h"
+#include "repair/repair_paths.h"
+
+namespace campofix::repair {
+
+// The company directory's lock, held while the caller keeps it: Errc::busy when another run
+// holds it, Errc::not_found when the company directory names none.
+platform::Result<std::unique_ptr<platform::Hold>> lock_company(
+    platform::FileSystem& fs, const CompanyDirectories& directories);
+
+// Fills `names` with the company's *.DBF tables. A company directory that is missing (or no
+// directory) holds none; one that cannot be listed, or listed but not searched (its names
+// could not be opened), gives the failure.
+platform::Status list_company_tables(platform::FileSystem& fs,
+                                     const CompanyDirectories& directories,
+                                     std::vector<std::string>& names);
+
+}  // namespace campofix::repair

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Two instances over one working directory (the real binary in tmux): while the first one
+# shows its form, a second one says so in one line on stderr and ends with status 2
+# before touching anything; the first one, answered with Esc, leaves the directory exactly
+# as it found it (its lock on the directory is no file).
+set -euo pipefail
+
+build=${CAMPOFIX_BUILD_DIR:?}
+source "$(dirname "$0")/tmux_lib.sh"
+e2e_init second_run
+
+"$build/tools/make_demo" "$tmp/work"
+snapshot() { (cd "$tmp/work" && find . -printf '%p %s %T@ %m\n' | sort); }
+before=$(snapshot)
+
+start_pane "$tmp/work" "'$bin'; echo \$? >'$tmp/status'; sleep 60"
+wait_for "Confirma: N"
+
+set +e
+(cd "$tmp/work" && "$bin" </dev/null >"$tmp/out" 2>"$tmp/err")
+second=$?
+set -e
+[[ $second == 2 ]] || fail "the second instance ended with $second, not 2"
+[[ $(cat "$tmp/err") == "campofix: outra execucao do campofix ja trabalha neste diretorio" ]] ||
+  fail "the second instance said: $(cat "$tmp/err")"
+[[ ! -s "$tmp/out" ]] || fail "the second instance wrote to stdout"
+[[ "$(snapshot)" == "$before" ]] || fail "the second instance changed the working directory"
+
+keys Escape
+for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
+[[ $(cat "$tmp/status" 2>/dev/null) == 0 ]] || fail "the first instance did not end with 0"
+[[ "$(snapshot)" == "$before" ]] || fail "a run ended at the form left something behind"
+echo "second_run_test: ok"
