@@ -6,9 +6,9 @@
 
 #include "platform/call_chain.h"
 #include "platform/console/keys.h"
+#include "viewer/layout.h"
 #include "viewer/line_reader.h"
 #include "viewer/page.h"
-#include "viewer/viewer_texts.h"
 
 namespace campofix::viewer {
 
@@ -84,19 +84,15 @@ bool act_on_key(ViewerState& state, int key) {
 }
 
 // The fixed marks sit in the console's last column: the triangles on its first and last
-// rows, the line of 179 on the rows between.
+// rows, the line of 179 on the rows between. A change of size met while waiting here has
+// drawn everything again for the new size, so the loop reads the layout afresh each time.
 int line_highlight(platform::Console& console, ViewerState& state) {
-  const int last_row = console.last_row();
-  const int last_column = console.last_column();
-  console.write_at(0, last_column, kUpMark);
-  console.write_at(last_row, last_column, kDownMark);
+  draw_marks(console, state);
+  state.marks_shown = true;
   for (;;) {
-    console.clear_rect(last_row - 1, last_column - 1, last_row - 1, last_column - 1);
-    console.clear_rect(1, last_column - 1, last_row - 2, last_column);
-    console.box_single(1, last_column, last_row - 1, last_column);
+    draw_right_column(console, state);
     int key = DISP_ARRAY(console, state);
-    console.write_at(state.TOP + state.NLINHA, state.LEFT + 2, state.visible(state.NLINHA),
-                     kHighlightColour);
+    draw_highlight(console, state);
     if (key == 0) key = console.wait_key();
     if (key != keys::kUp && key != keys::kDown) return key;
     state.NLINHA += key == keys::kUp ? -1 : 1;

@@ -18,16 +18,30 @@ void FILL_ARRAY(ViewerState& state) {
   for (; i <= rows; ++i) state.row(i) = TextRow{state.TEXT_EOF, {}};
 }
 
+namespace {
+
+void clear_text_area(platform::Console& console, const ViewerState& state) {
+  console.clear_rect(state.TOP + 1, state.LEFT + 2, state.BOTTOM - 1, state.RIGHT - 2);
+  console.set_cursor(state.TOP + 1, state.LEFT + 2);
+}
+
+}  // namespace
+
 int DISP_ARRAY(platform::Console& console, ViewerState& state) {
   platform::CallFrame frame(console.chain(), "DISP_ARRAY");
   console.clear_typeahead();
-  console.clear_rect(state.TOP + 1, state.LEFT + 2, state.BOTTOM - 1, state.RIGHT - 2);
-  console.set_cursor(state.TOP + 1, state.LEFT + 2);
+  clear_text_area(console, state);
   for (int i = 1; i <= state.page_rows(); ++i) {
     if (const int key = console.poll_key(); key != 0) return key;
     console.write_at(state.TOP + i, state.LEFT + 2, state.visible(i));
   }
   return console.poll_key();
+}
+
+void paint_page(platform::Console& console, const ViewerState& state) {
+  clear_text_area(console, state);
+  for (int i = 1; i <= state.page_rows(); ++i)
+    console.write_at(state.TOP + i, state.LEFT + 2, state.visible(i));
 }
 
 }  // namespace campofix::viewer

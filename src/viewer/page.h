@@ -17,4 +17,7 @@ void FILL_ARRAY(ViewerState& state);
 // end of it, or 0.
 int DISP_ARRAY(platform::Console& console, ViewerState& state);
 
+// The same paint whole, without looking at the keyboard: a redraw for a new size.
+void paint_page(platform::Console& console, const ViewerState& state);
+
 }  // namespace campofix::viewer

@@ -31,8 +31,8 @@ using FileOpener =
 // Shows TEXT_FILE (a program path, taken relative to the working directory) until Esc.
 // Returns at once, drawing nothing and saying nothing, when the file cannot be opened, or
 // when the console or the window is smaller than 5 rows by 20 columns or leaves the
-// console. The cursor shape is given back on every way out; the screen stays as the
-// viewer last drew it.
+// console. When the terminal changes size the viewer takes the new one (layout.h). The
+// cursor shape is given back on every way out; the screen stays as the viewer last drew it.
 void READTEXT(platform::Console& console, platform::FileSystem& fs, const std::string& TEXT_FILE,
               const ViewWindow& window = {});
 

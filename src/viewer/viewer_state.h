@@ -30,6 +30,11 @@ struct ViewerState {
   int KEYPRESS = 0;
   int NLINHA = 7;  // page row of the highlighted line
   std::int64_t POINTER = 0;
+  // The console's last row and column when the layout was taken: the fixed marks and the
+  // title are placed for them.
+  int screen_last_row = 0;
+  int screen_last_column = 0;
+  bool marks_shown = false;  // set once the line-highlight state has drawn its marks
 
   int page_rows() const { return BOTTOM - TOP - 1; }   // N
   int page_width() const { return RIGHT - LEFT - 2; }  // W

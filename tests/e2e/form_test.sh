@@ -77,6 +77,8 @@ ended_with 0
 start "$tmp/work"
 tmux -L "$socket" resize-window -t "$pane" -x 50 -y 12
 tmux -L "$socket" resize-window -t "$pane" -x 80 -y 25
+# The form's last row again, drawn once the program has the size back.
+wait_for "╚═══════════════════════════════════════════════════╝"
 keys 0 0 7
 wait_for "Empresa Inicial:   7"
 keys C-c

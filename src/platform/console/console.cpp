@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "platform/console/keys.h"
 #include "platform/program_exit.h"
@@ -47,26 +48,29 @@ void draw_box(Screen& screen, int top, int left, int bottom, int right, const ch
 Console::Console(Terminal& terminal, CallChain& chain)
     : terminal_(terminal),
       chain_(chain),
-      screen_(terminal.rows(), terminal.columns()),
+      rows_(std::max(terminal.rows(), 1)),
+      columns_(std::max(terminal.columns(), 1)),
+      screen_(std::max(rows_, kLayoutRows), std::max(columns_, kLayoutColumns)),
       out_(screen_, cursor_, colours_) {}
 
 void Console::set_colour(std::string_view setting) { colours_.set(setting); }
 
 void Console::clear() {
-  clear_rect(0, 0, last_row(), last_column());
+  background_ = Cell{' ', colours_.standard()};
+  clear_rect(0, 0, screen_.rows() - 1, screen_.columns() - 1);
   set_cursor(0, 0);
 }
 
 void Console::clear_rect(int top, int left, int bottom, int right) {
   const Cell blank{' ', colours_.standard()};
-  for (int r = std::max(top, 0); r <= std::min(bottom, last_row()); ++r) {
-    for (int c = std::max(left, 0); c <= std::min(right, last_column()); ++c)
+  for (int r = std::max(top, 0); r <= std::min(bottom, screen_.rows() - 1); ++r) {
+    for (int c = std::max(left, 0); c <= std::min(right, screen_.columns() - 1); ++c)
       screen_.put(r, c, blank);
   }
 }
 
 void Console::set_cursor(int row, int column) {
-  cursor_.row = std::clamp(row, 0, last_row());
+  cursor_.row = std::clamp(row, 0, screen_.rows() - 1);
   cursor_.column = std::clamp(column, 0, screen_.columns());
 }
 
@@ -102,26 +106,70 @@ void Console::box_double(int top, int left, int bottom, int right) {
   draw_box(screen_, top, left, bottom, right, kDoubleFrame, colours_.standard());
 }
 
-int Console::wait_key() {
-  refresh();
-  return checked(terminal_.read_key(-1));
-}
+int Console::wait_key() { return read(-1); }
 
-int Console::poll_key() {
-  refresh();
-  return checked(terminal_.read_key(0));
-}
+int Console::poll_key() { return read(0); }
 
 int Console::wait_key_for(double seconds) {
-  refresh();
   const double ms = std::round(seconds * 1000.0);
-  const int timeout = ms <= 0 ? 0 : (ms > 86'400'000 ? 86'400'000 : static_cast<int>(ms));
-  return checked(terminal_.read_key(timeout));
+  return read(ms <= 0 ? 0 : (ms > 86'400'000 ? 86'400'000 : static_cast<int>(ms)));
+}
+
+// A wait with a limit that a change of size cuts short starts again: a moment longer than
+// asked, once, which no one at the terminal can tell.
+int Console::read(int timeout_ms) {
+  refresh();
+  int key = terminal_.read_key(timeout_ms);
+  while (key == keys::kResized) {
+    take_terminal_size();
+    refresh();
+    key = terminal_.read_key(timeout_ms);
+  }
+  return checked(key);
 }
 
 void Console::clear_typeahead() { terminal_.clear_typeahead(); }
 
-void Console::refresh() { terminal_.present(screen_, cursor_); }
+void Console::refresh() {
+  if (screen_.rows() == rows_ && screen_.columns() == columns_) {
+    terminal_.present(screen_, cursor_);
+    return;
+  }
+  Screen shown(rows_, columns_);
+  for (int r = 0; r < rows_; ++r) {
+    for (int c = 0; c < columns_; ++c) shown.put(r, c, screen_.at(r, c));
+  }
+  CursorState cursor = cursor_;
+  cursor.row = std::min(cursor.row, rows_ - 1);
+  cursor.column = std::min(cursor.column, columns_);
+  terminal_.present(shown, cursor);
+}
+
+void Console::take_terminal_size() {
+  rows_ = std::max(terminal_.rows(), 1);
+  columns_ = std::max(terminal_.columns(), 1);
+  if (rows_ > screen_.rows() || columns_ > screen_.columns()) {
+    Screen grown(std::max(rows_, screen_.rows()), std::max(columns_, screen_.columns()));
+    for (int r = 0; r < grown.rows(); ++r) {
+      for (int c = 0; c < grown.columns(); ++c)
+        grown.put(r, c, screen_.contains(r, c) ? screen_.at(r, c) : background_);
+    }
+    screen_ = std::move(grown);
+  }
+  if (resize_hook_) resize_hook_();
+}
+
+void Console::put_back(const Screen& saved) {
+  for (int r = 0; r < screen_.rows(); ++r) {
+    for (int c = 0; c < screen_.columns(); ++c)
+      screen_.put(r, c, saved.contains(r, c) ? saved.at(r, c) : background_);
+  }
+}
+
+Console::ResizeHook::ResizeHook(Console& console, std::function<void()> redraw)
+    : console_(console), previous_(std::exchange(console.resize_hook_, std::move(redraw))) {}
+
+Console::ResizeHook::~ResizeHook() { console_.resize_hook_ = std::move(previous_); }
 
 int Console::checked(int key) {
   if (key != keys::kAltC && key != keys::kCtrlBreak) return key;

@@ -3,9 +3,17 @@
 // first presents it on the Terminal. Alt+C and Ctrl+Break never come back from a key
 // read: the console writes "Cancelled at: " + the innermost procedure and throws
 // ProgramExit{0}.
+//
+// The layouts are drawn at fixed positions for 25 rows by 80 columns, so the Screen is
+// never smaller than that, nor than the terminal: what lies beyond a smaller terminal is
+// kept for when it grows, and the terminal is shown the part that fits. last_row() and
+// last_column() are the terminal's. When a key read meets a change of the terminal's
+// size, the console takes the new size (a grown Screen is filled like the last clear()),
+// lets the resize hook draw, presents the screen whole and reads on.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/call_chain.h"
@@ -18,10 +26,13 @@ namespace campofix::platform {
 
 class Console {
  public:
-  Console(Terminal& terminal, CallChain& chain);  // screen sized from the terminal
+  static constexpr int kLayoutRows = 25;
+  static constexpr int kLayoutColumns = 80;
 
-  int last_row() const { return screen_.rows() - 1; }
-  int last_column() const { return screen_.columns() - 1; }
+  Console(Terminal& terminal, CallChain& chain);
+
+  int last_row() const { return rows_ - 1; }
+  int last_column() const { return columns_ - 1; }
   Screen& screen() { return screen_; }
   const CursorState& cursor() const { return cursor_; }
   CallChain& chain() { return chain_; }
@@ -29,7 +40,7 @@ class Console {
   void set_colour(std::string_view setting);
   const ColourSetting& colours() const { return colours_; }
 
-  void clear();
+  void clear();  // the whole Screen
   void clear_rect(int top, int left, int bottom, int right);
   void set_cursor(int row, int column);
   int set_cursor_shape(int shape);  // gives back the previous shape
@@ -51,12 +62,35 @@ class Console {
 
   LineOutput& out() { return out_; }
 
+  // Puts a Screen saved earlier back; cells beyond it are as the last clear() left them.
+  void put_back(const Screen& saved);
+
+  // While it lives, `redraw` runs each time the console has taken a new terminal size,
+  // before the screen is presented again. One hook at a time; it gives back the one before.
+  class ResizeHook {
+   public:
+    ResizeHook(Console& console, std::function<void()> redraw);
+    ~ResizeHook();
+    ResizeHook(const ResizeHook&) = delete;
+    ResizeHook& operator=(const ResizeHook&) = delete;
+
+   private:
+    Console& console_;
+    std::function<void()> previous_;
+  };
+
  private:
+  int read(int timeout_ms);
   int checked(int key);
+  void take_terminal_size();
 
   Terminal& terminal_;
   CallChain& chain_;
+  int rows_;
+  int columns_;
   Screen screen_;
+  Cell background_;  // what the last clear() filled the Screen with
+  std::function<void()> resize_hook_;
   CursorState cursor_;
   ColourSetting colours_;
   LineOutput out_;

@@ -1,13 +1,17 @@
 // Curses only draws here: keys are read straight from stdin with poll() and decoded by
 // KeyDecoder, and curses never reads input (no keypad, no typeahead check). Every mode
-// change is undone by ModeUndo, the same routine on the normal end and on SIGTERM/SIGHUP,
-// so endwin() is never used. The signal handlers reach the undo through the one static
-// pointer below: a handler can be given nothing else.
+// change is undone by ModeUndo, the same routine on the normal end and on every signal
+// that ends the program, so endwin() is never used. The signal handlers reach the undo
+// through the one static pointer below: a handler can be given nothing else. A change of
+// size is noticed by a flag that SIGWINCH sets and taken at the next key read, which
+// reports it to the console instead of a key.
 #include "platform/console/curses_terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,13 +20,13 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/console/cp850.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/keys.h"
 #include "platform/console/mode_undo.h"
+#include "platform/console/terminal_type.h"
 
 namespace campofix::platform {
 
@@ -30,14 +34,38 @@ namespace {
 
 std::atomic<ModeUndo*> active_undo{nullptr};
 volatile sig_atomic_t resized = 0;
+// SIGWINCH also writes a byte here, so a wait in poll() wakes even when the signal came
+// just before it started.
+volatile sig_atomic_t wake_fd = -1;
 
+// The undo puts the actions found at start-up back too, so the signal raised again ends
+// the program as it would have without us (a fault's stays pending until the handler
+// returns).
 void end_by_signal(int signal_number) {
   if (ModeUndo* undo = active_undo.load()) undo->run();
-  signal(signal_number, SIG_DFL);
+  struct sigaction now {};
+  sigaction(signal_number, nullptr, &now);
+  if (now.sa_handler == end_by_signal) signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
 
-void note_resize(int) { resized = 1; }
+// Signals a person or the system sends to end a program; one left ignored by whoever
+// started us stays ignored.
+constexpr std::array<int, 4> kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Faults: the terminal is given back as far as a broken program still can.
+constexpr std::array<int, 3> kFaultSignals = {SIGSEGV, SIGBUS, SIGABRT};
+
+void note_resize(int) {
+  const int saved_errno = errno;
+  resized = 1;
+  if (wake_fd >= 0) {
+    const char byte = 1;
+    // A write that fails finds the pipe full, so a wake-up is already there.
+    const ssize_t written = ::write(wake_fd, &byte, 1);
+    static_cast<void>(written);
+  }
+  errno = saved_errno;
+}
 
 // PC colour numbers (blue 1, green 2, cyan 3, red 4, ...) in curses' order.
 constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
@@ -61,6 +89,8 @@ struct CursesTerminal::State {
   int columns = 80;
   Screen shown{1, 1};
   bool drawn = false;
+  bool repaint = false;  // the next present clears the terminal and draws every cell
+  std::array<int, 2> wake{-1, -1};
   int shape = -1;
   bool colours = false;
   bool colours16 = false;
@@ -87,6 +117,7 @@ bool CursesTerminal::open(std::string& why) {
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_ALL, "C.UTF-8");
 
+  if (!terminal_type_usable(STDOUT_FILENO, why)) return false;
   State& s = *state_;
   struct termios saved {};
   if (!s.undo.save_terminal_mode(STDIN_FILENO, saved)) {
@@ -94,19 +125,20 @@ bool CursesTerminal::open(std::string& why) {
     return false;
   }
   s.decoder = KeyDecoder(saved.c_cc[VERASE] == 0x08 ? 0x08 : 0x7F);
+  if (pipe2(s.wake.data(), O_NONBLOCK | O_CLOEXEC) != 0) s.wake = {-1, -1};
+  wake_fd = s.wake[1];
   active_undo.store(&s.undo);
-  for (int signal_number : {SIGTERM, SIGHUP}) {
+  for (int signal_number : kEndingSignals) {
     struct sigaction old {};
     sigaction(signal_number, nullptr, &old);
     if (old.sa_handler != SIG_IGN) s.undo.install_signal(signal_number, end_by_signal);
   }
-  s.undo.install_signal(SIGINT, SIG_IGN);
+  for (int signal_number : kFaultSignals) s.undo.install_signal(signal_number, end_by_signal);
   s.undo.install_signal(SIGWINCH, note_resize);
 
   s.screen = newterm(nullptr, stdout, stdin);
   if (s.screen == nullptr) {
-    const char* type = std::getenv("TERM");
-    why = std::string("campofix: unknown terminal type \"") + (type ? type : "") + "\"";
+    why = unknown_terminal_type();
     return false;
   }
   std::string undo_bytes;
@@ -136,6 +168,10 @@ CursesTerminal::~CursesTerminal() {
   state_->undo.run();
   if (state_->screen != nullptr) delscreen(state_->screen);
   active_undo.store(nullptr);
+  wake_fd = -1;
+  for (int fd : state_->wake) {
+    if (fd >= 0) close(fd);
+  }
 }
 
 int CursesTerminal::rows() const { return state_->rows; }
@@ -176,12 +212,28 @@ void CursesTerminal::draw(const Screen& screen, bool whole) {
   }
 }
 
+bool CursesTerminal::take_size() {
+  State& s = *state_;
+  struct winsize size {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return false;
+  if (size.ws_row == s.rows && size.ws_col == s.columns) return false;
+  resizeterm(size.ws_row, size.ws_col);
+  s.rows = size.ws_row;
+  s.columns = size.ws_col;
+  s.shown = Screen(s.rows, s.columns);
+  s.repaint = true;
+  return true;
+}
+
 void CursesTerminal::present(const Screen& screen, const CursorState& cursor) {
   State& s = *state_;
-  const bool whole = !s.drawn || resized != 0;
-  if (resized != 0) {
-    resized = 0;
+  const bool whole = !s.drawn || s.repaint;
+  if (s.repaint) {
+    // Cells beyond a smaller screen are blank, not what an earlier size left there.
+    erase();
     clearok(curscr, TRUE);
+    s.repaint = false;
   }
   draw(screen, whole);
   s.drawn = true;
@@ -202,6 +254,8 @@ int CursesTerminal::read_key(int timeout_ms) {
     if (const int key = s.decoder.next(quiet)) return key;
     if (resized != 0) {
       resized = 0;
+      if (take_size()) return keys::kResized;
+      // The same size: only drawn again whole, as a person would want after a garbled screen.
       clearok(curscr, TRUE);
       draw(s.shown, true);
       refresh();
@@ -212,13 +266,17 @@ int CursesTerminal::read_key(int timeout_ms) {
       const int gap = std::max(KeyDecoder::kEscGapMs - quiet, 0);
       wait = wait < 0 ? gap : std::min(wait, gap);
     }
-    struct pollfd input {
-      STDIN_FILENO, POLLIN, 0
-    };
-    const int ready = poll(&input, 1, wait);
+    std::array<struct pollfd, 2> inputs{{{STDIN_FILENO, POLLIN, 0}, {s.wake[0], POLLIN, 0}}};
+    const int ready = poll(inputs.data(), s.wake[0] >= 0 ? 2 : 1, wait);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return keys::kCtrlBreak;
+    }
+    if (inputs[1].revents != 0) {
+      char drained[64];
+      while (::read(s.wake[0], drained, sizeof drained) > 0) {
+      }
+      if (inputs[0].revents == 0) continue;
     }
     if (ready == 0) {
       // An ESC still undecided at the deadline waits for the next read.

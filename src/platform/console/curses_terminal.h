@@ -2,9 +2,13 @@
 // page 850 bytes, in 16 foreground and 16 background colours (bit 7 as a bright
 // background; on an 8-colour terminal a bright foreground is bold and a bright background
 // normal); only changed cells are sent. Keys are read as bytes and decoded by KeyDecoder.
-// Ctrl+C arrives as a key (raw mode; SIGINT is ignored too). SIGTERM and SIGHUP restore
-// the terminal and end the program by that signal. A resized terminal keeps the start-up
-// size and is drawn again whole. Input that ends (the terminal gone) reads as Ctrl+Break.
+// Ctrl+C arrives as a key (raw mode). SIGTERM, SIGHUP, SIGINT and SIGQUIT (unless they
+// were ignored when the program started) and the faults SIGSEGV, SIGBUS and SIGABRT
+// restore the terminal, then end the program by that signal. A terminal type without
+// cursor addressing is refused like an unknown one, before anything is sent. A change of
+// size comes back from read_key as keys::kResized, with rows() and columns() giving the
+// new size; the next present clears the terminal and draws it whole. Input that ends (the
+// terminal gone) reads as Ctrl+Break.
 #pragma once
 
 #include <memory>
@@ -37,6 +41,7 @@ class CursesTerminal final : public Terminal {
   explicit CursesTerminal(Clock& clock);
   bool open(std::string& why);
   void draw(const Screen& screen, bool whole);
+  bool take_size();  // true when the terminal's size changed
 
   Clock& clock_;
   std::unique_ptr<State> state_;

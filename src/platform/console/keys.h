@@ -57,4 +57,8 @@ inline constexpr int kAltC = 302;
 // console ends the program instead.
 inline constexpr int kCtrlBreak = 0x7FFF;
 
+// Not a key: a terminal's read ends with it when the terminal changed size. The console
+// takes the new size and reads on; no caller of the console ever sees it.
+inline constexpr int kResized = 0x7FFE;
+
 }  // namespace campofix::platform::keys

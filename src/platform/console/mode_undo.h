@@ -38,7 +38,7 @@ class ModeUndo {
 
   bool add(const Entry& entry);
 
-  std::array<Entry, 12> entries_{};
+  std::array<Entry, 16> entries_{};
   std::size_t count_ = 0;
   volatile sig_atomic_t done_ = 0;
 };

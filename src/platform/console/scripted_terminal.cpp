@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/console/keys.h"
+
 namespace campofix::platform {
 
 ScriptedTerminal::ScriptedTerminal(int rows, int columns, VirtualClock& clock)
@@ -9,6 +11,10 @@ ScriptedTerminal::ScriptedTerminal(int rows, int columns, VirtualClock& clock)
 
 void ScriptedTerminal::type(int key, int delay_ms) {
   queue_.push_back(Scripted{key, delay_ms < 0 ? 0 : delay_ms});
+}
+
+void ScriptedTerminal::resize(int rows, int columns, int delay_ms) {
+  queue_.push_back(Scripted{keys::kResized, delay_ms < 0 ? 0 : delay_ms, rows, columns});
 }
 
 void ScriptedTerminal::type_text(std::string_view text) {
@@ -35,12 +41,17 @@ int ScriptedTerminal::read_key(int timeout_ms) {
   }
   clock_.advance_ms(next.delay_ms);
   const int key = next.key;
+  if (key == keys::kResized) {
+    rows_ = next.rows;
+    columns_ = next.columns;
+  }
   queue_.pop_front();
   return key;
 }
 
 void ScriptedTerminal::clear_typeahead() {
-  while (!queue_.empty() && queue_.front().delay_ms == 0) queue_.pop_front();
+  while (!queue_.empty() && queue_.front().delay_ms == 0 && queue_.front().key != keys::kResized)
+    queue_.pop_front();
 }
 
 }  // namespace campofix::platform

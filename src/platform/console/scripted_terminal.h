@@ -1,9 +1,10 @@
 // The terminal tests type into. Keys are queued with an optional delay in virtual
 // milliseconds, counted from the key before; a read with a time limit advances the
 // VirtualClock instead of sleeping, so a 0.1 s wait costs nothing. The last presented
-// screen stays readable. A read without limit when no key is queued throws
-// std::runtime_error("no key scripted"), so a test that runs out of keys fails instead of
-// hanging.
+// screen stays readable. A change of size is scripted in line with the keys: the read
+// that reaches it takes the new size and gives keys::kResized. A read without limit when
+// no key is queued throws std::runtime_error("no key scripted"), so a test that runs out
+// of keys fails instead of hanging.
 #pragma once
 
 #include <cstddef>
@@ -24,12 +25,14 @@ class ScriptedTerminal final : public Terminal {
 
   void type(int key, int delay_ms = 0);
   void type_text(std::string_view text);  // one key per byte, no delay
+  void resize(int rows, int columns, int delay_ms = 0);
 
   int rows() const override { return rows_; }
   int columns() const override { return columns_; }
   void present(const Screen& screen, const CursorState& cursor) override;
   int read_key(int timeout_ms) override;
-  void clear_typeahead() override;  // drops the keys queued without delay at the front
+  // Drops the keys queued without delay at the front, up to a change of size.
+  void clear_typeahead() override;
 
   const Screen& screen() const { return shown_; }  // as last presented
   const CursorState& cursor() const { return cursor_; }
@@ -42,6 +45,8 @@ class ScriptedTerminal final : public Terminal {
   struct Scripted {
     int key;
     int delay_ms;
+    int rows = 0;  // for keys::kResized, the new size
+    int columns = 0;
   };
 
   int rows_;

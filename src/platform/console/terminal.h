@@ -15,12 +15,14 @@ struct CursorState {
 class Terminal {
  public:
   virtual ~Terminal() = default;
-  virtual int rows() const = 0;  // size at start-up
+  // The size now: the start-up size until read_key gives keys::kResized.
+  virtual int rows() const = 0;
   virtual int columns() const = 0;
   // Shows the screen; sends only the cells changed since the last call.
   virtual void present(const Screen& screen, const CursorState& cursor) = 0;
   // The next key code: waits at most timeout_ms (-1 without limit, 0 not at all); 0 when
-  // none came. Cancel keys come back as keys::kAltC or keys::kCtrlBreak.
+  // none came. Cancel keys come back as keys::kAltC or keys::kCtrlBreak; a change of the
+  // terminal's size ends the wait with keys::kResized.
   virtual int read_key(int timeout_ms) = 0;
   virtual void clear_typeahead() = 0;
 };

@@ -1,0 +1,50 @@
+// term.h defines macros named like common words (columns, lines), so it stays in this
+// file alone.
+#include "platform/console/terminal_type.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/console/cp850.h"
+
+namespace campofix::platform {
+
+namespace {
+
+// Code page 850 bytes (a with tilde 0xC6), the type between them.
+constexpr std::string_view kNoCursorBefore = "campofix: o terminal ";
+constexpr std::string_view kNoCursorAfter = " n\xC6o posiciona o cursor";
+
+std::string type_name() {
+  const char* type = std::getenv("TERM");
+  return std::string("\"") + (type ? type : "") + "\"";
+}
+
+bool has_string(const char* capability) {
+  const char* value = tigetstr(capability);
+  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
+}  // namespace
+
+std::string unknown_terminal_type() { return "campofix: unknown terminal type " + type_name(); }
+
+bool terminal_type_usable(int fd, std::string& why) {
+  int found = 0;
+  TERMINAL* before = cur_term;
+  // A hard-copy terminal (found == 1) fails here too; it has no cursor to move.
+  const bool known = setupterm(nullptr, fd, &found) == OK;
+  const bool addressing = known && has_string("cup");
+  if (known) del_curterm(cur_term);
+  set_curterm(before);
+  if (addressing) return true;
+  why = known || found == 1
+            ? cp850_to_utf8(kNoCursorBefore) + type_name() + cp850_to_utf8(kNoCursorAfter)
+            : unknown_terminal_type();
+  return false;
+}
+
+}  // namespace campofix::platform

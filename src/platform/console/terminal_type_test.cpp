@@ -1,0 +1,47 @@
+#include "platform/console/terminal_type.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace campofix::platform {
+namespace {
+
+struct TypeCase {
+  const char* term;
+  bool usable;
+  std::string why;  // UTF-8, as stderr gets it
+};
+
+class TerminalTypeTest : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(TerminalTypeTest, IsUsableOnlyWhenItCanMoveTheCursor) {
+  std::FILE* null = std::fopen("/dev/null", "w");
+  ASSERT_NE(null, nullptr);
+  const char* before = std::getenv("TERM");
+  const std::string saved = before ? before : "";
+  setenv("TERM", GetParam().term, 1);
+  std::string why;
+  EXPECT_EQ(terminal_type_usable(fileno(null), why), GetParam().usable);
+  EXPECT_EQ(why, GetParam().why);
+  if (before) {
+    setenv("TERM", saved.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
+  std::fclose(null);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, TerminalTypeTest,
+    ::testing::Values(TypeCase{"xterm", true, ""}, TypeCase{"screen", true, ""},
+                      TypeCase{"dumb", false,
+                               "campofix: o terminal \"dumb\" n\xC3\xA3o posiciona o cursor"},
+                      TypeCase{"no-such-terminal", false,
+                               "campofix: unknown terminal type \"no-such-terminal\""}));
+
+}  // namespace
+}  // namespace campofix::platform
