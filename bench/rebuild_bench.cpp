@@ -1,8 +1,13 @@
 // The conversion of one damaged table on the real disk, and the scan of a directory of
 // clean tables.
-//   rebuild_bench make <work dir> <bytes>    firma1/GRANDE.DBF: 40 fields, four names twice
+//   rebuild_bench make <work dir> <bytes>    firma1/GRANDE.DBF: 40 fields, four names twice;
+//                                            one record in 1000 has copies that disagree
+//   rebuild_bench make-memo <work dir> <bytes> <memo bytes>
+//                                            the same with OBS twice as memo fields, and
+//                                            GRANDE.DBT of about <memo bytes>
 //   rebuild_bench convert <work dir>         the scan of firma1 (backup, verification,
-//                                            rebuild, replacement): seconds, peak memory
+//                                            rebuild, replacement) with divergencias.csv
+//                                            written: seconds, rows, peak memory
 //   rebuild_bench scan <work dir> <tables>   firma2 with that many clean tables, scanned:
 //                                            time per table
 // Work dirs are relative to the current directory, as the program's company paths are.
@@ -18,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/divergence_file.h"
 #include "platform/console/console.h"
 #include "platform/console/scripted_terminal.h"
 #include "platform/context.h"
@@ -35,21 +41,27 @@ struct Field {
   char type;
   int length;
   int decimals;
+  int copy_of = -1;  // a later copy of a name: the index of the first copy
 };
 
-// 36 names, four of them (NOME, CIDADE, VALOR, OBS) twice: 40 fields.
-std::vector<Field> damaged_fields() {
-  std::vector<Field> fields{{"CODIGO", 'N', 8, 0}, {"NOME", 'C', 40, 0},   {"CIDADE", 'C', 25, 0},
-                            {"VALOR", 'N', 12, 2}, {"NASCIDO", 'D', 8, 0}, {"ATIVO", 'L', 1, 0},
-                            {"OBS", 'C', 30, 0}};
+// 36 names, four of them (NOME, CIDADE, VALOR, OBS) twice: 40 fields. With `memo`, both
+// copies of OBS are memo fields.
+std::vector<Field> damaged_fields(bool memo) {
+  std::vector<Field> fields{{"CODIGO", 'N', 8, 0},
+                            {"NOME", 'C', 40, 0},
+                            {"CIDADE", 'C', 25, 0},
+                            {"VALOR", 'N', 12, 2},
+                            {"NASCIDO", 'D', 8, 0},
+                            {"ATIVO", 'L', 1, 0},
+                            {"OBS", memo ? 'M' : 'C', memo ? 10 : 30, 0}};
   for (int i = 0; i < 29; ++i) {
     fields.push_back(
         {"CAMPO" + std::to_string(i), i % 3 == 0 ? 'N' : 'C', i % 3 == 0 ? 10 : 12, 0});
   }
-  fields.push_back({"nome", 'C', 40, 0});
-  fields.push_back({" CIDADE", 'C', 25, 0});
-  fields.push_back({std::string("VALOR\0x", 7), 'N', 12, 2});
-  fields.push_back({"obs", 'C', 30, 0});
+  fields.push_back({"nome", 'C', 40, 0, 1});
+  fields.push_back({" CIDADE", 'C', 25, 0, 2});
+  fields.push_back({std::string("VALOR\0x", 7), 'N', 12, 2, 3});
+  fields.push_back({"obs", memo ? 'M' : 'C', memo ? 10 : 30, 0, 6});
   return fields;
 }
 
@@ -60,7 +72,9 @@ void put_le(std::string& s, std::size_t at, unsigned value, int bytes) {
 
 std::string header(const std::vector<Field>& fields, unsigned count, unsigned record_length) {
   std::string h(32, '\0');
-  h[0] = 3;
+  bool memo = false;
+  for (const Field& f : fields) memo = memo || f.type == 'M';
+  h[0] = static_cast<char>(memo ? 0x83 : 0x03);
   h[1] = 126;
   h[2] = 1;
   h[3] = 2;
@@ -78,13 +92,17 @@ std::string header(const std::vector<Field>& fields, unsigned count, unsigned re
   return h + "\r";
 }
 
+// A later copy holds its first copy's value, but in one record of 1000 its own. The first
+// copy is empty in one record of three, so the later one is taken there.
 void put_value(std::string& out, const Field& f, unsigned row, std::size_t index) {
   char text[64];
-  const bool empty = (row + index) % 3 == 0;
+  const std::size_t own =
+      f.copy_of >= 0 && row % 1000 != 0 ? static_cast<std::size_t>(f.copy_of) : index;
+  const bool empty = f.copy_of < 0 && (row + index) % 3 == 0;
   switch (f.type) {
     case 'N':
       std::snprintf(text, sizeof text, "%*.*f", f.length, f.decimals,
-                    empty ? 0.0 : row * 0.25 + index);
+                    empty ? 0.0 : row * 0.25 + static_cast<double>(own));
       break;
     case 'D':
       std::snprintf(text, sizeof text, "%s", empty ? "        " : "20240131");
@@ -94,32 +112,99 @@ void put_value(std::string& out, const Field& f, unsigned row, std::size_t index
       break;
     default:
       std::snprintf(text, sizeof text, "%-*.*s", f.length, f.length,
-                    empty ? "" : ("V" + std::to_string(row) + "-" + std::to_string(index)).c_str());
+                    empty ? "" : ("V" + std::to_string(row) + "-" + std::to_string(own)).c_str());
   }
   out.append(text, static_cast<std::size_t>(f.length));
 }
 
-int make(const std::string& work, unsigned long long bytes) {
-  const std::vector<Field> fields = damaged_fields();
+// Memos of `memo_bytes` each, appended block by block: the first copy's memo, which the
+// later copy refers to as well (it is empty where the first one is).
+class MemoWriter {
+ public:
+  MemoWriter(const std::string& path, unsigned long long memo_bytes)
+      : file_(path, std::ios::binary | std::ios::trunc),
+        text_(static_cast<std::size_t>(memo_bytes), 'm') {
+    std::string header(512, '\0');
+    header[16] = 3;
+    file_ << header;
+  }
+  unsigned append(unsigned row) {
+    const unsigned at = next_;
+    const std::string number = std::to_string(row);
+    std::memcpy(text_.data(), number.data(), std::min(number.size(), text_.size()));
+    std::string block = text_ + "\x1A\x1A";
+    block.resize((block.size() + 511) / 512 * 512, '\0');
+    file_ << block;
+    next_ += static_cast<unsigned>(block.size() / 512);
+    return at;
+  }
+  bool close() {
+    file_.seekp(0);
+    std::string next(4, '\0');
+    put_le(next, 0, next_, 4);
+    file_ << next;
+    file_.close();
+    return static_cast<bool>(file_);
+  }
+
+ private:
+  std::ofstream file_;
+  std::string text_;
+  unsigned next_ = 1;
+};
+
+void put_memo(std::string& out, MemoWriter& memos, const Field& f, unsigned row, std::size_t index,
+              unsigned& first_block) {
+  char text[16];
+  unsigned block = 0;
+  if (f.copy_of < 0) {
+    block = (row + index) % 3 == 0 ? 0 : memos.append(row);
+    first_block = block;
+  } else {
+    block = first_block != 0 ? first_block : memos.append(row);
+  }
+  if (block == 0) {
+    std::snprintf(text, sizeof text, "%10s", "");
+  } else {
+    std::snprintf(text, sizeof text, "%10u", block);
+  }
+  out.append(text, 10);
+}
+
+int make(const std::string& work, unsigned long long bytes, unsigned long long memo_total) {
+  const bool memo = memo_total > 0;
+  const std::vector<Field> fields = damaged_fields(memo);
   unsigned record_length = 1;
   for (const Field& f : fields) record_length += static_cast<unsigned>(f.length);
   const unsigned count = static_cast<unsigned>(bytes / record_length);
   std::filesystem::create_directories(work + "/firma1");
   std::ofstream file(work + "/firma1/GRANDE.DBF", std::ios::binary | std::ios::trunc);
+  // One memo of about a record's share, rounded down to whole blocks with its end mark.
+  const unsigned long long share = memo ? memo_total / count : 0;
+  const unsigned long long memo_bytes = share >= 512 ? share / 512 * 512 - 2 : 510;
+  MemoWriter memos(memo ? work + "/firma1/GRANDE.DBT" : "/dev/null", memo_bytes);
   file << header(fields, count, record_length);
   std::string buffer;
   for (unsigned row = 0; row < count; ++row) {
     buffer += row % 17 == 0 ? '*' : ' ';
-    for (std::size_t i = 0; i < fields.size(); ++i) put_value(buffer, fields[i], row, i);
+    unsigned first_block = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].type == 'M') {
+        put_memo(buffer, memos, fields[i], row, i, first_block);
+      } else {
+        put_value(buffer, fields[i], row, i);
+      }
+    }
     if (buffer.size() > (1u << 20)) {
       file << buffer;
       buffer.clear();
     }
   }
   file << buffer << '\x1A';
-  std::printf("table of %u records of %u bytes, %u fields\n", count, record_length,
-              static_cast<unsigned>(fields.size()));
-  return file ? 0 : 1;
+  const bool memo_written = !memo || memos.close();
+  std::printf("table of %u records of %u bytes, %u fields%s\n", count, record_length,
+              static_cast<unsigned>(fields.size()), memo ? ", a memo file beside it" : "");
+  return file && memo_written ? 0 : 1;
 }
 
 // Counts errors and lets each fail: a benchmark has nobody to answer an alert.
@@ -151,7 +236,8 @@ class StderrLog final : public platform::LogSink {
   bool on_;
 };
 
-double scan_company(const std::string& work, int company, int& errors) {
+double scan_company(const std::string& work, int company, int& errors,
+                    std::uint64_t* rows = nullptr) {
   if (chdir(work.c_str()) != 0) return -1;
   platform::VirtualClock clock;
   platform::ScriptedTerminal terminal(25, 80, clock);
@@ -168,10 +254,15 @@ double scan_company(const std::string& work, int company, int& errors) {
   const std::string dir = ".\\firma" + std::to_string(company);
   tables.set_default_directory(dir);
   tables.set_search_path(dir);
+  driver::DivergenceFile divergences(fs, handler);
+  divergences.start_run();
+  divergences.set_company(company);
   const auto start = std::chrono::steady_clock::now();
-  repair::CHECASTRU(ctx, dir + "\\");
+  repair::CHECASTRU(ctx, dir + "\\", &divergences);
+  divergences.flush();
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   errors = handler.count();
+  if (rows != nullptr) *rows = divergences.rows();
   return took.count();
 }
 
@@ -205,14 +296,21 @@ int scan(const std::string& work, int tables) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 3 && args[0] == "make") return make(args[1], std::stoull(args[2]));
+  if (args.size() == 3 && args[0] == "make") return make(args[1], std::stoull(args[2]), 0);
+  if (args.size() == 4 && args[0] == "make-memo") {
+    return make(args[1], std::stoull(args[2]), std::stoull(args[3]));
+  }
   if (args.size() == 3 && args[0] == "scan") return scan(args[1], std::stoi(args[2]));
   if (args.size() == 2 && args[0] == "convert") {
     int errors = 0;
-    const double seconds = scan_company(args[1], 1, errors);
-    std::printf("conversion: %.2f s, %d errors, peak %ld KiB\n", seconds, errors, peak_kib());
+    std::uint64_t rows = 0;
+    const double seconds = scan_company(args[1], 1, errors, &rows);
+    std::printf("conversion: %.2f s, %d errors, %llu divergencias.csv rows, peak %ld KiB\n",
+                seconds, errors, static_cast<unsigned long long>(rows), peak_kib());
     return errors == 0 ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: rebuild_bench make|convert|scan <work dir> [bytes|tables]\n");
+  std::fprintf(
+      stderr,
+      "usage: rebuild_bench make|make-memo|convert|scan <work dir> [bytes [memo bytes]|tables]\n");
   return 2;
 }

@@ -43,16 +43,26 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    platform::CallChain chain;
-    platform::Console console(*terminal, chain);
-    platform::DefaultErrorHandler errors(console, fs);
-    platform::TableEngine tables(fs, errors, clock);
-    platform::Context context{console, tables, errors, fs, clock, chain};
-    try {
-      return driver::MAIN(context);
-    } catch (const platform::ProgramExit& end) {
-      return end.status;
+    int status = 0;
+    std::string summary;
+    {
+      platform::CallChain chain;
+      platform::Console console(*terminal, chain);
+      platform::DefaultErrorHandler errors(console, fs);
+      platform::TableEngine tables(fs, errors, clock);
+      platform::Context context{console, tables, errors, fs, clock, chain};
+      driver::DivergenceFile divergences(fs, errors);
+      try {
+        status = driver::MAIN(context, &divergences);
+      } catch (const platform::ProgramExit& end) {
+        status = end.status;
+      }
+      summary = divergences.summary();
     }
+    // The operator learns of the values not kept once the screen is the shell's again.
+    terminal.reset();
+    if (!summary.empty()) std::printf("%s\n", summary.c_str());
+    return status;
   } catch (const std::exception& failure) {
     terminal.reset();
     std::fprintf(stderr, "campofix: %s\n", failure.what());

@@ -1,7 +1,9 @@
 // Makes sample company directories for a first look at campofix:
 //   firma1  a CLIENTES table with three copies of NOME and two of CIDADE (a few hundred
-//           records), PRODUTOS with a duplicated memo field, a clean FORNEC and a damaged
-//           table stored under a lower-case name;
+//           records, some deleted: record 1 is, and stays deleted after the repair; its
+//           copies of NOME disagree, which divergencias.csv then tells), PRODUTOS with a
+//           duplicated memo field, a clean FORNEC and a damaged table stored under a
+//           lower-case name;
 //   firma2  a damaged PEDIDOS whose backup copy in ok/ is an older one (fewer orders), so the
 //           run refuses to convert it;
 //   (no firma3)
@@ -78,9 +80,12 @@ DbfImage clientes(int records) {
   for (int i = 1; i <= records; ++i) {
     const std::string name = person(pick);
     const std::string city = pick.from(kCities);
+    const bool deleted = pick.one_in(25);
+    const std::string third = pick.one_in(2) ? person(pick) : "";
+    // Record 1: deleted, and a third copy of NOME that disagrees with the name kept.
     table.record({std::to_string(i), pick.one_in(3) ? "" : name, pick.one_in(4) ? "" : city, name,
-                  money(pick), city, pick.one_in(2) ? person(pick) : ""},
-                 pick.one_in(25));
+                  money(pick), city, i == 1 ? "JOSE DA SILVA" : third},
+                 deleted || i == 1);
   }
   return table.build();
 }

@@ -86,6 +86,13 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
       said = std::string(texts::kWouldRebuildKeeping) + shown_path(finding.backup_copy) +
              duplicates(finding);
       break;
+    case repair::TableNeed::refuse_damaged_header:
+      ++refused_;
+      said = std::string(texts::kWouldRefuseDamaged) + std::to_string(finding.size_fit.count) +
+             std::string(texts::kFileSize) + std::to_string(finding.size_fit.size) +
+             std::string(texts::kExpectedSize) + std::to_string(finding.size_fit.expected) +
+             duplicates(finding);
+      break;
     case repair::TableNeed::refuse_backup_link:
       ++refused_;
       said = std::string(texts::kWouldRefuseLink) + shown_path(finding.taken) + duplicates(finding);

@@ -23,6 +23,12 @@ inline constexpr std::string_view kWouldRefuseLink =
     "seria recusada, o diret\xA2rio de c\xA2pias \x82 um link: ";
 inline constexpr std::string_view kWouldRefuseTaken =
     "seria recusada, nome de trabalho ocupado por algo que n\xC6o \x82 arquivo comum: ";
+// + the header's record count, the file's size and the size the header implies
+inline constexpr std::string_view kWouldRefuseDamaged =
+    "seria recusada, cabe\x87"
+    "alho danificado: registros ";
+inline constexpr std::string_view kFileSize = ", tamanho ";
+inline constexpr std::string_view kExpectedSize = ", esperado ";
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
 inline constexpr std::string_view kWouldPassAlert = "seria ignorada, alerta: ";
 inline constexpr std::string_view kAlert = "alerta: ";

@@ -33,7 +33,7 @@ std::string company_directory(const std::string& VDIR1, int company) {
                                      std::string(texts::kCompanyPrefix) + std::to_string(company));
 }
 
-void run_companies(platform::Context& context, RunVars& vars) {
+void run_companies(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
   for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
     show_progress(context.console, company);
     context.console.wait_key_for(kPauseSeconds);
@@ -44,7 +44,9 @@ void run_companies(platform::Context& context, RunVars& vars) {
     platform::LineOutput& out = context.console.out();
     out.write_line(texts::kRule);
     out.write_line(std::string(texts::kConverting) + vars.VDIR);
-    repair::CHECASTRU(context, vars.VDIR);
+    if (divergences != nullptr) divergences->set_company(company);
+    repair::CHECASTRU(context, vars.VDIR, divergences);
+    if (divergences != nullptr) divergences->flush();
   }
 }
 

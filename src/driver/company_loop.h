@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "driver/divergence_file.h"
 #include "driver/run_form.h"
 #include "platform/context.h"
 
@@ -17,6 +18,9 @@ std::string company_directory(const std::string& VDIR1, int company);
 
 // Leaves M_PAT and VDIR naming the last company processed. Lines go wherever line output
 // is switched (the run log, during a run).
-void run_companies(platform::Context& context, RunVars& vars);
+// The rows of what the rebuilds did not keep exactly go to `divergences` when given,
+// written out after each company.
+void run_companies(platform::Context& context, RunVars& vars,
+                   DivergenceFile* divergences = nullptr);
 
 }  // namespace campofix::driver

@@ -33,28 +33,30 @@ class LogOnly {
 
 // The log lives in this scope only: it is ended with 0x1A when the last company is done
 // or when a ProgramExit leaves through here.
-void run_logged(platform::Context& context, RunVars& vars) {
+void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
   RunLog log(context.fs, context.errors, vars.VARQ);
   LogOnly only(context.console.out(), log);
   context.console.set_colour(kRunColour);
   context.console.clear();
   context.console.set_cursor(0, 0);
-  run_companies(context, vars);
+  run_companies(context, vars, divergences);
   log.close();
 }
 
 }  // namespace
 
-int MAIN(platform::Context& context) {
+int MAIN(platform::Context& context, DivergenceFile* divergences) {
   platform::CallFrame frame(context.chain, "MAIN");
   RunVars vars;
   if (!run_form(context, vars)) return 0;
-  return run_and_show(context, vars);
+  return run_and_show(context, vars, divergences);
 }
 
-int run_and_show(platform::Context& context, RunVars& vars) {
+int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
   vars.VARQ = vars.VDIR + std::string(kRunLogName);
-  run_logged(context, vars);
+  if (divergences != nullptr) divergences->start_run();
+  run_logged(context, vars, divergences);
+  if (divergences != nullptr) divergences->flush();
   context.console.set_colour(kViewerColour);
   viewer::READTEXT(context.console, context.fs, vars.VARQ);
   return 0;

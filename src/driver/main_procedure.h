@@ -4,17 +4,20 @@
 // the run log is ended with 0x1A on the way out.
 #pragma once
 
+#include "driver/divergence_file.h"
 #include "driver/run_form.h"
 #include "platform/context.h"
 
 namespace campofix::driver {
 
-int MAIN(platform::Context& context);
+// Values the rebuilds do not keep exactly go to `divergences` when given (the program's
+// "divergencias.csv"; its summary is for stdout once the terminal is restored).
+int MAIN(platform::Context& context, DivergenceFile* divergences = nullptr);
 
 // The confirmed run with the form's values: the run log created (or emptied) in the
 // working directory and made the only target of line output, the screen cleared in
 // "W/B", the companies VEMPINI..VEMPFIM, the log ended, the colour "b/w" and the viewer
-// on the log. Returns the exit status.
-int run_and_show(platform::Context& context, RunVars& vars);
+// on the log. A divergencias.csv of an earlier run is removed first. Returns the exit status.
+int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences = nullptr);
 
 }  // namespace campofix::driver

@@ -117,6 +117,51 @@ TEST(MainTest, ARunOverTheExampleCompanyConvertsItsDamagedTable) {
   EXPECT_EQ(rebuilt.records[1][3], test_support::text("SAO JOSE DOS CAMPOS "));
 }
 
+TEST(MainTest, ValuesTheRebuildDidNotKeepAreInDivergenciasCsv) {
+  test_support::TestContext t;
+  t.put_file("divergencias.csv", "an earlier run's rows");
+  t.put_file("firma7/CLIENTES.DBF", clientes().dbf);
+  t.put_file("firma7/FORNEC.DBF", clean_table());
+  t.put_file("firma8/CLIENTES.DBF", clientes().dbf);
+  type_form(t, 7, 8);
+  leave_viewer_after(t, 2);
+  DivergenceFile divergences(t.fs, t.errors);
+
+  EXPECT_EQ(MAIN(t.ctx, &divergences), 0);
+
+  const std::string rows =
+      "CLIENTES.DBF,1,NOME,MARIA SILVA,JOSE,7,conflito\r\n"
+      "CLIENTES.DBF,1,CIDADE,SANTOS,CAMPINAS,6,conflito\r\n"
+      "CLIENTES.DBF,2,CIDADE,SAO JOSE DOS CAMPOS,SAO JOSE DOS CAMPOS - SP,6,cortado\r\n";
+  std::string expected = "empresa,arquivo,registro,campo,mantido,descartado,posicao,motivo\r\n";
+  for (const char* company : {"7,", "8,"}) {
+    for (std::size_t at = 0; at < rows.size();) {
+      const std::size_t end = rows.find('\n', at) + 1;
+      expected += company + rows.substr(at, end - at);
+      at = end;
+    }
+  }
+  EXPECT_EQ(t.file("divergencias.csv"), expected);
+  EXPECT_EQ(divergences.summary(),
+            "campofix: 6 valores n\xC3\xA3o mantidos em 2 tabelas; ver divergencias.csv");
+  // Nothing of it in the run log.
+  EXPECT_EQ(t.file("converte.txt").find("conflito"), std::string::npos);
+}
+
+TEST(MainTest, ARunWithoutDivergencesRemovesAnEarlierDivergenciasCsv) {
+  test_support::TestContext t;
+  t.put_file("divergencias.csv", "an earlier run's rows");
+  t.put_file("firma1/FORNEC.DBF", clean_table());
+  type_form(t, 1, 1);
+  leave_viewer_after(t, 1);
+  DivergenceFile divergences(t.fs, t.errors);
+
+  EXPECT_EQ(MAIN(t.ctx, &divergences), 0);
+
+  EXPECT_EQ(t.memory.kind("divergencias.csv"), platform::FileKind::none);
+  EXPECT_EQ(divergences.summary(), "");
+}
+
 TEST(MainTest, EveryCompanyOfTheRangeGetsItsBlockWhenOneDirectoryExists) {
   test_support::TestContext t;
   t.put_file("converte.txt", "\r\nan older, longer run log that the run must empty\x1A");
@@ -215,9 +260,12 @@ TEST(MainTest, DefaultAfterACreateErrorRunsWithoutALogAndShowsTheOlderOne) {
 
 TEST(MainTest, EscInTheFormEndsWithoutARunLog) {
   test_support::TestContext t;
+  t.put_file("divergencias.csv", "an earlier run's rows");
   t.terminal.type(keys::kEsc);
-  EXPECT_EQ(MAIN(t.ctx), 0);
+  DivergenceFile divergences(t.fs, t.errors);
+  EXPECT_EQ(MAIN(t.ctx, &divergences), 0);
   EXPECT_EQ(t.memory.kind("converte.txt"), platform::FileKind::none);
+  EXPECT_EQ(t.file("divergencias.csv"), "an earlier run's rows");  // no confirmed run
 }
 
 }  // namespace

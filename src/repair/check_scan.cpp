@@ -86,7 +86,8 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     platform::STRU VNOVASTRU;
     platform::STRU VSTRUDUPL;
     VALID_ESTRU(VSTRU, VNOVASTRU, VSTRUDUPL);
-    table.need = table_need(fs, directories, XARQ, opened, VSTRU, VSTRUDUPL);
+    table.need = table_need(fs, directories, XARQ, opened, VSTRU, VSTRUDUPL, tables.size_fit());
+    table.size_fit = tables.size_fit();
     tables.close_all();
     if (table.need == TableNeed::nothing && table.alerts.empty()) continue;
     table.duplicates = duplicates_of(VSTRU);

@@ -117,6 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            TableNeed::refuse_backup_exists,
                            {}},
+                      Case{"header count above the records",
+                           [](auto& d) {
+                             std::string bytes = damaged_table();
+                             bytes[4] = static_cast<char>(bytes[4] + 1);
+                             d.add_file("firma7/T.DBF", bytes);
+                           },
+                           TableNeed::refuse_damaged_header,
+                           {}},
                       Case{"backup directory a link",
                            [](auto& d) {
                              d.add_file("firma7/T.DBF", damaged_table());

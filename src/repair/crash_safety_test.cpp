@@ -71,10 +71,12 @@ class CrashSafetyTest : public testing::Test {
     MemoryFileSystem disk = start.snapshot();
     convert(disk);
     rebuilt = in_place(disk);
+    EXPECT_EQ(rebuilt.dbt, image.dbt);  // the memo file stays as it is
   }
 
   // A backup name always means a whole backup. The original table may stand beside
-  // another memo only while a record tells the next scan to put the backup memo back.
+  // another memo only while a record of an earlier version's replacement tells the next
+  // scan to put the backup memo back; else the memo in place is the original's.
   void expect_safe(MemoryFileSystem& disk, const std::string& when) {
     const Pair table = in_place(disk);
     const Pair backup = in_backup(disk);

@@ -172,12 +172,14 @@ TEST(DiskSafetyTest, RebuiltFilesTakeTheOriginalsOwnerAndTheBackupKeepsEverythin
     EXPECT_NE(company.t.log.bytes().find(c.owner_kept ? "\r\n Arquivo convertido"
                                                       : lost + "\r\n Arquivo convertido"),
               std::string::npos);
-    for (const char* f : {"firma7/CLIENTES.DBF", "firma7/CLIENTES.DBT"}) {
-      const FileInfo rebuilt = disk.info(f, Links::follow).value();
-      EXPECT_EQ(rebuilt.owner, c.owner_kept ? 1000u : c.user) << f;
-      EXPECT_EQ(rebuilt.group, 100u) << f;
-      EXPECT_EQ(rebuilt.mode, 0640u) << f;
-    }
+    const FileInfo rebuilt = disk.info("firma7/CLIENTES.DBF", Links::follow).value();
+    EXPECT_EQ(rebuilt.owner, c.owner_kept ? 1000u : c.user);
+    EXPECT_EQ(rebuilt.group, 100u);
+    EXPECT_EQ(rebuilt.mode, 0640u);
+    // The memo file is not replaced: it is the original, whoever runs the repair.
+    const FileInfo memo = disk.info("firma7/CLIENTES.DBT", Links::follow).value();
+    EXPECT_EQ(memo.owner, 1000u);
+    EXPECT_EQ(memo.mode, 0640u);
     for (const char* f : {"firma7/ok/CLIENTES.DBF", "firma7/ok/CLIENTES.DBT"}) {
       const FileInfo backup = disk.info(f, Links::follow).value();
       EXPECT_EQ(backup.owner, c.owner_kept ? 1000u : c.user) << f;

@@ -1,6 +1,7 @@
 // The steps of one conversion: backup directory, refusal when a backup copy exists,
-// verified backup of the table and its memo, the rebuild under a temporary name, the
-// refill, and the replacement of the original by renames.
+// verified backup of the table and its memo, the rebuild under a temporary name from the
+// original (held open throughout), the refill, and the replacement of the table by a
+// rename. The memo file is never rewritten: the rebuilt table refers to its memos.
 #include "repair/rebuild.h"
 
 #include <algorithm>
@@ -37,19 +38,13 @@ std::string text(std::string_view a, std::string_view b = {}, std::string_view c
   return out;
 }
 
-// The rebuilt files take the owner, group and mode of the ones they replace, so the
-// application's own user can still open them; false when the running user could not.
+// The rebuilt table takes the owner, group and mode of the one it replaces, so the
+// application's own user can still open it; false when the running user could not. (The
+// memo file is not replaced.)
 bool keep_owners(platform::FileSystem& fs, const TableFiles& files) {
-  bool kept = true;
-  const std::pair<const std::string*, std::string_view> pairs[] = {{&files.table, kRebuildTable},
-                                                                   {&files.memo, kRebuildMemo}};
-  for (const auto& [original, rebuilt] : pairs) {
-    if (original->empty()) continue;
-    auto info = fs.info(host_child(files.company, *original), platform::Links::follow);
-    const std::string path = host_child(files.company, std::string(rebuilt));
-    if (!info || !platform::keep_attributes(fs, info.value(), path, false)) kept = false;
-  }
-  return kept;
+  auto info = fs.info(host_child(files.company, files.table), platform::Links::follow);
+  const std::string path = host_child(files.company, std::string(kRebuildTable));
+  return info && platform::keep_attributes(fs, info.value(), path, false);
 }
 
 // Steps 5 and 6: the memo first, so that the table's name in the backup directory always
@@ -88,38 +83,48 @@ std::string_view why(const platform::TableEngine::Job& job) {
   }
 }
 
-// Steps 8 to 12 under the temporary name, as one job of the engine: the first failure the
-// operator gives up ends the rebuild, with one alert. Alerts name the table, not the
-// temporary file. Every table is closed afterwards, an unfinished rebuild without writing
-// out its buffers. Empty when the rebuild is complete, else why it is not.
-std::string_view build(platform::Context& context, const std::string& VDIR, const std::string& XARQ,
-                       const platform::STRU& VNOVASTRU) {
+// Steps 8 to 12 under the temporary name, the records read from the table itself (slot
+// `source`), as one job of the engine: the first failure the operator gives up ends the
+// rebuild, with one alert. Alerts name the table (`shown`), not the temporary file. The
+// rebuilt table is closed afterwards, an unfinished one without writing out its buffers,
+// and `source` is current again. Empty when the rebuild is complete, else why it is not.
+std::string_view build(platform::Context& context, int source, const std::string& XARQ,
+                       const std::string& shown, const platform::STRU& VNOVASTRU,
+                       DivergenceSink* divergences) {
   platform::TableEngine& tables = context.tables;
   platform::TableEngine::Job job(tables);
-  const std::string shown = VDIR + XARQ;
-  int rebuilt_slot = 0;
-  bool built =
-      tables.create(kRebuildTable, VNOVASTRU, platform::TableEngine::Creation::new_only, shown) &&
-      tables.open(kRebuildTable, true, kRebuiltAlias, shown);
-  if (built) rebuilt_slot = tables.current_slot();
-  built = built && tables.open_in(backup_directory_path(VDIR), XARQ, true, kBackupAlias);
+  (void)tables.select_slot(source);
+  const std::string original = tables.alias();
+  const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
+  // With a memo field the rebuilt table refers to the original's memo file, which stays.
+  bool built = tables.create(kRebuildTable, VNOVASTRU, platform::TableEngine::Creation::new_only,
+                             false, shown) &&
+               (has_memo_field(VNOVASTRU)
+                    ? tables.open_sharing_memo(kRebuildTable, kRebuiltAlias, original, shown)
+                    : tables.open(kRebuildTable, true, kRebuiltAlias, shown));
+  const int rebuilt = tables.current_slot();
   if (built) {
-    const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
-    copy_records(tables, VNOVASTRU, XREGDUPL);
-    tables.close();  // the backup copy, unchanged: only the rebuild is flushed to disk
-    built = !job.given_up() && tables.select_slot(rebuilt_slot) && tables.flush();
+    if (divergences != nullptr) divergences->begin_table();
+    copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences);
+    built = !job.given_up() && tables.select_slot(rebuilt) && tables.flush();
   }
   // A read or write given up on the way means records or values may be missing.
   built = built && !job.given_up();
-  if (!built && rebuilt_slot != 0 && tables.select_slot(rebuilt_slot)) tables.close_unsaved();
-  tables.close_all();
+  (void)tables.select_slot(rebuilt);
+  if (built) {
+    tables.close();
+  } else {
+    tables.close_unsaved();
+  }
+  (void)tables.select_slot(source);
+  if (!built && divergences != nullptr) divergences->abandon_table();
   return built ? std::string_view() : why(job);
 }
 
 }  // namespace
 
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const std::string& XARQ,
-               const platform::STRU& VNOVASTRU) {
+               const platform::STRU& VNOVASTRU, DivergenceSink* divergences) {
   platform::CallFrame frame(context.chain, "CVARQUIVO");
   platform::LineOutput& out = context.console.out();
   const std::string& VDIR = directories.VDIR;
@@ -158,9 +163,10 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   }
 
   const bool memo = has_memo_field(VSTRU);
-  // Held from the scan's open until the replacement is done or given up, so that no other
-  // program writes to the table (or its memo) while its records are copied.
-  const std::vector<std::unique_ptr<platform::File>> held = context.tables.close_keeping_locks();
+  // The table (and its memo) stays open in the scan's slot from the scan's open until the
+  // replacement is done or given up, so that no other program writes to it while its
+  // records are copied from it; the caller closes it.
+  const int source = context.tables.current_slot();
 
   if (!company || !backup) {
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
@@ -192,18 +198,17 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
 
   TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
-  temporary.add(files.company, kRebuildMemo);
-  if (const std::string_view failed = build(context, VDIR, XARQ, VNOVASTRU); !failed.empty()) {
+  if (const std::string_view failed =
+          build(context, source, XARQ, VDIR + XARQ, VNOVASTRU, divergences);
+      !failed.empty()) {
     out.write_line(text(texts::kTableLead, XARQ, texts::kNotConvertedBecause, failed,
                         texts::kNotConvertedEnd));
     out.write_line(texts::kOneBlank);
     return false;
   }
-  if (!has_memo_field(VNOVASTRU)) files.memo.clear();
   const bool owners_kept = keep_owners(context.fs, files);
   if (!replace_original(context.fs, files)) {
-    // A pending record needs the temporary table to tell the next scan what to undo.
-    if (replacement_pending(context.fs, files.company)) temporary.release();
+    if (divergences != nullptr) divergences->abandon_table();
     out.write_line(text(texts::kEraseFailed, XARQ));
     return false;
   }

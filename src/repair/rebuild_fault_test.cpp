@@ -88,10 +88,9 @@ TEST(RebuildFaultTest, FailedDirectoryCreationIsReportedAsCreatedThenAsFailedCop
 
 TEST(RebuildFaultTest, FailedReplacementWritesTheEraseLineAndKeepsTheOriginal) {
   for (const bool with_memo : {false, true}) {
-    // The conversion ends with the rename of the table and the sync of its directory; with
-    // a memo, the removal of the replacement record and one more sync follow.
-    const std::uint64_t table_rename =
-        FaultyCompany::calls_of_one_conversion(with_memo) - (with_memo ? 3 : 1);
+    // The conversion ends with the rename of the table and the sync of its directory, with
+    // a memo too: the memo file is not replaced.
+    const std::uint64_t table_rename = FaultyCompany::calls_of_one_conversion(with_memo) - 1;
     FaultyCompany c(with_memo);
     c.add_second_table();
     c.faulty.fail_at(table_rename);

@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"ZeroNumber", 'N', 5, 1, {"0.0", "2.5"}, number("2.5")},
         MergeCase{"BlankNumber", 'N', 5, 1, {"", "-3"}, number("-3")},
         MergeCase{"FilledNumberKept", 'N', 5, 1, {"4", "2.5"}, number("4")},
+        // More decimals than the field's own: as written, not rounded to the definition.
+        MergeCase{"NumberKeptAsWritten", 'N', 6, 0, {"2.5", "3"}, number("2.5")},
         MergeCase{"FalseLogical", 'L', 1, 0, {"F", "T"}, test_support::logical(true)},
         MergeCase{"UnsetLogical", 'L', 1, 0, {"?", "y"}, test_support::logical(true)},
         MergeCase{"EmptyDate", 'D', 8, 0, {"", "20240131"}, test_support::date("20240131")},
@@ -138,11 +140,11 @@ TEST_F(RebuildTest, UniqueFieldsKeepTheirStoredBytes) {
   EXPECT_EQ(dbf.substr(32 * 6 + 1), " ?00000000    +1.5" + odd_text + "ab \x1A");
 }
 
-TEST_F(RebuildTest, DeletedRecordsBecomeOrdinaryOnes) {
+TEST_F(RebuildTest, DeletedRecordsKeepTheirMarks) {
   put_table(t, "CLIENTES.DBF",
             clientes().record({"1"}, true).record({"2"}).record({"3"}, true).build());
   CHECASTRU(t.ctx, kVdir);
-  EXPECT_EQ(deletion_flags(t.file("firma7/CLIENTES.DBF")), "   ");
+  EXPECT_EQ(deletion_flags(t.file("firma7/CLIENTES.DBF")), "* *");
   EXPECT_EQ(rebuilt().records.size(), 3u);
 }
 
@@ -206,6 +208,7 @@ TEST_F(RebuildTest, CarriesTheMemoFileIntoTheBackupAndEveryMemoIntoTheRebuild) {
 
   EXPECT_EQ(t.file("firma7/ok/CLIENTES.DBF"), image.dbf);
   EXPECT_EQ(t.file("firma7/ok/clientes.dbt"), image.dbt);
+  EXPECT_EQ(t.file("firma7/clientes.dbt"), image.dbt);
   EXPECT_EQ(t.memory.kind("firma7/CLIENTES.DBT"), platform::FileKind::none);
   const auto dump = rebuilt();
   ASSERT_EQ(dump.records.size(), 2u);

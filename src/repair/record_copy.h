@@ -1,27 +1,40 @@
-// The refill of a rebuilt table: every record of `COPIA`, in physical order and deleted
-// ones included, appended to `ORIG` as an ordinary record. Each field of the new
-// structure takes the value of COPIA's first field of that name; a duplicated name takes
-// the first value among all its copies that is not empty, else the first copy's value.
-// Field positions are resolved once, before the first record. A field whose name is not
-// duplicated and which is not a memo has its source field's very definition, so its
-// stored bytes are copied as they are.
+// The refill of a rebuilt table: every record of the source, in physical order, appended to
+// the rebuilt table with the source record's deletion mark. Each field of the new structure
+// takes the value of the source's first field of that name; a duplicated name takes the
+// first value among all its copies that is not empty, else the first copy's value. A field
+// whose name is not duplicated has its source field's very definition, so its stored bytes
+// are copied as they are. A memo field takes the memo reference of the copy chosen, as it
+// is stored: the rebuilt table shares the source's memo file, which stays as it is.
+// Field positions are resolved once, before the first record.
+//
+// Every value the rebuilt table does not hold exactly goes to the DivergenceSink as it is
+// found: another copy's different value (conflict), and a chosen value the kept field cuts,
+// rounds, fills with asterisks or refuses for its type.
 #pragma once
+
+#include <string_view>
 
 #include "platform/table/field_def.h"
 #include "platform/table/table_engine.h"
+#include "repair/divergence.h"
 #include "repair/dupl_map.h"
 
 namespace campofix::repair {
 
 inline constexpr std::string_view kRebuiltAlias = "ORIG";
-inline constexpr std::string_view kBackupAlias = "COPIA";
 
-// Preconditions: ORIG and COPIA are open. Leaves COPIA current, at end of file, or at the
-// record after which a failure was given up (the engine's given_up() grew): the refill is
-// then incomplete and goes no further. A merged value of another type than the field's
-// reaches the error handler through the engine's write; after Default the field keeps the
-// first copy's value.
-void copy_records(platform::TableEngine& tables, const platform::STRU& VNOVASTRU,
-                  const DUPL_MAP& XREGDUPL);
+struct CopySlots {
+  int source = 0;   // the original table, at any record
+  int rebuilt = 0;  // the new table, empty, sharing the source's memo file when it has one
+};
+
+// Preconditions: both slots hold open tables as described. Leaves the source slot current,
+// at end of file, or at the record after which a failure was given up (the engine's
+// given_up() grew): the refill is then incomplete and goes no further. A merged value of another
+// type than its field's reaches the error handler through the engine's write; after Default the
+// field keeps the first copy's value. `table` names the table in the rows; `divergences` may be
+// null (no rows wanted).
+void copy_records(platform::TableEngine& tables, CopySlots slots, const platform::STRU& VNOVASTRU,
+                  const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences);
 
 }  // namespace campofix::repair

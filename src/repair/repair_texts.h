@@ -50,4 +50,12 @@ inline constexpr std::string_view kDirectoryLead = " Diretorio ";
 inline constexpr std::string_view kInUse = " em uso por outra execu\x87\xC6o,";
 inline constexpr std::string_view kNoAccess = " sem permiss\xC6o de acesso,";
 
+// After "Arquivo:" of a table whose header does not fit its file: + the header's record
+// count, the file's size and the size the header implies (each 10 wide).
+inline constexpr std::string_view kDamagedHeader =
+    "Cabe\x87"
+    "alho danificado -> Registros=";
+inline constexpr std::string_view kFileSize = " Tamanho=";
+inline constexpr std::string_view kExpectedSize = " Esperado=";
+
 }  // namespace campofix::repair::texts

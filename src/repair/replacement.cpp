@@ -1,6 +1,7 @@
-// The record holds the table's name, its memo's name and the backup memo's name, each
-// ended by a zero byte (no file name holds one). While the temporary table exists the
-// table has not been replaced, so the memo in place may be the rebuilt one.
+// A record of an earlier version's replacement holds the table's name, its memo's name and
+// the backup memo's name, each ended by a zero byte (no file name holds one). While the
+// temporary table exists the table had not been replaced, so the memo in place may be the
+// rebuilt one.
 #include "repair/replacement.h"
 
 #include <vector>
@@ -18,17 +19,6 @@ using platform::host_child;
 
 std::string job_path(const std::string& company) {
   return host_child(company, std::string(kReplaceJob));
-}
-
-bool write_job(platform::FileSystem& fs, const TableFiles& files) {
-  std::string bytes;
-  for (const std::string* name : {&files.table, &files.memo, &files.backup_memo}) {
-    bytes += *name;
-    bytes += '\0';
-  }
-  auto file = fs.open(job_path(files.company), platform::OpenMode::create_new);
-  return file && (*file)->write_at(0, bytes.data(), bytes.size()) && (*file)->sync() &&
-         fs.sync_directory(files.company);
 }
 
 bool drop_job(platform::FileSystem& fs, const std::string& company) {
@@ -54,31 +44,9 @@ bool put_back_memo(platform::FileSystem& fs, const TableFiles& files) {
 
 bool replace_original(platform::FileSystem& fs, const TableFiles& files) {
   const std::string rebuilt_table = host_child(files.company, std::string(kRebuildTable));
-  if (!files.memo.empty()) {
-    const auto rebuilt_memo = find_ignoring_case(fs, files.company, kRebuildMemo);
-    if (!rebuilt_memo || !write_job(fs, files)) {
-      (void)fs.remove(job_path(files.company));
-      return false;
-    }
-    if (!fs.rename(host_child(files.company, *rebuilt_memo),
-                   host_child(files.company, files.memo))) {
-      (void)drop_job(fs, files.company);
-      return false;
-    }
-    // The memo's new name on disk before the table's: else a power cut could keep the
-    // rebuilt table beside the old memo, with no temporary table left to tell.
-    if (!fs.sync_directory(files.company)) {
-      if (put_back_memo(fs, files)) (void)drop_job(fs, files.company);
-      return false;
-    }
-  }
-  if (!fs.rename(rebuilt_table, host_child(files.company, files.table))) {
-    if (!files.memo.empty() && put_back_memo(fs, files)) (void)drop_job(fs, files.company);
-    return false;
-  }
-  // Both names now hold the rebuild; should the sync fail, a power cut can only bring back
-  // the original pair, which the record (still there) then repairs.
-  if (fs.sync_directory(files.company) && !files.memo.empty()) (void)drop_job(fs, files.company);
+  if (!fs.rename(rebuilt_table, host_child(files.company, files.table))) return false;
+  // Should the sync fail, a power cut can only bring back the original table, whole.
+  (void)fs.sync_directory(files.company);
   return true;
 }
 

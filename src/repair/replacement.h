@@ -1,7 +1,7 @@
-// The replacement of a damaged table by its rebuild: renames in the company directory,
-// the memo first, then the table. Between the two renames the original table would stand
-// beside the rebuilt memo, so a memo replacement is recorded first in kReplaceJob
-// (synced); a replacement cut short there is undone from the verified backup memo, now or
+// The replacement of a damaged table by its rebuild: one rename in the company directory.
+// The memo file is never replaced (the rebuilt table refers to its memos). Earlier
+// versions renamed a rebuilt memo first and recorded that in kReplaceJob; a replacement of
+// theirs cut short between the two renames is still undone from the verified backup memo
 // by the next scan (recover_replacement).
 #pragma once
 
@@ -18,14 +18,12 @@ struct TableFiles {
   std::string company;      // host directory of the table
   std::string backup;       // host directory of its backup copy
   std::string table;        // the table's file name (XARQ)
-  std::string memo;         // its memo's name on disk; "" when the rebuild has no memo
+  std::string memo;         // its memo's name on disk; "" when the table has no memo
   std::string backup_memo;  // the memo's name in the backup directory
 };
 
-// Preconditions: the complete rebuild lies in the company directory as kRebuildTable (and
-// kRebuildMemo when files.memo is set); the backup is complete. True when the rebuild is
-// in place. False leaves the original pair in place, or, when even putting back the memo
-// failed, the record that makes the next scan do it.
+// Preconditions: the complete rebuild lies in the company directory as kRebuildTable; the
+// backup is complete. True when the rebuild is in place; false leaves the original.
 bool replace_original(platform::FileSystem& fs, const TableFiles& files);
 
 // True while a record of a cut-short replacement lies in the company directory.

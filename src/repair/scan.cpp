@@ -29,6 +29,16 @@ void write_structure_report(platform::LineOutput& out, const ScanVars& vars) {
   out.write_line("");
 }
 
+void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
+                          const platform::SizeFit& fit) {
+  const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
+  out.write_line(std::string(texts::kTable) + XARQ);
+  out.write_line(std::string(texts::kDamagedHeader) + number(fit.count) +
+                 std::string(texts::kFileSize) + number(fit.size) +
+                 std::string(texts::kExpectedSize) + number(fit.expected));
+  out.write_line("");
+}
+
 // What an interrupted run left: a replacement to undo first, then its temporary files.
 void clean_up(platform::FileSystem& fs, const CompanyDirectories& directories) {
   const auto& [VDIR, company, backup] = directories;
@@ -59,7 +69,7 @@ std::vector<std::string> list_tables(platform::Context& context,
 
 }  // namespace
 
-void CHECASTRU(platform::Context& context, const std::string& VDIR) {
+void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSink* divergences) {
   platform::CallFrame frame(context.chain, "CHECASTRU");
   platform::LineOutput& out = context.console.out();
   ScanVars vars;
@@ -91,9 +101,12 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR) {
     vars.VNOVASTRU.clear();
     vars.VSTRUDUPL.clear();
     VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
-    if (goes_to_rebuild(
-            table_need(context.fs, directories, vars.XARQ, opened, vars.VSTRU, vars.VSTRUDUPL)) &&
-        CVARQUIVO(context, directories, vars.XARQ, vars.VNOVASTRU)) {
+    const TableNeed need = table_need(context.fs, directories, vars.XARQ, opened, vars.VSTRU,
+                                      vars.VSTRUDUPL, context.tables.size_fit());
+    if (need == TableNeed::refuse_damaged_header) {
+      write_damaged_header(out, vars.XARQ, context.tables.size_fit());
+    } else if (goes_to_rebuild(need) &&
+               CVARQUIVO(context, directories, vars.XARQ, vars.VNOVASTRU, divergences)) {
       ++vars.VCONVERT;
       write_structure_report(out, vars);
     }

@@ -13,6 +13,7 @@
 
 #include "platform/context.h"
 #include "platform/table/field_def.h"
+#include "repair/divergence.h"
 
 namespace campofix::repair {
 
@@ -26,6 +27,10 @@ struct ScanVars {
   platform::STRU VSTRUDUPL;       // every field whose name occurs more than once
 };
 
-void CHECASTRU(platform::Context& context, const std::string& VDIR);
+// A table with duplicated names whose header does not fit its file (SizeFit) is not
+// rebuilt: its "Arquivo:" line and a line saying what does not fit. Values a rebuild does
+// not keep exactly go to `divergences` (may be null).
+void CHECASTRU(platform::Context& context, const std::string& VDIR,
+               DivergenceSink* divergences = nullptr);
 
 }  // namespace campofix::repair

@@ -44,9 +44,10 @@ std::optional<std::string> linked_backup_directory(platform::FileSystem& fs,
 
 TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
                      const std::string& XARQ, bool opened, const platform::STRU& VSTRU,
-                     const platform::STRU& VSTRUDUPL) {
+                     const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit) {
   if (!opened) return TableNeed::pass_over;
   if (VSTRUDUPL.empty()) return TableNeed::nothing;
+  if (!fit.fits()) return TableNeed::refuse_damaged_header;
   if (linked_backup_directory(fs, directories)) return TableNeed::refuse_backup_link;
   const TableNeed by_backup = rebuild_need(fs, directories, XARQ, VSTRU);
   if (by_backup == TableNeed::refuse_backup_exists) return by_backup;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files/file_system.h"
+#include "platform/table/dbf_header.h"
 #include "platform/table/field_def.h"
 #include "repair/repair_paths.h"
 
@@ -21,19 +22,24 @@ enum class TableNeed {
   refuse_backup_exists,  // a backup copy of that name, of another state of the table
   refuse_backup_link,    // the backup directory is a link: the copies would land elsewhere
   refuse_name_taken,     // a name the conversion works under holds what is no plain file
+  // The header's record count and lengths do not fit the file's size: the engine would
+  // read another table than the file holds, so it is not rebuilt.
+  refuse_damaged_header,
 };
 
-// The tables a repair run hands to CVARQUIVO: those with duplicated names.
+// The tables a repair run hands to CVARQUIVO: those with duplicated names and a header that
+// fits their file.
 inline bool goes_to_rebuild(TableNeed need) {
-  return need != TableNeed::nothing && need != TableNeed::pass_over;
+  return need != TableNeed::nothing && need != TableNeed::pass_over &&
+         need != TableNeed::refuse_damaged_header;
 }
 
 // `opened`: the scan's open of XARQ succeeded; VSTRU its structure, VSTRUDUPL as
-// VALID_ESTRU left it. An existing backup copy is compared byte for byte with the table
-// (backup_state.h).
+// VALID_ESTRU left it; `fit` as the engine found the open table's header against its file.
+// An existing backup copy is compared byte for byte with the table (backup_state.h).
 TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
                      const std::string& XARQ, bool opened, const platform::STRU& VSTRU,
-                     const platform::STRU& VSTRUDUPL);
+                     const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit);
 
 // What the backup copy alone decides for a table with duplicated names (its structure
 // VSTRU): rebuild (no copy), rebuild_keeping_backup or refuse_backup_exists.

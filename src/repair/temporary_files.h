@@ -1,5 +1,5 @@
 // The names the rebuild works under, and their removal. The rebuilt table is made as
-// kRebuildTable in the company directory (the engine puts its memo beside it as
+// kRebuildTable in the company directory (earlier versions put a rebuilt memo beside it as
 // kRebuildMemo); copies are written as kBackupPart in their directory and renamed into
 // place. None matches *.DBF, so no scan lists them, and the base name is no
 // valid alias, so the rebuild memo can never be the memo of a table the scan repairs.

@@ -3,7 +3,8 @@
 make <company dir> <records>       writes GRANDE.DBF, a damaged table (NOME three times,
                                    CIDADE twice, the way real damage looks in the header)
 verify <rebuilt> <damaged>         python3-dbfread reads the rebuilt table whole and every
-                                   record is the merge of the damaged one's
+                                   record is the merge of the damaged one's, with its
+                                   deletion mark
 check <work> <original> <rebuilt>  after a kill: the table in place is the original byte for
                                    byte or the complete rebuild; the backup copy is absent
                                    (only while the original is in place) or whole. Prints
@@ -63,18 +64,21 @@ def verify(rebuilt, damaged):
     names = [f.name for f in table.fields]
     if names != ["CODIGO", "VALOR", "OBS", "NOME", "CIDADE"]:
         sys.exit("FAIL: rebuilt structure %r" % names)
-    if list(table.deleted):
-        sys.exit("FAIL: the rebuild keeps deleted records")
-    count = 0
-    for i, record in enumerate(table):
-        values = dict(record)
-        nome = "NOME %d" % i if i % 2 == 0 else "SEGUNDO %d" % i
-        cidade = "CIDADE %d" % i if i % 3 == 0 else "OUTRA %d" % i
-        if (values["CODIGO"], values["NOME"], values["CIDADE"]) != (i, nome, cidade[:30]):
-            sys.exit("FAIL: rebuilt record %d is %r" % (i, values))
-        count += 1
-    if count != len(dbfread.DBF(damaged)) + len(dbfread.DBF(damaged).deleted):
-        sys.exit("FAIL: the rebuild has %d records" % count)
+    # The records the damaged table had deleted (every 11th) stay deleted, in order.
+    total = len(dbfread.DBF(damaged)) + len(dbfread.DBF(damaged).deleted)
+    live = [i for i in range(total) if i % 11]
+    dead = [i for i in range(total) if i % 11 == 0]
+    for which, numbers, records in (("live", live, table.records), ("deleted", dead, table.deleted)):
+        count = 0
+        for i, record in zip(numbers, records):
+            values = dict(record)
+            nome = "NOME %d" % i if i % 2 == 0 else "SEGUNDO %d" % i
+            cidade = "CIDADE %d" % i if i % 3 == 0 else "OUTRA %d" % i
+            if (values["CODIGO"], values["NOME"], values["CIDADE"]) != (i, nome, cidade[:30]):
+                sys.exit("FAIL: rebuilt %s record %d is %r" % (which, i, values))
+            count += 1
+        if count != len(numbers) or len(list(records)) != len(numbers):
+            sys.exit("FAIL: the rebuild has %d %s records, not %d" % (count, which, len(numbers)))
 
 
 def size(path):

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A whole run in a real terminal (tmux, 80x25): the form typed, a run over companies 1 to 4
 # of the demo data (firma3 missing), the viewer showing the run log, Esc, status 0; then
-# the run log's bytes and the tables on disk checked with python3-dbfread.
+# the run log's bytes and the tables on disk checked with python3-dbfread, divergencias.csv
+# with Python's csv module, and the line printed about it once the terminal is restored.
 set -euo pipefail
 
 build=${CAMPOFIX_BUILD_DIR:?}
@@ -32,6 +33,8 @@ for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
 [[ -s "$tmp/status" ]] || fail "campofix did not end after Esc"
 [[ $(cat "$tmp/status") == 0 ]] || fail "exit status $(cat "$tmp/status"), not 0"
 [[ ! -e "$tmp/work/error.log" ]] || fail "an error.log was written"
+screen >"$tmp/screen_after_exit"
 
-/usr/bin/python3 "$source_dir/tests/e2e/run_check.py" "$tmp/work" "$tmp/original"
+/usr/bin/python3 "$source_dir/tests/e2e/run_check.py" "$tmp/work" "$tmp/original" \
+  "$tmp/screen_after_exit"
 echo "run_test: ok"

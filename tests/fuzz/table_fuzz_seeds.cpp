@@ -1,6 +1,6 @@
-// Writes the seed corpus of table_fuzz into the directory given: a few well-formed tables
-// (every field type, memos over several blocks, a C field over 255, deleted records) in
-// the fuzz target's input layout.
+// Writes the seed corpus of the fuzz targets into the directory given: a few well-formed
+// tables (every field type, memos over several blocks, a C field over 255, deleted records,
+// duplicated names of every type) in the targets' input layout.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -35,5 +35,20 @@ int main(int argc, char** argv) {
                                      .without_end_mark()
                                      .build());
   write_seed(dir + "/float", DbfBuilder().field("F", 'F', 20, 5).record({"-1.5"}).build());
+  write_seed(dir + "/duplicated",
+             DbfBuilder()
+                 .field("NOME", 'C', 4)
+                 .field("OBS", 'M', 10)
+                 .field("nome", 'C', 8)
+                 .field("VALOR", 'N', 6, 1)
+                 .field(" OBS", 'M', 10)
+                 .field("VALOR", 'N', 8, 3)
+                 .field("OBS", 'C', 5)
+                 .field("DATA", 'D', 8)
+                 .field("DATA", 'L', 1)
+                 .record({"", "", "abcdefgh", "0", "memo two", "1.125"})
+                 .record({"ab", "memo", "cd", "2.5", "", "3", "x", "", "T"}, true)
+                 .record({"", "", "", "", "", "123456.5", "", "20260102"})
+                 .build());
   return 0;
 }

@@ -4,8 +4,9 @@ python3-dbf writes three tables (one with two memo fields); their header name by
 then edited so that names collide the way real damage looks ("nome", " CIDADE",
 "NOME\\0junk"). campofix runs over the company in a real terminal (tmux). python3-dbfread
 then reads every rebuilt table: the structure (one field per name, duplicated names last),
-every record in order with every value merged from the first copy that is not empty, and
-the backup copies equal to the damaged files byte for byte.
+the live records and the deleted ones, each in order, with every value merged from the
+first copy that is not empty, the memo file as it was, and the backup copies equal to the
+damaged files byte for byte.
 """
 import datetime
 import os
@@ -57,28 +58,21 @@ def expected_table(path):
     first = {n: damaged.fields[names.index(n)] for n in order}
     structure = [(n, first[n].type, first[n].length, first[n].decimal_count) for n in order]
 
-    # Physical order, deleted records included, from the deletion flags of the file.
-    with open(path, "rb") as f:
-        data = f.read()
-    header_length = int.from_bytes(data[8:10], "little")
-    record_length = int.from_bytes(data[10:12], "little")
-    count = int.from_bytes(data[4:8], "little")
-    flags = [data[header_length + i * record_length] for i in range(count)]
-    live, deleted = iter(damaged.records), iter(damaged.deleted)
-    physical = [next(deleted) if flag == 0x2A else next(live) for flag in flags]
-
-    records = []
-    for record in physical:
-        values = [v for _, v in record]
-        row = []
-        for n in order:
-            copies = [values[i] for i, m in enumerate(names) if m == n]
-            chosen = next((c for c in copies if not is_empty(c)), copies[0])
-            if first[n].type == "C" and isinstance(chosen, str):
-                chosen = chosen[:first[n].length].rstrip(" ")
-            row.append(chosen)
-        records.append(row)
-    return structure, records
+    # The live records and the deleted ones, each in file order, merged.
+    def merged(records):
+        rows = []
+        for record in records:
+            values = [v for _, v in record]
+            row = []
+            for n in order:
+                copies = [values[i] for i, m in enumerate(names) if m == n]
+                chosen = next((c for c in copies if not is_empty(c)), copies[0])
+                if first[n].type == "C" and isinstance(chosen, str):
+                    chosen = chosen[:first[n].length].rstrip(" ")
+                row.append(chosen)
+            rows.append(row)
+        return rows
+    return structure, merged(damaged.records), merged(damaged.deleted)
 
 
 def run_campofix(work):
@@ -171,19 +165,22 @@ def main():
             log = f.read()
         if b"Arquivos convertidos          3" not in log:
             sys.exit("FAIL: run log:\n%r" % log)
-        for name, (structure, records) in expected.items():
+        for name, (structure, live, deleted) in expected.items():
             rebuilt = dbfread.DBF(os.path.join(company, name), recfactory=None, load=True)
             got = [(f.name, f.type, f.length, f.decimal_count) for f in rebuilt.fields]
             if got != structure:
                 sys.exit("FAIL: %s structure %r, expected %r" % (name, got, structure))
-            if rebuilt.deleted:
-                sys.exit("FAIL: %s keeps deleted records" % name)
-            rows = [[v for _, v in r] for r in rebuilt.records]
-            if rows != records:
-                for i, (a, b) in enumerate(zip(rows, records)):
-                    if a != b:
-                        sys.exit("FAIL: %s record %d is %r, expected %r" % (name, i, a, b))
-                sys.exit("FAIL: %s has %d records, expected %d" % (name, len(rows), len(records)))
+            # The records the application sees, and the ones it had deleted, stay the same.
+            for which, got_records, records in (("live", rebuilt.records, live),
+                                                ("deleted", rebuilt.deleted, deleted)):
+                rows = [[v for _, v in r] for r in got_records]
+                if rows != records:
+                    for i, (a, b) in enumerate(zip(rows, records)):
+                        if a != b:
+                            sys.exit("FAIL: %s %s record %d is %r, expected %r"
+                                     % (name, which, i, a, b))
+                    sys.exit("FAIL: %s has %d %s records, expected %d"
+                             % (name, len(rows), which, len(records)))
         for name in os.listdir(original):
             if name == "LIMPA.DBF":
                 continue
@@ -195,6 +192,10 @@ def main():
                 open(os.path.join(company, "LIMPA.DBF"), "rb") as b:
             if a.read() != b.read():
                 sys.exit("FAIL: the clean table was touched")
+        with open(os.path.join(original, "MEMOS.DBT"), "rb") as a, \
+                open(os.path.join(company, "MEMOS.DBT"), "rb") as b:
+            if a.read() != b.read():
+                sys.exit("FAIL: the memo file was rewritten")
         leftovers = [n for n in os.listdir(company) if n.startswith("~")]
         if leftovers:
             sys.exit("FAIL: temporary files left: %r" % leftovers)

@@ -48,6 +48,10 @@ class FaultyFile : public File {
     if (Status fault = plan_->next(); !fault) return fault;
     return inner_->sync();
   }
+  // A hint, not a mutation: not counted, never failed.
+  void start_writeback(std::uint64_t offset, std::uint64_t count) override {
+    inner_->start_writeback(offset, count);
+  }
 
  private:
   std::unique_ptr<File> inner_;

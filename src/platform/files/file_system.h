@@ -64,6 +64,9 @@ class File {
   virtual Result<std::uint64_t> size() = 0;
   virtual Status truncate(std::uint64_t size) = 0;
   virtual Status sync() = 0;  // data on disk before it returns
+  // A hint: the disk may start writing these bytes now, so that a later sync() waits less.
+  // Nothing is promised and nothing fails; by default it does nothing.
+  virtual void start_writeback(std::uint64_t /*offset*/, std::uint64_t /*count*/) {}
 };
 
 class FileSystem {

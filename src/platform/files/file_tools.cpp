@@ -77,6 +77,8 @@ Status copy_bytes(FileSystem& fs, const std::string& from, const std::string& to
     if (got.value() == 0) break;
     if (Status written = target.value()->write_at(offset, buffer.data(), got.value()); !written)
       return written;
+    // The disk writes the copy while the rest is read, not all of it at the sync.
+    target.value()->start_writeback(offset, got.value());
     offset += got.value();
   }
   return target.value()->sync();

@@ -80,6 +80,11 @@ class PosixFile : public File {
     return Status::ok();
   }
 
+  void start_writeback(std::uint64_t offset, std::uint64_t count) override {
+    (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(count),
+                            SYNC_FILE_RANGE_WRITE);
+  }
+
  private:
   int fd_;
   bool writable_;

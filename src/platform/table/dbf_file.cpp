@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 128 * 1024;
 constexpr char kEndOfFile = 0x1A;
+constexpr char kDeletedFlag = '*';
+constexpr char kValidFlag = ' ';
 
 std::string upper_ascii(std::string_view name) {
   std::string key(name);
@@ -47,7 +49,10 @@ std::string DbfFile::new_table(const STRU& structure, HeaderDate date) {
 }
 
 DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t size)
-    : file_(std::move(file)), layout_(std::move(layout)), size_(size) {
+    : file_(std::move(file)),
+      layout_(std::move(layout)),
+      size_fit_(platform::size_fit(layout_, size)),
+      size_(size) {
   const std::uint64_t present = (size_ - layout_.header_length) / layout_.record_length;
   count_ = disk_count_ = std::min<std::uint64_t>(layout_.count, present);
   const std::size_t per_buffer = std::max<std::size_t>(1, kBufferBytes / layout_.record_length);
@@ -127,6 +132,8 @@ Status DbfFile::write_appends() {
   if (appends_.empty()) return Status::ok();
   if (Status s = file_->write_at(offset_of(disk_count_), appends_.data(), appends_.size()); !s)
     return s;
+  // The disk writes the table while the next records are made, not all of it at the flush.
+  file_->start_writeback(offset_of(disk_count_), appends_.size());
   size_ = std::max(size_, offset_of(disk_count_) + appends_.size());
   disk_count_ = count_;
   appends_.clear();
@@ -182,7 +189,7 @@ Result<EncodeResult> DbfFile::write(int position, const Value& value) {
     if (value.kind() != Value::Kind::text) return EncodeResult::type_error;
     std::uint64_t block = 0;
     if (!value.as_text().empty()) {
-      if (memo_ == nullptr) return Status(Errc::invalid);
+      if (memo_ == nullptr || memo_borrowed_) return Status(Errc::invalid);
       Result<std::uint64_t> at = memo_->append(value.as_text());
       if (!at) return at.status();
       block = *at;
@@ -197,13 +204,48 @@ Result<EncodeResult> DbfFile::write(int position, const Value& value) {
   return result;
 }
 
+Result<bool> DbfFile::deleted() {
+  if (eof()) return false;
+  if (Status s = load_current(); !s) return s;
+  return record()[0] == kDeletedFlag;
+}
+
+Status DbfFile::set_deleted(bool deleted) {
+  if (eof()) return Status::ok();
+  if (Status s = load_current(); !s) return s;
+  record()[0] = deleted ? kDeletedFlag : kValidFlag;
+  mark_changed();
+  return Status::ok();
+}
+
+Status DbfFile::copy_memo_reference(int position, DbfFile& source, int from) {
+  const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
+  const FieldLayout& origin = source.layout_.fields[static_cast<std::size_t>(from - 1)];
+  if (field.type != 'M' || origin.type != 'M' || memo_ == nullptr || memo_ != source.memo_) {
+    return Status(Errc::invalid);
+  }
+  if (eof()) return Status::ok();
+  Status status;
+  const std::string_view stored = source.read_raw(from, status);
+  if (!status) return status;
+  if (stored.empty()) return Status::ok();  // the source is at its end: nothing to refer to
+  if (Status s = load_current(); !s) return s;
+  const std::size_t width = static_cast<std::size_t>(field.def.length);
+  // Another width cannot hold the same bytes; the block number they name is what counts.
+  const std::string pointer =
+      stored.size() == width ? std::string(stored) : memo_pointer(memo_block(stored), width);
+  std::memcpy(record() + field.offset, pointer.data(), width);
+  mark_changed();
+  return Status::ok();
+}
+
 Status DbfFile::flush(HeaderDate date) {
   if (Status s = leave_record(); !s) return s;
   if (Status s = write_appends(); !s) return s;
   if (!eof()) {
     if (Status s = load_window(current_); !s) return s;  // the current record may be written out
   }
-  if (memo_ != nullptr) {
+  if (memo_ != nullptr && !memo_borrowed_) {
     if (Status s = memo_->flush(); !s) return s;
   }
   if (!changed_) return Status::ok();
@@ -231,7 +273,7 @@ std::vector<std::unique_ptr<File>> DbfFile::release_files() {
 
 Status DbfFile::sync() {
   if (Status s = file_->sync(); !s) return s;
-  return memo_ != nullptr ? memo_->sync() : Status::ok();
+  return memo_ != nullptr && !memo_borrowed_ ? memo_->sync() : Status::ok();
 }
 
 }  // namespace campofix::platform

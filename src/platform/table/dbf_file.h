@@ -32,7 +32,16 @@ class DbfFile {
   DbfFile& operator=(const DbfFile&) = delete;
 
   bool needs_memo() const { return layout_.has_memo_fields(); }
-  void attach_memo(std::unique_ptr<MemoFile> memo) { memo_ = std::move(memo); }
+  void attach_memo(std::shared_ptr<MemoFile> memo) { memo_ = std::move(memo); }
+  // A memo file that another table owns: its memos are read and referred to, never
+  // appended to, so a memo value written here fails as an invalid argument.
+  void borrow_memo(std::shared_ptr<MemoFile> memo) {
+    memo_ = std::move(memo);
+    memo_borrowed_ = true;
+  }
+  const std::shared_ptr<MemoFile>& memo() const { return memo_; }
+  // What the header's count and lengths said against the file's size when it was opened.
+  const SizeFit& size_fit() const { return size_fit_; }
 
   const TableLayout& layout() const { return layout_; }
   int field_count() const { return static_cast<int>(layout_.fields.size()); }
@@ -72,6 +81,14 @@ class DbfFile {
     return Status::ok();
   }
 
+  // The deletion flag of the current record; false at end of file.
+  Result<bool> deleted();
+  Status set_deleted(bool deleted);
+  // Field `position` of the current record refers to the memo that field `from` of
+  // `source`'s current record refers to; the two tables share one memo file and both
+  // fields are M. The reference is kept as stored, readable or not.
+  Status copy_memo_reference(int position, DbfFile& source, int from);
+
   Status flush(HeaderDate date);
   Status sync();
   // The table's file, then its memo file's, still open (and locked when they were); call
@@ -96,8 +113,10 @@ class DbfFile {
   std::uint64_t offset_of(std::uint64_t record) const;
 
   std::unique_ptr<File> file_;
-  std::unique_ptr<MemoFile> memo_;
+  std::shared_ptr<MemoFile> memo_;
+  bool memo_borrowed_ = false;
   TableLayout layout_;
+  SizeFit size_fit_;
   std::unordered_map<std::string, int> positions_;
   std::uint64_t size_ = 0;
   std::uint64_t count_ = 0;       // records, the buffered appends included

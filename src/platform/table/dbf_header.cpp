@@ -77,6 +77,11 @@ Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_siz
   return layout;
 }
 
+SizeFit size_fit(const TableLayout& layout, std::uint64_t file_size) {
+  const std::uint64_t records = std::uint64_t{layout.count} * layout.record_length;
+  return {layout.count, file_size, layout.header_length + records + 1};
+}
+
 bool valid_structure(const STRU& structure) {
   if (structure.empty() || structure.size() > kMaxFields) return false;
   std::uint32_t sum = 1;

@@ -42,6 +42,16 @@ std::uint32_t header_length_of(std::string_view first_32_bytes);
 // Errc::corrupt when they are damaged or inconsistent.
 Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_size);
 
+// A header's record count and lengths against the file's size: they fit when the size is
+// header length + count x record length, with or without the one end-of-file byte.
+struct SizeFit {
+  std::uint64_t count = 0;     // as the header says
+  std::uint64_t size = 0;      // of the file
+  std::uint64_t expected = 0;  // header length + count x record length, end byte included
+  bool fits() const { return size == expected || size + 1 == expected; }
+};
+SizeFit size_fit(const TableLayout& layout, std::uint64_t file_size);
+
 // The layout of a new table; the structure must already be checked by valid_structure.
 TableLayout layout_for(const STRU& structure);
 bool valid_structure(const STRU& structure);

@@ -173,7 +173,30 @@ Status TableEngine::find_table(const std::vector<Place>& places, Found& found, s
   return failure;
 }
 
-bool TableEngine::open_table(const std::vector<Place>& places, std::string alias, Slot& into) {
+bool TableEngine::open_sharing_memo(std::string_view name, std::string_view alias,
+                                    std::string_view memo_owner, std::string_view shown_as) {
+  const Slot* owner = nullptr;
+  for (const auto& s : slots_) {
+    if (s && s->table && equal_ignoring_case(s->alias, memo_owner)) owner = s.get();
+  }
+  if (owner == nullptr || owner->table->memo() == nullptr) {
+    report(texts::kNoAliasCode, texts::kNoAlias, std::string(memo_owner));
+    return false;
+  }
+  const std::string file_name = with_table_extension(name);
+  std::vector<Place> places = has_directory(file_name)
+                                  ? std::vector<Place>{{ProgramPath::parse(file_name), file_name}}
+                                  : search_places(file_name);
+  if (!shown_as.empty()) {
+    for (Place& place : places) place.shown = shown_as;
+  }
+  set_current(lowest_free_slot());
+  if (current_ > kMaxSlots) return false;
+  return open_table(places, std::string(alias), slot(current_), owner);
+}
+
+bool TableEngine::open_table(const std::vector<Place>& places, std::string alias, Slot& into,
+                             const Slot* memo_owner) {
   for (;;) {
     Found found;
     std::string shown;
@@ -209,7 +232,9 @@ bool TableEngine::open_table(const std::vector<Place>& places, std::string alias
     }
     into.shown = shown;
     into.table = std::move(*table);
-    if (into.table->needs_memo() && !open_memo(found, into)) {
+    if (memo_owner != nullptr) {
+      into.table->borrow_memo(memo_owner->table->memo());
+    } else if (into.table->needs_memo() && !open_memo(found, into)) {
       into.table.reset();
       return false;
     }
@@ -227,7 +252,7 @@ bool TableEngine::open_memo(const Found& table, Slot& into) {
     if (host && fs_.kind(*host) == FileKind::file) {
       Result<std::unique_ptr<File>> file = fs_.open(*host, open_mode_);
       if (file) {
-        auto memo = std::make_unique<MemoFile>(std::move(*file));
+        auto memo = std::make_shared<MemoFile>(std::move(*file));
         failure = memo->load();
         if (failure) {
           into.table->attach_memo(std::move(memo));
@@ -244,7 +269,7 @@ bool TableEngine::open_memo(const Found& table, Slot& into) {
 }
 
 bool TableEngine::create(std::string_view name, const STRU& structure, Creation how,
-                         std::string_view shown_as) {
+                         bool with_memo_file, std::string_view shown_as) {
   const OpenMode mode = how == Creation::new_only ? OpenMode::create_new : OpenMode::create;
   const std::string given = join_program_path(default_directory_, with_table_extension(name));
   const std::string shown = shown_as.empty() ? given : std::string(shown_as);
@@ -254,7 +279,7 @@ bool TableEngine::create(std::string_view name, const STRU& structure, Creation 
   }
   const ProgramPath path = ProgramPath::parse(given);
   if (!create_file(shown, path, DbfFile::new_table(structure, clock_.today()), mode)) return false;
-  if (!layout_for(structure).has_memo_fields()) return true;
+  if (!with_memo_file || !layout_for(structure).has_memo_fields()) return true;
   const ProgramPath memo = path.parent().child(memo_name(path.last()));
   return create_file(memo_name(shown), memo, MemoFile::empty_file(), mode);
 }

@@ -54,15 +54,22 @@ class TableEngine {
   // `directory` is empty.
   bool open_in(std::string_view directory, std::string_view file_name, bool new_slot,
                std::string_view alias = {});
+  // As open in a new slot, but the table's memo file is the one of the table open under
+  // `memo_owner`: the two share it, so a memo reference copied between them means the
+  // same memo (copy_memo_reference). Memos are read through it, never appended.
+  // `shown_as` as for open.
+  bool open_sharing_memo(std::string_view name, std::string_view alias, std::string_view memo_owner,
+                         std::string_view shown_as = {});
   STRU structure() const;  // empty when the current slot holds no table
 
   // In the default directory, replacing a file of that name; with an M field also a new
   // empty memo file. The table is left closed, the current slot unchanged. `new_only`
   // makes both files new or fails: nothing in the way (a link above all) is written through.
   enum class Creation { replace, new_only };
+  // Without `with_memo_file` no memo file is made: the table is for open_sharing_memo.
   // `shown_as` as for open.
   bool create(std::string_view name, const STRU& structure, Creation how = Creation::replace,
-              std::string_view shown_as = {});
+              bool with_memo_file = true, std::string_view shown_as = {});
 
   // An alias (letter case ignored), a slot number ("0": the lowest free slot) or one of
   // the slot letters A to K. An unknown alias goes to the handler and changes nothing.
@@ -90,6 +97,17 @@ class TableEngine {
   // Stores `bytes` as they are; a bad position or a length other than the field's width
   // is an argument error. Nothing is written at end of file.
   void write_raw(int position, std::string_view bytes);
+
+  // The current record's deletion mark; false at end of file. Nothing is marked there.
+  bool deleted();
+  void set_deleted(bool deleted);
+  // Field `position` of the current record takes, as stored, the memo reference of field
+  // `from_position` of slot `from_slot`'s current record. Both fields are M and both
+  // tables share one memo file (open_sharing_memo); anything else is an argument error.
+  void copy_memo_reference(int position, int from_slot, int from_position);
+  // How the current table's header count and lengths fitted its file size when it was
+  // opened; a default SizeFit (which fits) when no table is open.
+  SizeFit size_fit() const;
 
   void go_top();
   void skip();
@@ -148,7 +166,8 @@ class TableEngine {
   struct Place;
   std::vector<Place> search_places(const std::string& file_name) const;
   bool open_places(const std::vector<Place>& places, std::string alias, bool new_slot);
-  bool open_table(const std::vector<Place>& places, std::string alias, Slot& into);
+  bool open_table(const std::vector<Place>& places, std::string alias, Slot& into,
+                  const Slot* memo_owner = nullptr);
   bool open_memo(const Found& table, Slot& into);
   Status find_table(const std::vector<Place>& places, Found& found, std::string& shown);
   bool create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes,

@@ -253,11 +253,11 @@ TEST_F(TableEngineTest, AlertsShowTheNameTheCallerGivesInsteadOfTheFilesName) {
   engine_.set_default_directory(".\\firma7");
   fs_.add_file("firma7/~tmp.dbf", "old");
   ASSERT_TRUE(fs_.set_read_only("firma7/~tmp.dbf"));
-  EXPECT_FALSE(engine_.create("~tmp.dbf", {{"A", "C", 1, 0}}, TableEngine::Creation::replace,
+  EXPECT_FALSE(engine_.create("~tmp.dbf", {{"A", "C", 1, 0}}, TableEngine::Creation::replace, true,
                               ".\\firma7\\CLIENTES.DBF"));
   EXPECT_FALSE(engine_.open("~gone.dbf", true, "ORIG", ".\\firma7\\CLIENTES.DBF"));
   ASSERT_TRUE(fs_.set_read_only("firma7/~tmp.dbf", false));
-  ASSERT_TRUE(engine_.create("~tmp.dbf", {{"A", "M", 10, 0}}, TableEngine::Creation::replace,
+  ASSERT_TRUE(engine_.create("~tmp.dbf", {{"A", "M", 10, 0}}, TableEngine::Creation::replace, true,
                              ".\\firma7\\CLIENTES.DBF"));
   ASSERT_TRUE(fs_.remove("firma7/~tmp.dbt"));
   EXPECT_FALSE(engine_.open("~tmp.dbf", true, "ORIG", ".\\firma7\\CLIENTES.DBF"));

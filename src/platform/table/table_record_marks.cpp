@@ -1,0 +1,68 @@
+// Per-record services beside the field values: deletion marks, memo references shared
+// between two tables, and how a table's header fitted its file.
+#include "platform/table/table_engine.h"
+#include "platform/table/table_slot.h"
+#include "platform/table/table_texts.h"
+
+namespace campofix::platform {
+namespace {
+
+namespace texts = table_texts;
+
+}  // namespace
+
+bool TableEngine::deleted() {
+  Slot* s = current_slot_state();
+  if (s == nullptr) return false;
+  for (;;) {
+    Result<bool> mark = s->table->deleted();
+    if (mark) return *mark;
+    if (!operator_chose_retry(texts::kReadErrorCode, texts::kReadError, s->shown,
+                              mark.status().os_error())) {
+      return false;
+    }
+  }
+}
+
+void TableEngine::set_deleted(bool deleted) {
+  Slot* s = current_slot_state();
+  if (s == nullptr) return;
+  for (;;) {
+    const Status status = s->table->set_deleted(deleted);
+    if (status || !operator_chose_retry(texts::kWriteErrorCode, texts::kWriteError, s->shown,
+                                        status.os_error())) {
+      return;
+    }
+  }
+}
+
+void TableEngine::copy_memo_reference(int position, int from_slot, int from_position) {
+  Slot* s = current_slot_state();
+  if (s == nullptr) return;
+  const bool known_slot = from_slot >= 1 && static_cast<std::size_t>(from_slot) <= slots_.size();
+  Slot* from = known_slot ? slots_[static_cast<std::size_t>(from_slot - 1)].get() : nullptr;
+  if (from == nullptr || !from->table || position < 1 || position > s->table->field_count() ||
+      from_position < 1 || from_position > from->table->field_count()) {
+    report(kArgumentError, texts::kArgumentError, s->shown);
+    return;
+  }
+  for (;;) {
+    const Status status = s->table->copy_memo_reference(position, *from->table, from_position);
+    if (status) return;
+    if (status.code() == Errc::invalid) {
+      report(kArgumentError, texts::kArgumentError, s->shown);
+      return;
+    }
+    if (!operator_chose_retry(texts::kWriteErrorCode, texts::kWriteError, s->shown,
+                              status.os_error())) {
+      return;
+    }
+  }
+}
+
+SizeFit TableEngine::size_fit() const {
+  const Slot* s = current_slot_state();
+  return s ? s->table->size_fit() : SizeFit{};
+}
+
+}  // namespace campofix::platform

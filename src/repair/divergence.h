@@ -1,0 +1,39 @@
+// A value the rebuilt table does not hold exactly, as the record loop finds it: handed to a
+// DivergenceSink at once and never kept, so nothing grows with the table. Texts are the
+// values as the engine reads them (code page 850 bytes), valid during the call only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace campofix::repair {
+
+enum class DivergenceReason {
+  conflict,  // another copy of the name held a different value that is not empty
+  cut,       // a text longer than the kept field
+  rounded,   // a number with more decimals than the kept field
+  width,     // a number too wide for the kept field
+  type,      // a value of another type than the kept field's
+};
+
+struct Divergence {
+  std::string_view table;    // the table's file name
+  std::uint64_t record = 0;  // 1-based, physical order
+  std::string_view field;
+  std::string_view kept;
+  std::string_view dropped;
+  int position = 0;  // of the copy the dropped value came from, in the original
+  DivergenceReason reason = DivergenceReason::conflict;
+};
+
+class DivergenceSink {
+ public:
+  virtual ~DivergenceSink() = default;
+  // The rows of one table come between begin_table() and the next begin_table(); after
+  // abandon_table() (the table was not replaced after all) they are taken back.
+  virtual void begin_table() = 0;
+  virtual void add(const Divergence& divergence) = 0;
+  virtual void abandon_table() = 0;
+};
+
+}  // namespace campofix::repair
