@@ -48,7 +48,7 @@ inline constexpr std::string_view kHelp =
     "da:\n"
     "  0  reparo terminado ou n\xC6o confirmado; --check: nenhuma tabela a reparar\n"
     "  1  Quit num alerta; --check: h\xA0 tabelas com nomes de campo repetidos\n"
-    "  2  uso incorreto, ou sem terminal utiliz\xA0vel\n"
+    "  2  uso incorreto, sem terminal utiliz\xA0vel, ou outra execu\x87\xC6o neste diret\xA2rio\n"
     "  3  falha interna\n"
     "\n"
     "Os \xA1ndices da aplica\x87\xC6o n\xC6o s\xC6o refeitos: refa\x87"

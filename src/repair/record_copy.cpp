@@ -168,14 +168,29 @@ class RecordCopy {
       c.chosen = 0;
       bool found = false;
       for (std::size_t k = 0; k < field.sources.size(); ++k) {
-        tables_.read_into(field.sources[k], c.values[k]);
         c.stored[k] = tables_.read_raw(field.sources[k]);
+        const std::size_t same = same_memo(field, c, k);
+        if (same < k) {
+          c.values[k] = c.values[same];
+        } else {
+          tables_.read_into(field.sources[k], c.values[k]);
+        }
         if (!found && !c.values[k].is_empty()) {
           c.chosen = k;
           found = true;
         }
       }
     }
+  }
+
+  // An earlier memo copy with the very same reference names the same memo, which need not
+  // be read again; k when there is none.
+  static std::size_t same_memo(const FieldPlan& field, const Copies& c, std::size_t k) {
+    if (field.types[k] != 'M' || c.stored[k].empty()) return k;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (field.types[j] == 'M' && c.stored[j] == c.stored[k]) return j;
+    }
+    return k;
   }
 
   void write_field(std::size_t i) {
