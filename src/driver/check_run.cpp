@@ -69,7 +69,7 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
     tables.set_default_directory(M_PAT);
     tables.set_search_path(M_PAT);
     const repair::CompanyFinding company =
-        repair::check_company(disk, tables, alerts, M_PAT + "\\");
+        repair::check_company(disk, tables, alerts, platform::join_program_path(M_PAT, ""));
     any = any || !company.directory.empty();
     report.company(std::string(texts::kCompanyPrefix) + std::to_string(number), company);
   }

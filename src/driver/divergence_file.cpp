@@ -12,7 +12,6 @@ namespace campofix::driver {
 namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
-constexpr int kWriteErrorCode = 1006;
 constexpr std::string_view kHeader =
     "empresa,arquivo,registro,campo,mantido,descartado,posicao,motivo\r\n";
 
@@ -94,7 +93,7 @@ void DivergenceFile::start_run() {
   for (;;) {
     const platform::Status removed = fs_.remove(*host);
     if (removed || fs_.kind(*host) == platform::FileKind::none) return;
-    if (!retry_after(platform::kCreateError, "Create error", removed)) {
+    if (!retry_after(platform::kCreateError, platform::kCreateErrorText, removed)) {
       given_up_ = true;
       return;
     }
@@ -116,7 +115,7 @@ bool DivergenceFile::open_file() {
     } else {
       failure = host.status();
     }
-    if (!retry_after(platform::kCreateError, "Create error", failure)) given_up_ = true;
+    if (!retry_after(platform::kCreateError, platform::kCreateErrorText, failure)) given_up_ = true;
   }
   return file_ != nullptr;
 }
@@ -148,7 +147,7 @@ void DivergenceFile::abandon_table() {
   for (;;) {
     const platform::Status cut = file_->truncate(table_start_);
     if (cut) break;
-    if (!retry_after(kWriteErrorCode, "Write error", cut)) {
+    if (!retry_after(platform::kWriteError, platform::kWriteErrorText, cut)) {
       file_.reset();
       given_up_ = true;
       return;
@@ -194,7 +193,7 @@ void DivergenceFile::write_out(bool quietly) {
       buffer_.clear();
       return;
     }
-    if (quietly || !retry_after(kWriteErrorCode, "Write error", written)) {
+    if (quietly || !retry_after(platform::kWriteError, platform::kWriteErrorText, written)) {
       file_.reset();
       given_up_ = true;
       buffer_.clear();

@@ -1,9 +1,18 @@
-// The texts the company loop shows and writes, code page 850 bytes.
+// The texts and colours the driver shows and writes: the start-up form's and the company
+// loop's, code page 850 bytes.
 #pragma once
 
 #include <string_view>
 
 namespace campofix::driver::texts {
+
+inline constexpr std::string_view kScreenColour = "W/B";  // the form's
+inline constexpr std::string_view kRunColour = "W/B";     // the screen during the run
+inline constexpr std::string_view kViewerColour = "b/w";  // the run log in the viewer
+inline constexpr std::string_view kTitle = "Fix de campos duplicados no DBF";
+inline constexpr std::string_view kFirstPrompt = "Empresa Inicial:";
+inline constexpr std::string_view kLastPrompt = "Empresa Final..:";
+inline constexpr std::string_view kConfirmPrompt = "Confirma:";
 
 inline constexpr std::string_view kFirma = "Firma:";
 inline constexpr std::string_view kCompanyPrefix = "firma";

@@ -3,16 +3,15 @@
 #include <string>
 
 #include "driver/company_loop.h"
+#include "driver/driver_texts.h"
 #include "driver/run_form.h"
 #include "driver/run_log.h"
 #include "platform/call_chain.h"
+#include "platform/files/program_path.h"
 #include "viewer/viewer.h"
 
 namespace campofix::driver {
 namespace {
-
-constexpr std::string_view kRunColour = "W/B";
-constexpr std::string_view kViewerColour = "b/w";
 
 // Line output goes to the run log only while this lives; it detaches before the log
 // closes, so nothing writes to a closed log.
@@ -36,7 +35,7 @@ class LogOnly {
 void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
   RunLog log(context.fs, context.errors, vars.VARQ);
   LogOnly only(context.console.out(), log);
-  context.console.set_colour(kRunColour);
+  context.console.set_colour(texts::kRunColour);
   context.console.clear();
   context.console.set_cursor(0, 0);
   run_companies(context, vars, divergences);
@@ -53,11 +52,11 @@ int MAIN(platform::Context& context, DivergenceFile* divergences) {
 }
 
 int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
-  vars.VARQ = vars.VDIR + std::string(kRunLogName);
+  vars.VARQ = platform::join_program_path(vars.VDIR, kRunLogName);
   if (divergences != nullptr) divergences->start_run();
   run_logged(context, vars, divergences);
   if (divergences != nullptr) divergences->flush();
-  context.console.set_colour(kViewerColour);
+  context.console.set_colour(texts::kViewerColour);
   viewer::READTEXT(context.console, context.fs, vars.VARQ);
   return 0;
 }

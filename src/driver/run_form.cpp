@@ -2,17 +2,13 @@
 
 #include <string_view>
 
+#include "driver/driver_texts.h"
 #include "platform/console/field_form.h"
 
 namespace campofix::driver {
 
 namespace {
 
-constexpr std::string_view kScreenColour = "W/B";
-constexpr std::string_view kTitle = "Fix de campos duplicados no DBF";
-constexpr std::string_view kFirstPrompt = "Empresa Inicial:";
-constexpr std::string_view kLastPrompt = "Empresa Final..:";
-constexpr std::string_view kConfirmPrompt = "Confirma:";
 constexpr std::string_view kNumberPicture = "999";
 constexpr std::string_view kConfirmPicture = "@!A";
 
@@ -20,19 +16,19 @@ constexpr std::string_view kConfirmPicture = "@!A";
 
 bool run_form(platform::Context& context, RunVars& vars) {
   platform::Console& console = context.console;
-  console.set_colour(kScreenColour);
+  console.set_colour(texts::kScreenColour);
   console.clear();
   console.set_cursor(0, 0);
   console.box_double(8, 8, 13, 60);
-  console.write_at(8, 10, kTitle);
+  console.write_at(8, 10, texts::kTitle);
 
   platform::FieldForm form(console);
-  console.write_at(10, 10, kFirstPrompt);
+  console.write_at(10, 10, texts::kFirstPrompt);
   form.add_number(10, 27, kNumberPicture, vars.VEMPINI);
-  console.write_at(11, 10, kLastPrompt);
+  console.write_at(11, 10, texts::kLastPrompt);
   form.add_number(11, 27, kNumberPicture, vars.VEMPFIM,
                   [&vars] { return vars.VEMPFIM >= vars.VEMPINI; });
-  console.write_at(12, 10, kConfirmPrompt);
+  console.write_at(12, 10, texts::kConfirmPrompt);
   form.add_text(12, 20, kConfirmPicture, vars.VCONF,
                 [&vars] { return vars.VCONF == "S" || vars.VCONF == "N"; });
 

@@ -54,7 +54,8 @@ RunLog::RunLog(platform::FileSystem& fs, platform::ErrorHandler& errors, std::st
       file_ = std::move(file.value());
       return;
     }
-    const auto error = file_error(platform::kCreateError, "Create error", name, file.status());
+    const auto error =
+        file_error(platform::kCreateError, platform::kCreateErrorText, name, file.status());
     if (errors.handle(error) == platform::Choice::use_default) return;
   }
 }
@@ -93,7 +94,7 @@ void RunLog::write(std::string_view bytes) {
 
 bool RunLog::retry_after(const platform::Status& failure) {
   Raised reporting(reporting_);
-  const auto error = file_error(platform::kWriteError, "Write error", name_, failure);
+  const auto error = file_error(platform::kWriteError, platform::kWriteErrorText, name_, failure);
   return errors_.handle(error) == platform::Choice::retry;
 }
 

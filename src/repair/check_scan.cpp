@@ -69,7 +69,8 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
   std::vector<std::string> VDBF;
   if (const platform::Status listed = list_company_tables(fs, directories, VDBF); !listed) {
     (void)alerts.take();
-    (void)tables.report_open_error(VDIR + std::string(kTablePattern), listed.os_error());
+    (void)tables.report_open_error(platform::join_program_path(VDIR, kTablePattern),
+                                   listed.os_error());
     company.alerts = alerts.take();
     return company;
   }

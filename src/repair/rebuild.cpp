@@ -4,7 +4,6 @@
 // rename. The memo file is never rewritten: the rebuilt table refers to its memos.
 #include "repair/rebuild.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "platform/call_chain.h"
@@ -25,11 +24,6 @@ namespace campofix::repair {
 namespace {
 
 using platform::host_child;
-
-bool has_memo_field(const platform::STRU& structure) {
-  return std::any_of(structure.begin(), structure.end(),
-                     [](const platform::FIELD_DEF& f) { return f.type == "M"; });
-}
 
 std::string text(std::string_view a, std::string_view b = {}, std::string_view c = {},
                  std::string_view d = {}, std::string_view e = {}) {
@@ -53,7 +47,9 @@ bool take_backup(platform::Context& context, const std::string& VDIR, const std:
                  const TableFiles& files) {
   platform::LineOutput& out = context.console.out();
   if (!files.memo.empty()) {
-    const bool present = find_ignoring_case(context.fs, files.company, files.memo).has_value();
+    const bool present = platform::find_ignoring_case(context.fs, files.company, files.memo,
+                                                      platform::Entries::plain_files)
+                             .has_value();
     if (!present || !copy_into(context.fs, host_child(files.company, files.memo), files.backup,
                                files.backup_memo)) {
       out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, files.memo)));
@@ -99,7 +95,7 @@ std::string_view build(platform::Context& context, int source, const std::string
   // With a memo field the rebuilt table refers to the original's memo file, which stays.
   bool built = tables.create(kRebuildTable, VNOVASTRU, platform::TableEngine::Creation::new_only,
                              false, shown) &&
-               (has_memo_field(VNOVASTRU)
+               (platform::has_memo_field(VNOVASTRU)
                     ? tables.open_sharing_memo(kRebuildTable, kRebuiltAlias, original, shown)
                     : tables.open(kRebuildTable, true, kRebuiltAlias, shown));
   const int rebuilt = tables.current_slot();
@@ -162,7 +158,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     return false;
   }
 
-  const bool memo = has_memo_field(VSTRU);
+  const bool memo = platform::has_memo_field(VSTRU);
   // The table (and its memo) stays open in the scan's slot from the scan's open until the
   // replacement is done or given up, so that no other program writes to it while its
   // records are copied from it; the caller closes it.
@@ -177,16 +173,22 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     const std::string memo_name = platform::memo_name(XARQ);
     // Two memo files that differ only in letter case: which one is this table's cannot be
     // told, so the table is left as it is rather than filled from another table's memos.
-    if (count_ignoring_case(context.fs, *company, memo_name) > 1) {
+    if (platform::names_ignoring_case(context.fs, *company, memo_name,
+                                      platform::Entries::plain_files)
+            .size() > 1) {
       out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
       return false;
     }
-    files.memo = find_ignoring_case(context.fs, *company, memo_name).value_or(memo_name);
-    files.backup_memo = find_ignoring_case(context.fs, *backup, files.memo).value_or(files.memo);
+    files.memo = platform::find_ignoring_case(context.fs, *company, memo_name,
+                                              platform::Entries::plain_files)
+                     .value_or(memo_name);
+    files.backup_memo = platform::find_ignoring_case(context.fs, *backup, files.memo,
+                                                     platform::Entries::plain_files)
+                            .value_or(files.memo);
   }
   if (const auto taken = taken_temporary_name(context.fs, files.company, files.backup)) {
-    const std::string shown =
-        taken->in_backup ? backup_copy_path(VDIR, taken->name) : VDIR + taken->name;
+    const std::string shown = taken->in_backup ? backup_copy_path(VDIR, taken->name)
+                                               : platform::join_program_path(VDIR, taken->name);
     out.write_line(text(texts::kTableLead, XARQ, ": ", shown,
                         text(texts::kNotPlainFile, texts::kNotConverted)));
     return false;

@@ -36,36 +36,4 @@ CompanyDirectories resolve_company(platform::FileSystem& fs, const std::string& 
   return {VDIR, company_host_path(fs, VDIR), backup_host_path(fs, VDIR)};
 }
 
-std::optional<std::string> find_ignoring_case(platform::FileSystem& fs,
-                                              const std::string& directory, std::string_view name) {
-  auto entries = fs.list(directory);
-  if (!entries) return std::nullopt;
-  const auto& all = entries.value();
-  for (const platform::DirEntry& entry : all) {
-    if (entry.kind == platform::FileKind::file && entry.name == name) return entry.name;
-  }
-  // Like the engine: of several letter-case variants, the byte-wise smallest.
-  std::optional<std::string> found;
-  for (const platform::DirEntry& entry : all) {
-    if (entry.kind == platform::FileKind::file && platform::equal_ignoring_case(entry.name, name) &&
-        (!found || entry.name < *found)) {
-      found = entry.name;
-    }
-  }
-  return found;
-}
-
-int count_ignoring_case(platform::FileSystem& fs, const std::string& directory,
-                        std::string_view name) {
-  auto entries = fs.list(directory);
-  if (!entries) return 0;
-  int count = 0;
-  for (const platform::DirEntry& entry : entries.value()) {
-    if (entry.kind == platform::FileKind::file && platform::equal_ignoring_case(entry.name, name)) {
-      ++count;
-    }
-  }
-  return count;
-}
-
 }  // namespace campofix::repair

@@ -37,12 +37,4 @@ struct CompanyDirectories {
 };
 CompanyDirectories resolve_company(platform::FileSystem& fs, const std::string& VDIR);
 
-// The name on disk of the plain file in `directory` equal to `name` (exactly, else
-// ignoring letter case, the byte-wise smallest of several variants).
-std::optional<std::string> find_ignoring_case(platform::FileSystem& fs,
-                                              const std::string& directory, std::string_view name);
-// How many plain files of `directory` equal `name` ignoring letter case.
-int count_ignoring_case(platform::FileSystem& fs, const std::string& directory,
-                        std::string_view name);
-
 }  // namespace campofix::repair

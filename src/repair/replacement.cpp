@@ -64,7 +64,9 @@ bool recover_replacement(platform::FileSystem& fs, const std::string& company,
   for (std::size_t end; (end = bytes->find('\0', start)) != std::string::npos; start = end + 1) {
     names.push_back(bytes->substr(start, end - start));
   }
-  const bool table_not_replaced = find_ignoring_case(fs, company, kRebuildTable).has_value();
+  const bool table_not_replaced =
+      platform::find_ignoring_case(fs, company, kRebuildTable, platform::Entries::plain_files)
+          .has_value();
   if (names.size() == 3 && table_not_replaced && plain_names(names)) {
     if (!put_back_memo(fs, {company, backup, names[0], names[1], names[2]})) return false;
   }

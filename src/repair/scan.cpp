@@ -1,6 +1,7 @@
 #include "repair/scan.h"
 
 #include "platform/call_chain.h"
+#include "platform/files/program_path.h"
 #include "repair/analysis.h"
 #include "repair/company_tables.h"
 #include "repair/rebuild.h"
@@ -56,8 +57,8 @@ std::vector<std::string> list_tables(platform::Context& context,
     std::vector<std::string> names;
     const platform::Status status = list_company_tables(context.fs, directories, names);
     if (status) return names;
-    if (context.tables.report_open_error(directories.VDIR + std::string(kTablePattern),
-                                         status.os_error())) {
+    if (context.tables.report_open_error(
+            platform::join_program_path(directories.VDIR, kTablePattern), status.os_error())) {
       continue;
     }
     context.console.out().write_line(std::string(texts::kDirectoryLead) + directories.VDIR +

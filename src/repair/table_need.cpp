@@ -15,7 +15,8 @@ std::optional<std::string> existing_backup_copy(platform::FileSystem& fs,
                                                 const std::string& XARQ) {
   const std::optional<std::string>& backup = directories.backup;
   if (!backup || fs.kind(*backup) != platform::FileKind::directory) return std::nullopt;
-  const std::optional<std::string> copy = find_ignoring_case(fs, *backup, XARQ);
+  const std::optional<std::string> copy =
+      platform::find_ignoring_case(fs, *backup, XARQ, platform::Entries::plain_files);
   if (!copy) return std::nullopt;
   return platform::host_child(*backup, *copy);
 }

@@ -8,12 +8,9 @@ namespace {
 
 // Every letter-case variant of the name goes.
 void remove_named(platform::FileSystem& fs, const std::string& directory, std::string_view name) {
-  auto entries = fs.list(directory);
-  if (!entries) return;
-  for (const platform::DirEntry& entry : entries.value()) {
-    if (entry.kind == platform::FileKind::file && platform::equal_ignoring_case(entry.name, name)) {
-      (void)fs.remove(platform::host_child(directory, entry.name));
-    }
+  for (const std::string& found :
+       platform::names_ignoring_case(fs, directory, name, platform::Entries::plain_files)) {
+    (void)fs.remove(platform::host_child(directory, found));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/alert/alert_texts.h"
 #include "platform/console/keys.h"
 #include "platform/files/file_tools.h"
 #include "platform/program_exit.h"
@@ -35,16 +36,6 @@ Frame place(const Console& console, int text_width, int height) {
   const int top = std::max(0, (console.last_row() + 1 - height) / 2);
   const int left = std::max(0, (console.last_column() + 1 - width) / 2);
   return {top, left, top + height - 1, left + width - 1};
-}
-
-void draw_frame(Console& console, const Frame& frame) {
-  const std::string inner(static_cast<std::size_t>(std::max(frame.right - frame.left - 1, 0)), ' ');
-  const std::string bar(inner.size(), '\xCD');
-  console.write_at(frame.top, frame.left, "\xC9" + bar + "\xBB", kAlertColour);
-  for (int r = frame.top + 1; r < frame.bottom; ++r) {
-    console.write_at(r, frame.left, "\xBA" + inner + "\xBA", kAlertColour);
-  }
-  console.write_at(frame.bottom, frame.left, "\xC8" + bar + "\xBC", kAlertColour);
 }
 
 std::string label_of(const Option& option) { return std::string(" ") + option.label + " "; }
@@ -84,9 +75,9 @@ DefaultErrorHandler::DefaultErrorHandler(Console& console, FileSystem& fs)
     : console_(console), fs_(fs) {}
 
 Choice DefaultErrorHandler::handle(const EngineError& error) {
-  std::vector<Option> options{{"Quit", true, Choice::use_default}};
-  if (error.can_retry) options.push_back({"Retry", false, Choice::retry});
-  if (error.can_default) options.push_back({"Default", false, Choice::use_default});
+  std::vector<Option> options{{alert_texts::kQuit, true, Choice::use_default}};
+  if (error.can_retry) options.push_back({alert_texts::kRetry, false, Choice::retry});
+  if (error.can_default) options.push_back({alert_texts::kDefault, false, Choice::use_default});
   constexpr int kGap = 2;
   int choices_width = -kGap;
   for (const Option& option : options)
@@ -101,7 +92,7 @@ Choice DefaultErrorHandler::handle(const EngineError& error) {
 
   SavedCells saved(console_, frame.top, frame.left, frame.bottom, frame.right);
   console_.set_cursor_shape(0);
-  draw_frame(console_, frame);
+  console_.filled_box_double(frame.top, frame.left, frame.bottom, frame.right, kAlertColour);
   console_.write_at(frame.top + 1, frame.left + 2,
                     message.substr(0, static_cast<std::size_t>(std::max(inside, 0))), kAlertColour);
   if (!os_line.empty()) console_.write_at(frame.top + 2, frame.left + 2, os_line, kAlertColour);
@@ -140,7 +131,7 @@ std::vector<std::string> DefaultErrorHandler::quit_lines(const EngineError& erro
   lines.emplace_back();
   const auto& frames = console_.chain().frames();
   for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
-    lines.push_back("Called from " + *frame);
+    lines.push_back(alert_texts::kCalledFrom + *frame);
   return lines;
 }
 

@@ -1,3 +1,10 @@
+// How the console draws and reads: every drawing call changes cells of the Screen only;
+// nothing reaches the terminal until a key is read (or refresh() is called), when the
+// whole screen and the cursor are presented at once and the terminal sends what changed.
+// Colours come from the colour setting ("W/B" letters, parsed once) unless a call names
+// its own. Every key read goes through read(), which takes a change of the terminal's size
+// and reads again, then through checked(), where Alt+C and Ctrl+Break end the program: the
+// line is written, presented, and ProgramExit{0} unwinds to main.cpp.
 #include "platform/console/console.h"
 
 #include <algorithm>
@@ -5,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/console/console_texts.h"
 #include "platform/console/keys.h"
 #include "platform/program_exit.h"
 
@@ -62,7 +70,11 @@ void Console::clear() {
 }
 
 void Console::clear_rect(int top, int left, int bottom, int right) {
-  const Cell blank{' ', colours_.standard()};
+  fill(top, left, bottom, right, colours_.standard());
+}
+
+void Console::fill(int top, int left, int bottom, int right, std::uint8_t colour) {
+  const Cell blank{' ', colour};
   for (int r = std::max(top, 0); r <= std::min(bottom, screen_.rows() - 1); ++r) {
     for (int c = std::max(left, 0); c <= std::min(right, screen_.columns() - 1); ++c)
       screen_.put(r, c, blank);
@@ -104,6 +116,11 @@ void Console::box_single(int top, int left, int bottom, int right) {
 
 void Console::box_double(int top, int left, int bottom, int right) {
   draw_box(screen_, top, left, bottom, right, kDoubleFrame, colours_.standard());
+}
+
+void Console::filled_box_double(int top, int left, int bottom, int right, std::uint8_t colour) {
+  fill(top + 1, left + 1, bottom - 1, right - 1, colour);
+  draw_box(screen_, top, left, bottom, right, kDoubleFrame, colour);
 }
 
 int Console::wait_key() { return read(-1); }
@@ -173,7 +190,7 @@ Console::ResizeHook::~ResizeHook() { console_.resize_hook_ = std::move(previous_
 
 int Console::checked(int key) {
   if (key != keys::kAltC && key != keys::kCtrlBreak) return key;
-  out_.write_line("Cancelled at: " + chain_.innermost());
+  out_.write_line(std::string(console_texts::kCancelledAt) + chain_.innermost());
   refresh();
   throw ProgramExit{0};
 }

@@ -53,6 +53,8 @@ class Console {
 
   void box_single(int top, int left, int bottom, int right);
   void box_double(int top, int left, int bottom, int right);
+  // A double frame filled with blanks, frame and blanks in `colour` (the alert's box).
+  void filled_box_double(int top, int left, int bottom, int right, std::uint8_t colour);
 
   int wait_key();                    // without limit
   int poll_key();                    // 0 when none
@@ -83,6 +85,7 @@ class Console {
   int read(int timeout_ms);
   int checked(int key);
   void take_terminal_size();
+  void fill(int top, int left, int bottom, int right, std::uint8_t colour);
 
   Terminal& terminal_;
   CallChain& chain_;

@@ -43,6 +43,18 @@ TEST_F(ConsoleTest, DoubleBoxFrameBytesInPairOne) {
   EXPECT_EQ(console_.screen().at(9, 9).colour, 0x07);  // the inside is not touched
 }
 
+TEST_F(ConsoleTest, FilledDoubleBoxBlanksTheInsideInItsColour) {
+  console_.write_at(9, 9, "xy");
+  console_.filled_box_double(8, 8, 10, 11, 0x4F);
+  EXPECT_EQ(row(8).substr(8, 4), "\xC9\xCD\xCD\xBB");
+  EXPECT_EQ(row(9).substr(7, 6), " \xBA  \xBA ");
+  EXPECT_EQ(row(10).substr(8, 4), "\xC8\xCD\xCD\xBC");
+  for (int r = 8; r <= 10; ++r) {
+    for (int c = 8; c <= 11; ++c) EXPECT_EQ(console_.screen().at(r, c).colour, 0x4F) << r << c;
+  }
+  EXPECT_EQ(console_.screen().at(9, 7).colour, 0x07);
+}
+
 TEST_F(ConsoleTest, LeftEqualToRightDrawsAVerticalLine) {
   console_.box_double(2, 5, 4, 5);
   for (int r = 2; r <= 4; ++r) EXPECT_EQ(console_.screen().at(r, 5).byte, 0xBA) << r;

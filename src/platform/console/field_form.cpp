@@ -1,7 +1,17 @@
+// How the form runs: each field is edited in a buffer exactly as wide as the field, built
+// from its variable (numbers right-aligned) when the cursor enters it. Keys are sorted
+// into moves (leave forward or back, go to the first field, end the form) and edits; an
+// edit changes only the buffer, so the variable keeps its value until the field is left.
+// Leaving stores the buffer into the variable and then asks the validation; a refusal
+// rebuilds the buffer from the stored variable and keeps the cursor in the field. Esc puts
+// back the value the field had on entry. Typing into the last position leaves the field as
+// Enter does. Insert mode belongs to the form, not the field, and is shown at row 0.
 #include "platform/console/field_form.h"
 
 #include <algorithm>
+#include <string>
 
+#include "platform/console/console_texts.h"
 #include "platform/console/keys.h"
 
 namespace campofix::platform {
@@ -210,7 +220,9 @@ void FieldForm::edit_key(const Field& field, Editing& edit, int key) {
 }
 
 void FieldForm::show_insert_mode() {
-  console_.write_at(kInsRow, kInsColumn, insert_ ? "Ins" : "   ");
+  const std::string_view mark = console_texts::kInserting;
+  console_.write_at(kInsRow, kInsColumn,
+                    insert_ ? std::string(mark) : std::string(mark.size(), ' '));
 }
 
 FormEnd FieldForm::run() {

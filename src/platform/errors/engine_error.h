@@ -20,9 +20,10 @@ struct EngineError {
   std::string os_line() const;  // "(DOS Error 13)", or "" when os_code is 0
 };
 
-// Sub-codes met on the road of a run.
+// Every sub-code a room reports, in one table.
 inline constexpr int kOpenError = 1001;
 inline constexpr int kMemoOpenError = 1002;
+inline constexpr int kNoAlias = 1003;
 inline constexpr int kCreateError = 1004;
 inline constexpr int kReadError = 1005;
 inline constexpr int kWriteError = 1006;
@@ -32,5 +33,10 @@ inline constexpr int kCorruption = 1012;
 inline constexpr int kDataType = 1020;
 inline constexpr int kDataWidth = 1021;
 inline constexpr int kArgumentError = 1099;
+
+// The descriptions more than one room reports: the table engine, the run log and the
+// divergence file.
+inline constexpr const char* kCreateErrorText = "Create error";
+inline constexpr const char* kWriteErrorText = "Write error";
 
 }  // namespace campofix::platform

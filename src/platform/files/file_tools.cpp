@@ -1,3 +1,10 @@
+// How the tools work: a listing keeps the plain, visible files whose names match the
+// wildcard (letter case ignored) and sorts them by their letters folded, then by their
+// bytes, so two listings of one directory always come in the same order. A verified copy
+// streams the source in 1 MiB chunks into the target, syncs the file and its directory,
+// then reads both back chunk by chunk and compares them; on any failure a target it made
+// is removed again, and a copy onto the source itself is refused before it could empty it.
+// The whole-file helpers are for small files only.
 #include "platform/files/file_tools.h"
 
 #include <algorithm>

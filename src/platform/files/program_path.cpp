@@ -1,3 +1,10 @@
+// How a program path reaches the disk: the text is split at "\" into components ("." and
+// empty parts dropped). Resolving walks them from the working directory: each component is
+// looked up in the directory reached so far, the exact spelling first and otherwise the
+// byte-wise smallest entry equal to it ignoring ASCII letter case (names_ignoring_case,
+// the same rule the repair finds its files by). From the first component that is not on
+// disk on, the rest is kept as given, so that a path to a file about to be created still
+// resolves. A component that could climb out of its directory is refused.
 #include "platform/files/program_path.h"
 
 #include <algorithm>
@@ -14,19 +21,12 @@ bool refused(const std::string& component) {
          component.find('\0') != std::string::npos;
 }
 
-// The name on disk for `wanted` inside `directory`: itself when it exists as spelled,
-// else the first (in byte order) entry equal to it ignoring case, else none.
-std::optional<std::string> find_entry(FileSystem& fs, const std::string& directory,
-                                      const std::string& wanted) {
-  if (fs.kind(host_child(directory, wanted)) != FileKind::none) return wanted;
-  auto entries = fs.list(directory);
-  if (!entries) return std::nullopt;
-  std::optional<std::string> found;
-  for (const DirEntry& entry : entries.value()) {
-    if (equal_ignoring_case(entry.name, wanted) && (!found || entry.name < *found))
-      found = entry.name;
-  }
-  return found;
+bool listed(const DirEntry& entry, Entries which) {
+  return which == Entries::any || entry.kind == FileKind::file;
+}
+
+bool exists(FileKind kind, Entries which) {
+  return which == Entries::any ? kind != FileKind::none : kind == FileKind::file;
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ Result<std::string> resolve_path(FileSystem& fs, const ProgramPath& path) {
   for (const std::string& component : path.components()) {
     if (refused(component)) return Status(Errc::invalid);
     std::optional<std::string> name;
-    if (on_disk) name = find_entry(fs, host, component);
+    if (on_disk) name = find_ignoring_case(fs, host, component, Entries::any);
     on_disk = name.has_value();
     host = host_child(host, name ? *name : component);
   }
@@ -78,6 +78,31 @@ std::string host_child(const std::string& directory, const std::string& name) {
   if (directory.empty() || directory == ".") return name;
   if (directory.back() == '/') return directory + name;
   return directory + "/" + name;
+}
+
+std::vector<std::string> names_ignoring_case(FileSystem& fs, const std::string& directory,
+                                             std::string_view name, Entries which) {
+  std::vector<std::string> names;
+  auto entries = fs.list(directory);
+  if (!entries) return names;
+  for (const DirEntry& entry : entries.value()) {
+    if (listed(entry, which) && equal_ignoring_case(entry.name, name)) {
+      names.push_back(entry.name);
+    }
+  }
+  std::sort(names.begin(), names.end(), [name](const std::string& a, const std::string& b) {
+    if ((a == name) != (b == name)) return a == name;
+    return a < b;
+  });
+  return names;
+}
+
+std::optional<std::string> find_ignoring_case(FileSystem& fs, const std::string& directory,
+                                              std::string_view name, Entries which) {
+  if (exists(fs.kind(host_child(directory, std::string(name))), which)) return std::string(name);
+  std::vector<std::string> names = names_ignoring_case(fs, directory, name, which);
+  if (names.empty()) return std::nullopt;
+  return std::move(names.front());
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {

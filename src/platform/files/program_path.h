@@ -2,6 +2,7 @@
 // on the host one component at a time, ignoring letter case (an exact match first).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,5 +45,21 @@ std::string host_child(const std::string& directory, const std::string& name);
 
 // Letter case ignored for ASCII letters only: names are code page 850 bytes.
 bool equal_ignoring_case(std::string_view a, std::string_view b);
+
+// Which entries a lookup ignoring letter case looks at.
+enum class Entries { any, plain_files };
+
+// The names of the entries of the host directory `directory` equal to `name` ignoring
+// letter case: the exact spelling first when it is among them, then the others in byte
+// order. The one rule by which a program path finds its names on disk, and by which the
+// repair finds a table's memo file, its backup copy and its own temporary files. A
+// directory that cannot be listed has none.
+std::vector<std::string> names_ignoring_case(FileSystem& fs, const std::string& directory,
+                                             std::string_view name, Entries which);
+
+// The first of names_ignoring_case; when the exact spelling is there it is taken without
+// listing the directory.
+std::optional<std::string> find_ignoring_case(FileSystem& fs, const std::string& directory,
+                                              std::string_view name, Entries which);
 
 }  // namespace campofix::platform

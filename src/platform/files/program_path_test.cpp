@@ -84,6 +84,36 @@ TEST(ResolvePathTest, RefusesComponentsThatLeaveTheirDirectory) {
   }
 }
 
+// The rule the engine resolves names by is the one the repair finds its files by.
+TEST(NamesIgnoringCaseTest, ExactSpellingFirstThenByteOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::vector<std::string> directories;
+    Entries which;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"AB", {"d/ab", "d/AB", "d/Ab", "d/x"}, {}, Entries::plain_files, {"AB", "Ab", "ab"}},
+      {"aB", {"d/ab", "d/AB", "d/Ab"}, {}, Entries::plain_files, {"AB", "Ab", "ab"}},
+      {"AB", {"d/ab"}, {"d/AB"}, Entries::plain_files, {"ab"}},
+      {"AB", {"d/ab"}, {"d/AB"}, Entries::any, {"AB", "ab"}},
+      {"AB", {}, {}, Entries::any, {}},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.add_directory("d");
+    for (const std::string& file : c.files) fs.add_file(file, "");
+    for (const std::string& directory : c.directories) fs.add_directory(directory);
+    SCOPED_TRACE(std::string(c.name) + (c.which == Entries::any ? " any" : " files"));
+    EXPECT_EQ(names_ignoring_case(fs, "d", c.name, c.which), c.expected);
+    const std::optional<std::string> first = find_ignoring_case(fs, "d", c.name, c.which);
+    EXPECT_EQ(first, c.expected.empty() ? std::nullopt : std::optional(c.expected.front()));
+  }
+  MemoryFileSystem empty;
+  EXPECT_TRUE(names_ignoring_case(empty, "missing", "AB", Entries::any).empty());
+}
+
 TEST(HostChildTest, JoinsWithOneSlash) {
   EXPECT_EQ(host_child(".", "a"), "a");
   EXPECT_EQ(host_child("d", "a"), "d/a");

@@ -3,6 +3,8 @@
 // never by looking for the 0x0D.
 #include "platform/table/dbf_header.h"
 
+#include <algorithm>
+
 namespace campofix::platform {
 namespace {
 
@@ -29,10 +31,8 @@ bool known_type(char t) {
 }  // namespace
 
 bool TableLayout::has_memo_fields() const {
-  for (const FieldLayout& f : fields) {
-    if (f.type == 'M') return true;
-  }
-  return false;
+  return std::any_of(fields.begin(), fields.end(),
+                     [](const FieldLayout& f) { return is_memo(f.def); });
 }
 
 STRU TableLayout::structure() const {

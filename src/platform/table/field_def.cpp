@@ -1,6 +1,14 @@
 #include "platform/table/field_def.h"
 
+#include <algorithm>
+
 namespace campofix::platform {
+
+bool is_memo(const FIELD_DEF& field) { return field.type == "M"; }
+
+bool has_memo_field(const STRU& structure) {
+  return std::any_of(structure.begin(), structure.end(), is_memo);
+}
 
 std::string field_name_from_header(const char* bytes, std::size_t count) {
   constexpr std::size_t kMaxName = 10;

@@ -18,6 +18,10 @@ struct FIELD_DEF {
 
 using STRU = std::vector<FIELD_DEF>;
 
+bool is_memo(const FIELD_DEF& field);  // type "M": its value lives in the memo file
+// A table with a memo field has a memo file beside it.
+bool has_memo_field(const STRU& structure);
+
 // The name rule for header name bytes (11 bytes or fewer): up to the first zero byte, at
 // most 10 characters, leading blanks, tabs, CR and LF skipped, trailing blanks dropped,
 // a-z upper-cased.

@@ -180,7 +180,7 @@ bool TableEngine::open_sharing_memo(std::string_view name, std::string_view alia
     if (s && s->table && equal_ignoring_case(s->alias, memo_owner)) owner = s.get();
   }
   if (owner == nullptr || owner->table->memo() == nullptr) {
-    report(texts::kNoAliasCode, texts::kNoAlias, std::string(memo_owner));
+    report(kNoAlias, texts::kNoAlias, std::string(memo_owner));
     return false;
   }
   const std::string file_name = with_table_extension(name);
@@ -279,7 +279,7 @@ bool TableEngine::create(std::string_view name, const STRU& structure, Creation 
   }
   const ProgramPath path = ProgramPath::parse(given);
   if (!create_file(shown, path, DbfFile::new_table(structure, clock_.today()), mode)) return false;
-  if (!with_memo_file || !layout_for(structure).has_memo_fields()) return true;
+  if (!with_memo_file || !has_memo_field(structure)) return true;
   const ProgramPath memo = path.parent().child(memo_name(path.last()));
   return create_file(memo_name(shown), memo, MemoFile::empty_file(), mode);
 }
@@ -296,7 +296,7 @@ bool TableEngine::create_file(const std::string& shown, const ProgramPath& path,
       status = file ? (*file)->write_at(0, bytes.data(), bytes.size()) : file.status();
     }
     if (status) return true;
-    if (!operator_chose_retry(kCreateError, texts::kCreateError, shown, status.os_error()))
+    if (!operator_chose_retry(kCreateError, kCreateErrorText, shown, status.os_error()))
       return false;
   }
 }
@@ -319,7 +319,7 @@ bool TableEngine::select(std::string_view alias_or_slot_number) {
     }
   }
   if (number < 1 || number > kMaxSlots) {
-    report(texts::kNoAliasCode, texts::kNoAlias, std::string(alias_or_slot_number));
+    report(kNoAlias, texts::kNoAlias, std::string(alias_or_slot_number));
     return false;
   }
   set_current(number);
@@ -328,7 +328,7 @@ bool TableEngine::select(std::string_view alias_or_slot_number) {
 
 bool TableEngine::select_slot(int number) {
   if (number < 1 || number > kMaxSlots) {
-    report(texts::kNoAliasCode, texts::kNoAlias, std::to_string(number));
+    report(kNoAlias, texts::kNoAlias, std::to_string(number));
     return false;
   }
   set_current(number);
