@@ -4,7 +4,8 @@
 //           copies of NOME disagree, which divergencias.csv then tells), PRODUTOS with a
 //           duplicated memo field, a clean FORNEC and a damaged table stored under a
 //           lower-case name;
-//   firma2  a damaged PEDIDOS whose backup copy already sits in ok/;
+//   firma2  a damaged PEDIDOS whose backup copy in ok/ is an older one (fewer orders), so the
+//           run refuses to convert it;
 //   (no firma3)
 //   firma4  several damaged tables: three and four copies of a name, differing types.
 // The damage is in the header bytes, as real damage looks: names that differ in letter
@@ -136,14 +137,15 @@ DbfImage vendas() {
   return table.build();
 }
 
-DbfImage pedidos() {
+// The first `orders` orders; fewer make the copy an earlier state of the table took.
+DbfImage pedidos(int orders) {
   DbfBuilder table;
   table.field("NUMERO", 'N', 8)
       .field("CLIENTE", 'N', 6)
       .field("DATA", 'D', 8)
       .field("data", 'D', 8);
   Picker pick;
-  for (int i = 1; i <= 30; ++i) {
+  for (int i = 1; i <= orders; ++i) {
     const std::string when = date(pick);
     table.record({std::to_string(i), std::to_string(1 + pick.next() % 300),
                   pick.one_in(2) ? "" : when, when});
@@ -232,13 +234,12 @@ bool make_demo(const fs::path& root) {
       return false;
     }
   }
-  const DbfImage damaged_pedidos = pedidos();
   return write_table(root / "firma1", "CLIENTES", ".DBF", clientes(300)) &&
          write_table(root / "firma1", "PRODUTOS", ".DBF", produtos()) &&
          write_table(root / "firma1", "FORNEC", ".DBF", fornec()) &&
          write_table(root / "firma1", "vendas", ".dbf", vendas()) &&
-         write_table(root / "firma2", "PEDIDOS", ".DBF", damaged_pedidos) &&
-         write_table(root / "firma2/ok", "PEDIDOS", ".DBF", damaged_pedidos) &&
+         write_table(root / "firma2", "PEDIDOS", ".DBF", pedidos(30)) &&
+         write_table(root / "firma2/ok", "PEDIDOS", ".DBF", pedidos(24)) &&
          write_table(root / "firma4", "ESTOQUE", ".DBF", estoque()) &&
          write_table(root / "firma4", "HISTORIC", ".DBF", historic()) &&
          write_table(root / "firma4", "CONTAS", ".DBF", contas());

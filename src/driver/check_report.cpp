@@ -81,6 +81,11 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
       ++rebuild_;
       said = std::string(texts::kWouldRebuild) + duplicates(finding);
       break;
+    case repair::TableNeed::rebuild_keeping_backup:
+      ++rebuild_;
+      said = std::string(texts::kWouldRebuildKeeping) + shown_path(finding.backup_copy) +
+             duplicates(finding);
+      break;
     case repair::TableNeed::refuse_damaged_header:
       ++refused_;
       said = std::string(texts::kWouldRefuseDamaged) + std::to_string(finding.size_fit.count) +

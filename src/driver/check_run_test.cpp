@@ -68,6 +68,21 @@ TEST_F(CheckRunTest, ReportsEveryCompanyPresentTheTablesToRepairAndTheCounts) {
   EXPECT_EQ(err_.str(), "");
 }
 
+// A backup copy that is the table in place is what an interrupted conversion leaves: the
+// repair goes on from it, and the check says so.
+TEST_F(CheckRunTest, ABackupCopyThatIsTheTableInPlaceIsSaidToBeKept) {
+  disk_.add_file("firma2/PEDIDOS.DBF", damaged());
+  disk_.add_file("firma2/ok/PEDIDOS.DBF", damaged());
+  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
+  EXPECT_EQ(out_.str(),
+            "firma2: 1 tabela\n"
+            "firma2/PEDIDOS.DBF: seria reconstru\u00edda, mantendo a c\u00f3pia id\u00eantica que"
+            " j\u00e1 existe: firma2/ok/PEDIDOS.DBF; NOME: campos 2 C(40), 4 C(30), 7 C(40);"
+            " CIDADE: campos 3 C(20), 6 C(25)\n"
+            "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (1 a reconstruir,"
+            " 0 recusadas), 0 ignoradas\n");
+}
+
 TEST_F(CheckRunTest, ARangeGivesEachMissingNumberItsLine) {
   disk_.add_file("firma2/LIMPA.DBF", clean());
   disk_.add_file("firma4/OUTRA.DBF", clean());

@@ -16,6 +16,9 @@ inline constexpr std::string_view kWouldRebuild =
     "seria reconstru\xA1"
     "da";
 inline constexpr std::string_view kWouldRefuse = "seria recusada, c\xA2pia j\xA0 existe: ";
+inline constexpr std::string_view kWouldRebuildKeeping =
+    "seria reconstru\xA1"
+    "da, mantendo a c\xA2pia id\x88ntica que j\xA0 existe: ";
 inline constexpr std::string_view kWouldRefuseLink =
     "seria recusada, o diret\xA2rio de c\xA2pias \x82 um link: ";
 inline constexpr std::string_view kWouldRefuseTaken =

@@ -39,6 +39,7 @@ void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* diver
   context.console.clear();
   context.console.set_cursor(0, 0);
   run_companies(context, vars, divergences);
+  log.close();
 }
 
 }  // namespace

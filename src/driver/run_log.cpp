@@ -1,6 +1,5 @@
 #include "driver/run_log.h"
 
-#include <string>
 #include <utility>
 
 #include "platform/errors/engine_error.h"
@@ -20,11 +19,12 @@ platform::Result<std::unique_ptr<platform::File>> create(platform::FileSystem& f
   return platform::create_log_file(fs, host.value());
 }
 
-platform::EngineError create_error(std::string_view name, const platform::Status& status) {
+platform::EngineError file_error(int sub_code, const char* description, std::string_view name,
+                                 const platform::Status& status) {
   platform::EngineError error;
   error.subsystem = "FILE";
-  error.sub_code = platform::kCreateError;
-  error.description = platform::kCreateErrorText;
+  error.sub_code = sub_code;
+  error.description = description;
   error.target = std::string(name);
   error.os_code = status.os_error();
   error.can_retry = true;
@@ -32,36 +32,78 @@ platform::EngineError create_error(std::string_view name, const platform::Status
   return error;
 }
 
+// Clears a flag on every way out of the handler, its ProgramExit included.
+class Raised {
+ public:
+  explicit Raised(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Raised() { flag_ = false; }
+  Raised(const Raised&) = delete;
+  Raised& operator=(const Raised&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 }  // namespace
 
-RunLog::RunLog(platform::FileSystem& fs, platform::ErrorHandler& errors, std::string_view name) {
+RunLog::RunLog(platform::FileSystem& fs, platform::ErrorHandler& errors, std::string_view name)
+    : errors_(errors), name_(name) {
   for (;;) {
     auto file = create(fs, name);
     if (file) {
       file_ = std::move(file.value());
       return;
     }
-    if (errors.handle(create_error(name, file.status())) == platform::Choice::use_default) return;
+    const auto error =
+        file_error(platform::kCreateError, platform::kCreateErrorText, name, file.status());
+    if (errors.handle(error) == platform::Choice::use_default) return;
   }
 }
 
-RunLog::~RunLog() { close(); }
+RunLog::~RunLog() { end_quietly(); }
 
 void RunLog::new_line() { write(kLineStart); }
 
 void RunLog::append(std::string_view text) { write(text); }
 
 void RunLog::close() {
-  if (!file_) return;
+  if (!file_ || reporting_) return;
   write(kEndMark);
+  if (!file_) return;  // given up, and ended as far as the disk allowed
+  for (platform::Status synced = file_->sync(); !synced && retry_after(synced);
+       synced = file_->sync()) {
+  }
   file_.reset();
 }
 
-// A failed write is not retried: the run's tables matter more than its report, and the
-// next line is written where this one should have gone.
 void RunLog::write(std::string_view bytes) {
-  if (!file_ || bytes.empty()) return;
-  if (file_->write_at(end_, bytes.data(), bytes.size())) end_ += bytes.size();
+  if (!file_ || reporting_ || bytes.empty()) return;
+  for (;;) {
+    const platform::Status written = file_->write_at(end_, bytes.data(), bytes.size());
+    if (written) {
+      end_ += bytes.size();
+      return;
+    }
+    failed_ = true;
+    if (!retry_after(written)) {
+      end_quietly();
+      return;
+    }
+  }
+}
+
+bool RunLog::retry_after(const platform::Status& failure) {
+  Raised reporting(reporting_);
+  const auto error = file_error(platform::kWriteError, platform::kWriteErrorText, name_, failure);
+  return errors_.handle(error) == platform::Choice::retry;
+}
+
+// Nothing here may reach the handler: it runs after Default and while a ProgramExit unwinds.
+void RunLog::end_quietly() {
+  if (!file_) return;
+  if (failed_) (void)file_->truncate(end_);
+  if (file_->write_at(end_, kEndMark.data(), kEndMark.size())) (void)file_->sync();
+  file_.reset();
 }
 
 }  // namespace campofix::driver

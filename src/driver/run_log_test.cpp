@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/files/faulty_file_system.h"
 #include "platform/files/memory_file_system.h"
@@ -125,6 +128,195 @@ TEST(RunLogTest, QuitAfterACreateErrorEndsTheProgram) {
   errors.answer(Answer::quit);
   EXPECT_THROW(RunLog(memory, errors, kRunLogName), platform::ProgramExit);
   EXPECT_EQ(memory.kind("converte.txt"), platform::FileKind::directory);
+}
+
+}  // namespace
+}  // namespace campofix::driver
+
+namespace campofix::driver {
+namespace {
+
+// Lines written one by one; the first mutating call is the log's creation, then each line
+// is two writes (its CR LF, then its text).
+void write_lines(RunLog& log, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    log.new_line();
+    log.append(line);
+  }
+}
+
+struct WriteFailureCase {
+  const char* what;
+  std::uint64_t failing_call;
+  platform::FaultyFileSystem::Repeat repeat;
+  std::vector<Answer> answers;
+  std::size_t alerts;
+  const char* in_file;
+};
+
+class RunLogWriteFailureTest : public ::testing::TestWithParam<WriteFailureCase> {};
+
+TEST_P(RunLogWriteFailureTest, GoesToTheHandlerOnceAndNeverDropsOrMergesALineSilently) {
+  const WriteFailureCase& c = GetParam();
+  platform::MemoryFileSystem memory;
+  platform::FaultyFileSystem fs(memory);
+  fs.fail_at(c.failing_call, c.repeat, platform::Status(platform::Errc::no_space, 28));
+  test_support::ScriptedErrors errors;
+  for (Answer answer : c.answers) errors.answer(answer);
+  {
+    RunLog log(fs, errors, kRunLogName);
+    write_lines(log, {"um", "dois", "tres", "quatro"});
+    log.close();
+  }
+  ASSERT_EQ(errors.seen().size(), c.alerts);
+  const platform::EngineError& error = errors.seen()[0];
+  EXPECT_EQ(error.message(), "Error FILE/1006  Write error: converte.txt");
+  EXPECT_EQ(error.os_code, 28);
+  EXPECT_TRUE(error.can_retry);
+  EXPECT_TRUE(error.can_default);
+  EXPECT_EQ(contents(memory, "converte.txt"), c.in_file);
+}
+
+using Repeat = platform::FaultyFileSystem::Repeat;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunLogWriteFailureTest,
+    ::testing::Values(
+        WriteFailureCase{"RetryWritesTheLineWhereItBelongs",
+                         5,
+                         Repeat::once,
+                         {Answer::retry},
+                         1,
+                         "\r\num\r\ndois\r\ntres\r\nquatro\x1A"},
+        WriteFailureCase{"DefaultKeepsTheLinesBeforeAndDropsTheRest",
+                         5,
+                         Repeat::once,
+                         {Answer::use_default},
+                         1,
+                         "\r\num\r\n\x1A"},
+        WriteFailureCase{
+            "AFullDiskIsOneAlert", 4, Repeat::from_then_on, {Answer::use_default}, 1, "\r\num"},
+        WriteFailureCase{"EveryRetryThatFailsAgainIsAsked",
+                         4,
+                         Repeat::from_then_on,
+                         {Answer::retry, Answer::retry, Answer::use_default},
+                         3,
+                         "\r\num"},
+        WriteFailureCase{"TheEndMark",
+                         10,
+                         Repeat::once,
+                         {Answer::retry},
+                         1,
+                         "\r\num\r\ndois\r\ntres\r\nquatro\x1A"},
+        WriteFailureCase{"TheFlushToDiskAtTheEnd",
+                         11,
+                         Repeat::once,
+                         {Answer::retry},
+                         1,
+                         "\r\num\r\ndois\r\ntres\r\nquatro\x1A"}),
+    [](const auto& c) { return std::string(c.param.what); });
+
+TEST(RunLogTest, QuitOnAWriteErrorEndsTheProgramWithTheLinesWrittenSoFar) {
+  platform::MemoryFileSystem memory;
+  platform::FaultyFileSystem fs(memory);
+  fs.fail_at(4, Repeat::once);
+  test_support::ScriptedErrors errors;
+  errors.answer(Answer::quit);
+  try {
+    RunLog log(fs, errors, kRunLogName);
+    write_lines(log, {"um", "dois"});
+    ADD_FAILURE() << "no ProgramExit";
+  } catch (const platform::ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+  EXPECT_EQ(errors.seen().size(), 1u);
+  EXPECT_EQ(contents(memory, "converte.txt"), "\r\num\x1A");
+}
+
+// Lines the handler writes while it handles a failure of the log (those of Quit) cannot be
+// reported through it again.
+class WritingErrors final : public platform::ErrorHandler {
+ public:
+  explicit WritingErrors(RunLog*& log) : log_(log) {}
+  platform::Choice handle(const platform::EngineError&) override {
+    ++seen;
+    log_->new_line();
+    log_->append("Called from MAIN");
+    return platform::Choice::use_default;
+  }
+  int seen = 0;
+
+ private:
+  RunLog*& log_;
+};
+
+TEST(RunLogTest, LinesTheHandlerWritesWhileTheLogFailsAreNotReportedAgain) {
+  platform::MemoryFileSystem memory;
+  platform::FaultyFileSystem fs(memory);
+  fs.fail_at(2, Repeat::from_then_on);
+  RunLog* current = nullptr;
+  WritingErrors errors(current);
+  RunLog log(fs, errors, kRunLogName);
+  current = &log;
+  write_lines(log, {"um", "dois"});
+  EXPECT_EQ(errors.seen, 1);
+}
+
+// Writes half of what it is given, then fails, once: what a disk that fills up during a
+// write does. Everything else goes through to the disk it wraps.
+class HalfWriteFileSystem final : public platform::FaultyFileSystem {
+ public:
+  explicit HalfWriteFileSystem(platform::MemoryFileSystem& inner) : FaultyFileSystem(inner) {}
+  int half_writes_left = 0;
+
+  platform::Result<std::unique_ptr<platform::File>> open(const std::string& path,
+                                                         platform::OpenMode mode) override {
+    auto file = FaultyFileSystem::open(path, mode);
+    if (!file) return file.status();
+    return std::unique_ptr<platform::File>(std::make_unique<Half>(std::move(*file), *this));
+  }
+
+ private:
+  class Half final : public platform::File {
+   public:
+    Half(std::unique_ptr<platform::File> inner, HalfWriteFileSystem& owner)
+        : inner_(std::move(inner)), owner_(owner) {}
+    platform::Result<std::size_t> read_at(std::uint64_t at, void* b, std::size_t n) override {
+      return inner_->read_at(at, b, n);
+    }
+    platform::Status write_at(std::uint64_t at, const void* data, std::size_t n) override {
+      if (owner_.half_writes_left == 0 || n < 2) return inner_->write_at(at, data, n);
+      --owner_.half_writes_left;
+      (void)inner_->write_at(at, data, n / 2);
+      return platform::Status(platform::Errc::no_space, 28);
+    }
+    platform::Result<std::uint64_t> size() override { return inner_->size(); }
+    platform::Status truncate(std::uint64_t n) override { return inner_->truncate(n); }
+    platform::Status sync() override { return inner_->sync(); }
+
+   private:
+    std::unique_ptr<platform::File> inner_;
+    HalfWriteFileSystem& owner_;
+  };
+};
+
+TEST(RunLogTest, AHalfWrittenLineIsNeitherMergedWithTheNextNorLeftBehind) {
+  for (const Answer answer : {Answer::retry, Answer::use_default}) {
+    platform::MemoryFileSystem memory;
+    HalfWriteFileSystem fs(memory);
+    test_support::ScriptedErrors errors;
+    errors.answer(answer);
+    {
+      RunLog log(fs, errors, kRunLogName);
+      write_lines(log, {"um"});
+      fs.half_writes_left = 1;
+      write_lines(log, {"Arquivo convertido", "x"});
+      log.close();
+    }
+    EXPECT_EQ(errors.seen().size(), 1u);
+    EXPECT_EQ(contents(memory, "converte.txt"),
+              answer == Answer::retry ? "\r\num\r\nArquivo convertido\r\nx\x1A" : "\r\num\x1A");
+  }
 }
 
 }  // namespace

@@ -87,12 +87,15 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     platform::STRU VNOVASTRU;
     platform::STRU VSTRUDUPL;
     VALID_ESTRU(VSTRU, VNOVASTRU, VSTRUDUPL);
-    table.need = table_need(fs, directories, XARQ, opened, VSTRUDUPL, tables.size_fit());
+    table.need = table_need(fs, directories, XARQ, opened, VSTRU, VSTRUDUPL, tables.size_fit());
     table.size_fit = tables.size_fit();
     tables.close_all();
     if (table.need == TableNeed::nothing && table.alerts.empty()) continue;
     table.duplicates = duplicates_of(VSTRU);
-    if (table.need == TableNeed::refuse_backup_exists) {
+    const bool rebuilt =
+        table.need == TableNeed::rebuild || table.need == TableNeed::rebuild_keeping_backup;
+    if (table.need == TableNeed::refuse_backup_exists ||
+        table.need == TableNeed::rebuild_keeping_backup) {
       table.backup_copy = existing_backup_copy(fs, directories, XARQ).value_or("");
     }
     if (table.need == TableNeed::refuse_backup_link) {
@@ -102,7 +105,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
       const auto taken = taken_temporary_name(fs, *directory, directories.backup.value_or(""));
       table.taken = taken ? taken->host : "";
     }
-    if (table.need == TableNeed::rebuild) table.companions = companions_of(fs, *directory, XARQ);
+    if (rebuilt) table.companions = companions_of(fs, *directory, XARQ);
     company.findings.push_back(std::move(table));
   }
   return company;

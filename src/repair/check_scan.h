@@ -33,7 +33,7 @@ struct TableFinding {
   TableNeed need = TableNeed::nothing;
   std::vector<std::string> alerts;  // the texts of the alerts a repair run would show
   std::vector<DuplicatedName> duplicates;
-  std::string backup_copy;     // host path of the copy that refuses the table
+  std::string backup_copy;     // host path of the copy that refuses the table, or is kept
   std::string taken;           // host path of what refuses it: the linked ok, or a taken name
   platform::SizeFit size_fit;  // the header against the file, as opened
   std::vector<std::string> companions;  // rebuild: other files of its base name (indexes)

@@ -71,7 +71,7 @@ TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
   const std::string& log = t.log.bytes();
   const bool rebuilt = log.find(" Arquivo convertido") != std::string::npos;
   const bool refused = log.find("Arquivo de copia ja existe") != std::string::npos;
-  EXPECT_EQ(rebuilt, c.need == TableNeed::rebuild);
+  EXPECT_EQ(rebuilt, c.need == TableNeed::rebuild || c.need == TableNeed::rebuild_keeping_backup);
   EXPECT_EQ(refused, c.need == TableNeed::refuse_backup_exists);
   const bool blocked = log.find(" Arquivo T.DBF: .\\firma7\\") != std::string::npos;
   EXPECT_EQ(blocked,
@@ -95,6 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
                            [](auto& d) {
                              d.add_file("firma7/T.DBF", damaged_table());
                              d.add_file("firma7/OK/t.dbf", "an older copy");
+                           },
+                           TableNeed::refuse_backup_exists,
+                           {}},
+                      Case{"backup that is the table itself",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_file("firma7/OK/t.dbf", damaged_table());
+                           },
+                           TableNeed::rebuild_keeping_backup,
+                           {}},
+                      Case{"memo of the backup differs",
+                           [](auto& d) {
+                             DbfBuilder b;
+                             b.field("OBS", 'M', 10).field("obs", 'M', 10).record({"a", "b"});
+                             const test_support::DbfImage image = b.build();
+                             d.add_file("firma7/T.DBF", image.dbf);
+                             d.add_file("firma7/T.DBT", image.dbt);
+                             d.add_file("firma7/ok/T.DBF", image.dbf);
+                             d.add_file("firma7/ok/T.DBT", image.dbt + "older");
                            },
                            TableNeed::refuse_backup_exists,
                            {}},

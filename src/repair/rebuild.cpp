@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/call_chain.h"
+#include "platform/files/errno_status.h"
 #include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
@@ -63,35 +64,57 @@ bool take_backup(platform::Context& context, const std::string& VDIR, const std:
   return true;
 }
 
-// Steps 8 to 12 under the temporary name, from the original still open in slot `source`;
-// false when the engine gave up (its handler has told why). The rebuilt table is closed
-// afterwards; the original stays open, so nobody else can change it before it is replaced.
-bool build(platform::Context& context, int source, const std::string& XARQ,
-           const platform::STRU& VNOVASTRU, DivergenceSink* divergences) {
+// Why a rebuild was given up, as the run log says it.
+std::string_view why(const platform::TableEngine::Job& job) {
+  if (!job.given_up()) return texts::kWhyInputOutput;
+  switch (platform::status_from_errno(job.failure().os_code).code()) {
+    case platform::Errc::no_space:
+      return texts::kWhyNoSpace;
+    case platform::Errc::access:
+      return texts::kWhyAccess;
+    case platform::Errc::not_found:
+      return texts::kWhyNotFound;
+    default:
+      return texts::kWhyInputOutput;
+  }
+}
+
+// Steps 8 to 12 under the temporary name, the records read from the table itself (slot
+// `source`), as one job of the engine: the first failure the operator gives up ends the
+// rebuild, with one alert. Alerts name the table (`shown`), not the temporary file. The
+// rebuilt table is closed afterwards, an unfinished one without writing out its buffers,
+// and `source` is current again. Empty when the rebuild is complete, else why it is not.
+std::string_view build(platform::Context& context, int source, const std::string& XARQ,
+                       const std::string& shown, const platform::STRU& VNOVASTRU,
+                       DivergenceSink* divergences) {
   platform::TableEngine& tables = context.tables;
-  const int given_up_before = tables.given_up();
+  platform::TableEngine::Job job(tables);
   (void)tables.select_slot(source);
   const std::string original = tables.alias();
   const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
   // With a memo field the rebuilt table refers to the original's memo file, which stays.
-  bool built =
-      tables.create(kRebuildTable, VNOVASTRU, platform::TableEngine::Creation::new_only, false) &&
-      (platform::has_memo_field(VNOVASTRU)
-           ? tables.open_sharing_memo(kRebuildTable, kRebuiltAlias, original)
-           : tables.open(kRebuildTable, true, kRebuiltAlias));
+  bool built = tables.create(kRebuildTable, VNOVASTRU, platform::TableEngine::Creation::new_only,
+                             false, shown) &&
+               (platform::has_memo_field(VNOVASTRU)
+                    ? tables.open_sharing_memo(kRebuildTable, kRebuiltAlias, original, shown)
+                    : tables.open(kRebuildTable, true, kRebuiltAlias, shown));
   const int rebuilt = tables.current_slot();
   if (built) {
     if (divergences != nullptr) divergences->begin_table();
     copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences);
-    built = tables.select_slot(rebuilt) && tables.flush();
+    built = !job.given_up() && tables.select_slot(rebuilt) && tables.flush();
   }
-  (void)tables.select_slot(rebuilt);
-  tables.close();
-  (void)tables.select_slot(source);
   // A read or write given up on the way means records or values may be missing.
-  built = built && tables.given_up() == given_up_before;
+  built = built && !job.given_up();
+  (void)tables.select_slot(rebuilt);
+  if (built) {
+    tables.close();
+  } else {
+    tables.close_unsaved();
+  }
+  (void)tables.select_slot(source);
   if (!built && divergences != nullptr) divergences->abandon_table();
-  return built;
+  return built ? std::string_view() : why(job);
 }
 
 }  // namespace
@@ -124,14 +147,18 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     backup = backup_host_path(context.fs, VDIR);
   }
 
-  if (existing_backup_copy(context.fs, directories, XARQ)) {
+  // A backup copy that is the table in place was left by a conversion cut short: it is
+  // kept, and the conversion goes on from it. Any other copy refuses the table.
+  const platform::STRU VSTRU = context.tables.structure();
+  const TableNeed need = rebuild_need(context.fs, directories, XARQ, VSTRU);
+  if (need == TableNeed::refuse_backup_exists) {
     out.write_line("");
     out.write_line(text(texts::kBackupExists, XNOVARQ, texts::kNotConverted));
     out.write_line("");
     return false;
   }
 
-  const bool memo = platform::has_memo_field(context.tables.structure());
+  const bool memo = platform::has_memo_field(VSTRU);
   // The table (and its memo) stays open in the scan's slot from the scan's open until the
   // replacement is done or given up, so that no other program writes to it while its
   // records are copied from it; the caller closes it.
@@ -167,11 +194,20 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     return false;
   }
   remove_plain_temporaries(context.fs, files.company, files.backup);
-  if (!take_backup(context, VDIR, XARQ, files)) return false;
+  if (need != TableNeed::rebuild_keeping_backup && !take_backup(context, VDIR, XARQ, files)) {
+    return false;
+  }
 
   TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
-  if (!build(context, source, XARQ, VNOVASTRU, divergences)) return false;
+  if (const std::string_view failed =
+          build(context, source, XARQ, VDIR + XARQ, VNOVASTRU, divergences);
+      !failed.empty()) {
+    out.write_line(text(texts::kTableLead, XARQ, texts::kNotConvertedBecause, failed,
+                        texts::kNotConvertedEnd));
+    out.write_line(texts::kOneBlank);
+    return false;
+  }
   const bool owners_kept = keep_owners(context.fs, files);
   if (!replace_original(context.fs, files)) {
     if (divergences != nullptr) divergences->abandon_table();

@@ -9,7 +9,10 @@
 // it is, so the table in place and its memo file never disagree. A failure, a Quit, a crash
 // or a kill leaves in place the original table or the complete rebuilt one, and a backup
 // copy that is either whole or absent. Temporary files are removed on every way out, and by
-// the next scan when the process died.
+// the next scan when the process died. A backup copy already there that is the table in
+// place (see backup_state.h) is kept and the table converted; any other refuses the table.
+// A rebuild that meets a failure the operator gives up is given up as a whole, after that
+// one alert, with a run-log line that says why.
 #pragma once
 
 #include <string>

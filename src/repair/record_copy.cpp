@@ -140,8 +140,9 @@ class RecordCopy {
 
   void run() {
     (void)tables_.select_slot(slots_.source);
+    const int given_up_before = tables_.given_up();
     tables_.go_top();
-    while (!tables_.eof()) {
+    while (!tables_.eof() && tables_.given_up() == given_up_before) {
       ++record_;
       read_source();
       (void)tables_.select_slot(slots_.rebuilt);

@@ -29,9 +29,11 @@ struct CopySlots {
 };
 
 // Preconditions: both slots hold open tables as described. Leaves the source slot current,
-// at end of file. A merged value of another type than its field's reaches the error
-// handler through the engine's write; after Default the field keeps the first copy's value.
-// `table` names the table in the rows; `divergences` may be null (no rows wanted).
+// at end of file, or at the record after which a failure was given up (the engine's
+// given_up() grew): the refill is then incomplete and goes no further. A merged value of another
+// type than its field's reaches the error handler through the engine's write; after Default the
+// field keeps the first copy's value. `table` names the table in the rows; `divergences` may be
+// null (no rows wanted).
 void copy_records(platform::TableEngine& tables, CopySlots slots, const platform::STRU& VNOVASTRU,
                   const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences);
 

@@ -26,6 +26,13 @@ inline constexpr std::string_view kNotConverted = " convers\xC6o n\xC6o executad
 inline constexpr std::string_view kCopyFailed = "erro na copia do arquivo ";         // + path
 inline constexpr std::string_view kEraseFailed = "Erro na exclus\xC6o do arquivo ";  // + name
 inline constexpr std::string_view kTableConverted = " Arquivo convertido";
+// A rebuild given up: kTableLead + name + kNotConvertedBecause + why + kNotConvertedEnd.
+inline constexpr std::string_view kNotConvertedBecause = " n\xC6o convertido (";
+inline constexpr std::string_view kNotConvertedEnd = ")";
+inline constexpr std::string_view kWhyNoSpace = "sem espa\x87o em disco";
+inline constexpr std::string_view kWhyAccess = "acesso negado";
+inline constexpr std::string_view kWhyNotFound = "arquivo n\xC6o encontrado";
+inline constexpr std::string_view kWhyInputOutput = "erro de leitura ou grava\x87\xC6o";
 
 // A table not converted because of what stands in its directories, and a table converted
 // whose owner, group or mode could not be kept:

@@ -102,8 +102,8 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
     vars.VNOVASTRU.clear();
     vars.VSTRUDUPL.clear();
     VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
-    const TableNeed need = table_need(context.fs, directories, vars.XARQ, opened, vars.VSTRUDUPL,
-                                      context.tables.size_fit());
+    const TableNeed need = table_need(context.fs, directories, vars.XARQ, opened, vars.VSTRU,
+                                      vars.VSTRUDUPL, context.tables.size_fit());
     if (need == TableNeed::refuse_damaged_header) {
       write_damaged_header(out, vars.XARQ, context.tables.size_fit());
     } else if (goes_to_rebuild(need) &&

@@ -1,6 +1,10 @@
 #include "repair/table_need.h"
 
+#include <algorithm>
+
 #include "platform/files/program_path.h"
+#include "platform/table/table_names.h"
+#include "repair/backup_state.h"
 #include "repair/repair_paths.h"
 #include "repair/temporary_files.h"
 
@@ -17,6 +21,19 @@ std::optional<std::string> existing_backup_copy(platform::FileSystem& fs,
   return platform::host_child(*backup, *copy);
 }
 
+TableNeed rebuild_need(platform::FileSystem& fs, const CompanyDirectories& directories,
+                       const std::string& XARQ, const platform::STRU& VSTRU) {
+  if (!existing_backup_copy(fs, directories, XARQ)) return TableNeed::rebuild;
+  const bool memo = std::any_of(VSTRU.begin(), VSTRU.end(),
+                                [](const platform::FIELD_DEF& f) { return f.type == "M"; });
+  if (directories.company &&
+      backup_copy(fs, *directories.company, *directories.backup, XARQ,
+                  memo ? platform::memo_name(XARQ) : "") == BackupCopy::same_as_table) {
+    return TableNeed::rebuild_keeping_backup;
+  }
+  return TableNeed::refuse_backup_exists;
+}
+
 std::optional<std::string> linked_backup_directory(platform::FileSystem& fs,
                                                    const CompanyDirectories& directories) {
   const std::optional<std::string>& backup = directories.backup;
@@ -27,18 +44,19 @@ std::optional<std::string> linked_backup_directory(platform::FileSystem& fs,
 }
 
 TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
-                     const std::string& XARQ, bool opened, const platform::STRU& VSTRUDUPL,
-                     const platform::SizeFit& fit) {
+                     const std::string& XARQ, bool opened, const platform::STRU& VSTRU,
+                     const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit) {
   if (!opened) return TableNeed::pass_over;
   if (VSTRUDUPL.empty()) return TableNeed::nothing;
   if (!fit.fits()) return TableNeed::refuse_damaged_header;
   if (linked_backup_directory(fs, directories)) return TableNeed::refuse_backup_link;
-  if (existing_backup_copy(fs, directories, XARQ)) return TableNeed::refuse_backup_exists;
+  const TableNeed by_backup = rebuild_need(fs, directories, XARQ, VSTRU);
+  if (by_backup == TableNeed::refuse_backup_exists) return by_backup;
   if (directories.company && directories.backup &&
       taken_temporary_name(fs, *directories.company, *directories.backup)) {
     return TableNeed::refuse_name_taken;
   }
-  return TableNeed::rebuild;
+  return by_backup;
 }
 
 }  // namespace campofix::repair

@@ -13,10 +13,13 @@
 namespace campofix::repair {
 
 enum class TableNeed {
-  nothing,               // no field name occurs twice
-  pass_over,             // the open failed: in use elsewhere, or given up after its alert
-  rebuild,               // backup, rebuild and replacement
-  refuse_backup_exists,  // a backup copy of that name is already in the backup directory
+  nothing,    // no field name occurs twice
+  pass_over,  // the open failed: in use elsewhere, or given up after its alert
+  rebuild,    // backup, rebuild and replacement
+  // The backup copy already there is the table in place (and its memo the memo in place):
+  // a conversion was cut short before the replacement. Rebuild and replace, keeping it.
+  rebuild_keeping_backup,
+  refuse_backup_exists,  // a backup copy of that name, of another state of the table
   refuse_backup_link,    // the backup directory is a link: the copies would land elsewhere
   refuse_name_taken,     // a name the conversion works under holds what is no plain file
   // The header's record count and lengths do not fit the file's size: the engine would
@@ -31,17 +34,23 @@ inline bool goes_to_rebuild(TableNeed need) {
          need != TableNeed::refuse_damaged_header;
 }
 
-// `opened`: the scan's open of XARQ succeeded; VSTRUDUPL as VALID_ESTRU left it; `fit` as
-// the engine found the open table's header against its file.
+// `opened`: the scan's open of XARQ succeeded; VSTRU its structure, VSTRUDUPL as
+// VALID_ESTRU left it; `fit` as the engine found the open table's header against its file.
+// An existing backup copy is compared byte for byte with the table (backup_state.h).
 TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
-                     const std::string& XARQ, bool opened, const platform::STRU& VSTRUDUPL,
-                     const platform::SizeFit& fit);
+                     const std::string& XARQ, bool opened, const platform::STRU& VSTRU,
+                     const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit);
+
+// What the backup copy alone decides for a table with duplicated names (its structure
+// VSTRU): rebuild (no copy), rebuild_keeping_backup or refuse_backup_exists.
+TableNeed rebuild_need(platform::FileSystem& fs, const CompanyDirectories& directories,
+                       const std::string& XARQ, const platform::STRU& VSTRU);
 
 // Host path of the backup directory when it is a link (checked before it would be made).
 std::optional<std::string> linked_backup_directory(platform::FileSystem& fs,
                                                    const CompanyDirectories& directories);
 
-// Host path of the backup copy that refuses XARQ, when one exists.
+// Host path of the backup copy of XARQ, when one exists.
 std::optional<std::string> existing_backup_copy(platform::FileSystem& fs,
                                                 const CompanyDirectories& directories,
                                                 const std::string& XARQ);

@@ -7,9 +7,15 @@ verify <rebuilt> <damaged>         python3-dbfread reads the rebuilt table whole
                                    deletion mark
 check <work> <original> <rebuilt>  after a kill: the table in place is the original byte for
                                    byte or the complete rebuild; the backup copy is absent
-                                   (only while the original is in place) or whole
+                                   (only while the original is in place) or whole. Prints
+                                   original, original+backup or rebuilt, and +leftovers when
+                                   temporary files are there
+second <work> <original> <rebuilt> after the run that follows a kill: the rebuild is in place,
+                                   the backup whole, no temporary file left, nothing refused.
+                                   Prints converted, or passed when the rebuild was in place
 """
 import os
+import subprocess
 import sys
 
 import dbfread
@@ -75,41 +81,79 @@ def verify(rebuilt, damaged):
             sys.exit("FAIL: the rebuild has %d %s records, not %d" % (count, which, len(numbers)))
 
 
-def read(path):
+def size(path):
     try:
-        with open(path, "rb") as f:
-            return f.read()
+        return os.path.getsize(path)
     except FileNotFoundError:
         return None
 
 
-def same_table(a, b):
-    """Equal apart from the date of last update."""
-    return a is not None and b is not None and a[:1] + a[4:] == b[:1] + b[4:]
+def same_bytes(a, b, skip_date=False):
+    """Equal byte for byte (cmp reads them at disk speed); with skip_date, apart from the date
+    of last update (bytes 1 to 3)."""
+    if size(a) is None or size(a) != size(b):
+        return False
+    if skip_date:
+        with open(a, "rb") as fa, open(b, "rb") as fb:
+            if fa.read(1) != fb.read(1):
+                return False
+        return subprocess.call(["cmp", "-s", "-i", "4", a, b]) == 0
+    return subprocess.call(["cmp", "-s", a, b]) == 0
+
+
+def leftovers(company):
+    found = []
+    for directory in (company, os.path.join(company, "ok")):
+        if os.path.isdir(directory):
+            found += [n for n in os.listdir(directory) if n.startswith("~campofix-")]
+    return found
 
 
 def check(work, original, rebuilt):
     company = os.path.join(work, "firma1")
-    in_place = read(os.path.join(company, "GRANDE.DBF"))
-    backup = read(os.path.join(company, "ok", "GRANDE.DBF"))
-    source = read(os.path.join(original, "firma1", "GRANDE.DBF"))
-    if same_table(in_place, read(rebuilt)):
-        if backup != source:
+    in_place = os.path.join(company, "GRANDE.DBF")
+    backup = os.path.join(company, "ok", "GRANDE.DBF")
+    source = os.path.join(original, "firma1", "GRANDE.DBF")
+    if same_bytes(in_place, rebuilt, skip_date=True):
+        if not same_bytes(backup, source):
             sys.exit("FAIL: the rebuild is in place but the backup copy is not whole")
         state = "rebuilt"
-    elif in_place == source:
-        if backup is not None and backup != source:
-            sys.exit("FAIL: the backup copy is partial (%d of %d bytes)" % (len(backup), len(source)))
+    elif same_bytes(in_place, source):
         state = "original"
+        if size(backup) is not None:
+            if not same_bytes(backup, source):
+                sys.exit("FAIL: the backup copy is partial (%d of %d bytes)"
+                         % (size(backup), size(source)))
+            state += "+backup"
     else:
         sys.exit("FAIL: the table in place is neither the original nor the rebuild (%s bytes)"
-                 % (None if in_place is None else len(in_place)))
-    if len(dbfread.DBF(os.path.join(company, "GRANDE.DBF"))) == 0:
+                 % size(in_place))
+    if next(iter(dbfread.DBF(in_place, recfactory=None)), None) is None:
         sys.exit("FAIL: python3-dbfread reads no record in place")
     tables = [n for n in os.listdir(company) if n.upper().endswith(".DBF")]
     if tables != ["GRANDE.DBF"]:
         sys.exit("FAIL: tables in the company directory: %r" % tables)
-    print(state)
+    print(state + ("+leftovers" if leftovers(company) else ""))
+
+
+def second(work, original, rebuilt):
+    company = os.path.join(work, "firma1")
+    if not same_bytes(os.path.join(company, "GRANDE.DBF"), rebuilt, skip_date=True):
+        sys.exit("FAIL: after the second run the rebuild is not in place")
+    if not same_bytes(os.path.join(company, "ok", "GRANDE.DBF"),
+                      os.path.join(original, "firma1", "GRANDE.DBF")):
+        sys.exit("FAIL: after the second run the backup copy is not the original")
+    if leftovers(company):
+        sys.exit("FAIL: temporary files left after the second run: %r" % leftovers(company))
+    if sorted(os.listdir(company)) != ["GRANDE.DBF", "ok"]:
+        sys.exit("FAIL: after the second run the company holds %r" % os.listdir(company))
+    if os.path.exists(os.path.join(work, "error.log")):
+        sys.exit("FAIL: the second run wrote an error.log")
+    with open(os.path.join(work, "converte.txt"), "rb") as f:
+        log = f.read()
+    if b"Arquivo de copia ja existe" in log:
+        sys.exit("FAIL: the second run refused the table")
+    print("converted" if b"\r\n Arquivo convertido\r\n" in log else "passed")
 
 
 if __name__ == "__main__":
@@ -117,5 +161,7 @@ if __name__ == "__main__":
         make(sys.argv[2], int(sys.argv[3]))
     elif sys.argv[1] == "verify":
         verify(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "second":
+        second(sys.argv[2], sys.argv[3], sys.argv[4])
     else:
         check(sys.argv[2], sys.argv[3], sys.argv[4])

@@ -143,11 +143,13 @@ void DefaultErrorHandler::quit(const EngineError& error) {
     log += line;
     log += "\r\n";
   }
-  // An error.log that cannot be written has nowhere left to be reported; the lines went out.
-  if (auto file = create_log_file(fs_, kErrorLog)) {
-    static_cast<void>(file.value()->write_at(0, log.data(), log.size()));
-    static_cast<void>(file.value()->sync());
-  }
+  // An error.log that cannot be written whole has nowhere left to be reported (the lines
+  // went out); an empty or cut one, or an earlier Quit's, would tell another story, so none
+  // is left.
+  auto file = create_log_file(fs_, kErrorLog);
+  const bool whole =
+      file && file.value()->write_at(0, log.data(), log.size()) && file.value()->sync();
+  if (!whole) static_cast<void>(fs_.remove(kErrorLog));
   throw ProgramExit{1};
 }
 

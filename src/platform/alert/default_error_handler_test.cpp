@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console/keys.h"
+#include "platform/files/faulty_file_system.h"
 #include "platform/program_exit.h"
 #include "testing/test_context.h"
 
@@ -141,6 +142,21 @@ TEST_F(AlertTest, QuitByEnterOnTheFirstChoice) {
   t_.terminal.type(kEnter);
   EXPECT_THROW(t_.default_errors.handle(open_error(false, false)), ProgramExit);
   EXPECT_NE(t_.file("error.log").find("Open error"), std::string::npos);
+}
+
+// On a full disk the error log cannot hold the lines of Quit: an empty or cut error.log,
+// or the one of an earlier Quit, would tell another story than the run's.
+TEST(QuitErrorLogTest, AnErrorLogThatCannotBeWrittenWholeIsNotLeftBehind) {
+  for (const std::uint64_t failing_call : {1u, 2u, 3u}) {  // create, write, flush to disk
+    MemoryFileSystem memory;
+    memory.add_file("error.log", "the error log of an earlier Quit");
+    FaultyFileSystem faulty(memory);
+    faulty.fail_at(failing_call, FaultyFileSystem::Repeat::once, Status(Errc::no_space, 28));
+    test_support::TestContext t({.fs = &faulty});
+    t.terminal.type('Q');
+    EXPECT_THROW(t.default_errors.handle(open_error(true, true)), ProgramExit);
+    EXPECT_EQ(memory.kind("error.log"), FileKind::none) << "failing call " << failing_call;
+  }
 }
 
 }  // namespace

@@ -9,11 +9,16 @@ struct FaultyFileSystem::Plan {
   Status failure;
   std::uint64_t injected = 0;
 
-  // Counts one mutating call; ok when it may go ahead.
-  Status next() {
+  // Counts one mutating call; ok when it may go ahead. `stores` is true for a call that
+  // needs room on the disk.
+  Status next(bool stores = false) {
     ++calls;
-    bool fails =
-        fail_at != 0 && (calls == fail_at || (repeat == Repeat::from_then_on && calls > fail_at));
+    bool fails = false;
+    if (fail_at != 0 && repeat == Repeat::full_disk) {
+      fails = stores && calls >= fail_at;
+    } else if (fail_at != 0) {
+      fails = calls == fail_at || (repeat == Repeat::from_then_on && calls > fail_at);
+    }
     if (!fails) return Status::ok();
     ++injected;
     return failure;
@@ -31,7 +36,7 @@ class FaultyFile : public File {
     return inner_->read_at(offset, buffer, count);
   }
   Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
-    if (Status fault = plan_->next(); !fault) return fault;
+    if (Status fault = plan_->next(true); !fault) return fault;
     return inner_->write_at(offset, data, count);
   }
   Result<std::uint64_t> size() override { return inner_->size(); }
@@ -120,7 +125,7 @@ Status FaultyFileSystem::remove(const std::string& path) {
 
 Status FaultyFileSystem::make_directory(const std::string& path) {
   if (Status refusal = refused(path); !refusal) return refusal;
-  if (Status fault = plan_->next(); !fault) return fault;
+  if (Status fault = plan_->next(true); !fault) return fault;
   return inner_.make_directory(path);
 }
 

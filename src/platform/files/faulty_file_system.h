@@ -18,7 +18,9 @@ namespace campofix::platform {
 
 class FaultyFileSystem : public FileSystem {
  public:
-  enum class Repeat { once, from_then_on };
+  // full_disk: from that call on every write_at and make_directory fails, while opens,
+  // truncates, syncs, renames and removals still work, as on a disk that filled up.
+  enum class Repeat { once, from_then_on, full_disk };
 
   explicit FaultyFileSystem(FileSystem& inner);
 

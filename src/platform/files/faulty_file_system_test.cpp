@@ -61,6 +61,16 @@ TEST_F(FaultyFileSystemTest, FailsFromThenOnWithNoSpaceByDefault) {
   EXPECT_EQ(fs_.faults_injected(), 3u);
 }
 
+TEST_F(FaultyFileSystemTest, AFullDiskFailsEveryWriteFromThenOnAndNothingElse) {
+  fs_.fail_at(2, FaultyFileSystem::Repeat::full_disk);
+  EXPECT_EQ(run_steps(),
+            (std::vector<Errc>{Errc::ok, Errc::ok, Errc::no_space, Errc::ok, Errc::ok}));
+  EXPECT_EQ(memory_.contents("d/f").value(), "");
+  EXPECT_TRUE(fs_.remove("d/f"));
+  EXPECT_EQ(fs_.make_directory("e").code(), Errc::no_space);
+  EXPECT_EQ(fs_.faults_injected(), 2u);
+}
+
 TEST_F(FaultyFileSystemTest, ResetStopsFaultsAndCountsAgain) {
   fs_.fail_at(1, FaultyFileSystem::Repeat::from_then_on);
   EXPECT_FALSE(fs_.make_directory("d"));

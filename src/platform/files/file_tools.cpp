@@ -91,28 +91,6 @@ Status copy_bytes(FileSystem& fs, const std::string& from, const std::string& to
   return target.value()->sync();
 }
 
-Status compare_bytes(FileSystem& fs, const std::string& from, const std::string& to) {
-  auto source = fs.open(from, OpenMode::read_shared);
-  if (!source) return source.status();
-  auto copy = fs.open(to, OpenMode::read_shared);
-  if (!copy) return copy.status();
-  std::vector<char> expected(kChunk);
-  std::vector<char> actual(kChunk);
-  std::uint64_t offset = 0;
-  for (;;) {
-    auto a = read_full(*source.value(), offset, expected.data(), expected.size());
-    if (!a) return a.status();
-    auto b = read_full(*copy.value(), offset, actual.data(), actual.size());
-    if (!b) return b.status();
-    if (a.value() != b.value() ||
-        !std::equal(expected.begin(), expected.begin() + a.value(), actual.begin())) {
-      return Status(Errc::io);
-    }
-    if (a.value() == 0) return Status::ok();
-    offset += a.value();
-  }
-}
-
 }  // namespace
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
@@ -150,13 +128,38 @@ Result<std::vector<std::string>> list_matching(FileSystem& fs, const std::string
   return names;
 }
 
+Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b) {
+  auto first = fs.open(a, OpenMode::read_shared);
+  if (!first) return first.status();
+  auto second = fs.open(b, OpenMode::read_shared);
+  if (!second) return second.status();
+  std::vector<char> expected(kChunk);
+  std::vector<char> actual(kChunk);
+  std::uint64_t offset = 0;
+  for (;;) {
+    auto x = read_full(*first.value(), offset, expected.data(), expected.size());
+    if (!x) return x.status();
+    auto y = read_full(*second.value(), offset, actual.data(), actual.size());
+    if (!y) return y.status();
+    if (x.value() != y.value() ||
+        !std::equal(expected.begin(), expected.begin() + x.value(), actual.begin())) {
+      return false;
+    }
+    if (x.value() == 0) return true;
+    offset += x.value();
+  }
+}
+
 Status copy_verified(FileSystem& fs, const std::string& from, const std::string& to) {
   // Copying a file onto itself would empty it before reading it.
   if (normalized(from) == normalized(to)) return Status(Errc::invalid);
   bool created = false;
   Status status = copy_bytes(fs, from, to, created);
   if (status) status = fs.sync_directory(parent_of(to));
-  if (status) status = compare_bytes(fs, from, to);
+  if (status) {
+    const Result<bool> same = same_bytes(fs, from, to);
+    status = !same ? same.status() : same.value() ? Status::ok() : Status(Errc::io);
+  }
   if (!status && created && fs.remove(to)) {
     (void)fs.sync_directory(parent_of(to));
   }

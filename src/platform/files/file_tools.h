@@ -23,6 +23,9 @@ bool wildcard_match(std::string_view pattern, std::string_view name);  // case i
 // failure the partial copy is removed and the failure returned.
 Status copy_verified(FileSystem& fs, const std::string& from, const std::string& to);
 
+// True when the files at host paths `a` and `b` hold the same bytes, read in fixed chunks.
+Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b);
+
 // Gives `path` the owner, group and permission bits of `original` (and with `with_time`
 // its modification time) as far as the running user may: a user who may not give the
 // file away still gives it the group where it may. Fails when any of them differs after.

@@ -135,6 +135,25 @@ TEST(CopyVerifiedTest, RefusesToCopyAFileOntoItself) {
   EXPECT_EQ(fs.contents("d/t.dbf").value(), "keep");
 }
 
+TEST(SameBytesTest, TellsEqualFilesFromAnyDifferenceAcrossChunks) {
+  const std::string big(3 * 1024 * 1024 + 7, 'x');
+  std::string last_differs = big;
+  last_differs.back() = 'y';
+  MemoryFileSystem fs;
+  fs.add_file("a", big);
+  fs.add_file("same", big);
+  fs.add_file("last", last_differs);
+  fs.add_file("longer", big + "x");
+  fs.add_file("empty", "");
+  EXPECT_TRUE(same_bytes(fs, "a", "same").value());
+  EXPECT_FALSE(same_bytes(fs, "a", "last").value());
+  EXPECT_FALSE(same_bytes(fs, "a", "longer").value());
+  EXPECT_FALSE(same_bytes(fs, "longer", "a").value());
+  EXPECT_FALSE(same_bytes(fs, "empty", "a").value());
+  EXPECT_TRUE(same_bytes(fs, "empty", "empty").value());
+  EXPECT_EQ(same_bytes(fs, "a", "none").status().code(), Errc::not_found);
+}
+
 TEST(WholeFileTest, WritesReplacingAndReadsBack) {
   MemoryFileSystem fs;
   ASSERT_TRUE(write_whole(fs, "error.log", "a much longer first text"));

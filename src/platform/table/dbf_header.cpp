@@ -87,9 +87,10 @@ bool valid_structure(const STRU& structure) {
   std::uint32_t sum = 1;
   for (const FIELD_DEF& f : structure) {
     if (f.type.size() != 1 || !known_type(f.type[0])) return false;
-    if (f.name.empty() || f.name.size() > 10 || f.name.find('\0') != std::string::npos)
-      return false;
-    if (f.length < 1 || f.decimals < 0) return false;
+    // A blank name and a zero length are what some headers hold: a table that carries
+    // them can be made again as it is.
+    if (f.name.size() > 10 || f.name.find('\0') != std::string::npos) return false;
+    if (f.length < 0 || f.decimals < 0) return false;
     const bool is_char = f.type[0] == 'C';
     if (is_char ? f.length > 0xFFFF : (f.length > 0xFF || f.decimals > 0xFF)) return false;
     sum += static_cast<std::uint32_t>(f.length);

@@ -112,15 +112,14 @@ TEST(DbfHeaderTest, AcceptsAMissingTerminatorAndAnExtraZero) {
 
 TEST(DbfHeaderTest, RefusesStructuresTheFormatCannotHold) {
   EXPECT_TRUE(valid_structure({{"A", "F", 10, 2}}));
+  EXPECT_TRUE(valid_structure({{"A", "C", 0, 0}, {"", "N", 0, 0}}));  // as headers may hold
   EXPECT_FALSE(valid_structure({}));
   EXPECT_FALSE(valid_structure({{"A", "X", 10, 0}}));
   EXPECT_FALSE(valid_structure({{"A", "CC", 10, 0}}));
   EXPECT_FALSE(valid_structure({{"A", "", 10, 0}}));
   EXPECT_FALSE(valid_structure({{"A", "C", -1, 0}}));
-  EXPECT_FALSE(valid_structure({{"A", "C", 0, 0}}));
   EXPECT_FALSE(valid_structure({{"A", "N", 10, -1}}));
   EXPECT_FALSE(valid_structure({{"A", "N", 256, 0}}));
-  EXPECT_FALSE(valid_structure({{"", "C", 1, 0}}));
   EXPECT_FALSE(valid_structure({{"ABCDEFGHIJK", "C", 1, 0}}));
   EXPECT_FALSE(valid_structure({{"A", "C", 40000, 0}, {"B", "C", 40000, 0}}));
 }

@@ -83,22 +83,42 @@ void TableEngine::report(int sub_code, const char* description, std::string targ
 
 bool TableEngine::operator_chose_retry(int sub_code, const char* description, std::string target,
                                        int os_code) {
+  if (job_ != nullptr && job_->given_up_) {
+    ++given_up_;
+    return false;
+  }
   const EngineError error{texts::kSubsystem, sub_code, description, std::move(target),
                           os_code,           true,     true};
   if (errors_.handle(error) == Choice::retry) return true;
   ++given_up_;
+  if (job_ != nullptr) {
+    job_->given_up_ = true;
+    job_->failure_ = error;
+  }
   return false;
 }
+
+TableEngine::Job::Job(TableEngine& tables) : tables_(tables) { tables_.job_ = this; }
+
+TableEngine::Job::~Job() { tables_.job_ = nullptr; }
 
 bool TableEngine::report_open_error(std::string shown, int os_code) {
   return operator_chose_retry(kOpenError, texts::kOpenError, std::move(shown), os_code);
 }
 
-bool TableEngine::open(std::string_view name, bool new_slot, std::string_view alias) {
+bool TableEngine::open(std::string_view name, bool new_slot, std::string_view alias,
+                       std::string_view shown_as) {
   const std::string file_name = with_table_extension(name);
-  if (!has_directory(file_name))
-    return open_places(search_places(file_name), std::string(alias), new_slot);
-  return open_places({{ProgramPath::parse(file_name), file_name}}, std::string(alias), new_slot);
+  std::vector<Place> places;
+  if (has_directory(file_name)) {
+    places.push_back({ProgramPath::parse(file_name), file_name});
+  } else {
+    places = search_places(file_name);
+  }
+  if (!shown_as.empty()) {
+    for (Place& place : places) place.shown = shown_as;
+  }
+  return open_places(places, std::string(alias), new_slot);
 }
 
 bool TableEngine::open_in(std::string_view directory, std::string_view file_name, bool new_slot,
@@ -154,7 +174,7 @@ Status TableEngine::find_table(const std::vector<Place>& places, Found& found, s
 }
 
 bool TableEngine::open_sharing_memo(std::string_view name, std::string_view alias,
-                                    std::string_view memo_owner) {
+                                    std::string_view memo_owner, std::string_view shown_as) {
   const Slot* owner = nullptr;
   for (const auto& s : slots_) {
     if (s && s->table && equal_ignoring_case(s->alias, memo_owner)) owner = s.get();
@@ -164,9 +184,12 @@ bool TableEngine::open_sharing_memo(std::string_view name, std::string_view alia
     return false;
   }
   const std::string file_name = with_table_extension(name);
-  const std::vector<Place> places =
-      has_directory(file_name) ? std::vector<Place>{{ProgramPath::parse(file_name), file_name}}
-                               : search_places(file_name);
+  std::vector<Place> places = has_directory(file_name)
+                                  ? std::vector<Place>{{ProgramPath::parse(file_name), file_name}}
+                                  : search_places(file_name);
+  if (!shown_as.empty()) {
+    for (Place& place : places) place.shown = shown_as;
+  }
   set_current(lowest_free_slot());
   if (current_ > kMaxSlots) return false;
   return open_table(places, std::string(alias), slot(current_), owner);
@@ -246,14 +269,15 @@ bool TableEngine::open_memo(const Found& table, Slot& into) {
 }
 
 bool TableEngine::create(std::string_view name, const STRU& structure, Creation how,
-                         bool with_memo_file) {
+                         bool with_memo_file, std::string_view shown_as) {
   const OpenMode mode = how == Creation::new_only ? OpenMode::create_new : OpenMode::create;
-  const std::string shown = join_program_path(default_directory_, with_table_extension(name));
+  const std::string given = join_program_path(default_directory_, with_table_extension(name));
+  const std::string shown = shown_as.empty() ? given : std::string(shown_as);
   if (!valid_structure(structure)) {
     report(kArgumentError, texts::kArgumentError, shown);
     return false;
   }
-  const ProgramPath path = ProgramPath::parse(shown);
+  const ProgramPath path = ProgramPath::parse(given);
   if (!create_file(shown, path, DbfFile::new_table(structure, clock_.today()), mode)) return false;
   if (!with_memo_file || !has_memo_field(structure)) return true;
   const ProgramPath memo = path.parent().child(memo_name(path.last()));

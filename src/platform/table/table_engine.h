@@ -45,7 +45,10 @@ class TableEngine {
   // first). ".dbf" is added when the name has no extension. No alias: the base name upper
   // case. False when the open failed (after the handler, or quietly for a sharing
   // violation); no table is then open in that slot, and a new slot stays current.
-  bool open(std::string_view name, bool new_slot, std::string_view alias = {});
+  // `shown_as`, when given, is the name alerts give the table (and its memo file) instead of
+  // `name`: a table built under a temporary name is shown as the table it is built for.
+  bool open(std::string_view name, bool new_slot, std::string_view alias = {},
+            std::string_view shown_as = {});
   // The same for `file_name` taken as one name, never split at "\" (a name from a
   // directory listing), inside the program path `directory`; sought as above when
   // `directory` is empty.
@@ -54,8 +57,9 @@ class TableEngine {
   // As open in a new slot, but the table's memo file is the one of the table open under
   // `memo_owner`: the two share it, so a memo reference copied between them means the
   // same memo (copy_memo_reference). Memos are read through it, never appended.
-  bool open_sharing_memo(std::string_view name, std::string_view alias,
-                         std::string_view memo_owner);
+  // `shown_as` as for open.
+  bool open_sharing_memo(std::string_view name, std::string_view alias, std::string_view memo_owner,
+                         std::string_view shown_as = {});
   STRU structure() const;  // empty when the current slot holds no table
 
   // In the default directory, replacing a file of that name; with an M field also a new
@@ -63,8 +67,9 @@ class TableEngine {
   // makes both files new or fails: nothing in the way (a link above all) is written through.
   enum class Creation { replace, new_only };
   // Without `with_memo_file` no memo file is made: the table is for open_sharing_memo.
+  // `shown_as` as for open.
   bool create(std::string_view name, const STRU& structure, Creation how = Creation::replace,
-              bool with_memo_file = true);
+              bool with_memo_file = true, std::string_view shown_as = {});
 
   // An alias (letter case ignored), a slot number ("0": the lowest free slot) or one of
   // the slot letters A to K. An unknown alias goes to the handler and changes nothing.
@@ -119,6 +124,31 @@ class TableEngine {
   // How many failures that allowed a retry (open, create, read, write) the handler answered
   // with Default: a record loop that saw one did not do all its work.
   int given_up() const { return given_up_; }
+
+  // A piece of work that counts only when complete, such as a rebuild. While a Job lives,
+  // the first failure the handler answers with Default gives the whole job up: every later
+  // failure that would offer Retry fails at once, without an alert. So one failure is one
+  // alert, however many buffered writes would meet it. Jobs do not nest.
+  class Job {
+   public:
+    explicit Job(TableEngine& tables);
+    ~Job();
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+    bool given_up() const { return given_up_; }
+    // The error that was given up; meaningful once given_up().
+    const EngineError& failure() const { return failure_; }
+
+   private:
+    friend class TableEngine;
+    TableEngine& tables_;
+    bool given_up_ = false;
+    EngineError failure_;
+  };
+
+  // Closes the current slot without writing out what it holds unwritten: for a table that
+  // is about to be removed.
+  void close_unsaved();
   void close();  // the current slot
   // As close(), but the table's files (the table's, then its memo's) come back still open
   // and locked, so that no other program takes the table while the caller holds them.
@@ -164,6 +194,7 @@ class TableEngine {
   std::vector<std::unique_ptr<Slot>> slots_;
   int current_ = 1;
   int given_up_ = 0;
+  Job* job_ = nullptr;
   Slot* selected_ = nullptr;  // slot current_ once it exists: one load on the per-field paths
 };
 

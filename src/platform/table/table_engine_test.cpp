@@ -248,6 +248,34 @@ TEST_F(TableEngineTest, CreateWithoutMemoFieldsLeavesAMemoFileAlone) {
   EXPECT_EQ(engine_.structure(), (STRU{{"A", "N", 10, 2}}));
 }
 
+// A table made under a temporary name is shown in alerts as the table it is made for.
+TEST_F(TableEngineTest, AlertsShowTheNameTheCallerGivesInsteadOfTheFilesName) {
+  engine_.set_default_directory(".\\firma7");
+  fs_.add_file("firma7/~tmp.dbf", "old");
+  ASSERT_TRUE(fs_.set_read_only("firma7/~tmp.dbf"));
+  EXPECT_FALSE(engine_.create("~tmp.dbf", {{"A", "C", 1, 0}}, TableEngine::Creation::replace, true,
+                              ".\\firma7\\CLIENTES.DBF"));
+  EXPECT_FALSE(engine_.open("~gone.dbf", true, "ORIG", ".\\firma7\\CLIENTES.DBF"));
+  ASSERT_TRUE(fs_.set_read_only("firma7/~tmp.dbf", false));
+  ASSERT_TRUE(engine_.create("~tmp.dbf", {{"A", "M", 10, 0}}, TableEngine::Creation::replace, true,
+                             ".\\firma7\\CLIENTES.DBF"));
+  ASSERT_TRUE(fs_.remove("firma7/~tmp.dbt"));
+  EXPECT_FALSE(engine_.open("~tmp.dbf", true, "ORIG", ".\\firma7\\CLIENTES.DBF"));
+  std::vector<std::string> targets;
+  for (const EngineError& e : errors_.seen()) targets.push_back(e.target);
+  EXPECT_EQ(targets, (std::vector<std::string>{".\\firma7\\CLIENTES.DBF", ".\\firma7\\CLIENTES.DBF",
+                                               ".\\firma7\\CLIENTES.DBT"}));
+}
+
+// Every field definition a header can carry can be created again: an empty name, a width 0.
+TEST_F(TableEngineTest, CreateAcceptsABlankNameAndAZeroWidth) {
+  const STRU odd{{"", "C", 4, 0}, {"VAZIO", "C", 0, 0}, {"ZERO", "N", 0, 0}};
+  ASSERT_TRUE(engine_.create("X", odd));
+  ASSERT_TRUE(engine_.open("X", false));
+  EXPECT_EQ(engine_.structure(), odd);
+  EXPECT_TRUE(errors_.seen().empty());
+}
+
 TEST_F(TableEngineTest, CreateRefusesBadRowsAsAnArgumentError) {
   EXPECT_FALSE(engine_.create("X", {{"A", "X", 10, 0}}));
   EXPECT_FALSE(engine_.create("X", {{"A", "C", -5, 0}}));

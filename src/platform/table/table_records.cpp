@@ -179,6 +179,14 @@ void TableEngine::close() {
   if (Slot* s = current_slot_state()) release(*s);
 }
 
+void TableEngine::close_unsaved() {
+  if (Slot* s = current_slot_state()) {
+    s->table.reset();
+    s->alias.clear();
+    s->shown.clear();
+  }
+}
+
 void TableEngine::close_all() {
   for (auto& s : slots_) {
     if (s && s->table) release(*s);
