@@ -105,15 +105,8 @@ grep -qF "dono, grupo" <<<"$log" && fail "root could not keep an owner"
 
 # --- as an ordinary operator ---------------------------------------------------------
 chmod 0755 "$tmp"
-# The operator runs a copy beside the data: the build directory may lie where only root reaches
-# (under /root), and a system whose libraries that user cannot read is no place for this part.
-cp "$bin" "$tmp/campofix"
-chmod 0755 "$tmp/campofix"
-bin=$tmp/campofix
-if ! setpriv --reuid 1234 --regid 1234 --clear-groups "$bin" --version >/dev/null 2>&1; then
-  echo "hostile_disk_test: the ordinary operator's part skipped, that user cannot run the program here"
-  exit 77
-fi
+operator="setpriv --reuid 1234 --regid 1234 --clear-groups"
+program_for_user "$operator"
 work=$tmp/operator
 "$build/tools/make_demo" "$work"
 chown -R 1234:1234 "$work"
@@ -121,7 +114,7 @@ chown 5678:1234 "$work/firma1/CLIENTES.DBF"
 chmod 0664 "$work/firma1/CLIENTES.DBF"
 chmod 0300 "$work/firma2"
 chmod 0600 "$work/firma4"
-run_over "$work" 1 4 "setpriv --reuid 1234 --regid 1234 --clear-groups"
+run_over "$work" 1 4 "$operator"
 chmod 0755 "$work/firma2" "$work/firma4"
 log=$(log_text "$work")
 [[ $(stat -c '%u:%g %a' "$work/firma1/CLIENTES.DBF") == "1234:1234 664" ]] ||
