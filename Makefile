@@ -30,7 +30,9 @@ sanitize-test:
 demo: release
 	rm -rf demo
 	build/release/tools/make_demo demo
-	cd demo && ../build/release/src/campofix
+	@if [ -t 0 ] && [ -t 1 ]; then cd demo && ../build/release/src/campofix; else \
+	  echo "make demo: no terminal here, so the check of the sample directories stands in for the form:"; \
+	  cd demo && ../build/release/src/campofix --check; test $$? -le 1; fi
 
 bench: build
 	$(ENSURE) bench

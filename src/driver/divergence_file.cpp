@@ -6,6 +6,7 @@
 
 #include "platform/console/cp850.h"
 #include "platform/errors/engine_error.h"
+#include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 
 namespace campofix::driver {
@@ -105,7 +106,7 @@ bool DivergenceFile::open_file() {
     platform::Status failure;
     auto host = platform::resolve_path(fs_, platform::ProgramPath::parse(kDivergenceFileName));
     if (host) {
-      auto file = fs_.open(*host, platform::OpenMode::create);
+      auto file = platform::create_log_file(fs_, *host);
       if (file) {
         file_ = std::move(*file);
         buffer_.insert(0, kHeader);

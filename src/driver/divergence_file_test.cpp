@@ -43,6 +43,24 @@ TEST(DivergenceFileTest, RunWithoutRowsLeavesNoFileAndRemovesAnEarlierOne) {
   EXPECT_TRUE(errors.seen().empty());
 }
 
+// A link planted under the file's name by another user is replaced, never written through.
+TEST(DivergenceFileTest, NeverWritesThroughAnotherUsersLink) {
+  platform::MemoryFileSystem fs;
+  test_support::ScriptedErrors errors;
+  fs.add_file("elsewhere/victim", "their bytes");
+  DivergenceFile file(fs, errors);
+  file.start_run();
+  fs.set_running_user(1001, 0);
+  fs.add_link("divergencias.csv", "elsewhere/victim");
+  fs.set_running_user(1000, 100);
+  file.set_company(7);
+  file.add(row("MARIA", "JOSE", DivergenceReason::conflict));
+  file.flush();
+  EXPECT_EQ(fs.contents("elsewhere/victim").value(), "their bytes");
+  EXPECT_EQ(contents(fs).substr(0, kHeaderRow.size()), kHeaderRow);
+  EXPECT_TRUE(errors.seen().empty());
+}
+
 struct RowCase {
   const char* what;
   Divergence divergence;

@@ -1,7 +1,5 @@
 #include "repair/table_need.h"
 
-#include <algorithm>
-
 #include "platform/files/program_path.h"
 #include "platform/table/field_def.h"
 #include "platform/table/table_names.h"
@@ -25,8 +23,7 @@ std::optional<std::string> existing_backup_copy(platform::FileSystem& fs,
 TableNeed rebuild_need(platform::FileSystem& fs, const CompanyDirectories& directories,
                        const std::string& XARQ, const platform::STRU& VSTRU) {
   if (!existing_backup_copy(fs, directories, XARQ)) return TableNeed::rebuild;
-  const bool memo = std::any_of(VSTRU.begin(), VSTRU.end(),
-                                [](const platform::FIELD_DEF& f) { return f.type == "M"; });
+  const bool memo = platform::has_memo_field(VSTRU);
   if (directories.company &&
       backup_copy(fs, *directories.company, *directories.backup, XARQ,
                   memo ? platform::memo_name(XARQ) : "") == BackupCopy::same_as_table) {

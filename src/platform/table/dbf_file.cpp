@@ -263,14 +263,6 @@ Status DbfFile::flush(HeaderDate date) {
   return Status::ok();
 }
 
-std::vector<std::unique_ptr<File>> DbfFile::release_files() {
-  std::vector<std::unique_ptr<File>> files;
-  files.push_back(std::move(file_));
-  if (memo_ != nullptr) files.push_back(memo_->release_file());
-  memo_.reset();
-  return files;
-}
-
 Status DbfFile::sync() {
   if (Status s = file_->sync(); !s) return s;
   return memo_ != nullptr && !memo_borrowed_ ? memo_->sync() : Status::ok();

@@ -91,9 +91,6 @@ class DbfFile {
 
   Status flush(HeaderDate date);
   Status sync();
-  // The table's file, then its memo file's, still open (and locked when they were); call
-  // after flush. The DbfFile is unusable afterwards.
-  std::vector<std::unique_ptr<File>> release_files();
 
  private:
   DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t size);

@@ -33,7 +33,6 @@ class MemoFile {
   Status flush();
   Status sync() { return file_->sync(); }
   // The file, still open (and locked when it was); the MemoFile is unusable afterwards.
-  std::unique_ptr<File> release_file() { return std::move(file_); }
 
   // A new memo file's bytes: the header block, next free block 1.
   static std::string empty_file();

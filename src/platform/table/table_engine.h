@@ -149,10 +149,7 @@ class TableEngine {
   // Closes the current slot without writing out what it holds unwritten: for a table that
   // is about to be removed.
   void close_unsaved();
-  void close();  // the current slot
-  // As close(), but the table's files (the table's, then its memo's) come back still open
-  // and locked, so that no other program takes the table while the caller holds them.
-  std::vector<std::unique_ptr<File>> close_keeping_locks();
+  void close();      // the current slot
   void close_all();  // and slot 1 becomes current
 
  private:

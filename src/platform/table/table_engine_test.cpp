@@ -333,21 +333,5 @@ TEST_F(TableEngineTest, NewOnlyCreateWritesNothingThroughWhatIsInTheWay) {
   EXPECT_TRUE(engine_.open("OTHER", false));
 }
 
-TEST_F(TableEngineTest, FilesKeptFromACloseStayLockedUntilDropped) {
-  put("firma1/MEMO.DBF", DbfBuilder().field("OBS", 'M', 10).record({"texto"}).build(),
-      "firma1/MEMO.DBT");
-  engine_.set_default_directory(".\\firma1");
-  ASSERT_TRUE(engine_.open("MEMO", false));
-  std::vector<std::unique_ptr<File>> kept = engine_.close_keeping_locks();
-  EXPECT_EQ(kept.size(), 2u);
-  EXPECT_TRUE(engine_.structure().empty());
-  EXPECT_EQ(fs_.open("firma1/MEMO.DBF", OpenMode::read_write_locked).status().code(), Errc::busy);
-  EXPECT_EQ(fs_.open("firma1/MEMO.DBT", OpenMode::read_write_locked).status().code(), Errc::busy);
-  kept.clear();
-  EXPECT_TRUE(engine_.open("MEMO", false));
-  EXPECT_TRUE(errors_.seen().empty());
-  EXPECT_TRUE(errors_.seen().empty()) << errors_.seen()[0].message();
-}
-
 }  // namespace
 }  // namespace campofix::platform

@@ -164,17 +164,6 @@ bool TableEngine::flush() {
   return all;
 }
 
-std::vector<std::unique_ptr<File>> TableEngine::close_keeping_locks() {
-  Slot* s = current_slot_state();
-  if (s == nullptr) return {};
-  (void)flush_slot(*s, false);
-  std::vector<std::unique_ptr<File>> files = s->table->release_files();
-  s->table.reset();
-  s->alias.clear();
-  s->shown.clear();
-  return files;
-}
-
 void TableEngine::close() {
   if (Slot* s = current_slot_state()) release(*s);
 }
