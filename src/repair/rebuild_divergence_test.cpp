@@ -14,6 +14,7 @@ namespace campofix::repair {
 namespace {
 
 using test_support::DbfBuilder;
+using test_support::record_bytes;
 
 // A row as the test sees it: every column but the table's and company's.
 struct Row {
@@ -47,14 +48,6 @@ class Recorded final : public DivergenceSink {
   std::vector<std::string> tables;
   std::size_t table_start = 0;
 };
-
-std::string record_bytes(const std::string& dbf, std::size_t record) {
-  const std::size_t header = static_cast<unsigned char>(dbf[8]) |
-                             static_cast<std::size_t>(static_cast<unsigned char>(dbf[9])) << 8;
-  const std::size_t length = static_cast<unsigned char>(dbf[10]) |
-                             static_cast<std::size_t>(static_cast<unsigned char>(dbf[11])) << 8;
-  return dbf.substr(header + record * length, length);
-}
 
 class RebuildRowsTest : public ::testing::Test {
  protected:

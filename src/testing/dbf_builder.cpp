@@ -123,4 +123,12 @@ DbfImage every_type_sample() {
       .build();
 }
 
+std::string record_bytes(const std::string& dbf, std::size_t record) {
+  const std::size_t header = static_cast<unsigned char>(dbf[8]) |
+                             static_cast<std::size_t>(static_cast<unsigned char>(dbf[9])) << 8;
+  const std::size_t length = static_cast<unsigned char>(dbf[10]) |
+                             static_cast<std::size_t>(static_cast<unsigned char>(dbf[11])) << 8;
+  return dbf.substr(header + record * length, length);
+}
+
 }  // namespace campofix::test_support

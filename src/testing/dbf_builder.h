@@ -4,6 +4,7 @@
 // Pure bytes: no engine, no file system.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,9 @@ class DbfBuilder {
 // A small table of every field type holding the odd values real files carry ("*****" and
 // "1,50" in N, "00000000" in D, "x" in L), a memo over two blocks and a deleted record.
 DbfImage every_type_sample();
+
+// The stored bytes of record `record` (0-based, its deletion flag first), from a table's
+// bytes as its header lays them out.
+std::string record_bytes(const std::string& dbf, std::size_t record);
 
 }  // namespace campofix::test_support

@@ -8,14 +8,6 @@ set -euo pipefail
 source "$(dirname "$0")/tmux_lib.sh"
 e2e_init form
 
-wait_for_file() {
-  for _ in $(seq 200); do
-    [[ -s "$1" ]] && return 0
-    sleep 0.1
-  done
-  fail "$1 never appeared"
-}
-
 # Starts campofix in a fresh session inside directory $1; the pane's shell records the
 # terminal modes before and after, and the exit status.
 start() {
@@ -86,18 +78,13 @@ ended_with 0
 
 # 4. SIGTERM ends it by that signal with the terminal restored.
 start "$tmp/work"
-shell=$(tmux -L "$socket" display -p -t "$pane" '#{pane_pid}')
-program=$(ps -o pid= --ppid "$shell" | tr -d ' ')
-[[ -n $program ]] || fail "campofix is not running"
+program=$(pane_program)
 kill -TERM "$program"
 ended_with 143
 
 # 5. No terminal: one line on stderr, status 2, nothing written.
 mkdir "$tmp/bare"
-set +e
-(cd "$tmp/bare" && "$bin" </dev/null >"$tmp/out" 2>"$tmp/err")
-status=$?
-set -e
+run_without_terminal "$tmp/bare"
 [[ $status == 2 ]] || fail "without a terminal the status is $status, not 2"
 [[ $(wc -l <"$tmp/err") == 1 ]] || fail "stderr is not one line: $(cat "$tmp/err")"
 [[ ! -s "$tmp/out" ]] || fail "stdout is not empty"

@@ -41,8 +41,7 @@ run_over() {  # working directory, first, last, command prefix; Default to every
   done
   wait_for "Visualiza"
   keys Escape
-  for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
-  [[ $(cat "$tmp/status" 2>/dev/null) == 0 ]] || fail "the run did not end with status 0"
+  expect_status 0 "the run did not end with status 0"
 }
 
 # --- as root -------------------------------------------------------------------------

@@ -37,8 +37,7 @@ finish_run() {
   done
   wait_for "Visualiza"
   keys Escape
-  for _ in $(seq 200); do [[ -s "$tmp/status" ]] && break; sleep 0.05; done
-  [[ $(cat "$tmp/status" 2>/dev/null) == 0 ]] || fail "a run did not end with status 0"
+  expect_status 0 "a run did not end with status 0"
 }
 
 # The work directory back to the original table alone. After a second run the backup copy

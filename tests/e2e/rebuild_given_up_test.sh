@@ -40,8 +40,7 @@ wait_for "Visualiza"
 wait_for " Arquivo GRANDE.DBF não convertido (acesso negado)"
 [[ $(screen | grep -cF "Error DBF") == 0 ]] || fail "a second alert came"
 keys Escape
-for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
-[[ $(cat "$tmp/status" 2>/dev/null) == 0 ]] || fail "exit status after Default is not 0"
+expect_status 0 "exit status after Default is not 0"
 cmp -s "$tmp/work/firma1/GRANDE.DBF" "$tmp/original/GRANDE.DBF" || fail "the table changed"
 cmp -s "$tmp/work/firma1/ok/GRANDE.DBF" "$tmp/original/GRANDE.DBF" || fail "the backup is not whole"
 ls -a "$tmp/work/firma1" "$tmp/work/firma1/ok" | grep -qF "~campofix-" && fail "a temporary file was left"

@@ -29,9 +29,7 @@ grep -qF "Visualizaçäo de Relatório" <<<"$shown" || fail "the viewer's title 
 [[ ! -e "$tmp/status" ]] || fail "campofix ended before the viewer was left"
 
 keys Escape
-for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
-[[ -s "$tmp/status" ]] || fail "campofix did not end after Esc"
-[[ $(cat "$tmp/status") == 0 ]] || fail "exit status $(cat "$tmp/status"), not 0"
+expect_status 0 "campofix did not end with status 0 after Esc"
 [[ ! -e "$tmp/work/error.log" ]] || fail "an error.log was written"
 screen >"$tmp/screen_after_exit"
 

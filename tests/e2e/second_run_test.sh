@@ -16,18 +16,14 @@ before=$(snapshot)
 start_pane "$tmp/work" "'$bin'; echo \$? >'$tmp/status'; sleep 60"
 wait_for "Confirma: N"
 
-set +e
-(cd "$tmp/work" && "$bin" </dev/null >"$tmp/out" 2>"$tmp/err")
-second=$?
-set -e
-[[ $second == 2 ]] || fail "the second instance ended with $second, not 2"
+run_without_terminal "$tmp/work"
+[[ $status == 2 ]] || fail "the second instance ended with $status, not 2"
 [[ $(cat "$tmp/err") == "campofix: outra execucao do campofix ja trabalha neste diretorio" ]] ||
   fail "the second instance said: $(cat "$tmp/err")"
 [[ ! -s "$tmp/out" ]] || fail "the second instance wrote to stdout"
 [[ "$(snapshot)" == "$before" ]] || fail "the second instance changed the working directory"
 
 keys Escape
-for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
-[[ $(cat "$tmp/status" 2>/dev/null) == 0 ]] || fail "the first instance did not end with 0"
+expect_status 0 "the first instance did not end with 0"
 [[ "$(snapshot)" == "$before" ]] || fail "a run ended at the form left something behind"
 echo "second_run_test: ok"

@@ -61,14 +61,12 @@ wait_for "Visualiza"
 wait_for "Existem     2 arquivos"
 wait_for "Arquivos convertidos          0"
 keys Escape
-for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
-[[ $(cat "$tmp/status" 2>/dev/null) == 0 ]] || fail "exit status after Default is not 0"
+expect_status 0 "exit status after Default is not 0"
 [[ ! -e "$tmp/work/error.log" ]] || fail "an error.log was written after Default"
 
 start_run "$tmp/second"
 wait_for "$message"
 keys Q
-for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
-[[ $(cat "$tmp/status" 2>/dev/null) == 1 ]] || fail "exit status after Quit is not 1"
+expect_status 1 "exit status after Quit is not 1"
 grep -qF "$message" "$tmp/second/error.log" || fail "error.log lacks the message"
 echo "table_alerts_test: ok"

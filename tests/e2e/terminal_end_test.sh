@@ -8,14 +8,6 @@ set -euo pipefail
 source "$(dirname "$0")/tmux_lib.sh"
 e2e_init terminal_end
 
-wait_for_file() {
-  for _ in $(seq 200); do
-    [[ -s "$1" ]] && return 0
-    sleep 0.1
-  done
-  fail "$1 never appeared"
-}
-
 # Runs campofix in a fresh pane in directory $1 with the environment assignments that
 # follow; the pane's shell records the modes before and after, the status and stderr.
 start() {
@@ -51,9 +43,7 @@ ended_as_before() {
 for signal in QUIT INT HUP TERM SEGV BUS ABRT; do
   start "$tmp/work"
   wait_for "Confirma:"
-  shell=$(tmux -L "$socket" display -p -t "$pane" '#{pane_pid}')
-  program=$(ps -o pid= --ppid "$shell" | tr -d ' ')
-  [[ -n $program ]] || fail "campofix is not running"
+  program=$(pane_program)
   kill "-$signal" "$program"
   ended_as_before $((128 + $(kill -l "$signal"))) "SIG$signal"
 done
@@ -62,8 +52,7 @@ done
 # 2. A signal ignored by whoever started the program stays ignored.
 start "$tmp/work" "--ignore-signal=QUIT"
 wait_for "Confirma:"
-shell=$(tmux -L "$socket" display -p -t "$pane" '#{pane_pid}')
-program=$(ps -o pid= --ppid "$shell" | tr -d ' ')
+program=$(pane_program)
 kill -QUIT "$program"
 sleep 0.3
 [[ ! -e "$tmp/status" ]] || fail "an ignored SIGQUIT ended the program"

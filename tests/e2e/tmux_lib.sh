@@ -50,3 +50,37 @@ start_pane() {
   socket="campofix-$e2e_name-$$-$e2e_runs"
   tmux -L "$socket" -f /dev/null new-session -d -s "$pane" -x 80 -y 25 -c "$dir" "$*"
 }
+
+# Waits until file $1 is there and not empty, for at most 20 s.
+wait_for_file() {
+  for _ in $(seq 200); do
+    [[ -s "$1" ]] && return 0
+    sleep 0.1
+  done
+  fail "$1 never appeared"
+}
+
+# Waits (at most 10 s) for the exit status that the pane's shell writes to $tmp/status
+# once the program has ended, and fails with the text $2 unless it is $1.
+expect_status() {
+  local seen
+  for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
+  seen=$(cat "$tmp/status" 2>/dev/null || echo "none: still running")
+  [[ $seen == "$1" ]] || fail "$2 (status $seen)"
+}
+
+# The process id of the program that the pane's shell started.
+pane_program() {
+  local shell program
+  shell=$(tmux -L "$socket" display -p -t "$pane" '#{pane_pid}')
+  program=$(ps -o pid= --ppid "$shell" | tr -d ' ')
+  [[ -n $program ]] || fail "campofix is not running"
+  echo "$program"
+}
+
+# Runs campofix in directory $1 with no terminal at all: stdin from /dev/null, stdout and
+# stderr to $tmp/out and $tmp/err. Sets $status.
+run_without_terminal() {
+  status=0
+  (cd "$1" && "$bin" </dev/null >"$tmp/out" 2>"$tmp/err") || status=$?
+}

@@ -81,7 +81,5 @@ coloured_row 6 | grep -qF $'\e[100m' && fail "row 6 kept its highlight"
 [[ ! -e "$tmp/status" ]] || fail "campofix ended before the viewer was left"
 
 press Escape
-for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
-[[ -s "$tmp/status" ]] || fail "campofix did not end after Esc"
-[[ $(cat "$tmp/status") == 0 ]] || fail "exit status $(cat "$tmp/status"), not 0"
+expect_status 0 "campofix did not end with status 0 after Esc"
 echo "viewer_test: ok"

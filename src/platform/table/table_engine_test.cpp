@@ -4,8 +4,8 @@
 
 #include "platform/errors/engine_error.h"
 #include "platform/files/faulty_file_system.h"
-#include "platform/files/memory_file_system.h"
 #include "testing/dbf_builder.h"
+#include "testing/memory_engine_fixture.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::platform {
@@ -15,23 +15,13 @@ using test_support::DbfBuilder;
 using test_support::DbfImage;
 using Answer = test_support::ScriptedErrors::Answer;
 
-class TableEngineTest : public testing::Test {
+class TableEngineTest : public test_support::MemoryEngineFixture {
  protected:
   void put(const std::string& path, const DbfImage& image, const std::string& memo_path = "") {
     fs_.add_file(path, image.dbf);
     if (!memo_path.empty()) fs_.add_file(memo_path, image.dbt);
   }
   static DbfImage small() { return DbfBuilder().field("NOME", 'C', 10).record({"ANA"}).build(); }
-  std::vector<int> codes() const {
-    std::vector<int> out;
-    for (const EngineError& e : errors_.seen()) out.push_back(e.sub_code);
-    return out;
-  }
-
-  MemoryFileSystem fs_;
-  test_support::ScriptedErrors errors_;
-  VirtualClock clock_{{2026, 12, 22}};
-  TableEngine engine_{fs_, errors_, clock_};
 };
 
 TEST_F(TableEngineTest, OpensByBaseNameInTheDefaultDirectoryIgnoringCase) {

@@ -1,39 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors/engine_error.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/table/table_engine.h"
 #include "testing/dbf_builder.h"
+#include "testing/memory_engine_fixture.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::platform {
 namespace {
 
 using test_support::DbfBuilder;
+using test_support::record_bytes;
 
-// The stored bytes of record `record` (0-based), from a table's bytes.
-std::string record_bytes(const std::string& dbf, std::size_t record) {
-  const std::size_t header = static_cast<unsigned char>(dbf[8]) |
-                             static_cast<std::size_t>(static_cast<unsigned char>(dbf[9])) << 8;
-  const std::size_t length = static_cast<unsigned char>(dbf[10]) |
-                             static_cast<std::size_t>(static_cast<unsigned char>(dbf[11])) << 8;
-  return dbf.substr(header + record * length, length);
-}
-
-class TableRecordMarksTest : public ::testing::Test {
- protected:
-  std::string file(const std::string& path) { return fs_.contents(path).value(); }
-  std::vector<int> codes() const {
-    std::vector<int> out;
-    for (const EngineError& e : errors_.seen()) out.push_back(e.sub_code);
-    return out;
-  }
-
-  MemoryFileSystem fs_;
-  test_support::ScriptedErrors errors_;
-  VirtualClock clock_{{2026, 12, 22}};
-  TableEngine engine_{fs_, errors_, clock_};
-};
+class TableRecordMarksTest : public test_support::MemoryEngineFixture {};
 
 TEST_F(TableRecordMarksTest, DeletionMarksAreReadAndWritten) {
   fs_.add_file("T.DBF", DbfBuilder()

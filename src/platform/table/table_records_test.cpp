@@ -4,6 +4,7 @@
 #include "platform/files/memory_file_system.h"
 #include "platform/table/table_engine.h"
 #include "testing/dbf_builder.h"
+#include "testing/memory_engine_fixture.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::platform {
@@ -69,17 +70,11 @@ class FailingReads final : public FileSystem {
   MemoryFileSystem& inner_;
 };
 
-class TableRecordsTest : public testing::Test {
+class TableRecordsTest : public test_support::MemoryEngineFixture {
  protected:
   void put(const std::string& name, const DbfImage& image) {
     fs_.add_file(name + ".DBF", image.dbf);
     if (!image.dbt.empty()) fs_.add_file(name + ".DBT", image.dbt);
-  }
-  std::string file(const std::string& path) { return fs_.contents(path).value(); }
-  std::vector<int> codes() const {
-    std::vector<int> out;
-    for (const EngineError& e : errors_.seen()) out.push_back(e.sub_code);
-    return out;
   }
   std::vector<std::string> column(int position) {
     std::vector<std::string> out;
@@ -87,11 +82,6 @@ class TableRecordsTest : public testing::Test {
       out.push_back(engine_.read(position).as_text());
     return out;
   }
-
-  MemoryFileSystem fs_;
-  test_support::ScriptedErrors errors_;
-  VirtualClock clock_{{2026, 12, 22}};
-  TableEngine engine_{fs_, errors_, clock_};
 };
 
 TEST_F(TableRecordsTest, ReadsEveryTypeByNameAndPosition) {
