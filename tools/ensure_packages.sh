@@ -9,7 +9,7 @@
 # one line that installs exactly what is missing.
 set -euo pipefail
 
-build_packages=(build-essential cmake ninja-build pkg-config libncurses-dev)
+build_packages=(build-essential cmake ninja-build pkg-config libncurses-dev file)
 test_packages=(libgtest-dev tmux procps python3 python3-dbf python3-dbfread clang
   libclang-rt-14-dev groff-base mandoc)
 ci_packages=(clang-format)

@@ -112,6 +112,8 @@ grep -qF "dono, grupo" <<<"$log" && fail "root could not keep an owner"
 
 # --- as an ordinary operator ---------------------------------------------------------
 chmod 0755 "$tmp"
+operator="setpriv --reuid 1234 --regid 1234 --clear-groups"
+program_for_user "$operator"
 work=$tmp/operator
 "$build/tools/make_demo" "$work"
 chown -R 1234:1234 "$work"
@@ -119,7 +121,7 @@ chown 5678:1234 "$work/firma1/CLIENTES.DBF"
 chmod 0664 "$work/firma1/CLIENTES.DBF"
 chmod 0300 "$work/firma2"
 chmod 0600 "$work/firma4"
-run_over "$work" 1 4 "setpriv --reuid 1234 --regid 1234 --clear-groups"
+run_over "$work" 1 4 "$operator"
 chmod 0755 "$work/firma2" "$work/firma4"
 log=$(log_text "$work")
 [[ $(stat -c '%u:%g %a' "$work/firma1/CLIENTES.DBF") == "1234:1234 664" ]] ||

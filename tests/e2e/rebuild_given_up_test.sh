@@ -14,7 +14,7 @@ e2e_init rebuild-given-up
 as_user=""
 if [[ $(id -u) == 0 ]]; then
   as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
-  chmod 755 "$tmp"
+  program_for_user "$as_user"
 fi
 
 mkdir -p "$tmp/work/firma1/ok" "$tmp/original"

@@ -84,3 +84,16 @@ run_without_terminal() {
   status=0
   (cd "$1" && "$bin" </dev/null >"$tmp/out" 2>"$tmp/err") || status=$?
 }
+
+# For a run as another user (PREFIX, a setpriv command): bin becomes a copy of the program in
+# the test's directory, since the build directory may lie where only root reaches (under
+# /root). Where that user cannot run the program even so, the test ends as skipped (77).
+program_for_user() {  # program_for_user PREFIX
+  cp "$bin" "$tmp/campofix"
+  chmod 0755 "$tmp" "$tmp/campofix"
+  bin=$tmp/campofix
+  if ! $1 "$bin" --version >/dev/null 2>&1; then
+    echo "$e2e_name: skipped, $1 cannot run the program here"
+    exit 77
+  fi
+}

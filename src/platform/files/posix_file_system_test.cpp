@@ -183,17 +183,20 @@ TEST_F(PosixFileSystemTest, OurLockIsSeenByAnotherProcess) {
 }
 
 TEST_F(PosixFileSystemTest, ReadOnlyFileRefusesAnOrdinaryUserWriting) {
+  constexpr int kUnreachable = 7;  // a directory above the test's is closed to other users
   const std::string path = root_ + "/r.dbf";
   ASSERT_TRUE(write_whole(fs_, path, "x"));
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(root_.c_str(), 0777), 0);
   int child = in_child([&] {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
+    if (::access(root_.c_str(), X_OK) != 0) return kUnreachable;
     if (fs_.open(path, OpenMode::read_write).status().code() != Errc::access) return 3;
     if (fs_.open(path, OpenMode::create).status().code() != Errc::access) return 4;
     if (!fs_.open(path, OpenMode::read_shared)) return 5;
     return fs_.remove(path) ? 0 : 6;
   });
+  if (child == kUnreachable) GTEST_SKIP() << "an ordinary user cannot reach " << root_ << " here";
   EXPECT_EQ(child, 0);
   EXPECT_EQ(fs_.kind(path), FileKind::none);
 }
