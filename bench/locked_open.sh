@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The cost of the in-use probe of a locked table open (see locked_open_bench.cpp).
+# The cost of the in-use probes: a locked table open, and the look for other processes
+# holding the table open (see locked_open_bench.cpp).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CAMPOFIX_BUILD_DIR:-$here/../build/default}

@@ -1,7 +1,7 @@
-// What the in-use probe costs a table open: locked opens of one small table, each with its
-// flock, its record lock and the look through /proc for other processes holding the file,
-// against plain shared opens of the same file. Prints the processes and descriptors the
-// probe went through.
+// What the in-use probes cost: locked opens of one small table, each with its flock and
+// its record lock, plain shared opens of the same file, and the look through /proc for
+// other processes holding it open (open_elsewhere, made only for a table to be converted).
+// Prints the processes and descriptors that look went through.
 // Usage: locked_open_bench <directory> <opens>
 #include <dirent.h>
 
@@ -28,11 +28,11 @@ int count_entries(const std::string& directory) {
   return count;
 }
 
-double seconds_for(campofix::platform::FileSystem& fs, const std::string& path, OpenMode mode,
-                   int opens) {
+template <class Step>
+double seconds_for(int times, Step step) {
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < opens; ++i) {
-    if (!fs.open(path, mode)) std::exit(1);
+  for (int i = 0; i < times; ++i) {
+    if (!step()) std::exit(1);
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -57,9 +57,16 @@ int main(int argc, char** argv) {
     descriptors += count_entries(std::string("/proc/") + entry->d_name + "/fd");
   }
   if (proc != nullptr) ::closedir(proc);
-  const double locked = seconds_for(fs, path, OpenMode::read_write_locked, opens);
-  const double shared = seconds_for(fs, path, OpenMode::read_shared, opens);
-  std::printf("locked open %.3f ms, shared open %.3f ms (%d opens; %d processes, %d descriptors)\n",
-              locked * 1000 / opens, shared * 1000 / opens, opens, processes, descriptors);
+  const auto opened = [&](OpenMode mode) {
+    return [&fs, &path, mode] { return bool(fs.open(path, mode)); };
+  };
+  const double locked = seconds_for(opens, opened(OpenMode::read_write_locked));
+  const double shared = seconds_for(opens, opened(OpenMode::read_shared));
+  const double looked = seconds_for(opens, [&] { return !fs.open_elsewhere(path); });
+  std::printf(
+      "locked open %.3f ms, shared open %.3f ms, look for other holders %.3f ms (%d each; %d "
+      "processes, %d descriptors)\n",
+      locked * 1000 / opens, shared * 1000 / opens, looked * 1000 / opens, opens, processes,
+      descriptors);
   return 0;
 }

@@ -147,6 +147,48 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            TableNeed::pass_over,
                            {}},
+                      Case{"clean and held open by another program",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", clean_table().build().dbf);
+                             ASSERT_TRUE(d.hold_open("firma7/T.DBF"));
+                           },
+                           TableNeed::nothing,
+                           {}},
+                      Case{"header count above the records, held open by another program",
+                           [](auto& d) {
+                             std::string bytes = damaged_table();
+                             bytes[4] = static_cast<char>(bytes[4] + 1);
+                             d.add_file("firma7/T.DBF", bytes);
+                             ASSERT_TRUE(d.hold_open("firma7/T.DBF"));
+                           },
+                           TableNeed::refuse_damaged_header,
+                           {}},
+                      Case{"held open by another program without a lock",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             ASSERT_TRUE(d.hold_open("firma7/T.DBF"));
+                           },
+                           TableNeed::pass_over,
+                           {}},
+                      Case{"its memo file held open by another program",
+                           [](auto& d) {
+                             DbfBuilder b;
+                             b.field("OBS", 'M', 10).field("obs", 'M', 10).record({"a", "b"});
+                             const test_support::DbfImage image = b.build();
+                             d.add_file("firma7/T.DBF", image.dbf);
+                             d.add_file("firma7/t.dbt", image.dbt);
+                             ASSERT_TRUE(d.hold_open("firma7/t.dbt"));
+                           },
+                           TableNeed::pass_over,
+                           {}},
+                      Case{"backup already there, held open by another program",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_file("firma7/OK/t.dbf", "an older copy");
+                             ASSERT_TRUE(d.hold_open("firma7/T.DBF"));
+                           },
+                           TableNeed::pass_over,
+                           {}},
                       Case{"corrupt header",
                            [](auto& d) {
                              std::string bytes = damaged_table();

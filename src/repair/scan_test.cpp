@@ -141,6 +141,32 @@ TEST_F(ScanTest, TableHeldByAnotherProgramIsPassedOverQuietly) {
       << t.log.bytes();
 }
 
+// Only a table the run would convert is looked for among other programs' open files: a
+// clean one is read as ever, one to convert is passed over before anything is written.
+TEST_F(ScanTest, TableHeldOpenWithoutALockIsPassedOverOnlyWhenItWouldBeConverted) {
+  put_table(t, "CLIENTES.DBF", clientes().build());
+  put_table(t, "PRODUTOS.DBF", clean_table().build());
+  ASSERT_TRUE(t.memory.hold_open("firma7/CLIENTES.DBF"));
+  ASSERT_TRUE(t.memory.hold_open("firma7/PRODUTOS.DBF"));
+  const platform::MemoryFileSystem before = t.memory.snapshot();
+  int mutations = 0;
+  t.memory.set_after_mutation([&] { ++mutations; });
+  CHECASTRU(t.ctx, kVdir);
+  EXPECT_NE(t.log.bytes().find("Existem     2 arquivos\r\n\r\n\r\nArquivos convertidos          0"),
+            std::string::npos)
+      << t.log.bytes();
+  EXPECT_EQ(mutations, 0);
+  EXPECT_EQ(t.memory.kind("firma7/ok"), platform::FileKind::none);
+  EXPECT_EQ(t.memory.contents("firma7/CLIENTES.DBF").value(),
+            before.contents("firma7/CLIENTES.DBF").value());
+
+  ASSERT_TRUE(t.memory.hold_open("firma7/CLIENTES.DBF", false));
+  t.log.clear();
+  CHECASTRU(t.ctx, kVdir);
+  EXPECT_NE(t.log.bytes().find("Arquivos convertidos          1"), std::string::npos)
+      << t.log.bytes();
+}
+
 TEST_F(ScanTest, RemovesWhatAnInterruptedRunLeft) {
   put_table(t, "~campofix-rebuild.tmp", clean_table().build());
   t.put_file("firma7/~CAMPOFIX-REBUILD.DBT", "memo");

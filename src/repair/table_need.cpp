@@ -41,10 +41,23 @@ std::optional<std::string> linked_backup_directory(platform::FileSystem& fs,
   return backup;
 }
 
-TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
-                     const std::string& XARQ, bool opened, const platform::STRU& VSTRU,
-                     const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit) {
-  if (!opened) return TableNeed::pass_over;
+namespace {
+
+// The table XARQ (structure VSTRU) or its memo file open in another process.
+bool held_open_elsewhere(platform::FileSystem& fs, const CompanyDirectories& directories,
+                         const std::string& XARQ, const platform::STRU& VSTRU) {
+  const std::optional<std::string>& company = directories.company;
+  if (!company) return false;
+  if (fs.open_elsewhere(platform::host_child(*company, XARQ))) return true;
+  if (!platform::has_memo_field(VSTRU)) return false;
+  const std::optional<std::string> memo = platform::find_ignoring_case(
+      fs, *company, platform::memo_name(XARQ), platform::Entries::plain_files);
+  return memo && fs.open_elsewhere(platform::host_child(*company, *memo));
+}
+
+TableNeed need_of_opened(platform::FileSystem& fs, const CompanyDirectories& directories,
+                         const std::string& XARQ, const platform::STRU& VSTRU,
+                         const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit) {
   if (VSTRUDUPL.empty()) return TableNeed::nothing;
   if (!fit.fits()) return TableNeed::refuse_damaged_header;
   if (linked_backup_directory(fs, directories)) return TableNeed::refuse_backup_link;
@@ -55,6 +68,22 @@ TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directo
     return TableNeed::refuse_name_taken;
   }
   return by_backup;
+}
+
+}  // namespace
+
+TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
+                     const std::string& XARQ, bool opened, const platform::STRU& VSTRU,
+                     const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit) {
+  if (!opened) return TableNeed::pass_over;
+  const TableNeed need = need_of_opened(fs, directories, XARQ, VSTRU, VSTRUDUPL, fit);
+  // The open already met every lock; a program holding the table open without one is
+  // looked for only here, for a table the conversion is about to take up: that look goes
+  // through every process of the machine, and a table only read needs none.
+  if (goes_to_rebuild(need) && held_open_elsewhere(fs, directories, XARQ, VSTRU)) {
+    return TableNeed::pass_over;
+  }
+  return need;
 }
 
 }  // namespace campofix::repair

@@ -13,9 +13,11 @@
 namespace campofix::repair {
 
 enum class TableNeed {
-  nothing,    // no field name occurs twice
-  pass_over,  // the open failed: in use elsewhere, or given up after its alert
-  rebuild,    // backup, rebuild and replacement
+  nothing,  // no field name occurs twice
+  // The open failed (locked elsewhere, or given up after its alert), or a table the
+  // conversion would take up is held open by another process.
+  pass_over,
+  rebuild,  // backup, rebuild and replacement
   // The backup copy already there is the table in place (and its memo the memo in place):
   // a conversion was cut short before the replacement. Rebuild and replace, keeping it.
   rebuild_keeping_backup,
@@ -34,6 +36,8 @@ inline bool goes_to_rebuild(TableNeed need) {
          need != TableNeed::refuse_damaged_header;
 }
 
+// A table handed to the conversion that another process holds open (the table or its memo
+// file, lock or no lock) is passed over; that costly look is made for no other table.
 // `opened`: the scan's open of XARQ succeeded; VSTRU its structure, VSTRUDUPL as
 // VALID_ESTRU left it; `fit` as the engine found the open table's header against its file.
 // An existing backup copy is compared byte for byte with the table (backup_state.h).

@@ -91,6 +91,19 @@ run "$tmp/clean" --check
 expect 0 "firma3: 1 tabela
 $(total 1 1 0 0 0 0)" ""
 
+# A clean table merely held open by another process is only read: it is checked as ever.
+/usr/bin/python3 -c "import sys, time; f = open(sys.argv[1], 'rb'); open(sys.argv[2], 'w').close(); time.sleep(60)" \
+  "$tmp/clean/firma3/FORNEC.DBF" "$tmp/held" </dev/null >/dev/null 2>&1 &
+holder=$!
+e2e_on_exit="kill $holder 2>/dev/null || true"
+for _ in $(seq 200); do [[ -e $tmp/held ]] && break; sleep 0.05; done
+run "$tmp/clean" --check
+expect 0 "firma3: 1 tabela
+$(total 1 1 0 0 0 0)" ""
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+rm -f "$tmp/held"
+
 mkdir -p "$tmp/indexes/firma1"
 cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/indexes/firma1/"
 printf 'index' >"$tmp/indexes/firma1/CLIENTES.NTX"

@@ -6,6 +6,7 @@
 #   firma7  CLIENTES held with a POSIX record lock, PRODUTOS merely held open by another
 #           process (the demo's vendas is free)
 #   firma8  a link planted as the backup copy's temporary name in ok, onto a victim file
+#   firma9  only PRODUTOS's memo file held open by another process
 #   firma1  (as root) tables of another owner, group and mode: the rebuild keeps them and
 #           the backup keeps them and the modification time too
 # As the operator: firma1's CLIENTES belongs to someone else (its group is the operator's),
@@ -46,7 +47,7 @@ run_over() {  # working directory, first, last, command prefix; Default to every
 # --- as root -------------------------------------------------------------------------
 work=$tmp/work
 "$build/tools/make_demo" "$work"
-for n in 5 6 7 8; do cp -a "$work/firma1" "$work/firma$n"; done
+for n in 5 6 7 8 9; do cp -a "$work/firma1" "$work/firma$n"; done
 printf 'not yours' >"$tmp/victim"
 mkdir "$tmp/elsewhere"
 ln -s "$tmp/made" "$work/firma5/~campofix-rebuild.tmp"
@@ -68,10 +69,12 @@ time.sleep(600)
 holders+=($!)
 sleep 600 3<"$work/firma7/PRODUTOS.DBF" &
 holders+=($!)
+sleep 600 3<"$work/firma9/PRODUTOS.DBT" &
+holders+=($!)
 for _ in $(seq 100); do [[ -e "$tmp/locked" ]] && break; sleep 0.1; done
 [[ -e "$tmp/locked" ]] || fail "the record lock was not taken"
 
-run_over "$work" 1 8 ""
+run_over "$work" 1 9 ""
 log=$(log_text "$work")
 
 [[ $(cat "$tmp/victim") == "not yours" ]] || fail "the victim file was written"
@@ -94,6 +97,10 @@ done
 same "$work/firma7/CLIENTES.DBF" "$tmp/original/firma7/CLIENTES.DBF"
 same "$work/firma7/PRODUTOS.DBF" "$tmp/original/firma7/PRODUTOS.DBF"
 cmp -s "$work/firma7/vendas.dbf" "$tmp/original/firma7/vendas.dbf" && fail "firma7's free vendas was not converted"
+same "$work/firma9/PRODUTOS.DBF" "$tmp/original/firma9/PRODUTOS.DBF"
+same "$work/firma9/PRODUTOS.DBT" "$tmp/original/firma9/PRODUTOS.DBT"
+[[ -e "$work/firma9/ok/PRODUTOS.DBF" ]] && fail "firma9's PRODUTOS, its memo file in use, was backed up"
+cmp -s "$work/firma9/CLIENTES.DBF" "$tmp/original/firma9/CLIENTES.DBF" && fail "firma9's free CLIENTES was not converted"
 
 for t in CLIENTES.DBF PRODUTOS.DBF PRODUTOS.DBT; do
   [[ $(stat -c '%u:%g %a' "$work/firma1/$t") == "1234:4321 640" ]] ||

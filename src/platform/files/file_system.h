@@ -54,8 +54,8 @@ struct DirEntry {
 
 // An open file. Offsets are absolute; there is no shared cursor. The lock of a
 // read_write_locked or read_locked open lasts as long as the object. Such an open gives
-// Errc::busy when the file is in use elsewhere: locked by another (whole-file or record
-// locks, any byte) or, as far as the host lets it be seen, open in another process.
+// Errc::busy when the file is locked elsewhere (whole-file or record locks, any byte).
+// A process holding it open without a lock is asked about apart (open_elsewhere).
 class File {
  public:
   virtual ~File() = default;
@@ -94,6 +94,10 @@ class FileSystem {
   virtual Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) = 0;
   // The user the process acts as, for telling whose a link is.
   virtual std::uint32_t running_user() = 0;
+  // Whether another process has the file open, lock or no lock, as far as the host lets it
+  // be seen (this process's own opens do not count). It may cost far more than an open,
+  // so it is asked only of a file about to be replaced.
+  virtual bool open_elsewhere(const std::string& path) = 0;
 };
 
 }  // namespace campofix::platform

@@ -82,6 +82,19 @@ TEST(MemoryFileSystemTest, HeldLockMakesLockedOpenBusyUntilReleased) {
   EXPECT_TRUE(fs.open("t.dbf", OpenMode::read_write_locked));
 }
 
+TEST(MemoryFileSystemTest, FileHeldOpenElsewhereStillOpensLockedUntilReleased) {
+  MemoryFileSystem fs;
+  fs.add_file("t.dbf", "");
+  EXPECT_FALSE(fs.open_elsewhere("t.dbf"));
+  ASSERT_TRUE(fs.hold_open("t.dbf"));
+  EXPECT_TRUE(fs.open_elsewhere("./t.dbf"));
+  EXPECT_TRUE(fs.open("t.dbf", OpenMode::read_write_locked));
+  ASSERT_TRUE(fs.hold_open("t.dbf", false));
+  EXPECT_FALSE(fs.open_elsewhere("t.dbf"));
+  EXPECT_FALSE(fs.open_elsewhere("missing.dbf"));
+  EXPECT_EQ(fs.hold_open("missing.dbf").code(), Errc::not_found);
+}
+
 TEST(MemoryFileSystemTest, ReadOnlyFileRefusesWritingButCanBeRemoved) {
   MemoryFileSystem fs;
   fs.add_file("r.dbf", "x");

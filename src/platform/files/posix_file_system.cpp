@@ -155,14 +155,12 @@ Status record_lock_whole(int fd, bool writable) {
   return Status::ok();
 }
 
-// The file in use elsewhere is Errc::busy: a flock of another open, a record lock on any
-// byte, or another process holding it open. The open keeps its flock and its record lock,
-// so programs of either convention see it.
-Status lock_whole(int fd, const struct stat& info, bool writable) {
+// The file locked elsewhere is Errc::busy: a flock of another open or a record lock on any
+// byte. The open keeps its flock and its record lock, so programs of either convention
+// see it.
+Status lock_whole(int fd, bool writable) {
   if (retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) return last_error();
-  if (Status record = record_lock_whole(fd, writable); !record) return record;
-  if (open_in_another_process(info.st_dev, info.st_ino)) return Status(Errc::busy, EBUSY);
-  return Status::ok();
+  return record_lock_whole(fd, writable);
 }
 
 class DirectoryHold : public Hold {
@@ -192,8 +190,7 @@ Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, Ope
   if (!S_ISREG(info.st_mode)) return Status(Errc::io);
   if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return last_error();
   if (mode == OpenMode::read_write_locked || mode == OpenMode::read_locked) {
-    if (Status locked = lock_whole(fd, info, mode == OpenMode::read_write_locked); !locked)
-      return locked;
+    if (Status locked = lock_whole(fd, mode == OpenMode::read_write_locked); !locked) return locked;
   }
   return std::unique_ptr<File>(std::move(file));
 }
@@ -292,5 +289,11 @@ Result<std::unique_ptr<Hold>> PosixFileSystem::lock_directory(const std::string&
 }
 
 std::uint32_t PosixFileSystem::running_user() { return ::geteuid(); }
+
+bool PosixFileSystem::open_elsewhere(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  return open_in_another_process(info.st_dev, info.st_ino);
+}
 
 }  // namespace campofix::platform

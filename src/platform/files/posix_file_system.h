@@ -2,9 +2,10 @@
 // process working directory or absolute. A read_write_locked (or read_locked) open holds
 // flock(LOCK_EX) and a whole-file OFD write (read) lock until the File is destroyed, so
 // programs using either flock or fcntl/lockf record locks see it; any lock already held
-// (by anyone, this process included; for read_locked, a record lock of any kind) or
-// another process having the file open (found through /proc, where the host lets it be
-// read) gives Errc::busy. Only plain files open: a FIFO or device gives Errc::io at once.
+// (by anyone, this process included; for read_locked, a record lock of any kind) gives
+// Errc::busy. Another process having the file open is found through /proc, where the host
+// lets it be read, by open_elsewhere alone: that look goes through every descriptor of
+// every process. Only plain files open: a FIFO or device gives Errc::io at once.
 // A directory lock is a flock on the directory itself.
 #pragma once
 
@@ -27,6 +28,7 @@ class PosixFileSystem : public FileSystem {
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
   std::uint32_t running_user() override;
+  bool open_elsewhere(const std::string& path) override;
 };
 
 }  // namespace campofix::platform

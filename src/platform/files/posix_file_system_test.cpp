@@ -74,23 +74,25 @@ TEST_F(PosixFileSystemTest, LockHeldByAnotherProcessMakesLockedOpenBusy) {
   EXPECT_TRUE(fs_.open(path, OpenMode::read_write_locked));
 }
 
-// How other programs hold a table: each makes a locked open busy while the holder lives.
-TEST_F(PosixFileSystemTest, FileInUseByAnotherProcessMakesLockedOpenBusy) {
+// How other programs hold a table: each lock makes a locked open busy while the holder
+// lives, and every holder, with a lock or without, is seen to have it open.
+TEST_F(PosixFileSystemTest, FileInUseByAnotherProcessIsSeen) {
   const std::string path = root_ + "/t.dbf";
   ASSERT_TRUE(write_whole(fs_, path, std::string(512, 'x')));
   struct Case {
     const char* what;
     int (*hold)(int fd);
+    bool locks;
   };
   const Case cases[] = {
       {"POSIX write lock on one byte past the header",
-       [](int fd) { return record_lock(fd, F_SETLK, F_WRLCK, 300, 1); }},
+       [](int fd) { return record_lock(fd, F_SETLK, F_WRLCK, 300, 1); }, true},
       {"POSIX read lock on every byte",
-       [](int fd) { return record_lock(fd, F_SETLK, F_RDLCK, 0, 0); }},
+       [](int fd) { return record_lock(fd, F_SETLK, F_RDLCK, 0, 0); }, true},
       {"lock beyond the end of the file",
-       [](int fd) { return record_lock(fd, F_SETLK, F_WRLCK, 1000000, 1); }},
-      {"OFD write lock", [](int fd) { return record_lock(fd, F_OFD_SETLK, F_WRLCK, 0, 1); }},
-      {"open, no lock at all", [](int) { return 0; }},
+       [](int fd) { return record_lock(fd, F_SETLK, F_WRLCK, 1000000, 1); }, true},
+      {"OFD write lock", [](int fd) { return record_lock(fd, F_OFD_SETLK, F_WRLCK, 0, 1); }, true},
+      {"open, no lock at all", [](int) { return 0; }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,14 +111,34 @@ TEST_F(PosixFileSystemTest, FileInUseByAnotherProcessMakesLockedOpenBusy) {
     char byte = 0;
     ASSERT_EQ(::read(held[0], &byte, 1), 1);
     ASSERT_EQ(byte, 'y');
-    EXPECT_EQ(fs_.open(path, OpenMode::read_write_locked).status().code(), Errc::busy);
-    EXPECT_EQ(fs_.open(path, OpenMode::read_locked).status().code(), Errc::busy);
+    for (OpenMode mode : {OpenMode::read_write_locked, OpenMode::read_locked}) {
+      auto file = fs_.open(path, mode);
+      if (c.locks) {
+        EXPECT_EQ(file.status().code(), Errc::busy);
+      } else {
+        EXPECT_TRUE(file);
+      }
+      EXPECT_TRUE(fs_.open_elsewhere(path));
+    }
     (void)!::write(release[1], "r", 1);
     ::waitpid(pid, nullptr, 0);
     for (int fd : {held[0], held[1], release[0], release[1]}) ::close(fd);
+    EXPECT_FALSE(fs_.open_elsewhere(path));
     EXPECT_TRUE(fs_.open(path, OpenMode::read_write_locked));
     EXPECT_TRUE(fs_.open(path, OpenMode::read_locked));
   }
+}
+
+// Our own opens are not another process's.
+TEST_F(PosixFileSystemTest, OwnOpensAreNotOpenElsewhere) {
+  const std::string path = root_ + "/t.dbf";
+  ASSERT_TRUE(write_whole(fs_, path, "x"));
+  auto locked = fs_.open(path, OpenMode::read_write_locked);
+  ASSERT_TRUE(locked);
+  auto shared = fs_.open(path, OpenMode::read_shared);
+  ASSERT_TRUE(shared);
+  EXPECT_FALSE(fs_.open_elsewhere(path));
+  EXPECT_FALSE(fs_.open_elsewhere(root_ + "/missing.dbf"));
 }
 
 TEST_F(PosixFileSystemTest, OurLockIsSeenByRecordLockingPrograms) {

@@ -1,7 +1,7 @@
 // Wraps another FileSystem and refuses, with Errc::access, every call that could change
 // a disk: opens in a writing mode, write_at, truncate and sync on the Files it opened,
 // remove, make_directory, rename, sync_directory, set_owner, set_mode and set_modified.
-// Reads, listings, entry information, directory locks and the read-only opens
+// Reads, listings, entry information, directory locks, open_elsewhere and the read-only opens
 // (read_shared, read_locked) are passed on. The wrapped one must outlive this.
 #pragma once
 
@@ -34,6 +34,7 @@ class ReadOnlyFileSystem : public FileSystem {
     return inner_.lock_directory(directory);
   }
   std::uint32_t running_user() override { return inner_.running_user(); }
+  bool open_elsewhere(const std::string& path) override { return inner_.open_elsewhere(path); }
 
  private:
   FileSystem& inner_;
