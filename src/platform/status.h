@@ -46,11 +46,13 @@ class [[nodiscard]] Result {
   bool is_ok() const { return value_.has_value(); }
   explicit operator bool() const { return is_ok(); }
   const Status& status() const { return status_; }  // ok when a value is held
-  T& value() & { return *value_; }
-  const T& value() const& { return *value_; }
-  T value() && { return std::move(*value_); }  // by value: safe on a temporary
-  T* operator->() { return &*value_; }
-  T& operator*() { return *value_; }
+  // Reading the value of a failure is a fault of the caller: it throws instead of reading
+  // whatever the memory holds.
+  T& value() & { return value_.value(); }
+  const T& value() const& { return value_.value(); }
+  T value() && { return std::move(value_.value()); }  // by value: safe on a temporary
+  T* operator->() { return &value_.value(); }
+  T& operator*() { return value_.value(); }
 
  private:
   std::optional<T> value_;

@@ -47,7 +47,7 @@ TEST_F(TableJobTest, TheFirstFailureGivenUpGivesTheJobUpWithoutFurtherAlerts) {
   EXPECT_GT(engine_.given_up(), 1);
   engine_.close_unsaved();
   EXPECT_EQ(errors_.seen().size(), 1u);
-  EXPECT_LT(memory_.contents("T.DBF")->size(), 5000u * 101u);
+  EXPECT_LT(memory_.contents("T.dbf").value().size(), 5000u * 101u);
 }
 
 TEST_F(TableJobTest, RetryAsksAgainAndOutsideAJobEveryFailureAsks) {
