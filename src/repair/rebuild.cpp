@@ -93,11 +93,7 @@ std::string_view build(platform::Context& context, int source, const std::string
   const std::string original = tables.alias();
   const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
   // With a memo field the rebuilt table refers to the original's memo file, which stays.
-  bool built = tables.create(kRebuildTable, VNOVASTRU, platform::TableEngine::Creation::new_only,
-                             false, shown) &&
-               (platform::has_memo_field(VNOVASTRU)
-                    ? tables.open_sharing_memo(kRebuildTable, kRebuiltAlias, original, shown)
-                    : tables.open(kRebuildTable, true, kRebuiltAlias, shown));
+  bool built = tables.create_open(kRebuildTable, VNOVASTRU, kRebuiltAlias, original, shown);
   const int rebuilt = tables.current_slot();
   if (built) {
     if (divergences != nullptr) divergences->begin_table();

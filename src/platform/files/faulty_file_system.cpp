@@ -96,7 +96,7 @@ std::uint64_t FaultyFileSystem::faults_injected() const { return plan_->injected
 
 Result<std::unique_ptr<File>> FaultyFileSystem::open(const std::string& path, OpenMode mode) {
   if (Status refusal = refused(path); !refusal) return refusal;
-  if (mode == OpenMode::create || mode == OpenMode::create_new) {
+  if (creating_mode(mode)) {
     if (Status fault = plan_->next(); !fault) return fault;
   }
   auto file = inner_.open(path, mode);

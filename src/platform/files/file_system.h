@@ -21,10 +21,22 @@ enum class OpenMode {
   create,             // create or truncate, read and write
   create_new,         // create, failing with Errc::exists when the name is taken by
                       // anything, a link included (never followed)
+  create_new_locked,  // as create_new, holding read_write_locked's lock from the start
 };
 
 inline bool read_only_mode(OpenMode mode) {
   return mode == OpenMode::read_shared || mode == OpenMode::read_locked;
+}
+
+inline bool new_only_mode(OpenMode mode) {
+  return mode == OpenMode::create_new || mode == OpenMode::create_new_locked;
+}
+
+inline bool creating_mode(OpenMode mode) { return mode == OpenMode::create || new_only_mode(mode); }
+
+inline bool locking_mode(OpenMode mode) {
+  return mode == OpenMode::read_write_locked || mode == OpenMode::read_locked ||
+         mode == OpenMode::create_new_locked;
 }
 
 // `link`: a symbolic link, seen only where links are not followed.

@@ -202,6 +202,20 @@ TYPED_TEST(FileSystemContractTest, LockedOpenIsExclusiveWhileTheFileLives) {
   EXPECT_TRUE(this->fs().open(this->at("t.dbf"), OpenMode::read_write_locked));
 }
 
+TYPED_TEST(FileSystemContractTest, ANewFileMadeLockedIsLockedFromTheStart) {
+  this->put("taken", "");
+  EXPECT_EQ(this->open_error("taken", OpenMode::create_new_locked), Errc::exists);
+  {
+    auto made = this->fs().open(this->at("new.dbf"), OpenMode::create_new_locked);
+    ASSERT_TRUE(made);
+    ASSERT_TRUE((*made)->write_at(0, "ab", 2));
+    EXPECT_EQ(this->open_error("new.dbf", OpenMode::read_write_locked), Errc::busy);
+    EXPECT_EQ(this->open_error("new.dbf", OpenMode::read_locked), Errc::busy);
+  }
+  EXPECT_EQ(this->read("new.dbf"), "ab");
+  EXPECT_TRUE(this->fs().open(this->at("new.dbf"), OpenMode::read_write_locked));
+}
+
 // The check's open: a reader that meets the repair's lock, and that the repair meets.
 TYPED_TEST(FileSystemContractTest, LockedReadSharesTheExclusiveLockAndRefusesWrites) {
   this->put("t.dbf", "x");
@@ -246,8 +260,10 @@ TYPED_TEST(FileSystemContractTest, LinksAreFollowedOnlyWhereTheyMayBe) {
   EXPECT_EQ(seen["dangling"], FileKind::link);
 
   // An exclusive create never goes through a link, dangling or not.
-  EXPECT_EQ(this->open_error("link", OpenMode::create_new), Errc::exists);
-  EXPECT_EQ(this->open_error("dangling", OpenMode::create_new), Errc::exists);
+  for (OpenMode mode : {OpenMode::create_new, OpenMode::create_new_locked}) {
+    EXPECT_EQ(this->open_error("link", mode), Errc::exists);
+    EXPECT_EQ(this->open_error("dangling", mode), Errc::exists);
+  }
   EXPECT_EQ(this->fs().kind(this->at("made")), FileKind::none);
   EXPECT_EQ(this->read("target"), "theirs");
   // An ordinary create does, which is why temporary names are made exclusively.

@@ -203,8 +203,6 @@ class MemoryFile : public File {
   bool locked_;
 };
 
-bool creates(OpenMode mode) { return mode == OpenMode::create || mode == OpenMode::create_new; }
-
 }  // namespace
 
 MemoryFileSystem::MemoryFileSystem()
@@ -348,13 +346,14 @@ Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
   auto& entries = parent.value()->entries;
   auto it = entries.find(parts.back());
   if (it == entries.end()) {
-    if (!creates(mode)) return Status(Errc::not_found);
+    if (!creating_mode(mode)) return Status(Errc::not_found);
     node = new_node(false);
+    node->locked = locking_mode(mode);
     entries[parts.back()] = node;
     return Status::ok();
   }
   node = it->second;
-  if (mode == OpenMode::create_new) return Status(Errc::exists);
+  if (new_only_mode(mode)) return Status(Errc::exists);
   // As on POSIX, a link is followed, and a create through a dangling one makes its target.
   if (node->is_link()) {
     if (++links > kMaxLinks) return Status(Errc::io, ELOOP);
@@ -362,7 +361,7 @@ Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
   }
   if (node->directory) return Status(Errc::is_directory);
   if (!read_only_mode(mode) && node->read_only) return Status(Errc::access);
-  if (mode == OpenMode::read_write_locked || mode == OpenMode::read_locked) {
+  if (locking_mode(mode)) {
     if (node->locked) return Status(Errc::busy);
     node->locked = true;
   }
@@ -373,12 +372,11 @@ Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
 Result<std::unique_ptr<File>> MemoryFileSystem::open(const std::string& path, OpenMode mode) {
   std::shared_ptr<Node> node;
   Status status = open_status(path, mode, node);
-  if (creates(mode)) mutated();
+  if (creating_mode(mode)) mutated();
   if (!status) return status;
   std::shared_ptr<Hook> hook = hook_;
   return std::unique_ptr<File>(std::make_unique<MemoryFile>(
-      node, [hook] { hook->run(); }, !read_only_mode(mode),
-      mode == OpenMode::read_write_locked || mode == OpenMode::read_locked));
+      node, [hook] { hook->run(); }, !read_only_mode(mode), locking_mode(mode)));
 }
 
 FileKind MemoryFileSystem::kind(const std::string& path) {

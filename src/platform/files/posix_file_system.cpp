@@ -101,6 +101,7 @@ int open_flags(OpenMode mode) {
     case OpenMode::create:
       return O_RDWR | O_CREAT | O_TRUNC;
     case OpenMode::create_new:
+    case OpenMode::create_new_locked:
       return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
   return O_RDONLY;
@@ -189,8 +190,8 @@ Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, Ope
   if (S_ISDIR(info.st_mode)) return Status(Errc::is_directory, EISDIR);
   if (!S_ISREG(info.st_mode)) return Status(Errc::io);
   if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return last_error();
-  if (mode == OpenMode::read_write_locked || mode == OpenMode::read_locked) {
-    if (Status locked = lock_whole(fd, mode == OpenMode::read_write_locked); !locked) return locked;
+  if (locking_mode(mode)) {
+    if (Status locked = lock_whole(fd, !read_only_mode(mode)); !locked) return locked;
   }
   return std::unique_ptr<File>(std::move(file));
 }

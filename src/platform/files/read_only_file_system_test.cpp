@@ -33,6 +33,8 @@ TEST_F(ReadOnlyFileSystemTest, RefusesEveryCallThatCouldChangeTheDisk) {
       {"create", [&] { return fs_.open("d/new", OpenMode::create).status(); }},
       {"create over", [&] { return fs_.open("d/t.dbf", OpenMode::create).status(); }},
       {"create new", [&] { return fs_.open("d/new", OpenMode::create_new).status(); }},
+      {"create new locked",
+       [&] { return fs_.open("d/new", OpenMode::create_new_locked).status(); }},
       {"read write", [&] { return fs_.open("d/t.dbf", OpenMode::read_write).status(); }},
       {"locked write", [&] { return fs_.open("d/t.dbf", OpenMode::read_write_locked).status(); }},
       {"write",

@@ -173,28 +173,6 @@ Status TableEngine::find_table(const std::vector<Place>& places, Found& found, s
   return failure;
 }
 
-bool TableEngine::open_sharing_memo(std::string_view name, std::string_view alias,
-                                    std::string_view memo_owner, std::string_view shown_as) {
-  const Slot* owner = nullptr;
-  for (const auto& s : slots_) {
-    if (s && s->table && equal_ignoring_case(s->alias, memo_owner)) owner = s.get();
-  }
-  if (owner == nullptr || owner->table->memo() == nullptr) {
-    report(kNoAlias, texts::kNoAlias, std::string(memo_owner));
-    return false;
-  }
-  const std::string file_name = with_table_extension(name);
-  std::vector<Place> places = has_directory(file_name)
-                                  ? std::vector<Place>{{ProgramPath::parse(file_name), file_name}}
-                                  : search_places(file_name);
-  if (!shown_as.empty()) {
-    for (Place& place : places) place.shown = shown_as;
-  }
-  set_current(lowest_free_slot());
-  if (current_ > kMaxSlots) return false;
-  return open_table(places, std::string(alias), slot(current_), owner);
-}
-
 bool TableEngine::open_table(const std::vector<Place>& places, std::string alias, Slot& into,
                              const Slot* memo_owner) {
   for (;;) {
@@ -269,7 +247,7 @@ bool TableEngine::open_memo(const Found& table, Slot& into) {
 }
 
 bool TableEngine::create(std::string_view name, const STRU& structure, Creation how,
-                         bool with_memo_file, std::string_view shown_as) {
+                         std::string_view shown_as) {
   const OpenMode mode = how == Creation::new_only ? OpenMode::create_new : OpenMode::create;
   const std::string given = join_program_path(default_directory_, with_table_extension(name));
   const std::string shown = shown_as.empty() ? given : std::string(shown_as);
@@ -279,23 +257,87 @@ bool TableEngine::create(std::string_view name, const STRU& structure, Creation 
   }
   const ProgramPath path = ProgramPath::parse(given);
   if (!create_file(shown, path, DbfFile::new_table(structure, clock_.today()), mode)) return false;
-  if (!with_memo_file || !has_memo_field(structure)) return true;
+  if (!has_memo_field(structure)) return true;
   const ProgramPath memo = path.parent().child(memo_name(path.last()));
   return create_file(memo_name(shown), memo, MemoFile::empty_file(), mode);
 }
 
+const TableEngine::Slot* TableEngine::table_by_alias(std::string_view alias) const {
+  for (const auto& s : slots_) {
+    if (s && s->table && equal_ignoring_case(s->alias, alias)) return s.get();
+  }
+  return nullptr;
+}
+
+bool TableEngine::create_open(std::string_view name, const STRU& structure, std::string_view alias,
+                              std::string_view memo_owner, std::string_view shown_as) {
+  const std::string given = join_program_path(default_directory_, with_table_extension(name));
+  const ProgramPath path = ProgramPath::parse(given);
+  const std::string shown = shown_as.empty() ? given : std::string(shown_as);
+  const Slot* owner = nullptr;
+  if (has_memo_field(structure)) {
+    owner = table_by_alias(memo_owner);
+    if (owner == nullptr || owner->table->memo() == nullptr) {
+      report(kNoAlias, texts::kNoAlias, std::string(memo_owner));
+      return false;
+    }
+  }
+  if (!valid_structure(structure)) {
+    report(kArgumentError, texts::kArgumentError, shown);
+    return false;
+  }
+  std::string new_alias = alias.empty() ? upper_case(base_name(path.last())) : std::string(alias);
+  if (check_alias(new_alias) != AliasCheck::ok) {
+    report(kIllegalAlias, texts::kIllegalAlias, new_alias);
+    return false;
+  }
+  if (alias_in_use(new_alias)) {
+    report(kAliasInUse, texts::kAliasInUse, new_alias);
+    return false;
+  }
+  set_current(lowest_free_slot());
+  if (current_ > kMaxSlots) return false;
+  std::unique_ptr<File> file;
+  if (!create_file(shown, path, DbfFile::new_table(structure, clock_.today()),
+                   OpenMode::create_new_locked, &file)) {
+    return false;
+  }
+  Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(file));
+  if (!table) {
+    // Read back from the descriptor that wrote it: no other file can be opened in its place.
+    report(kOpenError, texts::kOpenError, shown);
+    return false;
+  }
+  Slot& into = slot(current_);
+  into.shown = shown;
+  into.table = std::move(*table);
+  if (owner != nullptr) into.table->borrow_memo(owner->table->memo());
+  into.alias = std::move(new_alias);
+  return true;
+}
+
 bool TableEngine::create_file(const std::string& shown, const ProgramPath& path,
-                              std::string_view bytes, OpenMode mode) {
+                              std::string_view bytes, OpenMode mode, std::unique_ptr<File>* kept) {
+  // Once made, the file is written again on Retry, never made anew: a new-only create would
+  // then find its own file in the way.
+  std::unique_ptr<File> file;
   for (;;) {
     Status status;
-    Result<std::string> host = resolve_path(fs_, path);
-    if (!host) {
-      status = host.status();
-    } else {
-      Result<std::unique_ptr<File>> file = fs_.open(*host, mode);
-      status = file ? (*file)->write_at(0, bytes.data(), bytes.size()) : file.status();
+    if (!file) {
+      Result<std::string> host = resolve_path(fs_, path);
+      Result<std::unique_ptr<File>> opened =
+          host ? fs_.open(*host, mode) : Result<std::unique_ptr<File>>(host.status());
+      if (opened) {
+        file = std::move(*opened);
+      } else {
+        status = opened.status();
+      }
     }
-    if (status) return true;
+    if (file) status = file->write_at(0, bytes.data(), bytes.size());
+    if (status) {
+      if (kept != nullptr) *kept = std::move(file);
+      return true;
+    }
     if (!operator_chose_retry(kCreateError, kCreateErrorText, shown, status.os_error()))
       return false;
   }

@@ -54,22 +54,22 @@ class TableEngine {
   // `directory` is empty.
   bool open_in(std::string_view directory, std::string_view file_name, bool new_slot,
                std::string_view alias = {});
-  // As open in a new slot, but the table's memo file is the one of the table open under
-  // `memo_owner`: the two share it, so a memo reference copied between them means the
-  // same memo (copy_memo_reference). Memos are read through it, never appended.
-  // `shown_as` as for open.
-  bool open_sharing_memo(std::string_view name, std::string_view alias, std::string_view memo_owner,
-                         std::string_view shown_as = {});
   STRU structure() const;  // empty when the current slot holds no table
 
   // In the default directory, replacing a file of that name; with an M field also a new
   // empty memo file. The table is left closed, the current slot unchanged. `new_only`
   // makes both files new or fails: nothing in the way (a link above all) is written through.
   enum class Creation { replace, new_only };
-  // Without `with_memo_file` no memo file is made: the table is for open_sharing_memo.
-  // `shown_as` as for open.
   bool create(std::string_view name, const STRU& structure, Creation how = Creation::replace,
-              bool with_memo_file = true, std::string_view shown_as = {});
+              std::string_view shown_as = {});
+  // A new table (as Creation::new_only) opened in a new slot from the descriptor that made
+  // it, locked from the start: its name is never looked up again, so nothing put under it
+  // in between (a link above all) is ever opened. It gets no memo file of its own: with an
+  // M field it shares the one of the open table `memo_owner`, so a memo reference copied
+  // between the two means the same memo (copy_memo_reference); memos are read through it,
+  // never appended. An empty alias is the name's, as for open; `shown_as` as for open.
+  bool create_open(std::string_view name, const STRU& structure, std::string_view alias,
+                   std::string_view memo_owner = {}, std::string_view shown_as = {});
 
   // An alias (letter case ignored), a slot number ("0": the lowest free slot) or one of
   // the slot letters A to K. An unknown alias goes to the handler and changes nothing.
@@ -103,7 +103,7 @@ class TableEngine {
   void set_deleted(bool deleted);
   // Field `position` of the current record takes, as stored, the memo reference of field
   // `from_position` of slot `from_slot`'s current record. Both fields are M and both
-  // tables share one memo file (open_sharing_memo); anything else is an argument error.
+  // tables share one memo file (create_open); anything else is an argument error.
   void copy_memo_reference(int position, int from_slot, int from_position);
   // How the current table's header count and lengths fitted its file size when it was
   // opened; a default SizeFit (which fits) when no table is open.
@@ -167,8 +167,10 @@ class TableEngine {
                   const Slot* memo_owner = nullptr);
   bool open_memo(const Found& table, Slot& into);
   Status find_table(const std::vector<Place>& places, Found& found, std::string& shown);
+  // The file made and its first bytes written; `kept`, when given, receives the open file.
   bool create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes,
-                   OpenMode mode);
+                   OpenMode mode, std::unique_ptr<File>* kept = nullptr);
+  const Slot* table_by_alias(std::string_view alias) const;
   // A failure Retry cannot mend: the handler is told and the operation fails.
   void report(int sub_code, const char* description, std::string target);
   // A failure offered with Retry and Default; false (and one more given_up()) on Default.

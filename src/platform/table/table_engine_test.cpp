@@ -243,11 +243,11 @@ TEST_F(TableEngineTest, AlertsShowTheNameTheCallerGivesInsteadOfTheFilesName) {
   engine_.set_default_directory(".\\firma7");
   fs_.add_file("firma7/~tmp.dbf", "old");
   ASSERT_TRUE(fs_.set_read_only("firma7/~tmp.dbf"));
-  EXPECT_FALSE(engine_.create("~tmp.dbf", {{"A", "C", 1, 0}}, TableEngine::Creation::replace, true,
+  EXPECT_FALSE(engine_.create("~tmp.dbf", {{"A", "C", 1, 0}}, TableEngine::Creation::replace,
                               ".\\firma7\\CLIENTES.DBF"));
   EXPECT_FALSE(engine_.open("~gone.dbf", true, "ORIG", ".\\firma7\\CLIENTES.DBF"));
   ASSERT_TRUE(fs_.set_read_only("firma7/~tmp.dbf", false));
-  ASSERT_TRUE(engine_.create("~tmp.dbf", {{"A", "M", 10, 0}}, TableEngine::Creation::replace, true,
+  ASSERT_TRUE(engine_.create("~tmp.dbf", {{"A", "M", 10, 0}}, TableEngine::Creation::replace,
                              ".\\firma7\\CLIENTES.DBF"));
   ASSERT_TRUE(fs_.remove("firma7/~tmp.dbt"));
   EXPECT_FALSE(engine_.open("~tmp.dbf", true, "ORIG", ".\\firma7\\CLIENTES.DBF"));
@@ -321,6 +321,43 @@ TEST_F(TableEngineTest, NewOnlyCreateWritesNothingThroughWhatIsInTheWay) {
   EXPECT_EQ(fs_.contents("elsewhere/victim").value(), "their bytes");
   EXPECT_TRUE(engine_.create("OTHER.DBF", structure, TableEngine::Creation::new_only));
   EXPECT_TRUE(engine_.open("OTHER", false));
+}
+
+TEST_F(TableEngineTest, ANewTableIsFilledThroughTheDescriptorThatMadeIt) {
+  fs_.add_file("elsewhere/victim", "their bytes");
+  fs_.add_file("firma1/OTHER.DBF", small().dbf);
+  engine_.set_default_directory(".\\firma1");
+  // Whoever may write in the directory puts a link under the new name the moment it exists.
+  bool swapped = false;
+  fs_.set_after_mutation([&] {
+    if (swapped || fs_.kind("firma1/NEW.dbf") != FileKind::file) return;
+    swapped = true;
+    (void)fs_.remove("firma1/NEW.dbf");
+    fs_.add_link("firma1/NEW.dbf", "elsewhere/victim");
+  });
+  ASSERT_TRUE(engine_.create_open("NEW", {{"NOME", "C", 10, 0}}, "NOVA"));
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(engine_.alias(), "NOVA");
+  engine_.append();
+  engine_.write("NOME", Value::text("ours"));
+  ASSERT_TRUE(engine_.flush());
+  engine_.go_top();
+  EXPECT_EQ(engine_.read("NOME"), Value::text("ours      "));
+  engine_.close_all();
+  EXPECT_EQ(fs_.contents("elsewhere/victim").value(), "their bytes");
+  EXPECT_TRUE(errors_.seen().empty());
+}
+
+TEST_F(TableEngineTest, ANewOnlyCreateRetriedAfterAFailedWriteWritesItsOwnFileAgain) {
+  FaultyFileSystem faulty(fs_);
+  TableEngine engine(faulty, errors_, clock_);
+  faulty.fail_at(faulty.mutating_calls() + 2, FaultyFileSystem::Repeat::once,
+                 Status(Errc::io, 5));  // the header's write, after the open that made the file
+  errors_.answer(test_support::ScriptedErrors::Answer::retry);
+  ASSERT_TRUE(engine.create_open("NEW", {{"NOME", "C", 10, 0}}, "NOVA"));
+  EXPECT_EQ(codes(), (std::vector<int>{kCreateError}));
+  EXPECT_EQ(engine.structure(), (STRU{{"NOME", "C", 10, 0}}));
+  EXPECT_TRUE(engine.create("OTHER", {{"NOME", "C", 10, 0}}, TableEngine::Creation::new_only));
 }
 
 }  // namespace

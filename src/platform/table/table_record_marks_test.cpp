@@ -57,11 +57,10 @@ class SharedMemoTest : public TableRecordMarksTest {
     fs_.add_file("T.DBF", dbf);
     fs_.add_file("T.DBT", image.dbt);
     memo_ = image.dbt;
-    ASSERT_TRUE(engine_.create("R", {{"OBS", "M", 10, 0}, {"NOTA", "M", 10, 0}},
-                               TableEngine::Creation::replace, false));
-    EXPECT_EQ(fs_.kind("R.dbt"), FileKind::none);
     ASSERT_TRUE(engine_.open("T", true, "ORIGEM"));
-    ASSERT_TRUE(engine_.open_sharing_memo("R", "NOVA", "ORIGEM"));
+    ASSERT_TRUE(
+        engine_.create_open("R", {{"OBS", "M", 10, 0}, {"NOTA", "M", 10, 0}}, "NOVA", "ORIGEM"));
+    EXPECT_EQ(fs_.kind("R.dbt"), FileKind::none);
   }
   std::string memo_;
 };
@@ -120,11 +119,11 @@ TEST_F(SharedMemoTest, ReferencesGoOnlyBetweenTablesSharingAMemoFile) {
 
 TEST_F(TableRecordMarksTest, SharingNeedsAnOpenTableWithAMemoFile) {
   fs_.add_file("T.DBF", DbfBuilder().field("A", 'C', 2).build().dbf);
-  ASSERT_TRUE(engine_.create("R", {{"OBS", "M", 10, 0}}, TableEngine::Creation::replace, false));
   ASSERT_TRUE(engine_.open("T", true, "ORIGEM"));
-  EXPECT_FALSE(engine_.open_sharing_memo("R", "NOVA", "ORIGEM"));
-  EXPECT_FALSE(engine_.open_sharing_memo("R", "NOVA", "NENHUMA"));
+  EXPECT_FALSE(engine_.create_open("R", {{"OBS", "M", 10, 0}}, "NOVA", "ORIGEM"));
+  EXPECT_FALSE(engine_.create_open("R", {{"OBS", "M", 10, 0}}, "NOVA", "NENHUMA"));
   EXPECT_EQ(codes().size(), 2u);
+  EXPECT_EQ(fs_.kind("R.dbf"), FileKind::none);  // nothing made for a table it could not open
 }
 
 struct FitCase {
