@@ -68,11 +68,24 @@ int TableEngine::lowest_free_slot() const {
   return static_cast<int>(slots_.size() + 1);
 }
 
-bool TableEngine::alias_in_use(std::string_view alias) const {
+const TableEngine::Slot* TableEngine::table_by_alias(std::string_view alias) const {
   for (const auto& s : slots_) {
-    if (s && s->table && equal_ignoring_case(s->alias, alias)) return true;
+    if (s && s->table && equal_ignoring_case(s->alias, alias)) return s.get();
   }
-  return false;
+  return nullptr;
+}
+
+bool TableEngine::accept_alias(std::string& alias, const ProgramPath& table) {
+  if (alias.empty()) alias = upper_case(base_name(table.last()));
+  if (check_alias(alias) != AliasCheck::ok) {
+    report(kIllegalAlias, texts::kIllegalAlias, alias);
+    return false;
+  }
+  if (table_by_alias(alias) != nullptr) {
+    report(kAliasInUse, texts::kAliasInUse, alias);
+    return false;
+  }
+  return true;
 }
 
 void TableEngine::report(int sub_code, const char* description, std::string target) {
@@ -173,8 +186,7 @@ Status TableEngine::find_table(const std::vector<Place>& places, Found& found, s
   return failure;
 }
 
-bool TableEngine::open_table(const std::vector<Place>& places, std::string alias, Slot& into,
-                             const Slot* memo_owner) {
+bool TableEngine::open_table(const std::vector<Place>& places, std::string alias, Slot& into) {
   for (;;) {
     Found found;
     std::string shown;
@@ -199,20 +211,10 @@ bool TableEngine::open_table(const std::vector<Place>& places, std::string alias
         continue;
       return false;
     }
-    if (alias.empty()) alias = upper_case(base_name(found.path.last()));
-    if (check_alias(alias) != AliasCheck::ok) {
-      report(kIllegalAlias, texts::kIllegalAlias, alias);
-      return false;
-    }
-    if (alias_in_use(alias)) {
-      report(kAliasInUse, texts::kAliasInUse, alias);
-      return false;
-    }
+    if (!accept_alias(alias, found.path)) return false;
     into.shown = shown;
     into.table = std::move(*table);
-    if (memo_owner != nullptr) {
-      into.table->borrow_memo(memo_owner->table->memo());
-    } else if (into.table->needs_memo() && !open_memo(found, into)) {
+    if (into.table->needs_memo() && !open_memo(found, into)) {
       into.table.reset();
       return false;
     }
@@ -262,13 +264,6 @@ bool TableEngine::create(std::string_view name, const STRU& structure, Creation 
   return create_file(memo_name(shown), memo, MemoFile::empty_file(), mode);
 }
 
-const TableEngine::Slot* TableEngine::table_by_alias(std::string_view alias) const {
-  for (const auto& s : slots_) {
-    if (s && s->table && equal_ignoring_case(s->alias, alias)) return s.get();
-  }
-  return nullptr;
-}
-
 bool TableEngine::create_open(std::string_view name, const STRU& structure, std::string_view alias,
                               std::string_view memo_owner, std::string_view shown_as) {
   const std::string given = join_program_path(default_directory_, with_table_extension(name));
@@ -286,15 +281,8 @@ bool TableEngine::create_open(std::string_view name, const STRU& structure, std:
     report(kArgumentError, texts::kArgumentError, shown);
     return false;
   }
-  std::string new_alias = alias.empty() ? upper_case(base_name(path.last())) : std::string(alias);
-  if (check_alias(new_alias) != AliasCheck::ok) {
-    report(kIllegalAlias, texts::kIllegalAlias, new_alias);
-    return false;
-  }
-  if (alias_in_use(new_alias)) {
-    report(kAliasInUse, texts::kAliasInUse, new_alias);
-    return false;
-  }
+  std::string new_alias(alias);
+  if (!accept_alias(new_alias, path)) return false;
   set_current(lowest_free_slot());
   if (current_ > kMaxSlots) return false;
   std::unique_ptr<File> file;

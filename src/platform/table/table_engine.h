@@ -159,18 +159,19 @@ class TableEngine {
   void set_current(int number);
   Slot& slot(int number);
   int lowest_free_slot() const;
-  bool alias_in_use(std::string_view alias) const;
+  const Slot* table_by_alias(std::string_view alias) const;
+  // The name's alias when `alias` is empty; false (after the handler) when it is illegal or
+  // already in use.
+  bool accept_alias(std::string& alias, const ProgramPath& table);
   struct Place;
   std::vector<Place> search_places(const std::string& file_name) const;
   bool open_places(const std::vector<Place>& places, std::string alias, bool new_slot);
-  bool open_table(const std::vector<Place>& places, std::string alias, Slot& into,
-                  const Slot* memo_owner = nullptr);
+  bool open_table(const std::vector<Place>& places, std::string alias, Slot& into);
   bool open_memo(const Found& table, Slot& into);
   Status find_table(const std::vector<Place>& places, Found& found, std::string& shown);
   // The file made and its first bytes written; `kept`, when given, receives the open file.
   bool create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes,
                    OpenMode mode, std::unique_ptr<File>* kept = nullptr);
-  const Slot* table_by_alias(std::string_view alias) const;
   // A failure Retry cannot mend: the handler is told and the operation fails.
   void report(int sub_code, const char* description, std::string target);
   // A failure offered with Retry and Default; false (and one more given_up()) on Default.
