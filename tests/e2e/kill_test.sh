@@ -64,9 +64,12 @@ restore_original
 
 declare -A after_kill=()
 declare -A after_second=()
-for _ in $(seq "$kills"); do
+# Kill i falls at a random moment of the i-th of `kills` equal slices of 1.2 runs, so that
+# the kills spread over the whole conversion (and past its end) however few they are.
+for i in $(seq 0 $(( kills - 1 ))); do
   start_run to_kill
-  sleep "$(awk -v r="$RANDOM" -v ms="$run_ms" 'BEGIN { printf "%.3f", r / 32767 * ms * 1.2 / 1000 }')"
+  sleep "$(awk -v i="$i" -v n="$kills" -v r="$RANDOM" -v ms="$run_ms" \
+    'BEGIN { printf "%.3f", (i + r / 32768) / n * ms * 1.2 / 1000 }')"
   pid=$(tmux -L "$socket" display-message -p -t run '#{pane_pid}')
   kill -KILL "$pid" 2>/dev/null || true
   while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
