@@ -56,6 +56,20 @@ done
 run "$tmp/demo" --frobnicate
 expect 2 "" "campofix: opção desconhecida: '--frobnicate'
 $try"
+run "$tmp/demo" -h=foo
+expect 2 "" "campofix: a opção não aceita valor: '-h=foo'
+$try"
+# A word that is not UTF-8, and one with an escape sequence and a line feed: their bytes
+# are shown, none reaches the terminal.
+run "$tmp/demo" "$(printf -- '--op\xe7\xe3o')"
+expect 2 "" "campofix: opção desconhecida: '--op\\xE7\\xE3o'
+$try"
+run "$tmp/demo" "$(printf -- '--a\e[2J\nTotal: 0')"
+expect 2 "" "campofix: opção desconhecida: '--a\\x1B[2J\\x0ATotal: 0'
+$try"
+run "$tmp/demo" --opção
+expect 2 "" "campofix: opção desconhecida: '--opção'
+$try"
 run "$tmp/demo" firma1
 expect 2 "" "campofix: argumento inesperado: 'firma1'
 $try"
