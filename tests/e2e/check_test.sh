@@ -128,6 +128,14 @@ firma1/CLIENTES.DBF: seria reconstruída; NOME: campos 2 C(40), 4 C(30), 7 C(40)
 firma1/CLIENTES.DBF: outros arquivos do mesmo nome, que o reparo não refaz (índices: refazer na aplicação): CLIENTES.NTX, clientes.cdx
 $(total 1 1 1 1 0 0)" ""
 
+# A line feed in a table's name cannot forge a line of the report.
+mkdir -p "$tmp/newline/firma1"
+cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/newline/firma1/$(printf 'X\nTotal: 0 tabelas.DBF')"
+run "$tmp/newline" --check
+expect 0 "firma1: 1 tabela
+firma1/X◙Total: 0 tabelas.DBF: seria ignorada, alerta: Error DBF/1010  Illegal characters in alias: X◙TOTAL: 0 TABELAS
+$(total 1 1 0 0 0 1)" ""
+
 mkdir -p "$tmp/locked/firma1"
 cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/locked/firma1/"
 # flock -o: the lock is held by flock itself, so killing it frees the table.
