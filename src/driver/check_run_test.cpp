@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "driver/command_line.h"
-#include "platform/files/memory_file_system.h"
 #include "testing/dbf_builder.h"
+#include "testing/memory_file_system.h"
 #include "testing/worked_example.h"
 
 namespace campofix::driver {
