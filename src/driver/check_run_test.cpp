@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "driver/command_line.h"
-#include "platform/files/faulty_file_system.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/program_exit.h"
 #include "testing/dbf_builder.h"
+#include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
 #include "testing/worked_example.h"
 
 namespace campofix::driver {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/errors/engine_error.h"
-#include "platform/files/faulty_file_system.h"
-#include "platform/files/memory_file_system.h"
+#include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::driver {
