@@ -8,6 +8,17 @@
 namespace campofix::driver {
 namespace {
 
+constexpr int times_named(std::string_view text, std::string_view part) {
+  int count = 0;
+  for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+// The usage error and the help's --first and --last lines state the range as it is.
+static_assert(times_named(texts::kBadCompany, kCompanyRangeText) == 1);
+static_assert(times_named(texts::kHelp, kCompanyRangeText) == 2);
+
 Options failure(std::string_view why, std::string_view word) {
   Options options;
   options.command = Command::usage_error;
