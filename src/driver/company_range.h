@@ -36,10 +36,11 @@ consteval bool digits_of_last(std::string_view picture) {
 
 }  // namespace company_range_detail
 
-static_assert(company_range_detail::is_number(
-                  kCompanyRangeText.substr(0, kCompanyRangeText.find(' ')), kFirstCompany) &&
-              company_range_detail::is_number(
-                  kCompanyRangeText.substr(kCompanyRangeText.rfind(' ') + 1), kLastCompany));
+static_assert(
+    company_range_detail::is_number(kCompanyRangeText.substr(0, kCompanyRangeText.find(' ')),
+                                    kFirstCompany) &&
+    company_range_detail::is_number(kCompanyRangeText.substr(kCompanyRangeText.rfind(' ') + 1),
+                                    kLastCompany));
 static_assert(company_range_detail::digits_of_last(kCompanyPicture));
 
 }  // namespace campofix::driver
