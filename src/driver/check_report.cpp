@@ -63,10 +63,12 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
   tables_ += company.tables;
   const std::string directory = shown_path(company.directory);
   if (company.in_use) {
+    ++unseen_;
     line(directory + ": " + std::string(texts::kCompanyInUse));
     return;
   }
   if (!company.alerts.empty()) {
+    ++unseen_;
     line(directory + ": " + std::string(texts::kCompanyPassAlert) +
          joined(company.alerts, "; " + std::string(texts::kAlert)));
     return;
@@ -126,6 +128,11 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
 }
 
 void CheckReport::no_companies() { line(std::string(texts::kNoCompanies)); }
+
+void CheckReport::working_directory_unreadable() {
+  ++unseen_;
+  line(std::string(texts::kWorkingDirectoryUnreadable));
+}
 
 void CheckReport::totals() {
   line(std::string(texts::kTotal) +

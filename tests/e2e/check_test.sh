@@ -50,7 +50,7 @@ expect 0 "campofix $version" ""
 run "$tmp/demo" --help
 [[ $status == 0 && $err == "" ]] || fail "--help: status $status, stderr $err"
 for want in "Uso: campofix" "--check" "--first N" "--last M" "converte.txt" "firma<N>/ok/" \
-  "error.log" "Estado de saída:" "campofix(1)"; do
+  "error.log" "Estado de saída (" "  8  --check:" "campofix(1)"; do
   grep -qF -- "$want" <<<"$out" || fail "--help does not say: $want"
 done
 run "$tmp/demo" --frobnicate
@@ -125,12 +125,13 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 run "$tmp/locked" --check
-expect 0 "firma1: 1 tabela
+expect 8 "firma1: 1 tabela
 firma1/CLIENTES.DBF: seria ignorada, em uso por outro programa
 $(total 1 1 0 0 0 1)" ""
 kill "$holder"
 
 # A record lock on one byte, and a table merely held open, by another process: in use too.
+# What the check could not look at has its own status, never 0.
 holders=(
   "import fcntl, sys, time; f = open(sys.argv[1], 'r+b'); fcntl.lockf(f, fcntl.LOCK_EX, 1, 0)"
   "import sys, time; f = open(sys.argv[1], 'rb')"
@@ -142,7 +143,7 @@ for holding in "${holders[@]}"; do
   e2e_on_exit="kill $holder 2>/dev/null || true"
   for _ in $(seq 200); do [[ -e $tmp/held ]] && break; sleep 0.05; done
   run "$tmp/locked" --check
-  expect 0 "firma1: 1 tabela
+  expect 8 "firma1: 1 tabela
 firma1/CLIENTES.DBF: seria ignorada, em uso por outro programa
 $(total 1 1 0 0 0 1)" ""
   kill "$holder"
@@ -154,7 +155,7 @@ mkdir -p "$tmp/corrupt/firma1"
 cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/corrupt/firma1/"
 printf '\377' | dd of="$tmp/corrupt/firma1/CLIENTES.DBF" bs=1 seek=10 conv=notrunc status=none
 run "$tmp/corrupt" --check
-expect 0 "firma1: 1 tabela
+expect 8 "firma1: 1 tabela
 firma1/CLIENTES.DBF: seria ignorada, alerta: Error DBF/1012  Corruption detected: .\\firma1\\CLIENTES.DBF
 $(total 1 1 0 0 0 1)" ""
 
