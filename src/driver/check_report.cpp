@@ -52,7 +52,9 @@ std::string damaged_header(const platform::SizeFit& fit) {
 
 }  // namespace
 
-void CheckReport::line(const std::string& cp850) { out_ << platform::cp850_to_utf8(cp850) << '\n'; }
+void CheckReport::line(const std::string& cp850) {
+  out_ << platform::cp850_line_to_utf8(cp850) << '\n';
+}
 
 void CheckReport::company(const std::string& name, const repair::CompanyFinding& company) {
   if (company.directory.empty()) {

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "driver/command_line.h"
-#include "platform/files/faulty_file_system.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/program_exit.h"
 #include "testing/dbf_builder.h"
+#include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
 #include "testing/worked_example.h"
 
 namespace campofix::driver {
@@ -71,6 +71,19 @@ TEST_F(CheckRunTest, ReportsEveryCompanyPresentTheTablesToRepairAndTheCounts) {
             "Total: 3 diret\u00f3rios, 4 tabelas, 2 com nomes de campo repetidos (1 a reconstruir,"
             " 1 recusada), 1 ignorada\n");
   EXPECT_EQ(err_.str(), "");
+}
+
+// A line feed in a table's name is shown as the other control bytes are: it can neither
+// end the table's line nor forge another, in the name or in the alert that repeats it.
+TEST_F(CheckRunTest, ALineFeedInATableNameStaysInsideItsLine) {
+  disk_.add_file("firma1/X\nTotal: 0 diret\xA2rios\r.DBF", damaged());
+  EXPECT_EQ(run({"--check"}), kCouldNotLook);
+  EXPECT_EQ(out_.str(),
+            "firma1: 1 tabela\n"
+            "firma1/X\u25D9Total: 0 diret\u00f3rios\u266A.DBF: seria ignorada, alerta: Error"
+            " DBF/1010  Illegal characters in alias: X\u25D9TOTAL: 0 DIRET\u00f3RIOS\u266A\n"
+            "Total: 1 diret\u00f3rio, 1 tabela, 0 com nomes de campo repetidos (0 a reconstruir,"
+            " 0 recusadas), 1 ignorada\n");
 }
 
 // A backup copy that is the table in place is what an interrupted conversion leaves: the
