@@ -40,6 +40,13 @@ void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* diver
   context.console.clear();
   context.console.set_cursor(0, 0);
   run_companies(context, vars, divergences);
+  if (divergences != nullptr) {
+    divergences->flush();
+    // The values the audit file lacks are in no file: the log says how many.
+    if (const std::string line = divergences->log_line(); !line.empty()) {
+      context.console.out().write_line(line);
+    }
+  }
   log.close();
 }
 
@@ -54,9 +61,7 @@ int MAIN(platform::Context& context, DivergenceFile* divergences) {
 
 int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
   vars.VARQ = platform::join_program_path(vars.VDIR, kRunLogName);
-  if (divergences != nullptr) divergences->start_run();
   run_logged(context, vars, divergences);
-  if (divergences != nullptr) divergences->flush();
   context.console.set_colour(texts::kViewerColour);
   viewer::READTEXT(context.console, context.fs, vars.VARQ);
   return platform::exit_status::kDone;

@@ -17,7 +17,7 @@ int MAIN(platform::Context& context, DivergenceFile* divergences = nullptr);
 // The confirmed run with the form's values: the run log created (or emptied) in the
 // working directory and made the only target of line output, the screen cleared in
 // "W/B", the companies VEMPINI..VEMPFIM, the log ended, the colour "b/w" and the viewer
-// on the log. A divergencias.csv of an earlier run is removed first. Returns the exit status.
+// on the log. A divergencias.csv of an earlier run is continued. Returns the exit status.
 int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences = nullptr);
 
 }  // namespace campofix::driver

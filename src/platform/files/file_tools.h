@@ -40,6 +40,9 @@ Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::stri
 // the running user or to root is followed. A link of anyone else is taken for a planted
 // one and never followed: it is removed as a name and a new plain file made in its place.
 Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path);
+// As create_log_file, but a file already there keeps its bytes, to be added to; one is
+// made when there is none.
+Result<std::unique_ptr<File>> continue_log_file(FileSystem& fs, const std::string& path);
 
 // Whole-file helpers for small files (logs, tests).
 Result<std::string> read_whole(FileSystem& fs, const std::string& path);
