@@ -72,10 +72,18 @@ const KindCase kKindCases[] = {
     {"CountAbove", [](DbfImage& t) { set_count(t.dbf, 4); }, "a", 3, 0, false, true},
     {"CountBelow", [](DbfImage& t) { set_count(t.dbf, 2); }, "b", 3, 0, false, true},
     {"CountZero", [](DbfImage& t) { set_count(t.dbf, 0); }, "b", 3, 0, false, true},
-    {"PartialLastRecord", [](DbfImage& t) { t.dbf.back() = ' '; t.dbf += "xy"; }, "c", 3, 3,
-     false, true},
-    {"PartialRecordThenEndByte", [](DbfImage& t) { t.dbf.back() = ' '; t.dbf += "x\x1A"; }, "c",
-     3, 3, false, true},
+    {"PartialLastRecord",
+     [](DbfImage& t) {
+       t.dbf.back() = ' ';
+       t.dbf += "xy";
+     },
+     "c", 3, 3, false, true},
+    {"PartialRecordThenEndByte",
+     [](DbfImage& t) {
+       t.dbf.back() = ' ';
+       t.dbf += "x\x1A";
+     },
+     "c", 3, 3, false, true},
     // an append cut short: the count written, the record not all there
     {"AppendCutShort",
      [](DbfImage& t) {
@@ -85,10 +93,10 @@ const KindCase kKindCases[] = {
      },
      "ac", 3, 2, false, true},
     {"NoEndByte", [](DbfImage& t) { t.dbf.pop_back(); }, "d", 3, 0, true, true},
-    {"BytesAfterEndByte", [](DbfImage& t) { t.dbf += std::string("\x1A\0zz", 4); }, "d", 3, 4, false, true},
+    {"BytesAfterEndByte", [](DbfImage& t) { t.dbf += std::string("\x1A\0zz", 4); }, "d", 3, 4,
+     false, true},
     // the engine reads up to the end byte, never the records after it
-    {"EndByteAtARecordBoundary", [](DbfImage& t) { t.dbf[70] = 0x1A; }, "ad", 1, 10, false,
-     true},
+    {"EndByteAtARecordBoundary", [](DbfImage& t) { t.dbf[70] = 0x1A; }, "ad", 1, 10, false, true},
     // a power cut: the file grown, its last record never written
     {"LastRecordZeros", [](DbfImage& t) { t.dbf.replace(75, 5, 5, '\0'); }, "ac", 2, 6, false,
      true},
@@ -128,8 +136,7 @@ TEST_P(MemoDamageTest, NamesTheMemoAndVersionKinds) {
 // A header of 97 and records of 15; the memos at blocks 1 and 2 of a memo file of three.
 const MemoCase kMemoCases[] = {
     {"AsWritten", [](DbfImage&) {}, ""},
-    {"ReferencePastTheEnd", [](DbfImage& t) { t.dbf.replace(97 + 15 + 5, 10, "         3"); },
-     "f"},
+    {"ReferencePastTheEnd", [](DbfImage& t) { t.dbf.replace(97 + 15 + 5, 10, "         3"); }, "f"},
     {"ShorterThanItsNextFreeBlock", [](DbfImage& t) { t.dbt[0] = 9; }, "f"},
     {"MemoFieldWithoutTheVersionsMemoBit", [](DbfImage& t) { t.dbf[0] = 0x03; }, "g"},
 };
