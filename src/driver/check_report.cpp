@@ -39,9 +39,22 @@ std::string duplicates(const repair::TableFinding& finding) {
   return out;
 }
 
+std::string damaged_header(const platform::SizeFit& fit) {
+  if (!fit.header_in_place()) {
+    return std::string(texts::kWouldRefuseHeaderLength) + std::to_string(fit.header_length) +
+           std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
+           std::string(fit.terminated ? "" : texts::kNoTerminator);
+  }
+  return std::string(texts::kWouldRefuseDamaged) + std::to_string(fit.count) +
+         std::string(texts::kFileSize) + std::to_string(fit.size) +
+         std::string(texts::kExpectedSize) + std::to_string(fit.expected);
+}
+
 }  // namespace
 
-void CheckReport::line(const std::string& cp850) { out_ << platform::cp850_to_utf8(cp850) << '\n'; }
+void CheckReport::line(const std::string& cp850) {
+  out_ << platform::cp850_line_to_utf8(cp850) << '\n';
+}
 
 void CheckReport::company(const std::string& name, const repair::CompanyFinding& company) {
   if (company.directory.empty()) {
@@ -90,10 +103,7 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
       break;
     case repair::TableNeed::refuse_damaged_header:
       ++refused_;
-      said = std::string(texts::kWouldRefuseDamaged) + std::to_string(finding.size_fit.count) +
-             std::string(texts::kFileSize) + std::to_string(finding.size_fit.size) +
-             std::string(texts::kExpectedSize) + std::to_string(finding.size_fit.expected) +
-             duplicates(finding);
+      said = damaged_header(finding.size_fit) + duplicates(finding);
       break;
     case repair::TableNeed::refuse_backup_link:
       ++refused_;

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "driver/command_line.h"
-#include "platform/files/faulty_file_system.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/program_exit.h"
 #include "testing/dbf_builder.h"
+#include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
 #include "testing/worked_example.h"
 
 namespace campofix::driver {
@@ -54,6 +54,8 @@ TEST_F(CheckRunTest, ReportsEveryCompanyPresentTheTablesToRepairAndTheCounts) {
   disk_.add_file("firma10/N\x80O.DBF", damaged());
   disk_.add_directory("firma010");
   disk_.add_directory("firmas");
+  disk_.add_file("firma0/VELHA.DBF", damaged());  // outside the company range 1 to 999
+  disk_.add_directory("firma1000");
   ASSERT_TRUE(disk_.hold_lock("firma10/N\x80O.DBF"));
 
   EXPECT_EQ(run({"--check"}), kRepaired | kCouldNotLook);
@@ -71,6 +73,19 @@ TEST_F(CheckRunTest, ReportsEveryCompanyPresentTheTablesToRepairAndTheCounts) {
             "Total: 3 diret\u00f3rios, 4 tabelas, 2 com nomes de campo repetidos (1 a reconstruir,"
             " 1 recusada), 1 ignorada\n");
   EXPECT_EQ(err_.str(), "");
+}
+
+// A line feed in a table's name is shown as the other control bytes are: it can neither
+// end the table's line nor forge another, in the name or in the alert that repeats it.
+TEST_F(CheckRunTest, ALineFeedInATableNameStaysInsideItsLine) {
+  disk_.add_file("firma1/X\nTotal: 0 diret\xA2rios\r.DBF", damaged());
+  EXPECT_EQ(run({"--check"}), kCouldNotLook);
+  EXPECT_EQ(out_.str(),
+            "firma1: 1 tabela\n"
+            "firma1/X\u25D9Total: 0 diret\u00f3rios\u266A.DBF: seria ignorada, alerta: Error"
+            " DBF/1010  Illegal characters in alias: X\u25D9TOTAL: 0 DIRET\u00f3RIOS\u266A\n"
+            "Total: 1 diret\u00f3rio, 1 tabela, 0 com nomes de campo repetidos (0 a reconstruir,"
+            " 0 recusadas), 1 ignorada\n");
 }
 
 // A backup copy that is the table in place is what an interrupted conversion leaves: the
@@ -118,17 +133,28 @@ TEST_F(CheckRunTest, NoCompanyDirectoryAtAllIsSaidAndIsClean) {
 }
 
 TEST_F(CheckRunTest, AHeaderThatDoesNotFitItsFileIsRefusedAndSaysWhy) {
-  std::string bytes = damaged();
-  bytes[4] = static_cast<char>(bytes[4] + 1);  // one record more than the file holds
-  disk_.add_file("firma1/CLIENTES.DBF", bytes);
-  EXPECT_EQ(run({"--check"}), kRepaired);
-  EXPECT_EQ(out_.str(),
-            "firma1: 1 tabela\n"
-            "firma1/CLIENTES.DBF: seria recusada, cabe\u00e7alho danificado: registros 2, tamanho"
-            " 432, esperado 606; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20),"
-            " 6 C(25)\n"
-            "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (0 a reconstruir,"
-            " 1 recusada), 0 ignoradas\n");
+  struct {
+    std::size_t at;  // a header byte raised by one
+    std::string why;
+  } const cases[] = {
+      {4, "registros 2, tamanho 432, esperado 606"},  // one record more than the file holds
+      // the first record one byte late, its size that of a file without its end byte
+      {8, "tamanho do cabe\u00e7alho 258, esperado 257"}};
+  for (const auto& c : cases) {
+    std::string bytes = damaged();
+    bytes[c.at] = static_cast<char>(bytes[c.at] + 1);
+    disk_.add_file("firma1/CLIENTES.DBF", bytes);
+    out_.str("");
+    EXPECT_EQ(run({"--check"}), kRepaired);
+    EXPECT_EQ(out_.str(),
+              "firma1: 1 tabela\n"
+              "firma1/CLIENTES.DBF: seria recusada, cabe\u00e7alho danificado: " +
+                  c.why +
+                  "; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20),"
+                  " 6 C(25)\n"
+                  "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (0 a "
+                  "reconstruir, 1 recusada), 0 ignoradas\n");
+  }
 }
 
 TEST_F(CheckRunTest, AnAlertOfTheEngineIsALineAndTheCheckGoesOn) {

@@ -31,6 +31,13 @@ inline constexpr std::string_view kWouldRefuseDamaged =
     "alho danificado: registros ";
 inline constexpr std::string_view kFileSize = ", tamanho ";
 inline constexpr std::string_view kExpectedSize = ", esperado ";
+// + the header length, kExpectedSize and the length its field descriptors give, and
+// kNoTerminator when no 0x0D ends them
+inline constexpr std::string_view kWouldRefuseHeaderLength =
+    "seria recusada, cabe\x87"
+    "alho danificado: tamanho do cabe\x87"
+    "alho ";
+inline constexpr std::string_view kNoTerminator = ", sem 0x0D no fim dos campos";
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
 inline constexpr std::string_view kWouldPassAlert = "seria ignorada, alerta: ";
 inline constexpr std::string_view kAlert = "alerta: ";

@@ -17,7 +17,7 @@ namespace campofix::driver {
 namespace {
 
 void say(std::ostream& stream, std::string_view cp850) {
-  stream << platform::cp850_to_utf8(cp850) << '\n';
+  stream << platform::cp850_line_to_utf8(cp850) << '\n';
 }
 
 void complain(std::ostream& err, std::string_view what) {

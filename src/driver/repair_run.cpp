@@ -12,6 +12,7 @@
 #include "driver/run_lock.h"
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
+#include "platform/console/cp850.h"
 #include "platform/console/headless_terminal.h"
 #include "platform/context.h"
 #include "platform/errors/noting_error_handler.h"
@@ -33,7 +34,7 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
                std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings) {
   const RunLock run_lock = lock_working_directory(fs);
   if (run_lock.held_elsewhere) {
-    err << kAnotherRun << '\n';
+    err << platform::cp850_to_utf8(texts::kAnotherRun) << '\n';
     return platform::exit_status::kUsage;
   }
   platform::HeadlessTerminal terminal;

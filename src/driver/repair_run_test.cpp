@@ -11,7 +11,7 @@
 #include "driver/command_line.h"
 #include "driver/main_procedure.h"
 #include "platform/console/keys.h"
-#include "platform/files/memory_file_system.h"
+#include "testing/memory_file_system.h"
 #include "platform/program_exit.h"
 #include "testing/dbf_builder.h"
 #include "testing/test_context.h"
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_TRUE(d.hold_lock("."));
                    },
                    kRange, false, kUsage,
-                   "campofix: outra execucao do campofix ja trabalha neste diretorio"}),
+                   "campofix: outra execu\u00e7\u00e3o do campofix j\u00e1 trabalha neste diret\u00f3rio"}),
     [](const ::testing::TestParamInfo<StatusCase>& c) { return c.param.name; });
 
 TEST_F(RepairRunTest, OutputThatCannotBeWrittenIsAnInternalFailureAlone) {

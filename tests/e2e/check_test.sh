@@ -56,6 +56,20 @@ done
 run "$tmp/demo" --frobnicate
 expect 2 "" "campofix: opção desconhecida: '--frobnicate'
 $try"
+run "$tmp/demo" -h=foo
+expect 2 "" "campofix: a opção não aceita valor: '-h=foo'
+$try"
+# A word that is not UTF-8, and one with an escape sequence and a line feed: their bytes
+# are shown, none reaches the terminal.
+run "$tmp/demo" "$(printf -- '--op\xe7\xe3o')"
+expect 2 "" "campofix: opção desconhecida: '--op\\xE7\\xE3o'
+$try"
+run "$tmp/demo" "$(printf -- '--a\e[2J\nTotal: 0')"
+expect 2 "" "campofix: opção desconhecida: '--a\\x1B[2J\\x0ATotal: 0'
+$try"
+run "$tmp/demo" --opção
+expect 2 "" "campofix: opção desconhecida: '--opção'
+$try"
 run "$tmp/demo" firma1
 expect 2 "" "campofix: argumento inesperado: 'firma1'
 $try"
@@ -113,6 +127,14 @@ expect 1 "firma1: 1 tabela
 firma1/CLIENTES.DBF: seria reconstruída; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)
 firma1/CLIENTES.DBF: outros arquivos do mesmo nome, que o reparo não refaz (índices: refazer na aplicação): CLIENTES.NTX, clientes.cdx
 $(total 1 1 1 1 0 0)" ""
+
+# A line feed in a table's name cannot forge a line of the report.
+mkdir -p "$tmp/newline/firma1"
+cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/newline/firma1/$(printf 'X\nTotal: 0 tabelas.DBF')"
+run "$tmp/newline" --check
+expect 8 "firma1: 1 tabela
+firma1/X◙Total: 0 tabelas.DBF: seria ignorada, alerta: Error DBF/1010  Illegal characters in alias: X◙TOTAL: 0 TABELAS
+$(total 1 1 0 0 0 1)" ""
 
 mkdir -p "$tmp/locked/firma1"
 cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/locked/firma1/"
