@@ -16,8 +16,8 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 std::string answered(const std::vector<std::string>& alerts) {
   std::string out;
   for (std::size_t i = 0; i < alerts.size(); ++i) {
-    out += (i == 0 ? "" : "; ") + std::string(texts::kAlert) + alerts[i] +
-           std::string(texts::kAnswer);
+    out +=
+        (i == 0 ? "" : "; ") + std::string(texts::kAlert) + alerts[i] + std::string(texts::kAnswer);
   }
   return out;
 }
@@ -34,8 +34,8 @@ std::string said(const TableResult& table) {
       return answered(table.alerts);
     case TableNeed::pass_over:
       return table.alerts.empty() ? std::string(texts::kPassedInUse)
-                                  : std::string(texts::kPassedAlert) + answered(table.alerts).substr(
-                                                                           texts::kAlert.size());
+                                  : std::string(texts::kPassedAlert) +
+                                        answered(table.alerts).substr(texts::kAlert.size());
     case TableNeed::rebuild:
     case TableNeed::rebuild_keeping_backup:
       if (!table.converted) return std::string(texts::kNotRebuilt);
@@ -74,7 +74,9 @@ TableOutcome TableResult::outcome() const {
   return TableOutcome::nothing;
 }
 
-void RepairReport::line(const std::string& cp850) { out_ << platform::cp850_to_utf8(cp850) << '\n'; }
+void RepairReport::line(const std::string& cp850) {
+  out_ << platform::cp850_to_utf8(cp850) << '\n';
+}
 
 void RepairReport::begin_company(const std::string& name) {
   run_alerts();
@@ -125,8 +127,8 @@ void RepairReport::write_company(const CompanyResult& company) {
   if (company.directory.empty()) {
     line(company.name + ": " + std::string(texts::kNoDirectory));
   } else {
-    line(directory + ": " + counted(static_cast<std::size_t>(company.tables), texts::kTableOne,
-                                    texts::kTableMany));
+    line(directory + ": " +
+         counted(static_cast<std::size_t>(company.tables), texts::kTableOne, texts::kTableMany));
   }
   for (const TableResult& table : company.results) {
     std::string words = said(table);
@@ -168,8 +170,9 @@ void RepairReport::totals() {
       passed += outcome == TableOutcome::passed_over;
     }
   }
-  line(std::string(texts::kTotal) + counted(directories, texts::kDirectoryOne, texts::kDirectoryMany) +
-       ", " + counted(tables, texts::kTableOne, texts::kTableMany) + ", " +
+  line(std::string(texts::kTotal) +
+       counted(directories, texts::kDirectoryOne, texts::kDirectoryMany) + ", " +
+       counted(tables, texts::kTableOne, texts::kTableMany) + ", " +
        counted(rebuilt, texts::kRebuiltOne, texts::kRebuiltMany) + ", " +
        counted(refused, texts::kRefusedOne, texts::kRefusedMany) + ", " +
        counted(passed, texts::kPassedOne, texts::kPassedMany));

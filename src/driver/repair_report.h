@@ -32,7 +32,7 @@ struct CompanyResult {
   bool in_use = false;    // another run holds it
   bool unreadable = false;
   int tables = 0;
-  std::vector<std::string> alerts;  // the company's own, outside any table
+  std::vector<std::string> alerts;   // the company's own, outside any table
   std::vector<TableResult> results;  // every listed table, in the scan's order
 };
 

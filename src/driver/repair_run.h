@@ -18,7 +18,7 @@
 namespace campofix::driver {
 
 struct RepairSurroundings {
-  std::ostream* progress = nullptr;     // one line per company, when someone watches
+  std::ostream* progress = nullptr;      // one line per company, when someone watches
   std::function<bool()> stop_requested;  // asked before each company; may be empty
   std::function<int()> stop_signal;      // the signal that asked
 };

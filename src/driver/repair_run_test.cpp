@@ -11,9 +11,9 @@
 #include "driver/command_line.h"
 #include "driver/main_procedure.h"
 #include "platform/console/keys.h"
-#include "testing/memory_file_system.h"
 #include "platform/program_exit.h"
 #include "testing/dbf_builder.h"
+#include "testing/memory_file_system.h"
 #include "testing/test_context.h"
 #include "testing/worked_example.h"
 
@@ -28,7 +28,9 @@ std::string damaged() {
   table.record({"16", "ANA", "", "", "0.00", "SAO JOSE DOS CAMPOS - SP", ""});
   return table.build().dbf;
 }
-std::string clean() { return test_support::DbfBuilder().field("A", 'C', 5).record({"x"}).build().dbf; }
+std::string clean() {
+  return test_support::DbfBuilder().field("A", 'C', 5).record({"x"}).build().dbf;
+}
 
 // Every file under `directory`, by host path.
 void collect(platform::FileSystem& fs, const std::string& directory,
@@ -76,8 +78,8 @@ class RepairRunTest : public ::testing::Test {
     words.insert(words.begin(), "campofix");
     out_.str("");
     err_.str("");
-    return run_command(parse_options(static_cast<int>(words.size()), words.data()), disk_,
-                       clock_, out_, err_, surroundings);
+    return run_command(parse_options(static_cast<int>(words.size()), words.data()), disk_, clock_,
+                       out_, err_, surroundings);
   }
 
   platform::MemoryFileSystem disk_;
@@ -104,20 +106,21 @@ TEST_F(RepairRunTest, LeavesEveryFileAsTheFormsRunOverTheSameRangeDoes) {
   EXPECT_EQ(unattended.at("divergencias.csv"), formed.at("divergencias.csv"));
   EXPECT_EQ(unattended, formed);
   EXPECT_EQ(err_.str(), "");
-  EXPECT_EQ(out_.str(),
-            "firma1: 3 tabelas\n"
-            "firma1/CLIENTES.DBF: reconstru\u00edda\n"
-            "firma1/PEDIDOS.DBF: reconstru\u00edda\n"
-            "firma2: 1 tabela\n"
-            "firma2/CLIENTES.DBF: recusada, c\u00f3pia j\u00e1 existe em ok\n"
-            "firma3: n\u00e3o existe\n"
-            "firma4: 2 tabelas\n"
-            "firma4/CONTAS.DBF: reconstru\u00edda\n"
-            "firma4/VENDAS.DBF: ignorada, em uso por outro programa\n"
-            "firma5: n\u00e3o existe\n" +
-                divergences.summary() +
-                "\n"
-                "Total: 3 diret\u00f3rios, 6 tabelas, 3 reconstru\u00eddas, 1 recusada, 1 ignorada\n");
+  EXPECT_EQ(
+      out_.str(),
+      "firma1: 3 tabelas\n"
+      "firma1/CLIENTES.DBF: reconstru\u00edda\n"
+      "firma1/PEDIDOS.DBF: reconstru\u00edda\n"
+      "firma2: 1 tabela\n"
+      "firma2/CLIENTES.DBF: recusada, c\u00f3pia j\u00e1 existe em ok\n"
+      "firma3: n\u00e3o existe\n"
+      "firma4: 2 tabelas\n"
+      "firma4/CONTAS.DBF: reconstru\u00edda\n"
+      "firma4/VENDAS.DBF: ignorada, em uso por outro programa\n"
+      "firma5: n\u00e3o existe\n" +
+          divergences.summary() +
+          "\n"
+          "Total: 3 diret\u00f3rios, 6 tabelas, 3 reconstru\u00eddas, 1 recusada, 1 ignorada\n");
 }
 
 TEST_F(RepairRunTest, ASecondRunOverARepairedTreeHasNothingToDo) {
@@ -177,7 +180,8 @@ const std::vector<const char*> kRange = {"--repair", "--first", "1", "--last", "
 INSTANTIATE_TEST_SUITE_P(
     Cases, RepairStatusTest,
     ::testing::Values(
-        StatusCase{"NothingToDo", [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", clean()); },
+        StatusCase{"NothingToDo",
+                   [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", clean()); },
                    kRange, false, kNothingToDo, "firma1: 1 tabela"},
         StatusCase{"Repaired",
                    [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", damaged()); },
@@ -203,28 +207,33 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    kRange, false, kCouldNotLook,
                    "firma1: ignorado, em uso por outra execu\u00e7\u00e3o"},
-        StatusCase{"AnAlertAnsweredByDefault",
-                   [](platform::MemoryFileSystem& d) { d.add_file("firma1/2008VEND.DBF", damaged()); },
-                   kRange, false, kCouldNotLook,
-                   "firma1/2008VEND.DBF: ignorada, alerta: Error DBF/1010  Illegal characters in "
-                   "alias: 2008VEND; resposta: Default"},
+        StatusCase{
+            "AnAlertAnsweredByDefault",
+            [](platform::MemoryFileSystem& d) { d.add_file("firma1/2008VEND.DBF", damaged()); },
+            kRange, false, kCouldNotLook,
+            "firma1/2008VEND.DBF: ignorada, alerta: Error DBF/1010  Illegal characters in "
+            "alias: 2008VEND; resposta: Default"},
         StatusCase{"Interrupted",
                    [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", damaged()); },
                    kRange, true, kInterrupted,
                    "Interrompido pelo sinal 15 antes de firma1: as empresas seguintes n\u00e3o "
                    "foram tocadas."},
-        StatusCase{"UsageWithoutYes",
-                   [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", damaged()); },
-                   {"--repair", "--first", "1", "--last", "1"}, false, kUsage,
-                   "campofix: --repair altera as tabelas e s\u00f3 come\u00e7a com --yes (veja antes "
-                   "o que faria: --check)"},
+        StatusCase{
+            "UsageWithoutYes",
+            [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", damaged()); },
+            {"--repair", "--first", "1", "--last", "1"},
+            false,
+            kUsage,
+            "campofix: --repair altera as tabelas e s\u00f3 come\u00e7a com --yes (veja antes "
+            "o que faria: --check)"},
         StatusCase{"UsageAnotherRunHere",
                    [](platform::MemoryFileSystem& d) {
                      d.add_file("firma1/TAB.DBF", damaged());
                      ASSERT_TRUE(d.hold_lock("."));
                    },
                    kRange, false, kUsage,
-                   "campofix: outra execu\u00e7\u00e3o do campofix j\u00e1 trabalha neste diret\u00f3rio"}),
+                   "campofix: outra execu\u00e7\u00e3o do campofix j\u00e1 trabalha neste "
+                   "diret\u00f3rio"}),
     [](const ::testing::TestParamInfo<StatusCase>& c) { return c.param.name; });
 
 TEST_F(RepairRunTest, OutputThatCannotBeWrittenIsAnInternalFailureAlone) {

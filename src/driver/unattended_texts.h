@@ -31,9 +31,9 @@ inline constexpr std::string_view kCompanyPassedAlert = "ignorado, alerta: ";
 inline constexpr std::string_view kAnswer = "; resposta: Default";
 // + the signal's number + kInterruptedBefore + the company not started
 inline constexpr std::string_view kInterrupted = "Interrompido pelo sinal ";
-inline constexpr std::string_view kInterruptedBefore =
-    " antes de ";
-inline constexpr std::string_view kInterruptedRest = ": as empresas seguintes n\xC6o foram tocadas.";
+inline constexpr std::string_view kInterruptedBefore = " antes de ";
+inline constexpr std::string_view kInterruptedRest =
+    ": as empresas seguintes n\xC6o foram tocadas.";
 inline constexpr std::string_view kRebuiltOne =
     " reconstru\xA1"
     "da";

@@ -19,8 +19,7 @@ class ScanObserver {
   virtual void company_in_use() = 0;
   // The listing is done: `tables` listed, or `readable` false when the directory could
   // not be read and was passed over after its alert.
-  virtual void listed(const CompanyDirectories& directories, std::size_t tables,
-                      bool readable) = 0;
+  virtual void listed(const CompanyDirectories& directories, std::size_t tables, bool readable) = 0;
   // One table, after what the scan did with it: `need` as decided, `converted` when it
   // was rebuilt and is in place. `vars` holds its name and structures.
   virtual void table(const ScanVars& vars, TableNeed need, bool converted) = 0;
