@@ -75,7 +75,7 @@ TableOutcome TableResult::outcome() const {
 }
 
 void RepairReport::line(const std::string& cp850) {
-  out_ << platform::cp850_to_utf8(cp850) << '\n';
+  out_ << platform::cp850_line_to_utf8(cp850) << '\n';
 }
 
 void RepairReport::begin_company(const std::string& name) {
