@@ -27,17 +27,13 @@ inline void put(std::string& about, std::string_view part) {
   about += part;
 }
 inline void put(std::string& about, const char* part) { put(about, std::string_view(part)); }
-inline void put(std::string& about, const std::string& part) {
-  put(about, std::string_view(part));
-}
+inline void put(std::string& about, const std::string& part) { put(about, std::string_view(part)); }
 template <typename Number>
-  requires std::is_arithmetic_v<Number>
-void put(std::string& about, Number part) {
-  put(about, std::to_string(part));
-}
+requires std::is_arithmetic_v<Number>
+void put(std::string& about, Number part) { put(about, std::to_string(part)); }
 // A list of words (the command line of a case, typed keys given as names).
 template <typename Range>
-  requires requires(const Range& r) { r.begin(), r.end(); }
+requires requires(const Range& r) { r.begin(), r.end(); }
 void put(std::string& about, const Range& parts) {
   for (const auto& part : parts) put(about, part);
 }
