@@ -124,11 +124,11 @@ bool DivergenceFile::open_file() {
     if (host) {
       const bool there = fs_.kind(*host) != platform::FileKind::none;
       auto file = platform::continue_log_file(fs_, *host);
-      if (file && continue_file(std::move(*file))) {
+      failure = file ? continue_file(std::move(*file)) : file.status();
+      if (failure) {
         made_file_ = !there || end_ == 0;
         return true;
       }
-      failure = file ? platform::Status(platform::Errc::io) : file.status();
     } else {
       failure = host.status();
     }
@@ -140,16 +140,16 @@ bool DivergenceFile::open_file() {
 // The new rows go after the file's last whole row; a row an earlier run left cut short
 // (a crash, a full disk) is ended as it stands, its missing columns empty, rather than
 // dropped.
-bool DivergenceFile::continue_file(std::unique_ptr<platform::File> file) {
+platform::Status DivergenceFile::continue_file(std::unique_ptr<platform::File> file) {
   auto end = file_end(*file);
-  if (!end) return false;
+  if (!end) return end.status();
   file_ = std::move(file);
   end_ = end->size;
   const std::string lead = end_ == 0 ? std::string(texts::kDivergenceHeader) : end->closing;
   buffer_.insert(0, lead);
   buffer_lead_ = lead.size();
   for (std::size_t& row_end : row_ends_) row_end += lead.size();
-  return true;
+  return platform::Status::ok();
 }
 
 void DivergenceFile::begin_table() {
@@ -208,8 +208,10 @@ void DivergenceFile::keep_table() { write_out(false); }
 void DivergenceFile::add(const repair::Divergence& d) {
   ++rows_;
   if (table_rows_++ == 0) ++tables_;
-  if (!file_ && !given_up_) {
-    if (open_file()) table_made_file_ = made_file_;
+  if (!file_ && !given_up_ && open_file()) {
+    // The table's rows start after what the file already holds and the lead.
+    table_made_file_ = made_file_;
+    table_start_ = end_ + buffer_.size();
   }
   if (!file_ || given_up_) {
     ++lacking_;

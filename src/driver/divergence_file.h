@@ -56,7 +56,7 @@ class DivergenceFile final : public repair::DivergenceSink {
 
  private:
   bool open_file();
-  bool continue_file(std::unique_ptr<platform::File> file);
+  platform::Status continue_file(std::unique_ptr<platform::File> file);
   void write_out(bool quietly);
   void clear_buffer();
   void give_up();

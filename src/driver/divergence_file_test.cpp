@@ -91,6 +91,27 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string(kHeaderRow) + "1,A.DBF,1,X,\"say \"\"hi\"\"\",\"a,\",,\r\n"}),
     [](const auto& c) { return std::string(c.param.what); });
 
+// A table not replaced after all takes back its own rows only, never the earlier run's.
+TEST(DivergenceFileTest, AnAbandonedTableLeavesTheEarlierRunsRows) {
+  for (const bool written_out : {false, true}) {
+    platform::MemoryFileSystem fs;
+    const std::string earlier = std::string(kHeaderRow) + kEarlierRow;
+    fs.add_file("divergencias.csv", earlier);
+    test_support::ScriptedErrors errors;
+    DivergenceFile file(fs, errors);
+    file.begin_table();
+    file.add(row("a", "b", DivergenceReason::conflict, "A.DBF"));
+    if (written_out) file.keep_table();
+    file.abandon_table();
+    file.flush();
+    EXPECT_EQ(contents(fs), earlier);
+    file.begin_table();
+    file.add(row("c", "d", DivergenceReason::conflict, "B.DBF"));
+    file.flush();
+    EXPECT_EQ(contents(fs), earlier + "0,B.DBF,2,NOME,c,d,4,conflito\r\n");
+  }
+}
+
 // The operator may have made the name a link to keep the file elsewhere: a link of the
 // running user or of root is followed, as for the run log, and stays a link.
 TEST(DivergenceFileTest, FollowsALinkOfTheRunningUserOrOfRoot) {
