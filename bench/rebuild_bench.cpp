@@ -25,12 +25,12 @@
 
 #include "driver/divergence_file.h"
 #include "platform/console/console.h"
-#include "platform/console/scripted_terminal.h"
 #include "platform/context.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/table/table_engine.h"
 #include "platform/time/clock.h"
 #include "repair/scan.h"
+#include "testing/scripted_terminal.h"
 
 namespace {
 

@@ -34,16 +34,16 @@ int main(int argc, char** argv) {
   const driver::RunLock run_lock = driver::lock_working_directory(fs);
   if (run_lock.held_elsewhere) {
     std::fprintf(stderr, "%s\n", std::string(driver::kAnotherRun).c_str());
-    return 2;
+    return platform::exit_status::kUsage;
   }
   std::string why;
   std::unique_ptr<platform::CursesTerminal> terminal = platform::CursesTerminal::start(clock, why);
   if (!terminal) {
     std::fprintf(stderr, "%s\n", why.c_str());
-    return 2;
+    return platform::exit_status::kUsage;
   }
   try {
-    int status = 0;
+    int status = platform::exit_status::kDone;
     std::string summary;
     {
       platform::CallChain chain;
@@ -66,6 +66,6 @@ int main(int argc, char** argv) {
   } catch (const std::exception& failure) {
     terminal.reset();
     std::fprintf(stderr, "campofix: %s\n", failure.what());
-    return 3;
+    return platform::exit_status::kInternalFailure;
   }
 }

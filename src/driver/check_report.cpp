@@ -39,9 +39,22 @@ std::string duplicates(const repair::TableFinding& finding) {
   return out;
 }
 
+std::string damaged_header(const platform::SizeFit& fit) {
+  if (!fit.header_in_place()) {
+    return std::string(texts::kWouldRefuseHeaderLength) + std::to_string(fit.header_length) +
+           std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
+           std::string(fit.terminated ? "" : texts::kNoTerminator);
+  }
+  return std::string(texts::kWouldRefuseDamaged) + std::to_string(fit.count) +
+         std::string(texts::kFileSize) + std::to_string(fit.size) +
+         std::string(texts::kExpectedSize) + std::to_string(fit.expected);
+}
+
 }  // namespace
 
-void CheckReport::line(const std::string& cp850) { out_ << platform::cp850_to_utf8(cp850) << '\n'; }
+void CheckReport::line(const std::string& cp850) {
+  out_ << platform::cp850_line_to_utf8(cp850) << '\n';
+}
 
 void CheckReport::company(const std::string& name, const repair::CompanyFinding& company) {
   if (company.directory.empty()) {
@@ -52,10 +65,12 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
   tables_ += company.tables;
   const std::string directory = shown_path(company.directory);
   if (company.in_use) {
+    ++unseen_;
     line(directory + ": " + std::string(texts::kCompanyInUse));
     return;
   }
   if (!company.alerts.empty()) {
+    ++unseen_;
     line(directory + ": " + std::string(texts::kCompanyPassAlert) +
          joined(company.alerts, "; " + std::string(texts::kAlert)));
     return;
@@ -90,10 +105,7 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
       break;
     case repair::TableNeed::refuse_damaged_header:
       ++refused_;
-      said = std::string(texts::kWouldRefuseDamaged) + std::to_string(look.fit.count) +
-             std::string(texts::kFileSize) + std::to_string(look.fit.size) +
-             std::string(texts::kExpectedSize) + std::to_string(look.fit.expected) +
-             duplicates(finding);
+      said = damaged_header(look.fit) + duplicates(finding);
       break;
     case repair::TableNeed::refuse_backup_link:
       ++refused_;
@@ -131,6 +143,11 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
 }
 
 void CheckReport::no_companies() { line(std::string(texts::kNoCompanies)); }
+
+void CheckReport::working_directory_unreadable() {
+  ++unseen_;
+  line(std::string(texts::kWorkingDirectoryUnreadable));
+}
 
 void CheckReport::totals() {
   line(std::string(texts::kTotal) +

@@ -1,5 +1,6 @@
 #include "driver/check_run.h"
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/errors/noting_error_handler.h"
 #include "platform/files/program_path.h"
 #include "platform/files/read_only_file_system.h"
+#include "platform/program_exit.h"
 #include "platform/table/table_engine.h"
 #include "repair/check_scan.h"
 
@@ -34,10 +36,11 @@ int company_number(std::string_view name) {
   return number;
 }
 
-std::set<int> present_companies(platform::FileSystem& fs) {
+// None when the working directory cannot be listed.
+std::optional<std::set<int>> present_companies(platform::FileSystem& fs) {
   std::set<int> numbers;
   auto entries = fs.list(".");
-  if (!entries) return numbers;
+  if (!entries) return std::nullopt;
   for (const platform::DirEntry& entry : entries.value()) {
     const int number = company_number(entry.name);
     if (number >= 0 && fs.kind(entry.name) == platform::FileKind::directory) numbers.insert(number);
@@ -53,7 +56,9 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
   platform::NotingErrorHandler alerts;
   platform::TableEngine tables(disk, alerts, clock, platform::TableAccess::read_only);
   CheckReport report(out);
-  std::set<int> numbers = present_companies(disk);
+  const std::optional<std::set<int>> present = present_companies(disk);
+  std::set<int> numbers = present.value_or(std::set<int>{});
+  if (!present) report.working_directory_unreadable();
   if (options.first || options.last) {
     // Up to --last, or else up to the last directory present: each gap gets its line.
     const int first = options.first.value_or(kFirstCompany);
@@ -70,9 +75,12 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
     any = any || !company.directory.empty();
     report.company(std::string(texts::kCompanyPrefix) + std::to_string(number), company);
   }
-  if (!any) report.no_companies();
+  if (!any && present) report.no_companies();
   report.totals();
-  return report.needs_repair() ? kCheckNeedsRepair : kCheckClean;
+  int status = platform::exit_status::kNothingToDo;
+  if (report.needs_repair()) status |= platform::exit_status::kRepaired;
+  if (report.could_not_look()) status |= platform::exit_status::kCouldNotLook;
+  return status;
 }
 
 }  // namespace campofix::driver

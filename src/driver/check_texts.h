@@ -11,6 +11,8 @@ inline constexpr std::string_view kNoDirectory = "n\xC6o existe";
 inline constexpr std::string_view kCompanyInUse = "seria ignorado, em uso por outra execu\x87\xC6o";
 inline constexpr std::string_view kCompanyPassAlert = "seria ignorado, alerta: ";
 inline constexpr std::string_view kNoCompanies = "Nenhum diret\xA2rio de empresa firma<N> aqui.";
+inline constexpr std::string_view kWorkingDirectoryUnreadable =
+    "O diret\xA2rio corrente n\xC6o pode ser lido: nada foi examinado.";
 
 inline constexpr std::string_view kWouldRebuild =
     "seria reconstru\xA1"
@@ -37,6 +39,13 @@ inline constexpr std::string_view kWouldRefuseDamaged =
     "alho danificado: registros ";
 inline constexpr std::string_view kFileSize = ", tamanho ";
 inline constexpr std::string_view kExpectedSize = ", esperado ";
+// + the header length, kExpectedSize and the length its field descriptors give, and
+// kNoTerminator when no 0x0D ends them
+inline constexpr std::string_view kWouldRefuseHeaderLength =
+    "seria recusada, cabe\x87"
+    "alho danificado: tamanho do cabe\x87"
+    "alho ";
+inline constexpr std::string_view kNoTerminator = ", sem 0x0D no fim dos campos";
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
 inline constexpr std::string_view kWouldPassAlert = "seria ignorada, alerta: ";
 inline constexpr std::string_view kAlert = "alerta: ";

@@ -10,12 +10,9 @@
 
 namespace campofix::driver {
 
-inline constexpr int kUsageError = 2;
-inline constexpr int kInternalFailure = 3;
-
-// Preconditions: options.command is not Command::form. A usage error writes its two lines
-// to `err` and touches nothing. Output that cannot be written (a full disk, a closed
-// pipe) is an internal failure, said on `err`.
+// Returns the status of platform/program_exit.h. Preconditions: options.command is not
+// Command::form. A usage error writes its two lines to `err` and touches nothing. Output that
+// cannot be written (a full disk, a closed pipe) is an internal failure, said on `err`.
 int run_command(const Options& options, platform::FileSystem& fs, platform::Clock& clock,
                 std::ostream& out, std::ostream& err);
 

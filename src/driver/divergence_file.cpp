@@ -1,5 +1,6 @@
 // Code page 850 bytes become UTF-8: ASCII as it is (CR and LF of memo texts included, which
-// the quotes carry), every byte from 0x80 as the character it shows.
+// the quotes carry), every byte from 0x80 as the code page's own character, so that each
+// value reads back as the bytes it was.
 #include "driver/divergence_file.h"
 
 #include <utility>
@@ -55,7 +56,7 @@ void put_field(std::string& out, std::string_view cp850) {
       if (byte == '"') out += '"';
       out += byte;
     } else {
-      put_utf8(out, platform::cp850_glyph(b));
+      put_utf8(out, platform::cp850_character(b));
     }
   }
   if (quoted) out += '"';

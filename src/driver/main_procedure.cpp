@@ -8,6 +8,7 @@
 #include "driver/run_log.h"
 #include "platform/call_chain.h"
 #include "platform/files/program_path.h"
+#include "platform/program_exit.h"
 #include "viewer/viewer.h"
 
 namespace campofix::driver {
@@ -47,7 +48,7 @@ void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* diver
 int MAIN(platform::Context& context, DivergenceFile* divergences) {
   platform::CallFrame frame(context.chain, "MAIN");
   RunVars vars;
-  if (!run_form(context, vars)) return 0;
+  if (!run_form(context, vars)) return platform::exit_status::kDone;
   return run_and_show(context, vars, divergences);
 }
 
@@ -58,7 +59,7 @@ int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* dive
   if (divergences != nullptr) divergences->flush();
   context.console.set_colour(texts::kViewerColour);
   viewer::READTEXT(context.console, context.fs, vars.VARQ);
-  return 0;
+  return platform::exit_status::kDone;
 }
 
 }  // namespace campofix::driver

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/faulty_file_system.h"
 #include "repair/scan.h"
+#include "testing/faulty_file_system.h"
 #include "testing/repair_fixture.h"
 #include "testing/repair_verdict.h"
 #include "testing/scripted_errors.h"

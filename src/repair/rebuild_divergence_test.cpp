@@ -281,8 +281,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  " Esperado=       780"},
                       HeaderCase{"HeaderOneFieldTooLong", 0, 32, "\x1A",
                                  "Cabe\x87"
-                                 "alho danificado -> Registros=         3 Tamanho=       780"
-                                 " Esperado=       812"}),
+                                 "alho danificado -> Tamanho do cabe\x87"
+                                 "alho=       289 Esperado=       257"},
+                      // the size fits a file without its end byte, the records one byte late
+                      HeaderCase{"HeaderOneByteTooLong", 0, 1, "\x1A",
+                                 "Cabe\x87"
+                                 "alho danificado -> Tamanho do cabe\x87"
+                                 "alho=       258 Esperado=       257"},
+                      HeaderCase{"NoTerminator", 0, -1, "",
+                                 "Cabe\x87"
+                                 "alho danificado -> Tamanho do cabe\x87"
+                                 "alho=       256 Esperado=       257 Sem 0x0D no fim dos campos"}),
     [](const auto& c) { return std::string(c.param.what); });
 
 }  // namespace

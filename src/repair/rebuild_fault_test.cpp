@@ -2,8 +2,8 @@
 // of that step, the table as it was, and the scan going on with the next table.
 #include <gtest/gtest.h>
 
-#include "platform/files/faulty_file_system.h"
 #include "repair/scan.h"
+#include "testing/faulty_file_system.h"
 #include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 

@@ -59,5 +59,13 @@ inline constexpr std::string_view kDamagedHeader =
     "alho danificado -> Registros=";
 inline constexpr std::string_view kFileSize = " Tamanho=";
 inline constexpr std::string_view kExpectedSize = " Esperado=";
+// After "Arquivo:" of a table whose header length is not where its field descriptors and
+// their 0x0D put the first record: + the header length, kExpectedSize and the length the
+// descriptors give (each 10 wide), and kNoTerminator when no 0x0D ends them.
+inline constexpr std::string_view kDamagedHeaderLength =
+    "Cabe\x87"
+    "alho danificado -> Tamanho do cabe\x87"
+    "alho=";
+inline constexpr std::string_view kNoTerminator = " Sem 0x0D no fim dos campos";
 
 }  // namespace campofix::repair::texts

@@ -32,9 +32,15 @@ void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
                           const platform::SizeFit& fit) {
   const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
   out.write_line(std::string(texts::kTable) + XARQ);
-  out.write_line(std::string(texts::kDamagedHeader) + number(fit.count) +
-                 std::string(texts::kFileSize) + number(fit.size) +
-                 std::string(texts::kExpectedSize) + number(fit.expected));
+  if (fit.header_in_place()) {
+    out.write_line(std::string(texts::kDamagedHeader) + number(fit.count) +
+                   std::string(texts::kFileSize) + number(fit.size) +
+                   std::string(texts::kExpectedSize) + number(fit.expected));
+  } else {
+    out.write_line(std::string(texts::kDamagedHeaderLength) + number(fit.header_length) +
+                   std::string(texts::kExpectedSize) + number(fit.header_needed) +
+                   std::string(fit.terminated ? "" : texts::kNoTerminator));
+  }
   out.write_line("");
 }
 

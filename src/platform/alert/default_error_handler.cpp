@@ -150,7 +150,7 @@ void DefaultErrorHandler::quit(const EngineError& error) {
   const bool whole =
       file && file.value()->write_at(0, log.data(), log.size()) && file.value()->sync();
   if (!whole) static_cast<void>(fs_.remove(kErrorLog));
-  throw ProgramExit{1};
+  throw ProgramExit{exit_status::kQuit};
 }
 
 }  // namespace campofix::platform

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/console/keys.h"
-#include "platform/files/faulty_file_system.h"
 #include "platform/program_exit.h"
+#include "testing/faulty_file_system.h"
 #include "testing/test_context.h"
 
 namespace campofix::platform {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/console/keys.h"
-#include "platform/console/scripted_terminal.h"
 #include "platform/program_exit.h"
+#include "testing/scripted_terminal.h"
 
 namespace campofix::platform {
 namespace {

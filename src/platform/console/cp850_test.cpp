@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace campofix::platform {
 namespace {
 
@@ -35,6 +37,28 @@ TEST(Cp850Test, EveryHighByteComesBackFromItsCharacter) {
   EXPECT_EQ(cp850_from_unicode(U'z'), 'z');
   EXPECT_EQ(cp850_from_unicode(U'\u20AC'), -1);
   EXPECT_EQ(cp850_from_unicode(U'\n'), -1);
+}
+
+// Data text: each of the 256 bytes its own character, so a value reads back as it was
+// (the screen's "-" for 0xF0 would make "a\xF0b" and "a-b" one value).
+TEST(Cp850Test, EveryByteStandsForACharacterOfItsOwn) {
+  std::set<char32_t> seen;
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t c = cp850_character(static_cast<std::uint8_t>(byte));
+    EXPECT_TRUE(seen.insert(c).second) << byte;
+    if (byte < 128) {
+      EXPECT_EQ(c, static_cast<char32_t>(byte));
+    } else {
+      EXPECT_EQ(cp850_from_unicode(c), byte) << byte;
+    }
+  }
+  EXPECT_EQ(cp850_character(0xF0), U'\u00AD');
+  EXPECT_EQ(cp850_character(0x87), U'\u00E7');
+}
+
+TEST(Cp850Test, ALineShowsEveryByteAsItsGlyphTheLineFeedToo) {
+  EXPECT_EQ(cp850_line_to_utf8("a\nTotal\r\x1B"), "a\u25D9Total\u266A\u2190");
+  EXPECT_EQ(cp850_line_to_utf8("n\xC6o"), "n\u00e3o");
 }
 
 TEST(Cp850Test, TextBecomesUtf8WithLineEndsKeptAndControlBytesShownAsGlyphs) {

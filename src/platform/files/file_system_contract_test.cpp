@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/file_tools.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/files/posix_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace campofix::platform {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/faulty_file_system.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/files/posix_file_system.h"
+#include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace campofix::platform {
 namespace {

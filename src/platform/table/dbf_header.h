@@ -24,6 +24,11 @@ struct TableLayout {
   std::uint32_t count = 0;  // as the header says
   std::uint32_t header_length = 0;
   std::uint32_t record_length = 0;
+  // Where the descriptors and their 0x0D put the first record (a 0x00 after the 0x0D,
+  // counted in the header length, as some writers add it, included); `terminated` false
+  // when no 0x0D ends the descriptors within the header length.
+  std::uint32_t header_needed = 0;
+  bool terminated = false;
   std::vector<FieldLayout> fields;
   bool has_memo_fields() const;
   STRU structure() const;
@@ -42,13 +47,19 @@ std::uint32_t header_length_of(std::string_view first_32_bytes);
 // Errc::corrupt when they are damaged or inconsistent.
 Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_size);
 
-// A header's record count and lengths against the file's size: they fit when the size is
-// header length + count x record length, with or without the one end-of-file byte.
+// A header's record count and lengths against the file's size and its own descriptors:
+// they fit when the header length is where the descriptors and their 0x0D put it and the
+// size is header length + count x record length, with or without the one end-of-file byte.
+// A header length one byte too long would otherwise fit as a file without its end byte.
 struct SizeFit {
-  std::uint64_t count = 0;     // as the header says
-  std::uint64_t size = 0;      // of the file
-  std::uint64_t expected = 0;  // header length + count x record length, end byte included
-  bool fits() const { return size == expected || size + 1 == expected; }
+  std::uint64_t count = 0;          // as the header says
+  std::uint64_t size = 0;           // of the file
+  std::uint64_t expected = 0;       // header length + count x record length, end byte included
+  std::uint32_t header_length = 0;  // as the header says
+  std::uint32_t header_needed = 0;  // as the descriptors and their 0x0D give it
+  bool terminated = true;           // a 0x0D ends the descriptors
+  bool header_in_place() const { return terminated && header_length == header_needed; }
+  bool fits() const { return header_in_place() && (size == expected || size + 1 == expected); }
 };
 SizeFit size_fit(const TableLayout& layout, std::uint64_t file_size);
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors/engine_error.h"
-#include "platform/files/faulty_file_system.h"
 #include "testing/dbf_builder.h"
+#include "testing/faulty_file_system.h"
 #include "testing/memory_engine_fixture.h"
 #include "testing/scripted_errors.h"
 

@@ -161,7 +161,11 @@ INSTANTIATE_TEST_SUITE_P(Tables, SizeFitTest,
                                            FitCase{"CountBelowRecords", -1, 0, "\x1A", false},
                                            FitCase{"PartialLastRecord", 0, 0, " xy", false},
                                            FitCase{"HeaderOneRecordTooLong", 0, 5, "\x1A", false},
-                                           FitCase{"BytesAfterEndMark", 0, 0, "\x1A\x1A", false}),
+                                           FitCase{"BytesAfterEndMark", 0, 0, "\x1A\x1A", false},
+                                           // the records one byte late: the size fits a file
+                                           // without its end byte
+                                           FitCase{"HeaderOneByteTooLong", 0, 1, "\x1A", false},
+                                           FitCase{"HeaderOneByteShort", 0, -1, "", false}),
                          [](const auto& c) { return std::string(c.param.what); });
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "platform/files/faulty_file_system.h"
+#include "testing/faulty_file_system.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/files/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace campofix::platform {
 namespace {

@@ -1,7 +1,7 @@
 // Every file and directory is a Node shared by pointer, so an open file keeps working after
 // it is renamed or removed, as on POSIX. Each Node carries two states: the current one and
 // the one a power cut would leave; File::sync and sync_directory copy one onto the other.
-#include "platform/files/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "platform/files/faulty_file_system.h"
+#include "testing/faulty_file_system.h"
 
 namespace campofix::platform {
 
