@@ -9,12 +9,14 @@
 #include <string>
 
 #include "driver/command_line.h"
+#include "driver/driver_texts.h"
 #include "driver/main_procedure.h"
 #include "driver/options.h"
 #include "driver/run_lock.h"
 #include "platform/alert/default_error_handler.h"
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
+#include "platform/console/cp850.h"
 #include "platform/console/curses_terminal.h"
 #include "platform/context.h"
 #include "platform/files/posix_file_system.h"
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
   }
   const driver::RunLock run_lock = driver::lock_working_directory(fs);
   if (run_lock.held_elsewhere) {
-    std::fprintf(stderr, "%s\n", std::string(driver::kAnotherRun).c_str());
+    std::fprintf(stderr, "%s\n", platform::cp850_to_utf8(driver::texts::kAnotherRun).c_str());
     return platform::exit_status::kUsage;
   }
   std::string why;
@@ -65,7 +67,8 @@ int main(int argc, char** argv) {
     return status;
   } catch (const std::exception& failure) {
     terminal.reset();
-    std::fprintf(stderr, "campofix: %s\n", failure.what());
+    std::fprintf(stderr, "%s%s\n", platform::cp850_to_utf8(driver::texts::kInternalFailure).c_str(),
+                 failure.what());
     return platform::exit_status::kInternalFailure;
   }
 }

@@ -6,8 +6,9 @@
 
 #include "driver/check_report.h"
 #include "driver/company_loop.h"
+#include "driver/company_range.h"
 #include "driver/driver_texts.h"
-#include "driver/run_form.h"
+#include "driver/run_vars.h"
 #include "platform/errors/noting_error_handler.h"
 #include "platform/files/program_path.h"
 #include "platform/files/read_only_file_system.h"
@@ -19,10 +20,10 @@ namespace campofix::driver {
 namespace {
 
 // The number N of a working-directory entry the company loop would reach as firma<N>
-// (letter case ignored, as paths are resolved), or -1.
+// (letter case ignored, as paths are resolved), or -1 when it names no company of the range.
 int company_number(std::string_view name) {
   const std::string_view prefix = texts::kCompanyPrefix;
-  if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 ||
+  if (name.size() <= prefix.size() || name.size() > prefix.size() + kCompanyPicture.size() ||
       !platform::equal_ignoring_case(name.substr(0, prefix.size()), prefix)) {
     return -1;
   }
@@ -33,7 +34,7 @@ int company_number(std::string_view name) {
     if (c < '0' || c > '9') return -1;
     number = number * 10 + (c - '0');
   }
-  return number;
+  return number >= kFirstCompany && number <= kLastCompany ? number : -1;
 }
 
 // None when the working directory cannot be listed.

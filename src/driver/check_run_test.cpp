@@ -54,6 +54,8 @@ TEST_F(CheckRunTest, ReportsEveryCompanyPresentTheTablesToRepairAndTheCounts) {
   disk_.add_file("firma10/N\x80O.DBF", damaged());
   disk_.add_directory("firma010");
   disk_.add_directory("firmas");
+  disk_.add_file("firma0/VELHA.DBF", damaged());  // outside the company range 1 to 999
+  disk_.add_directory("firma1000");
   ASSERT_TRUE(disk_.hold_lock("firma10/N\x80O.DBF"));
 
   EXPECT_EQ(run({"--check"}), kRepaired | kCouldNotLook);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "driver/divergence_file.h"
-#include "driver/run_form.h"
+#include "driver/run_vars.h"
 #include "platform/context.h"
 
 namespace campofix::driver {

@@ -2,9 +2,9 @@
 // keep exactly. CSV as RFC 4180 (comma, CR LF, double quotes where a value needs them),
 // UTF-8, one header row. The file is made with its first row, so a run without any has
 // none, and one of an earlier run is removed when a confirmed run starts. Rows pass through
-// a fixed buffer to the file as they come. A failure to make, write or remove it goes to
-// the error handler with Retry and Default; Default gives the file up for the rest of the
-// run. Owns its file.
+// a fixed buffer to the file as they come. A failure to make, write or remove it follows
+// the run files' error policy (run_file_error.h). Owns its file; its texts are in
+// divergence_texts.h.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/run_file_error.h"
 #include "platform/errors/error_handler.h"
 #include "platform/files/file_system.h"
 #include "repair/divergence.h"
@@ -48,7 +49,7 @@ class DivergenceFile final : public repair::DivergenceSink {
  private:
   bool open_file();
   void write_out(bool quietly);
-  bool retry_after(int sub_code, const char* description, const platform::Status& failure);
+  bool retry_after(RunFileStep step, const platform::Status& failure);
 
   platform::FileSystem& fs_;
   platform::ErrorHandler& errors_;

@@ -196,8 +196,8 @@ TEST_P(DivergenceFailureTest, IsAlertedRetriedAndGivenUpOnDefault) {
     }
     ASSERT_EQ(errors.seen().size(), 1u);
     const platform::EngineError& error = errors.seen()[0];
-    EXPECT_EQ(error.sub_code, GetParam().sub_code);
-    EXPECT_EQ(error.target, "divergencias.csv");
+    EXPECT_EQ(error.message(), "Error FILE/" + std::to_string(GetParam().sub_code) + "  " +
+                                   GetParam().what + " error: divergencias.csv");
     EXPECT_TRUE(error.can_retry && error.can_default);
     const std::string full = std::string(kHeaderRow) +
                              "0,CLIENTES.DBF,2,NOME,a,b,4,conflito\r\n"

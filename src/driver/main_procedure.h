@@ -5,7 +5,7 @@
 #pragma once
 
 #include "driver/divergence_file.h"
-#include "driver/run_form.h"
+#include "driver/run_vars.h"
 #include "platform/context.h"
 
 namespace campofix::driver {

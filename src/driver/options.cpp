@@ -10,6 +10,17 @@
 namespace campofix::driver {
 namespace {
 
+constexpr int times_named(std::string_view text, std::string_view part) {
+  int count = 0;
+  for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+// The usage error and the help's --first and --last lines state the range as it is.
+static_assert(times_named(texts::kBadCompany, kCompanyRangeText) == 1);
+static_assert(times_named(texts::kHelp, kCompanyRangeText) == 2);
+
 void put_escaped(std::string& out, unsigned char byte) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
   out += "\\x";

@@ -6,17 +6,16 @@
 #include <optional>
 #include <string>
 
+#include "driver/company_range.h"
+
 namespace campofix::driver {
 
 enum class Command { form, help, version, check, usage_error };
 
-inline constexpr int kFirstCompany = 1;
-inline constexpr int kLastCompany = 999;
-
 struct Options {
   Command command = Command::form;
-  std::optional<int> first;  // --first, 1..999; only with --check
-  std::optional<int> last;   // --last, 1..999, not below --first
+  std::optional<int> first;  // --first, a company number; only with --check
+  std::optional<int> last;   // --last, a company number, not below --first
   std::string error;         // usage_error: the line naming what is wrong (code page 850)
 };
 

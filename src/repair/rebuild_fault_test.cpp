@@ -65,6 +65,28 @@ TEST(RebuildFaultTest, FailedBackupCopyLeavesTheTableAndNoPartialCopy) {
   }
 }
 
+// The file system's quick copy leaves a short or empty backup and calls it whole: the check
+// finds it, the copy is made again by reads and writes, and the table is converted with a
+// backup that is the original byte for byte.
+TEST(RebuildFaultTest, AQuickCopyThatCameOutShortIsMadeAgainBeforeTheTableIsTouched) {
+  for (const auto copies :
+       {FaultyFileSystem::Copies::short_copy, FaultyFileSystem::Copies::empty_copy}) {
+    for (const bool with_memo : {false, true}) {
+      FaultyCompany c(with_memo);
+      c.faulty.make_copies(copies);
+
+      CHECASTRU(c.t.ctx, kVdir);
+
+      EXPECT_NE(c.t.log.bytes().find("Arquivo:CLIENTES.DBF"), std::string::npos) << c.t.log.bytes();
+      EXPECT_EQ(on_disk(c.memory, "firma7/ok/CLIENTES.DBF"), c.image.dbf);
+      EXPECT_NE(on_disk(c.memory, "firma7/CLIENTES.DBF"), c.image.dbf);
+      if (with_memo) {
+        EXPECT_EQ(on_disk(c.memory, "firma7/ok/CLIENTES.DBT"), c.image.dbt);
+      }
+    }
+  }
+}
+
 TEST(RebuildFaultTest, FailedDirectoryCreationIsReportedAsCreatedThenAsFailedCopy) {
   platform::MemoryFileSystem memory;
   FaultyFileSystem faulty{memory};

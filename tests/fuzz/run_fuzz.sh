@@ -27,6 +27,7 @@ add_sources() {
 case "$target" in
   table)
     add_sources "$src/src/testing/memory_file_system.cpp" \
+      "$src/src/platform/files/file_copy.cpp" \
       "$src/src/platform/files/program_path.cpp" "$src"/src/platform/table/*.cpp
     ;;
   repair)

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"dumb", false,
                                "campofix: o terminal \"dumb\" n\xC3\xA3o posiciona o cursor"},
                       TypeCase{"no-such-terminal", false,
-                               "campofix: unknown terminal type \"no-such-terminal\""}));
+                               "campofix: tipo de terminal desconhecido \"no-such-terminal\""}));
 
 }  // namespace
 }  // namespace campofix::platform

@@ -79,6 +79,16 @@ class File {
   // A hint: the disk may start writing these bytes now, so that a later sync() waits less.
   // Nothing is promised and nothing fails; by default it does nothing.
   virtual void start_writeback(std::uint64_t /*offset*/, std::uint64_t /*count*/) {}
+  // A hint: the host may forget its cached copy of the file's bytes, so that the next read
+  // comes from the disk. Worth it only after sync(); by default it does nothing.
+  virtual void drop_cached() {}
+};
+
+// How copy_contents made the copy's bytes.
+enum class CopyMethod {
+  clone,       // the copy shares the source's blocks on the disk until either changes
+  kernel,      // copied inside the operating system, not through the program's memory
+  read_write,  // read and written by the program
 };
 
 class FileSystem {
@@ -93,6 +103,12 @@ class FileSystem {
   virtual Status make_directory(const std::string& path) = 0;
   virtual Status rename(const std::string& from, const std::string& to) = 0;  // replaces `to`
   virtual Status sync_directory(const std::string& directory) = 0;
+  // Makes `to`, an empty file open for writing, hold the bytes of `from`, by the cheapest
+  // way the host has (a clone of the blocks, a copy inside the host, else reads and
+  // writes), and says which it took. Nothing is synced. A host's quick way may leave a
+  // short copy that it reports as whole: the caller checks the bytes. By default, reads and
+  // writes (copy_by_reading).
+  virtual Result<CopyMethod> copy_contents(File& from, File& to);
 
   virtual Result<FileInfo> info(const std::string& path, Links links) = 0;
   // These never follow a link at `path`. kUnchanged keeps the owner or the group.

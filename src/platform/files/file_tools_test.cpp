@@ -88,7 +88,7 @@ TEST(CopyVerifiedTest, FaultAtAnyMutatingCallLeavesNoPartialCopy) {
     memory.add_directory("d/ok");
     FaultyFileSystem fs(memory);
     fs.fail_at(call);
-    Status status = copy_verified(fs, "d/t.dbf", "d/ok/t.dbf");
+    Status status = copy_verified(fs, "d/t.dbf", "d/ok/t.dbf").status();
     EXPECT_EQ(memory.contents("d/t.dbf").value(), bytes);
     if (fs.faults_injected() == 0) {
       ASSERT_TRUE(status);
@@ -117,21 +117,56 @@ class CorruptingFileSystem : public MemoryFileSystem {
 TEST(CopyVerifiedTest, MismatchOnReadBackFailsAndRemovesTheCopy) {
   CorruptingFileSystem fs;
   fs.add_file("t.dbf", "the table bytes");
-  EXPECT_EQ(copy_verified(fs, "t.dbf", "bad").code(), Errc::io);
+  EXPECT_EQ(copy_verified(fs, "t.dbf", "bad").status().code(), Errc::io);
   EXPECT_EQ(fs.kind("bad"), FileKind::none);
+}
+
+// A quick copy that claims to be whole but is not (as copy_file_range has been seen to
+// leave on network shares) is caught by the check and made again by reads and writes; when
+// that fails too, nothing is left under the name.
+TEST(CopyVerifiedTest, AShortOrEmptyQuickCopyIsCaughtAndMadeAgainOrRefused) {
+  const std::string bytes = pattern_bytes((3u << 20) + 5);
+  for (const auto copies :
+       {FaultyFileSystem::Copies::short_copy, FaultyFileSystem::Copies::empty_copy}) {
+    for (const bool again_fails : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "short " << (copies == FaultyFileSystem::Copies::short_copy)
+                   << ", the plain copy fails " << again_fails);
+      MemoryFileSystem memory;
+      memory.add_file("d/t.dbf", bytes);
+      memory.add_directory("d/ok");
+      FaultyFileSystem fs(memory);
+      fs.make_copies(copies);
+      if (again_fails) {
+        // The quick copy's create, write and sync and its directory's sync; that copy's
+        // removal and the second create; then the second copy's first write fails.
+        fs.fail_at(7);
+      }
+      const Result<CopyMethod> copied = copy_verified(fs, "d/t.dbf", "d/ok/t.dbf");
+      EXPECT_EQ(memory.contents("d/t.dbf").value(), bytes);
+      if (again_fails) {
+        EXPECT_EQ(copied.status().code(), Errc::no_space);
+        EXPECT_EQ(memory.kind("d/ok/t.dbf"), FileKind::none);
+      } else {
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(copied.value(), CopyMethod::read_write);
+        EXPECT_EQ(memory.durable_snapshot().contents("d/ok/t.dbf").value(), bytes);
+      }
+    }
+  }
 }
 
 TEST(CopyVerifiedTest, MissingSourceLeavesTheTargetAlone) {
   MemoryFileSystem fs;
   fs.add_file("ok/t.dbf", "keep");
-  EXPECT_EQ(copy_verified(fs, "t.dbf", "ok/t.dbf").code(), Errc::not_found);
+  EXPECT_EQ(copy_verified(fs, "t.dbf", "ok/t.dbf").status().code(), Errc::not_found);
   EXPECT_EQ(fs.contents("ok/t.dbf").value(), "keep");
 }
 
 TEST(CopyVerifiedTest, RefusesToCopyAFileOntoItself) {
   MemoryFileSystem fs;
   fs.add_file("d/t.dbf", "keep");
-  EXPECT_EQ(copy_verified(fs, "d/t.dbf", "./d//t.dbf").code(), Errc::invalid);
+  EXPECT_EQ(copy_verified(fs, "d/t.dbf", "./d//t.dbf").status().code(), Errc::invalid);
   EXPECT_EQ(fs.contents("d/t.dbf").value(), "keep");
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/file_tools.h"
+#include "testing/memory_file_system.h"
 
 namespace campofix::platform {
 namespace {
@@ -210,6 +211,31 @@ TEST_F(PosixFileSystemTest, FifoUnderATableNameIsRefusedWithoutWaiting) {
   ASSERT_TRUE(entries);
   ASSERT_EQ(entries.value().size(), 1u);
   EXPECT_EQ(entries.value()[0].kind, FileKind::other);
+}
+
+// Whatever way the host takes (a clone, a copy in the kernel, reads and writes), the copy
+// holds the source's bytes, the empty file and a size past the kernel copy's steps included;
+// a target of another file system gets the plain copy.
+TEST_F(PosixFileSystemTest, CopyContentsGivesTheSourceBytesByAnyWay) {
+  PosixFileSystem fs;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, (std::size_t{3} << 20) + 5}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 12));
+    ASSERT_TRUE(write_whole(fs, root_ + "/t.dbf", bytes));
+    auto copied = copy_verified(fs, root_ + "/t.dbf", root_ + "/copy");
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(read_whole(fs, root_ + "/copy").value(), bytes);
+
+    MemoryFileSystem memory;
+    auto source = fs.open(root_ + "/t.dbf", OpenMode::read_shared);
+    auto target = memory.open("copy", OpenMode::create_new);
+    ASSERT_TRUE(source && target);
+    auto plain = fs.copy_contents(*source.value(), *target.value());
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain.value(), CopyMethod::read_write);
+    EXPECT_EQ(memory.contents("copy").value(), bytes);
+  }
 }
 
 }  // namespace
