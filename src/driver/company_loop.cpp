@@ -47,16 +47,21 @@ void run_companies(platform::Context& context, RunVars& vars, DivergenceFile* di
   for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
     show_progress(context.console, company);
     context.console.wait_key_for(kPauseSeconds);
-    CompanyPaths paths = enter_company(context.tables, vars.VDIR1, company);
-    vars.M_PAT = std::move(paths.M_PAT);
-    vars.VDIR = std::move(paths.VDIR);
-    platform::LineOutput& out = context.console.out();
-    out.write_line(texts::kRule);
-    out.write_line(std::string(texts::kConverting) + vars.VDIR);
-    if (divergences != nullptr) divergences->set_company(company);
-    repair::CHECASTRU(context, vars.VDIR, divergences);
-    if (divergences != nullptr) divergences->flush();
+    convert_company(context, vars, company, divergences);
   }
+}
+
+void convert_company(platform::Context& context, RunVars& vars, int company,
+                     DivergenceFile* divergences, repair::ScanObserver* observer) {
+  CompanyPaths paths = enter_company(context.tables, vars.VDIR1, company);
+  vars.M_PAT = std::move(paths.M_PAT);
+  vars.VDIR = std::move(paths.VDIR);
+  platform::LineOutput& out = context.console.out();
+  out.write_line(texts::kRule);
+  out.write_line(std::string(texts::kConverting) + vars.VDIR);
+  if (divergences != nullptr) divergences->set_company(company);
+  repair::CHECASTRU(context, vars.VDIR, divergences, observer);
+  if (divergences != nullptr) divergences->flush();
 }
 
 }  // namespace campofix::driver

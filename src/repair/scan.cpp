@@ -52,9 +52,10 @@ void clean_up(platform::FileSystem& fs, const CompanyDirectories& directories) {
 
 // The company's tables. A directory that is missing (or no directory) holds none; one that
 // cannot be read raises the engine's open-error alert (Retry reads it again), and after
-// Default a log line says the company was passed over.
+// Default a log line says the company was passed over (`readable` false).
 std::vector<std::string> list_tables(platform::Context& context,
-                                     const CompanyDirectories& directories) {
+                                     const CompanyDirectories& directories, bool& readable) {
+  readable = true;
   for (;;) {
     std::vector<std::string> names;
     const platform::Status status = list_company_tables(context.fs, directories, names);
@@ -66,13 +67,15 @@ std::vector<std::string> list_tables(platform::Context& context,
     context.console.out().write_line(std::string(texts::kDirectoryLead) + directories.VDIR +
                                      std::string(texts::kNoAccess) +
                                      std::string(texts::kNotConverted));
+    readable = false;
     return {};
   }
 }
 
 }  // namespace
 
-void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSink* divergences) {
+void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSink* divergences,
+               ScanObserver* observer) {
   platform::CallFrame frame(context.chain, "CHECASTRU");
   platform::LineOutput& out = context.console.out();
   ScanVars vars;
@@ -85,13 +88,16 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
   if (lock.in_use) {
     out.write_line(std::string(texts::kDirectoryLead) + VDIR + std::string(texts::kInUse) +
                    std::string(texts::kNotConverted));
+    if (observer != nullptr) observer->company_in_use();
     return;
   }
 
   out.write_line(texts::kCheckingStructure);
   out.write_line("");
   clean_up(context.fs, directories);
-  vars.VDBF = list_tables(context, directories);
+  bool readable = true;
+  vars.VDBF = list_tables(context, directories, readable);
+  if (observer != nullptr) observer->listed(directories, vars.VDBF.size(), readable);
   out.write_line(std::string(texts::kThereAre) +
                  format_number(static_cast<long long>(vars.VDBF.size()), texts::kTableCountWidth) +
                  std::string(texts::kFiles));
@@ -103,12 +109,15 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
     vars.VSTRU = look.VSTRU;
     vars.VNOVASTRU = look.VNOVASTRU;
     vars.VSTRUDUPL = look.VSTRUDUPL;
+    bool converted = false;
     if (look.need == TableNeed::refuse_damaged_header) {
       write_damaged_header(out, vars.XARQ, look.fit);
     } else if (goes_to_rebuild(look.need) && CVARQUIVO(context, directories, look, divergences)) {
+      converted = true;
       ++vars.VCONVERT;
       write_structure_report(out, vars);
     }
+    if (observer != nullptr) observer->table(vars, look.need, converted);
     context.tables.close_all();
   }
 
