@@ -81,7 +81,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     table.alerts = alerts.take();
     tables.close_all();
     const TableNeed need = table.look.need;
-    if (need == TableNeed::nothing && table.alerts.empty()) continue;
+    if (need == TableNeed::nothing && table.alerts.empty() && !table.look.fit.damaged()) continue;
     table.duplicates = duplicates_of(table.look.VSTRU);
     if (rebuilds(need)) table.companions = companions_of(fs, *directory, XARQ);
     company.findings.push_back(std::move(table));

@@ -309,8 +309,14 @@ TEST_P(DamagedHeaderTest, IsNotRebuiltAndSaysWhatDoesNotFit) {
   dbf += c.tail;
   t.memory.add_file("firma7/CLIENTES.DBF", dbf);
   put_table(t, "OUTRA.DBF", clientes().record({"9"}).build());
+  // without repeated names: left as it is, with no line, whatever its header
+  std::string unique = DbfBuilder().field("A", 'C', 3).record({"x"}).build().dbf;
+  unique[4] = 7;
+  t.memory.add_file("firma7/UNICA.DBF", unique);
 
   CHECASTRU(t.ctx, kVdir, &recorded);
+  EXPECT_EQ(t.file("firma7/UNICA.DBF"), unique);
+  EXPECT_EQ(t.log.bytes().find("UNICA"), std::string::npos);
 
   EXPECT_NE(t.log.bytes().find("\r\nArquivo:CLIENTES.DBF\r\n" + c.line + "\r\n\r\n"),
             std::string::npos)
