@@ -12,9 +12,15 @@ std::string counted(int count, std::string_view one, std::string_view many) {
 
 // "C(30)", "N(10,2)": the definition as the structure holds it.
 std::string definition(const platform::FIELD_DEF& field) {
-  std::string out = field.type + "(" + std::to_string(field.length);
-  if (field.decimals != 0) out += "," + std::to_string(field.decimals);
-  return out + ")";
+  std::string out = field.type;
+  out += '(';
+  out += std::to_string(field.length);
+  if (field.decimals != 0) {
+    out += ',';
+    out += std::to_string(field.decimals);
+  }
+  out += ')';
+  return out;
 }
 
 std::string joined(const std::vector<std::string>& items, const std::string& separator) {
@@ -30,10 +36,14 @@ std::string shown_path(const std::string& host) {
 std::string duplicates(const repair::TableFinding& finding) {
   std::string out;
   for (const repair::DuplicatedName& name : finding.duplicates) {
-    out += "; " + name.name + std::string(texts::kCopiesAt);
+    out += "; ";
+    out += name.name;
+    out += texts::kCopiesAt;
     for (std::size_t i = 0; i < name.copies.size(); ++i) {
       if (i > 0) out += ", ";
-      out += std::to_string(name.copies[i].position) + " " + definition(name.copies[i].field);
+      out += std::to_string(name.copies[i].position);
+      out += ' ';
+      out += definition(name.copies[i].field);
     }
   }
   return out;

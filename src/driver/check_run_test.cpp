@@ -7,6 +7,7 @@
 
 #include "driver/command_line.h"
 #include "platform/program_exit.h"
+#include "testing/case_names.h"
 #include "testing/dbf_builder.h"
 #include "testing/faulty_file_system.h"
 #include "testing/memory_file_system.h"
@@ -352,7 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{{"-V", "--bogus"}, 0, "campofix ", ""},
         WordsCase{{"--nada"}, 2, "", "campofix: op\u00e7\u00e3o desconhecida: '--nada'\n" + kTry},
         WordsCase{
-            {"--check", "firma1"}, 2, "", "campofix: argumento inesperado: 'firma1'\n" + kTry}));
+            {"--check", "firma1"}, 2, "", "campofix: argumento inesperado: 'firma1'\n" + kTry}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.words); });
 
 TEST_F(CheckRunTest, OutputThatCannotBeWrittenIsAnInternalFailure) {
   std::ostream broken(nullptr);

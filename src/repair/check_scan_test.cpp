@@ -73,7 +73,9 @@ TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
   CHECASTRU(t.ctx, kVdir);
   std::vector<std::string> alerted;
   for (const platform::EngineError& e : answers.seen()) {
-    alerted.push_back(e.message() + (e.os_line().empty() ? "" : " " + e.os_line()));
+    std::string line = e.message();
+    if (!e.os_line().empty()) line.append(" ").append(e.os_line());
+    alerted.push_back(line);
   }
   EXPECT_EQ(alerted, c.alerts);
   const test_support::RepairDid did = test_support::what_the_repair_did(t.log.bytes());

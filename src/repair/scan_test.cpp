@@ -5,6 +5,7 @@
 #include "platform/errors/engine_error.h"
 #include "platform/program_exit.h"
 #include "testing/captured_log.h"
+#include "testing/case_names.h"
 #include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 
@@ -116,7 +117,8 @@ TEST_P(ScanAliasTest, BadAliasAlertsWithQuitAndDefaultAndDefaultPassesOver) {
   EXPECT_NE(t.log.bytes().find("Arquivo:ZETA.DBF"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ScanAliasTest, testing::Values("2008VEND.DBF", "CAD-01.DBF"));
+INSTANTIATE_TEST_SUITE_P(Names, ScanAliasTest, testing::Values("2008VEND.DBF", "CAD-01.DBF"),
+                         [](const auto& c) { return test_support::case_name(c.index, c.param); });
 
 TEST_F(ScanTest, QuitInAnAlertEndsTheScanWithCalledFromLines) {
   put_table(t, "CAD-01.DBF", clientes().build());
