@@ -50,6 +50,35 @@ std::string damaged_header(const platform::SizeFit& fit) {
          std::string(texts::kExpectedSize) + std::to_string(fit.expected);
 }
 
+// Each kind of damage the fit shows, and the figures that show it.
+std::string header_damage(const platform::SizeFit& fit) {
+  std::vector<std::string> kinds;
+  if (fit.count_above()) kinds.emplace_back(texts::kCountAbove);
+  if (fit.count_below()) kinds.emplace_back(texts::kCountBelow);
+  if (fit.partial_record()) kinds.emplace_back(texts::kPartialRecord);
+  if (fit.end_byte_wrong())
+    kinds.emplace_back(fit.end_byte ? texts::kBytesAfterEnd : texts::kNoEndByte);
+  if (!fit.header_in_place()) {
+    kinds.push_back(std::string(texts::kHeaderLength) + std::to_string(fit.header_length) +
+                    std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
+                    std::string(fit.terminated ? "" : texts::kNoTerminator));
+  }
+  if (fit.memo_past_end()) {
+    const bool reference = fit.memo_largest > 0 && fit.memo_largest >= fit.memo_blocks();
+    kinds.push_back(std::string(reference ? texts::kMemoPastEnd : texts::kMemoShort) +
+                    std::to_string(reference ? fit.memo_largest : fit.memo_next_free) +
+                    std::string(texts::kMemoOf) + std::to_string(fit.memo_blocks()) +
+                    std::string(texts::kMemoEnd));
+  }
+  if (fit.version_wrong()) {
+    kinds.emplace_back(fit.memo_fields ? texts::kVersionWithoutMemo : texts::kVersionWithoutField);
+  }
+  return std::string(texts::kHeaderDamage) + joined(kinds, "; ") + std::string(texts::kFigures) +
+         std::to_string(fit.count) + std::string(texts::kWholeRecords) + std::to_string(fit.whole) +
+         std::string(texts::kLeftOver) + std::to_string(fit.left_over) +
+         std::string(texts::kFiguresEnd);
+}
+
 }  // namespace
 
 void CheckReport::line(const std::string& cp850) {
@@ -85,7 +114,7 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   std::string said;
   switch (finding.need) {
     case repair::TableNeed::nothing:
-      said = std::string(texts::kAlert) + alerts;
+      if (!alerts.empty()) said = std::string(texts::kAlert) + alerts;
       break;
     case repair::TableNeed::pass_over:
       ++passed_over_;
@@ -123,7 +152,11 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   const bool alerts_said =
       finding.need == repair::TableNeed::nothing || finding.need == repair::TableNeed::pass_over;
   if (!alerts_said && !alerts.empty()) said += "; " + std::string(texts::kAlert) + alerts;
-  line(path + said);
+  if (!said.empty()) line(path + said);
+  if (finding.size_fit.damaged()) {
+    ++(finding.size_fit.repairable() ? damaged_repairable_ : damaged_left_);
+    line(path + header_damage(finding.size_fit));
+  }
   if (!finding.companions.empty()) {
     line(path + std::string(texts::kCompanions) + joined(finding.companions, ", "));
   }
@@ -143,7 +176,11 @@ void CheckReport::totals() {
        std::to_string(rebuild_ + refused_) + std::string(texts::kWithDuplicates) +
        std::to_string(rebuild_) + std::string(texts::kToRebuild) +
        counted(refused_, texts::kRefusedOne, texts::kRefusedMany) + "), " +
-       counted(passed_over_, texts::kPassedOne, texts::kPassedMany));
+       counted(passed_over_, texts::kPassedOne, texts::kPassedMany) +
+       (damaged_repairable_ + damaged_left_ > 0
+            ? ", " + std::to_string(damaged_repairable_ + damaged_left_) +
+                  std::string(texts::kDamaged)
+            : std::string()));
 }
 
 }  // namespace campofix::driver

@@ -82,7 +82,10 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
   if (!any && present) report.no_companies();
   report.totals();
   int status = platform::exit_status::kNothingToDo;
-  if (report.needs_repair()) status |= platform::exit_status::kRepaired;
+  if (report.needs_repair() || report.header_repairable()) {
+    status |= platform::exit_status::kRepaired;
+  }
+  if (report.header_left_damaged()) status |= platform::exit_status::kLeftDamaged;
   if (report.could_not_look()) status |= platform::exit_status::kCouldNotLook;
   return status;
 }

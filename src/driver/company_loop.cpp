@@ -37,17 +37,22 @@ void run_companies(platform::Context& context, RunVars& vars, DivergenceFile* di
   for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
     show_progress(context.console, company);
     context.console.wait_key_for(kPauseSeconds);
-    vars.M_PAT = company_directory(vars.VDIR1, company);
-    context.tables.set_default_directory(vars.M_PAT);
-    context.tables.set_search_path(vars.M_PAT);
-    vars.VDIR = platform::join_program_path(vars.M_PAT, "");
-    platform::LineOutput& out = context.console.out();
-    out.write_line(texts::kRule);
-    out.write_line(std::string(texts::kConverting) + vars.VDIR);
-    if (divergences != nullptr) divergences->set_company(company);
-    repair::CHECASTRU(context, vars.VDIR, divergences);
-    if (divergences != nullptr) divergences->flush();
+    convert_company(context, vars, company, divergences);
   }
+}
+
+void convert_company(platform::Context& context, RunVars& vars, int company,
+                     DivergenceFile* divergences, repair::ScanObserver* observer) {
+  vars.M_PAT = company_directory(vars.VDIR1, company);
+  context.tables.set_default_directory(vars.M_PAT);
+  context.tables.set_search_path(vars.M_PAT);
+  vars.VDIR = platform::join_program_path(vars.M_PAT, "");
+  platform::LineOutput& out = context.console.out();
+  out.write_line(texts::kRule);
+  out.write_line(std::string(texts::kConverting) + vars.VDIR);
+  if (divergences != nullptr) divergences->set_company(company);
+  repair::CHECASTRU(context, vars.VDIR, divergences, observer);
+  if (divergences != nullptr) divergences->flush();
 }
 
 }  // namespace campofix::driver

@@ -9,6 +9,7 @@
 #include "driver/divergence_file.h"
 #include "driver/run_vars.h"
 #include "platform/context.h"
+#include "repair/scan_observer.h"
 
 namespace campofix::driver {
 
@@ -22,5 +23,13 @@ std::string company_directory(const std::string& VDIR1, int company);
 // written out after each company.
 void run_companies(platform::Context& context, RunVars& vars,
                    DivergenceFile* divergences = nullptr);
+
+// One company of a run, without the progress display and the pause: the company directory
+// as the engine's default directory and search path, M_PAT and VDIR set, the two header
+// lines, the scan (what became of each table told to `observer`, may be null) and the
+// divergences written out.
+void convert_company(platform::Context& context, RunVars& vars, int company,
+                     DivergenceFile* divergences = nullptr,
+                     repair::ScanObserver* observer = nullptr);
 
 }  // namespace campofix::driver

@@ -90,7 +90,9 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     table.need = table_need(fs, directories, XARQ, opened, VSTRU, VSTRUDUPL, tables.size_fit());
     table.size_fit = tables.size_fit();
     tables.close_all();
-    if (table.need == TableNeed::nothing && table.alerts.empty()) continue;
+    if (table.need == TableNeed::nothing && table.alerts.empty() && !table.size_fit.damaged()) {
+      continue;
+    }
     table.duplicates = duplicates_of(VSTRU);
     const bool rebuilt =
         table.need == TableNeed::rebuild || table.need == TableNeed::rebuild_keeping_backup;

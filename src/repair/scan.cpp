@@ -56,9 +56,10 @@ void clean_up(platform::FileSystem& fs, const CompanyDirectories& directories) {
 
 // The company's tables. A directory that is missing (or no directory) holds none; one that
 // cannot be read raises the engine's open-error alert (Retry reads it again), and after
-// Default a log line says the company was passed over.
+// Default a log line says the company was passed over (`readable` false).
 std::vector<std::string> list_tables(platform::Context& context,
-                                     const CompanyDirectories& directories) {
+                                     const CompanyDirectories& directories, bool& readable) {
+  readable = true;
   for (;;) {
     std::vector<std::string> names;
     const platform::Status status = list_company_tables(context.fs, directories, names);
@@ -70,13 +71,15 @@ std::vector<std::string> list_tables(platform::Context& context,
     context.console.out().write_line(std::string(texts::kDirectoryLead) + directories.VDIR +
                                      std::string(texts::kNoAccess) +
                                      std::string(texts::kNotConverted));
+    readable = false;
     return {};
   }
 }
 
 }  // namespace
 
-void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSink* divergences) {
+void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSink* divergences,
+               ScanObserver* observer) {
   platform::CallFrame frame(context.chain, "CHECASTRU");
   platform::LineOutput& out = context.console.out();
   ScanVars vars;
@@ -89,13 +92,16 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
   if (!lock && lock.status().code() == platform::Errc::busy) {
     out.write_line(std::string(texts::kDirectoryLead) + VDIR + std::string(texts::kInUse) +
                    std::string(texts::kNotConverted));
+    if (observer != nullptr) observer->company_in_use();
     return;
   }
 
   out.write_line(texts::kCheckingStructure);
   out.write_line("");
   clean_up(context.fs, directories);
-  vars.VDBF = list_tables(context, directories);
+  bool readable = true;
+  vars.VDBF = list_tables(context, directories, readable);
+  if (observer != nullptr) observer->listed(directories, vars.VDBF.size(), readable);
   out.write_line(std::string(texts::kThereAre) +
                  format_number(static_cast<long long>(vars.VDBF.size()), texts::kTableCountWidth) +
                  std::string(texts::kFiles));
@@ -110,13 +116,16 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
     VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
     const TableNeed need = table_need(context.fs, directories, vars.XARQ, opened, vars.VSTRU,
                                       vars.VSTRUDUPL, context.tables.size_fit());
+    bool converted = false;
     if (need == TableNeed::refuse_damaged_header) {
       write_damaged_header(out, vars.XARQ, context.tables.size_fit());
     } else if (goes_to_rebuild(need) &&
                CVARQUIVO(context, directories, vars.XARQ, vars.VNOVASTRU, divergences)) {
+      converted = true;
       ++vars.VCONVERT;
       write_structure_report(out, vars);
     }
+    if (observer != nullptr) observer->table(vars, need, converted);
     context.tables.close_all();
   }
 
