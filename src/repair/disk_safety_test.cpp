@@ -230,8 +230,8 @@ TEST(DiskSafetyTest, WorkFilesAreTheOwnersAloneUntilCompleteAndOkIsNoWiderThanTh
     int complete = 0;
     for (const Seen& s : seen) {
       if (s.mode == 0600) continue;
-      const bool whole = s.bytes == company.image.dbf || s.bytes == company.image.dbt ||
-                         s.bytes == rebuilt;
+      const bool whole =
+          s.bytes == company.image.dbf || s.bytes == company.image.dbt || s.bytes == rebuilt;
       EXPECT_TRUE(whole) << s.path << " readable as " << std::oct << s.mode << " with "
                          << s.bytes.size() << " bytes";
       ++complete;
