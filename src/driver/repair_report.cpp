@@ -45,6 +45,12 @@ std::string said(const TableResult& table) {
       return std::string(texts::kRefusedBackupExists);
     case TableNeed::refuse_backup_link:
       return std::string(texts::kRefusedBackupLink);
+    case TableNeed::refuse_backup_not_directory:
+      return std::string(texts::kRefusedNotDirectory);
+    case TableNeed::refuse_memo_spellings:
+      return std::string(texts::kRefusedMemoSpellings);
+    case TableNeed::refuse_copy_name_taken:
+      return std::string(texts::kRefusedCopyNameTaken);
     case TableNeed::refuse_name_taken:
       return std::string(texts::kRefusedNameTaken);
     case TableNeed::refuse_damaged_header:
@@ -67,7 +73,10 @@ TableOutcome TableResult::outcome() const {
       return converted ? TableOutcome::rebuilt : TableOutcome::left_damaged;
     case TableNeed::refuse_backup_exists:
     case TableNeed::refuse_backup_link:
+    case TableNeed::refuse_backup_not_directory:
+    case TableNeed::refuse_memo_spellings:
     case TableNeed::refuse_name_taken:
+    case TableNeed::refuse_copy_name_taken:
     case TableNeed::refuse_damaged_header:
       return TableOutcome::left_damaged;
   }
