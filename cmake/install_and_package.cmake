@@ -8,6 +8,9 @@ include(GNUInstallDirs)
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 install(TARGETS campofix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/doc/campofix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The shape of the --json reports, for the programs that read them.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/campofix-report.schema.json
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME campofix)

@@ -4,6 +4,7 @@
 #include "driver/unattended_texts.h"
 #include "platform/console/cp850.h"
 #include "platform/program_exit.h"
+#include "repair/dupl_map.h"
 #include "repair/scan.h"
 
 namespace campofix::driver {
@@ -75,6 +76,7 @@ TableOutcome TableResult::outcome() const {
 }
 
 void RepairReport::line(const std::string& cp850) {
+  if (quiet_) return;
   out_ << platform::cp850_line_to_utf8(cp850) << '\n';
 }
 
@@ -102,7 +104,16 @@ void RepairReport::listed(const repair::CompanyDirectories& directories, std::si
 }
 
 void RepairReport::table(const repair::ScanVars& vars, repair::TableNeed need, bool converted) {
-  companies_.back().results.push_back(TableResult{vars.XARQ, need, converted, alerts_.take()});
+  TableResult result{vars.XARQ, need, converted, alerts_.take(), {}, std::nullopt};
+  for (const repair::DUPL_ENTRY& entry : repair::BUSC_DUPL(vars.VSTRU)) {
+    repair::DuplicatedName name{entry.name, {}};
+    for (const int position : entry.positions) {
+      name.copies.push_back({position, vars.VSTRU[static_cast<std::size_t>(position - 1)]});
+    }
+    result.duplicates.push_back(std::move(name));
+  }
+  if (divergences_ != nullptr) result.divergence_rows = converted ? divergences_->table_rows() : 0;
+  companies_.back().results.push_back(std::move(result));
 }
 
 void RepairReport::end_company() {
@@ -153,7 +164,7 @@ void RepairReport::interrupted(int signal_number, const std::string& name) {
 }
 
 void RepairReport::divergences(const std::string& summary) {
-  if (!summary.empty()) out_ << summary << '\n';
+  if (!summary.empty() && !quiet_) out_ << summary << '\n';
 }
 
 void RepairReport::totals() {

@@ -5,12 +5,16 @@
 // run log is written as ever, by the scan; this is the report beside it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "driver/divergence_file.h"
 #include "platform/errors/noting_error_handler.h"
 #include "platform/files/file_system.h"
+#include "repair/check_scan.h"
 #include "repair/scan_observer.h"
 
 namespace campofix::driver {
@@ -23,6 +27,9 @@ struct TableResult {
   repair::TableNeed need = repair::TableNeed::nothing;
   bool converted = false;
   std::vector<std::string> alerts;  // each answered with Default
+  std::vector<repair::DuplicatedName> duplicates;
+  // The rows it gave divergencias.csv (none unless it was rebuilt); unknown without the file.
+  std::optional<std::uint64_t> divergence_rows;
   TableOutcome outcome() const;
 };
 
@@ -38,8 +45,12 @@ struct CompanyResult {
 
 class RepairReport final : public repair::ScanObserver {
  public:
-  RepairReport(std::ostream& out, platform::NotingErrorHandler& alerts, platform::FileSystem& fs)
-      : out_(out), alerts_(alerts), fs_(fs) {}
+  // `divergences` (may be null) is asked for the rows of each table rebuilt.
+  RepairReport(std::ostream& out, platform::NotingErrorHandler& alerts, platform::FileSystem& fs,
+               const DivergenceFile* divergences)
+      : out_(out), alerts_(alerts), fs_(fs), divergences_(divergences) {}
+  // Nothing is written on `out`: the report is only gathered (for the JSON document).
+  void set_quiet() { quiet_ = true; }
 
   // Around each company's scan.
   void begin_company(const std::string& name);
@@ -59,6 +70,7 @@ class RepairReport final : public repair::ScanObserver {
   // The bits of platform/program_exit.h for what was done (kInterrupted not included).
   int status() const;
   const std::vector<CompanyResult>& companies() const { return companies_; }
+  const std::vector<std::string>& alerts() const { return run_alerts_; }
 
  private:
   void line(const std::string& cp850);
@@ -67,6 +79,8 @@ class RepairReport final : public repair::ScanObserver {
   std::ostream& out_;
   platform::NotingErrorHandler& alerts_;
   platform::FileSystem& fs_;
+  const DivergenceFile* divergences_;
+  bool quiet_ = false;
   std::vector<CompanyResult> companies_;
   std::vector<std::string> run_alerts_;
 };
