@@ -22,7 +22,8 @@ json shown_path(const std::string& host) {
 
 json alerts_of(const std::vector<std::string>& alerts) {
   json out = json::array();
-  for (const std::string& alert : alerts) out.push_back({{"text", text(alert)}, {"answer", "Default"}});
+  for (const std::string& alert : alerts)
+    out.push_back({{"text", text(alert)}, {"answer", "Default"}});
   return out;
 }
 
@@ -56,8 +57,14 @@ const char* verdict(repair::TableNeed need) {
       return "refuse_backup_exists";
     case repair::TableNeed::refuse_backup_link:
       return "refuse_backup_link";
+    case repair::TableNeed::refuse_backup_not_directory:
+      return "refuse_backup_not_directory";
+    case repair::TableNeed::refuse_memo_spellings:
+      return "refuse_memo_spellings";
     case repair::TableNeed::refuse_name_taken:
       return "refuse_name_taken";
+    case repair::TableNeed::refuse_copy_name_taken:
+      return "refuse_copy_name_taken";
     case repair::TableNeed::refuse_damaged_header:
       return "refuse_damaged_header";
   }
@@ -80,7 +87,37 @@ const char* done(TableOutcome outcome) {
 
 bool counts_as_refused(repair::TableNeed need) {
   return need != repair::TableNeed::nothing && need != repair::TableNeed::pass_over &&
-         need != repair::TableNeed::rebuild && need != repair::TableNeed::rebuild_keeping_backup;
+         !repair::rebuilds(need);
+}
+
+// The header against the file, each kind of damage named with the figures that show it;
+// null for a table that did not open or whose header fits its file.
+json header_damage(const repair::TableLook& look) {
+  const platform::SizeFit& fit = look.fit;
+  if (!look.opened || !fit.damaged()) return nullptr;
+  json kinds = json::array();
+  if (fit.count_above()) kinds.push_back("count_above_records");
+  if (fit.count_below()) kinds.push_back("count_below_records");
+  if (fit.partial_record()) kinds.push_back("partial_record");
+  if (fit.end_byte_wrong()) kinds.push_back(fit.end_byte ? "bytes_after_end" : "no_end_byte");
+  if (!fit.header_in_place()) kinds.push_back("header_length");
+  if (fit.memo_past_end()) kinds.push_back("memo_reference_past_end");
+  if (fit.version_wrong()) kinds.push_back("version_byte");
+  return {{"kinds", std::move(kinds)},
+          {"records", fit.count},
+          {"whole_records", fit.whole},
+          {"left_over", fit.left_over},
+          {"size", fit.size},
+          {"expected", fit.expected},
+          {"header_length", fit.header_length},
+          {"header_needed", fit.header_needed},
+          {"memo_blocks", fit.memo_file ? json(fit.memo_blocks()) : json(nullptr)},
+          {"memo_largest_reference", fit.memo_file ? json(fit.memo_largest) : json(nullptr)},
+          {"repairable", fit.repairable()}};
+}
+
+json taken_of(const repair::TableLook& look) {
+  return look.taken ? shown_path(look.taken->host) : json(nullptr);
 }
 
 json document(const Options& options, const char* command, int status) {
@@ -120,44 +157,39 @@ void write_check_json(std::ostream& out, const Options& options, int status,
     tables += found.tables;
     json entries = json::array();
     for (const repair::TableFinding& finding : found.findings) {
-      const bool rebuilds = finding.need == repair::TableNeed::rebuild ||
-                            finding.need == repair::TableNeed::rebuild_keeping_backup;
-      rebuild += rebuilds;
-      refused += counts_as_refused(finding.need);
-      passed += finding.need == repair::TableNeed::pass_over;
-      const bool damaged = finding.need == repair::TableNeed::refuse_damaged_header;
-      entries.push_back(
-          {{"file", text(finding.file)},
-           {"verdict", verdict(finding.need)},
-           {"done", nullptr},
-           {"duplicates", duplicates_of(finding.duplicates)},
-           {"alerts", alerts_of(finding.alerts)},
-           {"backup_copy", shown_path(finding.backup_copy)},
-           {"taken", shown_path(finding.taken)},
-           {"header_fit", damaged ? json{{"records", finding.size_fit.count},
-                                         {"size", finding.size_fit.size},
-                                         {"expected", finding.size_fit.expected}}
-                                  : json(nullptr)},
-           {"companions", [&] {
-              json names = json::array();
-              for (const std::string& name : finding.companions) names.push_back(text(name));
-              return names;
-            }()},
-           {"divergence_rows", nullptr},
-           {"control_totals", nullptr}});
+      const repair::TableLook& look = finding.look;
+      rebuild += repair::rebuilds(look.need);
+      refused += counts_as_refused(look.need);
+      passed += look.need == repair::TableNeed::pass_over;
+      json companions = json::array();
+      for (const std::string& name : finding.companions) companions.push_back(text(name));
+      entries.push_back({{"file", text(look.XARQ)},
+                         {"verdict", verdict(look.need)},
+                         {"done", nullptr},
+                         {"duplicates", duplicates_of(finding.duplicates)},
+                         {"alerts", alerts_of(finding.alerts)},
+                         {"backup_copy", shown_path(look.backup_copy)},
+                         {"taken", taken_of(look)},
+                         {"header_damage", header_damage(look)},
+                         {"companions", std::move(companions)},
+                         {"divergence_rows", nullptr},
+                         {"control_totals", nullptr}});
     }
-    listed.push_back({{"name", text(company.name)},
-                      {"directory", exists ? shown_path(found.directory) : json(nullptr)},
-                      {"exists", exists},
-                      {"in_use", found.in_use},
-                      {"readable", exists && !found.in_use ? json(found.alerts.empty()) : json(nullptr)},
-                      {"table_count", looked ? json(found.tables) : json(nullptr)},
-                      {"alerts", alerts_of(found.alerts)},
-                      {"tables", std::move(entries)}});
+    listed.push_back(
+        {{"name", text(company.name)},
+         {"directory", exists ? shown_path(found.directory) : json(nullptr)},
+         {"exists", exists},
+         {"in_use", found.in_use},
+         {"readable", exists && !found.in_use ? json(found.alerts.empty()) : json(nullptr)},
+         {"table_count", looked ? json(found.tables) : json(nullptr)},
+         {"alerts", alerts_of(found.alerts)},
+         {"tables", std::move(entries)}});
   }
   report["companies"] = std::move(listed);
-  report["totals"] = {{"directories", directories},  {"tables", tables},
-                      {"rebuild", rebuild},          {"refused", refused},
+  report["totals"] = {{"directories", directories},
+                      {"tables", tables},
+                      {"rebuild", rebuild},
+                      {"refused", refused},
                       {"passed_over", passed}};
   report["divergences"] = nullptr;
   write(out, report);
@@ -167,9 +199,9 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
                        const RepairReport& repair_report, const RepairEnd& end) {
   json report = document(options, "repair", status);
   report["working_directory_readable"] = true;
-  report["interrupted"] = end.stop_signal ? json{{"signal", *end.stop_signal},
-                                                 {"before_company", *end.stopped_at}}
-                                          : json(nullptr);
+  report["interrupted"] =
+      end.stop_signal ? json{{"signal", *end.stop_signal}, {"before_company", *end.stopped_at}}
+                      : json(nullptr);
   report["alerts"] = alerts_of(repair_report.alerts());
   json listed = json::array();
   int directories = 0, tables = 0, rebuilt = 0, refused = 0, passed = 0;
@@ -185,33 +217,39 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
       rebuilt += outcome == TableOutcome::rebuilt;
       refused += outcome == TableOutcome::left_damaged;
       passed += outcome == TableOutcome::passed_over;
-      if (table.need == repair::TableNeed::nothing && table.alerts.empty()) continue;
-      entries.push_back({{"file", text(table.file)},
-                         {"verdict", verdict(table.need)},
+      if (table.look.need == repair::TableNeed::nothing && table.alerts.empty() &&
+          !table.look.fit.damaged()) {
+        continue;
+      }
+      entries.push_back({{"file", text(table.look.XARQ)},
+                         {"verdict", verdict(table.look.need)},
                          {"done", done(outcome)},
                          {"duplicates", duplicates_of(table.duplicates)},
                          {"alerts", alerts_of(table.alerts)},
-                         {"backup_copy", nullptr},
-                         {"taken", nullptr},
-                         {"header_fit", nullptr},
+                         {"backup_copy", shown_path(table.look.backup_copy)},
+                         {"taken", taken_of(table.look)},
+                         {"header_damage", header_damage(table.look)},
                          {"companions", nullptr},
-                         {"divergence_rows", table.divergence_rows ? json(*table.divergence_rows)
-                                                                   : json(nullptr)},
+                         {"divergence_rows",
+                          table.divergence_rows ? json(*table.divergence_rows) : json(nullptr)},
                          {"control_totals", nullptr}});
     }
-    listed.push_back({{"name", text(company.name)},
-                      {"directory", exists ? shown_path(company.directory) : json(nullptr)},
-                      {"exists", exists},
-                      {"in_use", company.in_use},
-                      {"readable", exists && !company.in_use ? json(!company.unreadable)
-                                                            : json(nullptr)},
-                      {"table_count", looked ? json(company.tables) : json(nullptr)},
-                      {"alerts", alerts_of(company.alerts)},
-                      {"tables", std::move(entries)}});
+    listed.push_back(
+        {{"name", text(company.name)},
+         {"directory", exists ? shown_path(company.directory) : json(nullptr)},
+         {"exists", exists},
+         {"in_use", company.in_use},
+         {"readable", exists && !company.in_use ? json(!company.unreadable) : json(nullptr)},
+         {"table_count", looked ? json(company.tables) : json(nullptr)},
+         {"alerts", alerts_of(company.alerts)},
+         {"tables", std::move(entries)}});
   }
   report["companies"] = std::move(listed);
-  report["totals"] = {{"directories", directories}, {"tables", tables}, {"rebuild", rebuilt},
-                      {"refused", refused},         {"passed_over", passed}};
+  report["totals"] = {{"directories", directories},
+                      {"tables", tables},
+                      {"rebuild", rebuilt},
+                      {"refused", refused},
+                      {"passed_over", passed}};
   report["divergences"] = {{"file", std::string(kDivergenceFileName)},
                            {"rows", end.divergence_rows},
                            {"tables", end.divergence_tables}};

@@ -30,7 +30,7 @@ std::string shown_path(const std::string& host) {
 // The words for a table, empty when it has nothing to say.
 std::string said(const TableResult& table) {
   using repair::TableNeed;
-  switch (table.need) {
+  switch (table.look.need) {
     case TableNeed::nothing:
       return answered(table.alerts);
     case TableNeed::pass_over:
@@ -40,12 +40,18 @@ std::string said(const TableResult& table) {
     case TableNeed::rebuild:
     case TableNeed::rebuild_keeping_backup:
       if (!table.converted) return std::string(texts::kNotRebuilt);
-      return std::string(table.need == TableNeed::rebuild ? texts::kRebuilt
-                                                          : texts::kRebuiltKeeping);
+      return std::string(table.look.need == TableNeed::rebuild ? texts::kRebuilt
+                                                               : texts::kRebuiltKeeping);
     case TableNeed::refuse_backup_exists:
       return std::string(texts::kRefusedBackupExists);
     case TableNeed::refuse_backup_link:
       return std::string(texts::kRefusedBackupLink);
+    case TableNeed::refuse_backup_not_directory:
+      return std::string(texts::kRefusedNotDirectory);
+    case TableNeed::refuse_memo_spellings:
+      return std::string(texts::kRefusedMemoSpellings);
+    case TableNeed::refuse_copy_name_taken:
+      return std::string(texts::kRefusedCopyNameTaken);
     case TableNeed::refuse_name_taken:
       return std::string(texts::kRefusedNameTaken);
     case TableNeed::refuse_damaged_header:
@@ -58,7 +64,7 @@ std::string said(const TableResult& table) {
 
 TableOutcome TableResult::outcome() const {
   using repair::TableNeed;
-  switch (need) {
+  switch (look.need) {
     case TableNeed::nothing:
       return TableOutcome::nothing;
     case TableNeed::pass_over:
@@ -68,7 +74,10 @@ TableOutcome TableResult::outcome() const {
       return converted ? TableOutcome::rebuilt : TableOutcome::left_damaged;
     case TableNeed::refuse_backup_exists:
     case TableNeed::refuse_backup_link:
+    case TableNeed::refuse_backup_not_directory:
+    case TableNeed::refuse_memo_spellings:
     case TableNeed::refuse_name_taken:
+    case TableNeed::refuse_copy_name_taken:
     case TableNeed::refuse_damaged_header:
       return TableOutcome::left_damaged;
   }
@@ -103,12 +112,12 @@ void RepairReport::listed(const repair::CompanyDirectories& directories, std::si
   company.alerts.insert(company.alerts.end(), alerts.begin(), alerts.end());
 }
 
-void RepairReport::table(const repair::ScanVars& vars, repair::TableNeed need, bool converted) {
-  TableResult result{vars.XARQ, need, converted, alerts_.take(), {}, std::nullopt};
-  for (const repair::DUPL_ENTRY& entry : repair::BUSC_DUPL(vars.VSTRU)) {
+void RepairReport::table(const repair::TableLook& look, bool converted) {
+  TableResult result{look, converted, alerts_.take(), {}, std::nullopt};
+  for (const repair::DUPL_ENTRY& entry : repair::BUSC_DUPL(look.VSTRU)) {
     repair::DuplicatedName name{entry.name, {}};
     for (const int position : entry.positions) {
-      name.copies.push_back({position, vars.VSTRU[static_cast<std::size_t>(position - 1)]});
+      name.copies.push_back({position, look.VSTRU[static_cast<std::size_t>(position - 1)]});
     }
     result.duplicates.push_back(std::move(name));
   }
@@ -143,11 +152,11 @@ void RepairReport::write_company(const CompanyResult& company) {
   }
   for (const TableResult& table : company.results) {
     std::string words = said(table);
-    if (table.need != repair::TableNeed::nothing && table.need != repair::TableNeed::pass_over &&
-        !table.alerts.empty()) {
+    if (table.look.need != repair::TableNeed::nothing &&
+        table.look.need != repair::TableNeed::pass_over && !table.alerts.empty()) {
       words += "; " + answered(table.alerts);
     }
-    if (!words.empty()) line(directory + "/" + table.file + ": " + words);
+    if (!words.empty()) line(directory + "/" + table.look.XARQ + ": " + words);
   }
   if (!company.alerts.empty()) line(directory + ": " + answered(company.alerts));
 }

@@ -23,8 +23,7 @@ namespace campofix::driver {
 enum class TableOutcome { nothing, rebuilt, left_damaged, passed_over };
 
 struct TableResult {
-  std::string file;  // as listed (XARQ)
-  repair::TableNeed need = repair::TableNeed::nothing;
+  repair::TableLook look;  // as the scan acted on it
   bool converted = false;
   std::vector<std::string> alerts;  // each answered with Default
   std::vector<repair::DuplicatedName> duplicates;
@@ -65,7 +64,7 @@ class RepairReport final : public repair::ScanObserver {
   void company_in_use() override;
   void listed(const repair::CompanyDirectories& directories, std::size_t tables,
               bool readable) override;
-  void table(const repair::ScanVars& vars, repair::TableNeed need, bool converted) override;
+  void table(const repair::TableLook& look, bool converted) override;
 
   // The bits of platform/program_exit.h for what was done (kInterrupted not included).
   int status() const;

@@ -228,7 +228,7 @@ TEST_F(RebuildRowsTest, MemoFieldsTakeTheChosenCopysReferenceAsStored) {
   CHECASTRU(t.ctx, kVdir, &recorded);
 
   const std::string rebuilt = record_bytes(t.file("firma7/T.DBF"), 0);
-  EXPECT_EQ(rebuilt, " " + std::string("  99999999") + stored.substr(31, 10) + "0000000077");
+  EXPECT_EQ(rebuilt, std::string("   99999999").append(stored.substr(31, 10)).append("0000000077"));
   EXPECT_EQ(t.file("firma7/T.DBT"), image.dbt);
   EXPECT_TRUE(recorded.rows.empty());
 }
@@ -309,8 +309,14 @@ TEST_P(DamagedHeaderTest, IsNotRebuiltAndSaysWhatDoesNotFit) {
   dbf += c.tail;
   t.memory.add_file("firma7/CLIENTES.DBF", dbf);
   put_table(t, "OUTRA.DBF", clientes().record({"9"}).build());
+  // without repeated names: left as it is, with no line, whatever its header
+  std::string unique = DbfBuilder().field("A", 'C', 3).record({"x"}).build().dbf;
+  unique[4] = 7;
+  t.memory.add_file("firma7/UNICA.DBF", unique);
 
   CHECASTRU(t.ctx, kVdir, &recorded);
+  EXPECT_EQ(t.file("firma7/UNICA.DBF"), unique);
+  EXPECT_EQ(t.log.bytes().find("UNICA"), std::string::npos);
 
   EXPECT_NE(t.log.bytes().find("\r\nArquivo:CLIENTES.DBF\r\n" + c.line + "\r\n\r\n"),
             std::string::npos)

@@ -197,12 +197,12 @@ def main():
             if document["exit_status"] != (1 if words[0] == "--check" else 4) or \
                     table["verdict"] != "refuse_damaged_header":
                 fail("%s: a damaged header: %r" % (words, document))
-            if words[0] == "--check":
-                fit = table["header_fit"]
-                if fit["records"] != count + 1 or fit["size"] != os.path.getsize(
-                        os.path.join(damaged, "firma2", "CLIENTES.DBF")) or fit["expected"] <= fit["size"]:
-                    fail("%s: header_fit %r" % (words, fit))
-            elif table["done"] != "left_damaged" or table["divergence_rows"] != 0:
+            fit = table["header_damage"]
+            if fit["kinds"] != ["count_above_records"] or fit["records"] != count + 1 or \
+                    fit["whole_records"] != count or fit["expected"] <= fit["size"] or not fit["repairable"] \
+                    or fit["size"] != os.path.getsize(os.path.join(damaged, "firma2", "CLIENTES.DBF")):
+                fail("%s: header_damage %r" % (words, fit))
+            if words[0] == "--repair" and (table["done"] != "left_damaged" or table["divergence_rows"] != 0):
                 fail("%s: %r" % (words, table))
 
         # A usage error: no document, nothing on stdout.
