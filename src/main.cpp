@@ -18,6 +18,8 @@
 #include "platform/console/console.h"
 #include "platform/console/cp850.h"
 #include "platform/console/curses_terminal.h"
+#include "platform/console/stop_signals.h"
+#include "platform/console/terminal_type.h"
 #include "platform/context.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/program_exit.h"
@@ -30,6 +32,14 @@ int main(int argc, char** argv) {
   const driver::Options options = driver::parse_options(argc, argv);
   platform::RealClock clock;
   platform::PosixFileSystem fs;
+  if (options.command == driver::Command::repair) {
+    const platform::StopSignals stop;
+    driver::RepairSurroundings surroundings;
+    if (platform::standard_error_is_terminal()) surroundings.progress = &std::cerr;
+    surroundings.stop_requested = [&stop] { return stop.requested(); };
+    surroundings.stop_signal = [&stop] { return stop.signal_number(); };
+    return driver::run_command(options, fs, clock, std::cout, std::cerr, surroundings);
+  }
   if (options.command != driver::Command::form) {
     return driver::run_command(options, fs, clock, std::cout, std::cerr);
   }

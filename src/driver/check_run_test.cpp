@@ -7,6 +7,7 @@
 
 #include "driver/command_line.h"
 #include "platform/program_exit.h"
+#include "testing/case_names.h"
 #include "testing/dbf_builder.h"
 #include "testing/faulty_file_system.h"
 #include "testing/memory_file_system.h"
@@ -136,25 +137,82 @@ TEST_F(CheckRunTest, AHeaderThatDoesNotFitItsFileIsRefusedAndSaysWhy) {
   struct {
     std::size_t at;  // a header byte raised by one
     std::string why;
+    std::string kinds;
+    int status;
   } const cases[] = {
-      {4, "registros 2, tamanho 432, esperado 606"},  // one record more than the file holds
-      // the first record one byte late, its size that of a file without its end byte
-      {8, "tamanho do cabe\u00e7alho 258, esperado 257"}};
+      // one record more than the file holds: a repair of the count would mend it
+      {4, "registros 2, tamanho 432, esperado 606", "contagem acima dos registros inteiros",
+       kRepaired},
+      // the first record one byte late, its size that of a file without its end byte: no
+      // guess mends it
+      {8, "tamanho do cabe\u00e7alho 258, esperado 257",
+       "sem o byte de fim de arquivo; tamanho do cabe\u00e7alho 258, esperado 257",
+       kRepaired | kLeftDamaged}};
   for (const auto& c : cases) {
     std::string bytes = damaged();
     bytes[c.at] = static_cast<char>(bytes[c.at] + 1);
     disk_.add_file("firma1/CLIENTES.DBF", bytes);
     out_.str("");
-    EXPECT_EQ(run({"--check"}), kRepaired);
+    EXPECT_EQ(run({"--check"}), c.status);
     EXPECT_EQ(out_.str(),
               "firma1: 1 tabela\n"
               "firma1/CLIENTES.DBF: seria recusada, cabe\u00e7alho danificado: " +
                   c.why +
                   "; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20),"
                   " 6 C(25)\n"
+                  "firma1/CLIENTES.DBF: cabe\u00e7alho danificado: " +
+                  c.kinds + " (registros no cabe\u00e7alho " + (c.at == 4 ? "2" : "1") +
+                  ", registros inteiros 1, bytes a mais 0)\n"
                   "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (0 a "
-                  "reconstruir, 1 recusada), 0 ignoradas\n");
+                  "reconstruir, 1 recusada), 0 ignoradas, 1 com cabe\u00e7alho danificado\n");
   }
+}
+
+TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheNames) {
+  const std::string good = clean();  // a header of 65, one record of 6, the end byte at 71
+  const auto changed = [&](std::size_t at, char byte) {
+    std::string bytes = good;
+    bytes[at] = byte;
+    return bytes;
+  };
+  disk_.add_file("firma1/TA.DBF", changed(4, 2));
+  disk_.add_file("firma1/TB.DBF", changed(4, 0));
+  disk_.add_file("firma1/TC.DBF", good.substr(0, 71) + " ab");
+  disk_.add_file("firma1/TD.DBF", good.substr(0, 71));
+  disk_.add_file("firma1/TE.DBF", good + "zz");
+  disk_.add_file("firma1/TF.DBF", changed(64, '\0'));
+  const test_support::DbfImage memo = DbfBuilder().field("OBS", 'M', 10).record({"texto"}).build();
+  disk_.add_file("firma1/TG.DBF", memo.dbf.substr(0, 66) + "        99" + memo.dbf.substr(76));
+  disk_.add_file("firma1/TG.DBT", memo.dbt);
+  disk_.add_file("firma1/TH.DBF", changed(0, '\x83'));
+  disk_.add_file("firma1/LIMPA.DBF", good);
+
+  EXPECT_EQ(run({"--check"}), kRepaired | kLeftDamaged);
+  const std::string figures =
+      " (registros no cabe\u00e7alho 1, registros inteiros 1, bytes a mais ";
+  EXPECT_EQ(out_.str(),
+            "firma1: 9 tabelas\n"
+            "firma1/TA.DBF: cabe\u00e7alho danificado: contagem acima dos registros inteiros"
+            " (registros no cabe\u00e7alho 2, registros inteiros 1, bytes a mais 0)\n"
+            "firma1/TB.DBF: cabe\u00e7alho danificado: contagem abaixo dos registros inteiros"
+            " (registros no cabe\u00e7alho 0, registros inteiros 1, bytes a mais 0)\n"
+            "firma1/TC.DBF: cabe\u00e7alho danificado: \u00faltimo registro incompleto" +
+                figures + "3)\n" +
+                "firma1/TD.DBF: cabe\u00e7alho danificado: sem o byte de fim de arquivo" + figures +
+                "0)\n" +
+                "firma1/TE.DBF: cabe\u00e7alho danificado: bytes depois do byte de fim de arquivo" +
+                figures + "2)\n" +
+                "firma1/TF.DBF: cabe\u00e7alho danificado: tamanho do cabe\u00e7alho 65, esperado"
+                " 65, sem 0x0D no fim dos campos" +
+                figures + "0)\n" +
+                "firma1/TG.DBF: cabe\u00e7alho danificado: memo al\u00e9m do fim do arquivo de"
+                " memos (bloco 99 de 2)" +
+                figures + "0)\n" +
+                "firma1/TH.DBF: cabe\u00e7alho danificado: vers\u00e3o com marca de memo, sem "
+                "campo M" +
+                figures + "0)\n" +
+                "Total: 1 diret\u00f3rio, 9 tabelas, 0 com nomes de campo repetidos (0 a "
+                "reconstruir, 0 recusadas), 0 ignoradas, 8 com cabe\u00e7alho danificado\n");
 }
 
 TEST_F(CheckRunTest, AnAlertOfTheEngineIsALineAndTheCheckGoesOn) {
@@ -173,16 +231,36 @@ TEST_F(CheckRunTest, WhatStandsInTheWayOfARebuildIsARefusal) {
   disk_.add_link("firma1/ok", "elsewhere");
   disk_.add_file("firma2/Y.DBF", damaged());
   disk_.add_link("firma2/~campofix-rebuild.tmp", "elsewhere/made");
+  disk_.add_file("firma3/Z.DBF", damaged());
+  disk_.add_file("firma3/ok", "a file");
+  disk_.add_file("firma4/Z.DBF", damaged());
+  disk_.add_directory("firma4/ok/z.dbf");
+  const test_support::DbfImage memo =
+      DbfBuilder().field("OBS", 'M', 10).field("obs", 'M', 10).record({"a", "b"}).build();
+  disk_.add_file("firma5/MEMO.DBF", memo.dbf);
+  disk_.add_file("firma5/MEMO.DBT", memo.dbt);
+  disk_.add_file("firma5/memo.dbt", memo.dbt);
+  disk_.add_file("firma6/Y.DBF", damaged());
+  disk_.add_link("firma6/~CAMPOFIX-Rebuild.TMP", "elsewhere/made");
   EXPECT_EQ(run({"--check"}), kRepaired);
-  EXPECT_NE(out_.str().find("firma1/X.DBF: seria recusada, o diret\u00f3rio de c\u00f3pias \u00e9 "
-                            "um link: firma1/ok;"),
-            std::string::npos)
-      << out_.str();
-  EXPECT_NE(out_.str().find("firma2/Y.DBF: seria recusada, nome de trabalho ocupado por algo que "
-                            "n\u00e3o \u00e9 arquivo comum: firma2/~campofix-rebuild.tmp;"),
-            std::string::npos)
-      << out_.str();
-  EXPECT_NE(out_.str().find("(0 a reconstruir, 2 recusadas)"), std::string::npos);
+  for (const char* line : {
+           "firma1/X.DBF: seria recusada, o diret\u00f3rio de c\u00f3pias \u00e9 um link: "
+           "firma1/ok;",
+           "firma2/Y.DBF: seria recusada, nome de trabalho ocupado por algo que n\u00e3o \u00e9 "
+           "arquivo comum: firma2/~campofix-rebuild.tmp;",
+           "firma3/Z.DBF: seria recusada, nome do diret\u00f3rio de c\u00f3pias ocupado por algo "
+           "que n\u00e3o \u00e9 diret\u00f3rio: firma3/ok;",
+           "firma4/Z.DBF: seria recusada, nome da c\u00f3pia ocupado por um diret\u00f3rio: "
+           "firma4/ok/z.dbf;",
+           "firma5/MEMO.DBF: seria recusada, arquivo de memo em mai\u00fasculas e em "
+           "min\u00fasculas: "
+           "firma5/MEMO.DBT, firma5/memo.dbt;",
+           "firma6/Y.DBF: seria recusada, nome de trabalho ocupado por algo que n\u00e3o \u00e9 "
+           "arquivo comum: firma6/~CAMPOFIX-Rebuild.TMP;",
+       }) {
+    EXPECT_NE(out_.str().find(line), std::string::npos) << line << "\n" << out_.str();
+  }
+  EXPECT_NE(out_.str().find("(0 a reconstruir, 6 recusadas)"), std::string::npos);
 }
 
 TEST_F(CheckRunTest, ACompanyARepairWouldPassOverIsALineOfItsOwn) {
@@ -275,7 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{{"-V", "--bogus"}, 0, "campofix ", ""},
         WordsCase{{"--nada"}, 2, "", "campofix: op\u00e7\u00e3o desconhecida: '--nada'\n" + kTry},
         WordsCase{
-            {"--check", "firma1"}, 2, "", "campofix: argumento inesperado: 'firma1'\n" + kTry}));
+            {"--check", "firma1"}, 2, "", "campofix: argumento inesperado: 'firma1'\n" + kTry}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.words); });
 
 TEST_F(CheckRunTest, OutputThatCannotBeWrittenIsAnInternalFailure) {
   std::ostream broken(nullptr);

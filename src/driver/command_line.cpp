@@ -25,7 +25,7 @@ void complain(std::ostream& err, std::string_view what) {
 }
 
 int run(const Options& options, platform::FileSystem& fs, platform::Clock& clock, std::ostream& out,
-        std::ostream& err) {
+        std::ostream& err, const RepairSurroundings& surroundings) {
   switch (options.command) {
     case Command::help:
       out << platform::cp850_to_utf8(texts::kHelp);
@@ -35,6 +35,8 @@ int run(const Options& options, platform::FileSystem& fs, platform::Clock& clock
       return platform::exit_status::kDone;
     case Command::check:
       return run_check(fs, clock, options, out);
+    case Command::repair:
+      return run_repair(fs, clock, options, out, err, surroundings);
     case Command::usage_error:
     case Command::form:
       break;
@@ -47,10 +49,10 @@ int run(const Options& options, platform::FileSystem& fs, platform::Clock& clock
 }  // namespace
 
 int run_command(const Options& options, platform::FileSystem& fs, platform::Clock& clock,
-                std::ostream& out, std::ostream& err) {
+                std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings) {
   int status = platform::exit_status::kInternalFailure;
   try {
-    status = run(options, fs, clock, out, err);
+    status = run(options, fs, clock, out, err, surroundings);
   } catch (const std::exception& failure) {
     complain(err, failure.what());
     return platform::exit_status::kInternalFailure;

@@ -1,5 +1,6 @@
 #include "driver/main_procedure.h"
 
+#include <functional>
 #include <string>
 
 #include "driver/company_loop.h"
@@ -31,18 +32,6 @@ class LogOnly {
   platform::LineOutput& out_;
 };
 
-// The log lives in this scope only: it is ended with 0x1A when the last company is done
-// or when a ProgramExit leaves through here.
-void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
-  RunLog log(context.fs, context.errors, vars.VARQ);
-  LogOnly only(context.console.out(), log);
-  context.console.set_colour(texts::kRunColour);
-  context.console.clear();
-  context.console.set_cursor(0, 0);
-  run_companies(context, vars, divergences);
-  log.close();
-}
-
 }  // namespace
 
 int MAIN(platform::Context& context, DivergenceFile* divergences) {
@@ -52,11 +41,28 @@ int MAIN(platform::Context& context, DivergenceFile* divergences) {
   return run_and_show(context, vars, divergences);
 }
 
-int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
+// The log lives in this scope only: it is ended with 0x1A when the last company is done
+// or when a ProgramExit leaves through here.
+void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* divergences,
+                const std::function<void()>& companies) {
   vars.VARQ = platform::join_program_path(vars.VDIR, kRunLogName);
   if (divergences != nullptr) divergences->start_run();
-  run_logged(context, vars, divergences);
+  {
+    RunLog log(context.fs, context.errors, vars.VARQ);
+    LogOnly only(context.console.out(), log);
+    companies();
+    log.close();
+  }
   if (divergences != nullptr) divergences->flush();
+}
+
+int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
+  run_logged(context, vars, divergences, [&] {
+    context.console.set_colour(texts::kRunColour);
+    context.console.clear();
+    context.console.set_cursor(0, 0);
+    run_companies(context, vars, divergences);
+  });
   context.console.set_colour(texts::kViewerColour);
   viewer::READTEXT(context.console, context.fs, vars.VARQ);
   return platform::exit_status::kDone;

@@ -110,6 +110,8 @@ std::optional<int> company_number(std::string_view text) {
 Options parse_options(int argc, const char* const* argv) {
   Options options;
   bool check = false;
+  bool repair = false;
+  bool yes = false;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
@@ -124,10 +126,15 @@ Options parse_options(int argc, const char* const* argv) {
     const std::string_view name = word.substr(0, equals);
     const bool has_value = equals != std::string_view::npos;
     if (name == "--help" || name == "-h" || name == "--version" || name == "-V" ||
-        name == "--check") {
+        name == "--check" || name == "--repair" || name == "--yes") {
       if (has_value) return failure(texts::kNoValueAllowed, word);
-      if (name == "--check") {
-        check = true;
+      if (name == "--check" || name == "--repair") {
+        (name == "--check" ? check : repair) = true;
+        if (check && repair) return failure(texts::kOneCommand, word);
+        continue;
+      }
+      if (name == "--yes") {
+        yes = true;
         continue;
       }
       options.command = (name == "--help" || name == "-h") ? Command::help : Command::version;
@@ -146,15 +153,30 @@ Options parse_options(int argc, const char* const* argv) {
     if (!number) return failure(texts::kBadCompany, value);
     (name == "--first" ? options.first : options.last) = number;
   }
-  if (!check && (options.first || options.last)) {
+  if (!check && !repair && (options.first || options.last)) {
     return failure(texts::kOnlyWithCheck, options.first ? "--first" : "--last");
   }
+  if (yes && !repair) return failure(texts::kOnlyWithRepair, "--yes");
   if (options.first && options.last && *options.last < *options.first) {
     Options wrong = failure(texts::kLastBelowFirst, std::to_string(*options.last));
     wrong.error += " < '" + std::to_string(*options.first) + "'";
     return wrong;
   }
   if (check) options.command = Command::check;
+  if (repair) {
+    if (!options.first || !options.last || !yes) {
+      Options wrong;
+      wrong.command = Command::usage_error;
+      if (options.first && options.last) {
+        wrong.error = texts::kRepairNeedsYes;
+      } else {
+        wrong.error =
+            std::string(texts::kRepairNeedsRange) + (yes ? "" : std::string(texts::kAndYes));
+      }
+      return wrong;
+    }
+    options.command = Command::repair;
+  }
   return options;
 }
 

@@ -15,8 +15,11 @@ inline constexpr int kQuit = 1;  // Quit in an alert
 // The commands (--check, --repair): bits combined as fsck(8) combines its own, so a script
 // tests each with `status & bit`. 0 alone: nothing to do.
 inline constexpr int kNothingToDo = 0;
-inline constexpr int kRepaired = 1;      // tables rebuilt; --check: tables with repeated names
-inline constexpr int kLeftDamaged = 4;   // tables with repeated names refused or left as they are
+// tables rebuilt; --check: tables with repeated names, or a header a repair would mend
+inline constexpr int kRepaired = 1;
+// tables with repeated names refused or left as they are; --check: also a header damaged
+// so that only a person can mend it (its length, memo references, version byte)
+inline constexpr int kLeftDamaged = 4;
 inline constexpr int kCouldNotLook = 8;  // tables or directories passed over (in use, unreadable)
 inline constexpr int kInterrupted = 32;  // stopped by a signal before the last company
 

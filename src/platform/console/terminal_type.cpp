@@ -4,6 +4,7 @@
 
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -26,6 +27,8 @@ bool has_string(const char* capability) {
 }
 
 }  // namespace
+
+bool standard_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
 std::string unknown_terminal_type() {
   return cp850_to_utf8(console_texts::kUnknownTerminalType) + type_name();
