@@ -13,20 +13,21 @@ std::vector<FuzzSeed> fuzz_seed_tables() {
                                     .without_end_mark()
                                     .build()});
   seeds.push_back({"float", DbfBuilder().field("F", 'F', 20, 5).record({"-1.5"}).build()});
-  seeds.push_back({"duplicated", DbfBuilder()
-                                     .field("NOME", 'C', 4)
-                                     .field("OBS", 'M', 10)
-                                     .field("nome", 'C', 8)
-                                     .field("VALOR", 'N', 6, 1)
-                                     .field(" OBS", 'M', 10)
-                                     .field("VALOR", 'N', 8, 3)
-                                     .field("OBS", 'C', 5)
-                                     .field("DATA", 'D', 8)
-                                     .field("DATA", 'L', 1)
-                                     .record({"", "", "abcdefgh", "0", "memo two", "1.125"})
-                                     .record({"ab", "memo", "cd", "2.5", "", "3", "x", "", "T"}, true)
-                                     .record({"", "", "", "", "", "123456.5", "", "20260102"})
-                                     .build()});
+  seeds.push_back(
+      {"duplicated", DbfBuilder()
+                         .field("NOME", 'C', 4)
+                         .field("OBS", 'M', 10)
+                         .field("nome", 'C', 8)
+                         .field("VALOR", 'N', 6, 1)
+                         .field(" OBS", 'M', 10)
+                         .field("VALOR", 'N', 8, 3)
+                         .field("OBS", 'C', 5)
+                         .field("DATA", 'D', 8)
+                         .field("DATA", 'L', 1)
+                         .record({"", "", "abcdefgh", "0", "memo two", "1.125"})
+                         .record({"ab", "memo", "cd", "2.5", "", "3", "x", "", "T"}, true)
+                         .record({"", "", "", "", "", "123456.5", "", "20260102"})
+                         .build()});
   return seeds;
 }
 
