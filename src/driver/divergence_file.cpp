@@ -93,7 +93,7 @@ bool DivergenceFile::open_file() {
     platform::Status failure;
     auto host = platform::resolve_path(fs_, platform::ProgramPath::parse(kDivergenceFileName));
     if (host) {
-      auto file = platform::create_log_file(fs_, *host);
+      auto file = platform::create_log_file(fs_, *host, platform::LogAccess::owner_only);
       if (file) {
         file_ = std::move(*file);
         buffer_.insert(0, texts::kDivergenceHeader);

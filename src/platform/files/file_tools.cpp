@@ -186,7 +186,8 @@ Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::stri
   return failure ? Status(Errc::access, EPERM) : failure;
 }
 
-Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path) {
+Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path,
+                                              LogAccess access) {
   auto entry = fs.info(path, Links::not_followed);
   if (entry && entry.value().kind == FileKind::link) {
     const std::uint32_t owner = entry.value().owner;
@@ -195,7 +196,8 @@ Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string&
       return fs.open(path, OpenMode::create_new);
     }
   }
-  return fs.open(path, OpenMode::create);
+  return fs.open(path,
+                 access == LogAccess::owner_only ? OpenMode::create_private : OpenMode::create);
 }
 
 Result<std::string> read_whole(FileSystem& fs, const std::string& path) {
