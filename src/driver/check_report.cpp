@@ -119,10 +119,12 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
 }
 
 void CheckReport::table(const std::string& directory, const repair::TableFinding& finding) {
-  const std::string path = directory + "/" + finding.file + ": ";
+  const repair::TableLook& look = finding.look;
+  const std::string path = directory + "/" + look.XARQ + ": ";
+  const std::string taken = look.taken ? shown_path(look.taken->host) : std::string();
   const std::string alerts = joined(finding.alerts, "; " + std::string(texts::kAlert));
   std::string said;
-  switch (finding.need) {
+  switch (look.need) {
     case repair::TableNeed::nothing:
       if (!alerts.empty()) said = std::string(texts::kAlert) + alerts;
       break;
@@ -137,35 +139,46 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
       break;
     case repair::TableNeed::rebuild_keeping_backup:
       ++rebuild_;
-      said = std::string(texts::kWouldRebuildKeeping) + shown_path(finding.backup_copy) +
+      said = std::string(texts::kWouldRebuildKeeping) + shown_path(look.backup_copy) +
              duplicates(finding);
       break;
     case repair::TableNeed::refuse_damaged_header:
       ++refused_;
-      said = damaged_header(finding.size_fit) + duplicates(finding);
+      said = damaged_header(look.fit) + duplicates(finding);
       break;
     case repair::TableNeed::refuse_backup_link:
       ++refused_;
-      said = std::string(texts::kWouldRefuseLink) + shown_path(finding.taken) + duplicates(finding);
+      said = std::string(texts::kWouldRefuseLink) + taken + duplicates(finding);
+      break;
+    case repair::TableNeed::refuse_backup_not_directory:
+      ++refused_;
+      said = std::string(texts::kWouldRefuseNotDirectory) + taken + duplicates(finding);
+      break;
+    case repair::TableNeed::refuse_memo_spellings:
+      ++refused_;
+      said = std::string(texts::kWouldRefuseMemos) + directory + "/" + look.memo + ", " + taken +
+             duplicates(finding);
+      break;
+    case repair::TableNeed::refuse_copy_name_taken:
+      ++refused_;
+      said = std::string(texts::kWouldRefuseCopyTaken) + taken + duplicates(finding);
       break;
     case repair::TableNeed::refuse_name_taken:
       ++refused_;
-      said =
-          std::string(texts::kWouldRefuseTaken) + shown_path(finding.taken) + duplicates(finding);
+      said = std::string(texts::kWouldRefuseTaken) + taken + duplicates(finding);
       break;
     case repair::TableNeed::refuse_backup_exists:
       ++refused_;
-      said =
-          std::string(texts::kWouldRefuse) + shown_path(finding.backup_copy) + duplicates(finding);
+      said = std::string(texts::kWouldRefuse) + shown_path(look.backup_copy) + duplicates(finding);
       break;
   }
   const bool alerts_said =
-      finding.need == repair::TableNeed::nothing || finding.need == repair::TableNeed::pass_over;
+      look.need == repair::TableNeed::nothing || look.need == repair::TableNeed::pass_over;
   if (!alerts_said && !alerts.empty()) said += "; " + std::string(texts::kAlert) + alerts;
   if (!said.empty()) line(path + said);
-  if (finding.size_fit.damaged()) {
-    ++(finding.size_fit.repairable() ? damaged_repairable_ : damaged_left_);
-    line(path + header_damage(finding.size_fit));
+  if (look.fit.damaged()) {
+    ++(look.fit.repairable() ? damaged_repairable_ : damaged_left_);
+    line(path + header_damage(look.fit));
   }
   if (!finding.companions.empty()) {
     line(path + std::string(texts::kCompanions) + joined(finding.companions, ", "));

@@ -4,6 +4,8 @@
 #include "driver/divergence_file.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <utility>
 
 #include "driver/divergence_texts.h"
@@ -87,9 +89,23 @@ void put_utf8(std::string& out, char32_t c) {
   }
 }
 
-// One field of a row, quoted when it holds a comma, a double quote, CR or LF.
+// One field of a row, quoted when it holds a comma, a double quote, CR or LF. One look at
+// the bytes first: most fields are plain ASCII and go across in one piece.
 void put_field(std::string& out, std::string_view cp850) {
-  const bool quoted = cp850.find_first_of(",\"\r\n") != std::string_view::npos;
+  bool quoted = false;
+  bool plain = true;
+  for (const char byte : cp850) {
+    if (static_cast<std::uint8_t>(byte) >= 0x80) {
+      plain = false;
+    } else if (byte == ',' || byte == '"' || byte == '\r' || byte == '\n') {
+      quoted = true;
+      plain = false;
+    }
+  }
+  if (plain) {
+    out.append(cp850);
+    return;
+  }
   if (quoted) out += '"';
   for (const char byte : cp850) {
     const auto b = static_cast<std::uint8_t>(byte);
@@ -101,6 +117,14 @@ void put_field(std::string& out, std::string_view cp850) {
     }
   }
   if (quoted) out += '"';
+}
+
+// A number's digits (and sign), formatted in place, as std::to_string gives them.
+template <class Integer>
+void put_number(std::string& out, Integer n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
@@ -123,7 +147,7 @@ bool DivergenceFile::open_file() {
     auto host = platform::resolve_path(fs_, platform::ProgramPath::parse(kDivergenceFileName));
     if (host) {
       const bool there = fs_.kind(*host) != platform::FileKind::none;
-      auto file = platform::continue_log_file(fs_, *host);
+      auto file = platform::continue_log_file(fs_, *host, platform::LogAccess::owner_only);
       failure = file ? continue_file(std::move(*file)) : file.status();
       if (failure) {
         made_file_ = !there || end_ == 0;
@@ -218,11 +242,11 @@ void DivergenceFile::add(const repair::Divergence& d) {
     ++table_lacking_;
     return;
   }
-  put_field(buffer_, std::to_string(company_));
+  put_number(buffer_, company_);
   buffer_ += ',';
   put_field(buffer_, d.table);
   buffer_ += ',';
-  buffer_ += std::to_string(d.record);
+  put_number(buffer_, d.record);
   buffer_ += ',';
   put_field(buffer_, d.field);
   buffer_ += ',';
@@ -230,7 +254,7 @@ void DivergenceFile::add(const repair::Divergence& d) {
   buffer_ += ',';
   put_field(buffer_, d.dropped);
   buffer_ += ',';
-  buffer_ += std::to_string(d.position);
+  put_number(buffer_, d.position);
   buffer_ += ',';
   buffer_ += reason_word(d.reason);
   buffer_ += "\r\n";

@@ -46,6 +46,8 @@ class DivergenceFile final : public repair::DivergenceSink {
   // The values not kept this run and the tables they came from, and how many of those
   // values the file lacks (it could not be made, or was given up after a failed write).
   std::uint64_t rows() const { return rows_; }
+  // The rows kept of the table begun last (none once it is abandoned).
+  std::uint64_t table_rows() const { return table_rows_; }
   std::uint64_t tables() const { return tables_; }
   std::uint64_t lacking() const { return lacking_; }
   // The line for stdout once the terminal is restored (UTF-8, no line end); empty when

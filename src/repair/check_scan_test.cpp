@@ -1,16 +1,20 @@
 // The check's scan of one company against the repair's own scan of the same disk: each
 // case is built once, checked on a read-only engine (no mutating call may happen), then
-// repaired by CHECASTRU, and the two must agree on what became of the table.
+// repaired by CHECASTRU, and the two must agree on what became of the table: rebuilt,
+// refused for the reason the check gave, or left alone.
 #include "repair/check_scan.h"
 
 #include <cctype>
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "repair/scan.h"
 #include "testing/faulty_file_system.h"
+#include "testing/fuzz_seeds.h"
 #include "testing/repair_fixture.h"
+#include "testing/repair_verdict.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::repair {
@@ -27,6 +31,12 @@ struct Case {
 };
 
 std::string damaged_table() { return clientes().record({"1", "ANA"}).build().dbf; }
+
+test_support::DbfImage memo_table() {
+  DbfBuilder b;
+  b.field("OBS", 'M', 10).field("obs", 'M', 10).record({"a", "b"});
+  return b.build();
+}
 
 CompanyFinding check(platform::MemoryFileSystem& disk) {
   platform::FaultyFileSystem counted(disk);
@@ -54,7 +64,7 @@ TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
   EXPECT_EQ(found.tables, 1);
   ASSERT_EQ(found.findings.size(), c.need == TableNeed::nothing ? 0u : 1u);
   if (c.need != TableNeed::nothing) {
-    EXPECT_EQ(found.findings[0].need, c.need);
+    EXPECT_EQ(found.findings[0].look.need, c.need);
     EXPECT_EQ(found.findings[0].alerts, c.alerts);
     EXPECT_EQ(found.findings[0].companions, c.companions);
   }
@@ -70,15 +80,9 @@ TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
     alerted.push_back(line);
   }
   EXPECT_EQ(alerted, c.alerts);
-  const std::string& log = t.log.bytes();
-  const bool rebuilt = log.find(" Arquivo convertido") != std::string::npos;
-  const bool refused = log.find("Arquivo de copia ja existe") != std::string::npos;
-  EXPECT_EQ(rebuilt, c.need == TableNeed::rebuild || c.need == TableNeed::rebuild_keeping_backup);
-  EXPECT_EQ(refused, c.need == TableNeed::refuse_backup_exists);
-  const bool blocked = log.find(" Arquivo T.DBF: .\\firma7\\") != std::string::npos;
-  EXPECT_EQ(blocked,
-            c.need == TableNeed::refuse_backup_link || c.need == TableNeed::refuse_name_taken);
-  if (!rebuilt) {
+  const test_support::RepairDid did = test_support::what_the_repair_did(t.log.bytes());
+  EXPECT_EQ(did, test_support::what_the_check_foretells(c.need)) << t.log.bytes();
+  if (did != test_support::RepairDid::rebuilt) {
     EXPECT_EQ(disk.contents("firma7/T.DBF").value(), before.contents("firma7/T.DBF").value());
   }
 }
@@ -139,6 +143,52 @@ INSTANTIATE_TEST_SUITE_P(
                            [](auto& d) {
                              d.add_file("firma7/T.DBF", damaged_table());
                              d.add_link("firma7/~campofix-rebuild.tmp", "elsewhere/made");
+                           },
+                           TableNeed::refuse_name_taken,
+                           {}},
+                      Case{"backup directory a plain file",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_file("firma7/OK", "not a directory");
+                           },
+                           TableNeed::refuse_backup_not_directory,
+                           {}},
+                      Case{"backup copy's name a directory",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_directory("firma7/ok/T.DBF");
+                           },
+                           TableNeed::refuse_copy_name_taken,
+                           {}},
+                      Case{"backup memo's name a directory",
+                           [](auto& d) {
+                             const test_support::DbfImage image = memo_table();
+                             d.add_file("firma7/T.DBF", image.dbf);
+                             d.add_file("firma7/T.DBT", image.dbt);
+                             d.add_directory("firma7/ok/t.dbt");
+                           },
+                           TableNeed::refuse_copy_name_taken,
+                           {}},
+                      Case{"memo file in two letter cases",
+                           [](auto& d) {
+                             const test_support::DbfImage image = memo_table();
+                             d.add_file("firma7/T.DBF", image.dbf);
+                             d.add_file("firma7/T.DBT", image.dbt);
+                             d.add_file("firma7/t.dbt", image.dbt);
+                           },
+                           TableNeed::refuse_memo_spellings,
+                           {}},
+                      Case{"a link under a temporary name in another letter case",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_link("firma7/~CAMPOFIX-REBUILD.TMP", "elsewhere/made");
+                           },
+                           TableNeed::refuse_name_taken,
+                           {}},
+                      Case{"a directory under the backup's work name in another letter case",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_directory("firma7/ok/~Campofix-Backup.TMP");
                            },
                            TableNeed::refuse_name_taken,
                            {}},
@@ -227,12 +277,58 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The tables the repair's fuzz target starts from and a fixed walk of damage to them, laid
+// out as the target lays them out: on each the repair does what the check said.
+TEST(CheckScanAgreementTest, TheRepairDoesWhatTheCheckSaidOnTheFuzzTargetsTables) {
+  struct Variant {
+    std::string what;
+    std::string dbf;
+    std::string dbt;
+  };
+  std::set<TableNeed> seen;
+  for (const test_support::FuzzSeed& seed : test_support::fuzz_seed_tables()) {
+    const std::string& dbf = seed.image.dbf;
+    const std::string& dbt = seed.image.dbt;
+    std::vector<Variant> variants{{"as built", dbf, dbt},
+                                  {"one byte more", dbf + "x", dbt},
+                                  {"no memo file bytes", dbf, ""},
+                                  {"memo cut in half", dbf, dbt.substr(0, dbt.size() / 2)}};
+    for (const std::size_t cut :
+         {dbf.size() - 1, dbf.size() - 2, std::size_t{64}, std::size_t{31}}) {
+      variants.push_back({"cut to " + std::to_string(cut), dbf.substr(0, cut), dbt});
+    }
+    // The header and the first two field descriptors, each byte set to a few values.
+    for (std::size_t at = 0; at < std::min<std::size_t>(dbf.size(), 96); ++at) {
+      for (const int value : {0x00, 0xFF, static_cast<unsigned char>(dbf[at]) + 1}) {
+        std::string changed = dbf;
+        changed[at] = static_cast<char>(value);
+        variants.push_back(
+            {"byte " + std::to_string(at) + " = " + std::to_string(value & 0xFF), changed, dbt});
+      }
+    }
+    for (const Variant& v : variants) {
+      platform::MemoryFileSystem disk;
+      disk.add_file("firma7/T.DBF", v.dbf);
+      disk.add_file("firma7/T.DBT", v.dbt);
+      const test_support::CheckThenRepair run = test_support::check_then_repair(disk, "T.DBF");
+      seen.insert(run.need);
+      EXPECT_TRUE(run.agrees()) << seed.name << ", " << v.what << ": the check said "
+                                << static_cast<int>(run.need) << ", the repair did "
+                                << static_cast<int>(run.did) << "\n"
+                                << run.log;
+    }
+  }
+  // The walk reaches every verdict a table's bytes alone can give.
+  EXPECT_EQ(seen, (std::set<TableNeed>{TableNeed::nothing, TableNeed::pass_over, TableNeed::rebuild,
+                                       TableNeed::refuse_damaged_header}));
+}
+
 TEST(CheckScanNamesTest, IllegalAliasIsTheAlertOfTheRepairRun) {
   platform::MemoryFileSystem disk;
   disk.add_file("firma7/2008VEND.DBF", damaged_table());
   const CompanyFinding found = check(disk);
   ASSERT_EQ(found.findings.size(), 1u);
-  EXPECT_EQ(found.findings[0].need, TableNeed::pass_over);
+  EXPECT_EQ(found.findings[0].look.need, TableNeed::pass_over);
   EXPECT_EQ(found.findings[0].alerts,
             std::vector<std::string>{"Error DBF/1010  Illegal characters in alias: 2008VEND"});
 }
@@ -245,8 +341,8 @@ TEST(CheckScanNamesTest, DuplicatesCarryEveryCopyWithItsDefinitionAndTablesComeI
   const CompanyFinding found = check(disk);
   EXPECT_EQ(found.tables, 3);
   ASSERT_EQ(found.findings.size(), 2u);
-  EXPECT_EQ(found.findings[0].file, "ALFA.DBF");
-  EXPECT_EQ(found.findings[1].file, "ZETA.DBF");
+  EXPECT_EQ(found.findings[0].look.XARQ, "ALFA.DBF");
+  EXPECT_EQ(found.findings[1].look.XARQ, "ZETA.DBF");
   const auto& names = found.findings[0].duplicates;
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0].name, "NOME");

@@ -171,11 +171,11 @@ TEST_F(ScanTest, TableHeldOpenWithoutALockIsPassedOverOnlyWhenItWouldBeConverted
 
 TEST_F(ScanTest, RemovesWhatAnInterruptedRunLeft) {
   put_table(t, "~campofix-rebuild.tmp", clean_table().build());
-  t.put_file("firma7/~CAMPOFIX-REBUILD.DBT", "memo");
+  t.put_file("firma7/~CAMPOFIX-BACKUP.TMP", "part");
   t.put_file("firma7/ok/~campofix-backup.tmp", "part");
   CHECASTRU(t.ctx, kVdir);
   EXPECT_EQ(t.memory.kind("firma7/~campofix-rebuild.tmp"), platform::FileKind::none);
-  EXPECT_EQ(t.memory.kind("firma7/~CAMPOFIX-REBUILD.DBT"), platform::FileKind::none);
+  EXPECT_EQ(t.memory.kind("firma7/~CAMPOFIX-BACKUP.TMP"), platform::FileKind::none);
   EXPECT_EQ(t.memory.kind("firma7/ok/~campofix-backup.tmp"), platform::FileKind::none);
 }
 
