@@ -16,8 +16,8 @@
 namespace campofix::repair {
 
 struct FieldTotal {
-  std::string name;  // as the engine reports it
-  char type = 'N';   // 'N': `sum` is kept; 'M': `filled` is
+  std::string name;       // as the engine reports it
+  char type = 'N';        // 'N': `sum` is kept; 'M': `filled` is
   std::string sum = "0";  // exact, as "-1234.50" (the field's decimals)
   std::uint64_t filled = 0;
   bool duplicated = false;  // its name occurs more than once in the table's structure

@@ -43,12 +43,12 @@ TEST(ControlTotalsTest, CountsRecordsDeletedExactSumsAndFilledMemos) {
 TEST(ControlTotalsTest, ANegativeTotalAndAnEmptyTableKeepTheirDecimals) {
   test_support::TestContext t;
   t.put_file("NEG.DBF", test_support::DbfBuilder()
-                          .field("SALDO", 'N', 10, 3)
-                          .field("SALDO", 'N', 10, 3)
-                          .record({"-0.5", "0.25"})
-                          .record({"-0.001", ""})
-                          .build()
-                          .dbf);
+                            .field("SALDO", 'N', 10, 3)
+                            .field("SALDO", 'N', 10, 3)
+                            .record({"-0.5", "0.25"})
+                            .record({"-0.001", ""})
+                            .build()
+                            .dbf);
   t.put_file("VAZIA.DBF", test_support::DbfBuilder().field("SALDO", 'N', 10, 3).build().dbf);
   ASSERT_TRUE(t.tables.open_in("", "NEG.DBF", false));
   const ControlTotals negative = count_totals(t.tables, t.tables.current_slot());
@@ -68,7 +68,8 @@ struct DifferenceCase {
 };
 
 ControlTotals original() {
-  return {10, 2,
+  return {10,
+          2,
           {{"VALOR", 'N', "10.50", 0, false},
            {"SALDO", 'N', "3.00", 0, true},
            {"SALDO", 'N', "4.00", 0, true},
@@ -93,12 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TotalsDifferenceTest,
     ::testing::Values(
         DifferenceCase{"Agree", {10, 2, {kValor, {"SALDO", 'N', "5.00", 0, false}, kObs}}, {}},
-        DifferenceCase{"ARecordLost",
-                       {9, 2, {kValor, kObs}},
-                       TotalsDifference{"", "10", "9"}},
-        DifferenceCase{"ADeletionMarkLost",
-                       {10, 1, {kValor, kObs}},
-                       TotalsDifference{"*", "2", "1"}},
+        DifferenceCase{"ARecordLost", {9, 2, {kValor, kObs}}, TotalsDifference{"", "10", "9"}},
+        DifferenceCase{
+            "ADeletionMarkLost", {10, 1, {kValor, kObs}}, TotalsDifference{"*", "2", "1"}},
         DifferenceCase{"AKeptSumMoved",
                        {10, 2, {{"VALOR", 'N', "10.51", 0, false}, kObs}},
                        TotalsDifference{"VALOR", "10.50", "10.51"}},
