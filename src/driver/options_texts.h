@@ -12,11 +12,16 @@ inline constexpr std::string_view kStrayArgument = "argumento inesperado: ";    
 inline constexpr std::string_view kNoValueAllowed = "a op\x87\xC6o n\xC6o aceita valor: ";
 inline constexpr std::string_view kValueMissing = "falta o valor da op\x87\xC6o: ";
 inline constexpr std::string_view kBadCompany = "n\xA3mero de empresa inv\xA0lido (1 a 999): ";
-inline constexpr std::string_view kOnlyWithCheck = "s\xA2 vale com --check ou --repair: ";
+inline constexpr std::string_view kOnlyWithCheck =
+    "s\xA2 vale com --check, --repair ou --restore: ";
 inline constexpr std::string_view kOnlyWithRepair = "s\xA2 vale com --repair: ";
-inline constexpr std::string_view kOneCommand = "--check e --repair n\xC6o v\xC6o juntos: ";
+inline constexpr std::string_view kOnlyWithRestore = "s\xA2 vale com --restore: ";
+inline constexpr std::string_view kOneCommand =
+    "--check, --repair e --restore n\xC6o v\xC6o juntos: ";
 inline constexpr std::string_view kRepairNeedsRange =
     "--repair precisa das empresas a reparar: --first N --last M";
+inline constexpr std::string_view kRestoreNeedsRange =
+    "--restore precisa das empresas a restaurar: --first N --last M";
 inline constexpr std::string_view kAndYes = " e --yes";
 inline constexpr std::string_view kRepairNeedsYes =
     "--repair altera as tabelas e s\xA2 come\x87"

@@ -34,6 +34,18 @@ namespace campofix::repair {
 // does not replace the original are taken back.
 // The control totals of the table and of its rebuild (control_totals.h) go to `totals` when
 // given; a rebuild whose totals differ on a field kept as it is does not replace the table.
+// Steps 8 to 12: the rebuild of the table open in slot `source` as kRebuildTable in the
+// default directory, with VNOVASTRU, its records read from `source` itself, as one job of the
+// engine: the first failure the operator gives up ends the rebuild, with one alert. Alerts name
+// the table (`shown`), not the temporary file. The rebuilt table is closed afterwards, an
+// unfinished one without writing out its buffers, and `source` is current again. The control
+// totals of both, the rebuilt one read back, must agree on every field kept as it is. Empty
+// when the rebuild is complete, else why it is not (a run-log phrase). The caller removes the
+// rebuilt file unless it puts it to use. The restore remakes a backup copy's rebuild with it.
+std::string build_rebuilt_table(platform::Context& context, int source, const std::string& XARQ,
+                                const std::string& shown, const platform::STRU& VNOVASTRU,
+                                DivergenceSink* divergences, RebuildTotals& totals);
+
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
                DivergenceSink* divergences, RebuildTotals* totals = nullptr);
 
