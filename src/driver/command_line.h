@@ -1,6 +1,6 @@
 // What the program does when it was given words: the help, the version, a usage error,
-// the check, the unattended repair or the restore. None of them needs a terminal; all of them end with an exit
-// status.
+// the check, the unattended repair or the restore. None of them needs a terminal; all of them end
+// with an exit status.
 #pragma once
 
 #include <ostream>

@@ -19,10 +19,10 @@ struct Options {
   std::optional<int> first;        // --first, a company number; only with --check or --repair
   std::optional<int> last;         // --last, a company number, not below --first
   std::vector<std::string> words;  // every word after the program's name, as given
-  bool json = false;     // --json: the report as one JSON document; with a command
+  bool json = false;               // --json: the report as one JSON document; with a command
   bool dry_run = false;  // --dry-run: only with --restore; decides and says, writes nothing
   bool force = false;    // --force: only with --restore; puts back tables changed since
-  std::string error;  // usage_error: the line naming what is wrong (code page 850)
+  std::string error;     // usage_error: the line naming what is wrong (code page 850)
 };
 
 // Words are read left to right; --help or --version ends the reading, so what follows

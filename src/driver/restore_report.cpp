@@ -23,18 +23,19 @@ std::string shown_path(const std::string& host) {
   return host.starts_with("./") ? host.substr(2) : host;
 }
 
-// "3 registros a mais, 1 registros alterados, memos alterados"
+// "3 registros a mais, 1 registro alterado, memos alterados"
 std::string differences(const repair::TableChange& change) {
   std::vector<std::string> parts;
   if (change.structure) parts.emplace_back(texts::kStructureChanged);
-  if (change.records_added > 0) {
-    parts.push_back(std::to_string(change.records_added) + std::string(texts::kRecordsAdded));
-  }
-  if (change.records_added < 0) {
-    parts.push_back(std::to_string(-change.records_added) + std::string(texts::kRecordsRemoved));
+  if (change.records_added != 0) {
+    const auto records = static_cast<std::size_t>(change.records_added > 0 ? change.records_added
+                                                                           : -change.records_added);
+    parts.push_back(counted(records, texts::kRecordOne, texts::kRecordMany) +
+                    std::string(change.records_added > 0 ? texts::kMore : texts::kFewer));
   }
   if (change.records_changed > 0) {
-    parts.push_back(std::to_string(change.records_changed) + std::string(texts::kRecordsChanged));
+    parts.push_back(counted(static_cast<std::size_t>(change.records_changed), texts::kChangedOne,
+                            texts::kChangedMany));
   }
   if (change.memo_changed) parts.emplace_back(texts::kMemoChanged);
   if (change.other) parts.emplace_back(texts::kOtherChanged);
@@ -74,11 +75,10 @@ std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
     case RestoreNeed::restore:
       return std::string(dry_run ? texts::kWouldRestore : texts::kRestored) + kept;
     case RestoreNeed::restore_changed: {
-      std::string words = std::string(dry_run ? texts::kWouldRestoreChanged
-                                              : texts::kRestoredChanged) +
-                          differences(result.change) +
-                          std::string(dry_run ? texts::kChangedWouldKeepAt : texts::kChangedKeptAt) +
-                          kept;
+      std::string words =
+          std::string(dry_run ? texts::kWouldRestoreChanged : texts::kRestoredChanged) +
+          differences(result.change) +
+          std::string(dry_run ? texts::kChangedWouldKeepAt : texts::kChangedKeptAt) + kept;
       if (result.change.memo_changed) words += texts::kMemoStays;
       return words;
     }

@@ -33,16 +33,17 @@ int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Option
   }
   std::unique_ptr<platform::ScratchFileSystem> scratch;
   if (options.dry_run) {
-    scratch = std::make_unique<platform::ScratchFileSystem>(disk, std::string(repair::kRebuildTable));
+    scratch =
+        std::make_unique<platform::ScratchFileSystem>(disk, std::string(repair::kRebuildTable));
   }
   platform::FileSystem& fs = scratch ? *scratch : disk;
   platform::HeadlessTerminal terminal;
   platform::CallChain chain;
   platform::Console console(terminal, chain);
   platform::NotingErrorHandler alerts;
-  platform::TableEngine tables(fs, alerts, clock,
-                               options.dry_run ? platform::TableAccess::read_only
-                                               : platform::TableAccess::read_write);
+  platform::TableEngine tables(
+      fs, alerts, clock,
+      options.dry_run ? platform::TableAccess::read_only : platform::TableAccess::read_write);
   platform::Context context{console, tables, alerts, fs, clock, chain};
   const repair::RestoreChoice choice{options.dry_run, options.force};
 
@@ -55,7 +56,8 @@ int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Option
     if (surroundings.stop_requested && surroundings.stop_requested()) {
       interrupted = true;
       const int signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
-      out << platform::cp850_line_to_utf8(std::string(texts::kInterrupted) + std::to_string(signal) +
+      out << platform::cp850_line_to_utf8(std::string(texts::kInterrupted) +
+                                          std::to_string(signal) +
                                           std::string(texts::kInterruptedBefore) + name +
                                           std::string(texts::kInterruptedRest))
           << '\n';

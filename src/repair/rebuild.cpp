@@ -122,8 +122,8 @@ bool refused_before_backup_directory(TableNeed need) {
 }  // namespace
 
 std::string build_rebuilt_table(platform::Context& context, int source, const std::string& XARQ,
-                  const std::string& shown, const platform::STRU& VNOVASTRU,
-                  DivergenceSink* divergences, RebuildTotals& totals) {
+                                const std::string& shown, const platform::STRU& VNOVASTRU,
+                                DivergenceSink* divergences, RebuildTotals& totals) {
   platform::TableEngine& tables = context.tables;
   platform::TableEngine::Job job(tables);
   (void)tables.select_slot(source);

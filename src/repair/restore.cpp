@@ -101,9 +101,10 @@ void compare_records(TableBytes& made, TableBytes& in_place, const Layout& layou
   }
   if (layout.count != in_place_count) return;  // the tails differ in place and length
   const std::uint64_t tail = layout.header_length + common * length;
-  const auto a = made.read(tail, static_cast<std::size_t>(made.size() - std::min(tail, made.size())));
-  const auto b =
-      in_place.read(tail, static_cast<std::size_t>(in_place.size() - std::min(tail, in_place.size())));
+  const auto a =
+      made.read(tail, static_cast<std::size_t>(made.size() - std::min(tail, made.size())));
+  const auto b = in_place.read(
+      tail, static_cast<std::size_t>(in_place.size() - std::min(tail, in_place.size())));
   if (!a || !b || *a != *b) change.other = true;
 }
 
@@ -113,7 +114,8 @@ bool memo_changed(platform::FileSystem& fs, const CompanyDirectories& directorie
   const std::string name = platform::memo_name(XARQ);
   const auto in_place =
       platform::find_ignoring_case(fs, *directories.company, name, Entries::plain_files);
-  const auto copy = platform::find_ignoring_case(fs, *directories.backup, name, Entries::plain_files);
+  const auto copy =
+      platform::find_ignoring_case(fs, *directories.backup, name, Entries::plain_files);
   if (!in_place || !copy) return in_place.has_value() != copy.has_value();
   auto same = platform::same_bytes(fs, host_child(*directories.company, *in_place),
                                    host_child(*directories.backup, *copy));
@@ -156,7 +158,9 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
   const std::string table = host_child(company, *name);
   const std::string copy = host_child(backup, XARQ);
   auto same = platform::same_bytes(fs, table, copy);
-  if (same && same.value() && !memo_changed(fs, directories, XARQ)) return result;
+  // The copy itself (restored already, or never replaced): its memo file is the
+  // application's business now.
+  if (same && same.value()) return result;
 
   // Held open, and so locked, until the copy is in its place: the application cannot write
   // to the table between the comparison and the rename.
@@ -187,10 +191,10 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
     return result;
   }
   const auto made = platform::find_ignoring_case(fs, company, kRebuildTable, Entries::plain_files);
-  result.change = compare_tables(fs, host_child(company, made.value_or(std::string(kRebuildTable))),
-                                 table);
-  result.change.memo_changed = platform::has_memo_field(VNOVASTRU) &&
-                               memo_changed(fs, directories, XARQ);
+  result.change =
+      compare_tables(fs, host_child(company, made.value_or(std::string(kRebuildTable))), table);
+  result.change.memo_changed =
+      platform::has_memo_field(VNOVASTRU) && memo_changed(fs, directories, XARQ);
   const std::string kept_name = XARQ + std::string(kReplacedSuffix);
   const auto kept = platform::find_ignoring_case(fs, backup, kept_name, Entries::any);
   // A table kept by an earlier restore is replaced only when it holds nothing this rebuild
@@ -240,8 +244,10 @@ TableChange compare_tables(platform::FileSystem& fs, const std::string& made,
   }
   const Layout la = layout_of(*fixed_a);
   const Layout lb = layout_of(*fixed_b);
-  const auto fields_a = a.read(kHeaderStart, la.header_length - std::min<std::size_t>(la.header_length, kHeaderStart));
-  const auto fields_b = b.read(kHeaderStart, lb.header_length - std::min<std::size_t>(lb.header_length, kHeaderStart));
+  const auto fields_a = a.read(
+      kHeaderStart, la.header_length - std::min<std::size_t>(la.header_length, kHeaderStart));
+  const auto fields_b = b.read(
+      kHeaderStart, lb.header_length - std::min<std::size_t>(lb.header_length, kHeaderStart));
   if (la.header_length != lb.header_length || la.record_length != lb.record_length || !fields_a ||
       !fields_b || *fields_a != *fields_b) {
     change.structure = true;
@@ -249,7 +255,8 @@ TableChange compare_tables(platform::FileSystem& fs, const std::string& made,
   }
   change.records_added = static_cast<std::int64_t>(lb.count) - static_cast<std::int64_t>(la.count);
   // Byte 0 (the version) and 12 to 31; 1 to 3 are the date of the last update.
-  if ((*fixed_a)[0] != (*fixed_b)[0] || fixed_a->compare(12, kHeaderStart - 12, *fixed_b, 12, kHeaderStart - 12) != 0) {
+  if ((*fixed_a)[0] != (*fixed_b)[0] ||
+      fixed_a->compare(12, kHeaderStart - 12, *fixed_b, 12, kHeaderStart - 12) != 0) {
     change.other = true;
   }
   compare_records(a, b, la, lb.count, change);
@@ -271,7 +278,8 @@ RestoreCompany restore_company(platform::Context& context, const std::string& VD
     result.in_use = true;
     return result;
   }
-  if (!directories.backup || !kind_is(context.fs, *directories.backup, platform::FileKind::directory)) {
+  if (!directories.backup ||
+      !kind_is(context.fs, *directories.backup, platform::FileKind::directory)) {
     result.no_backup = true;
     return result;
   }

@@ -37,11 +37,11 @@ enum class RestoreNeed {
 
 // How the table in place differs from the copy's rebuild.
 struct TableChange {
-  bool structure = false;               // its fields or its header's sizes
-  std::int64_t records_added = 0;       // negative: records gone
-  std::uint64_t records_changed = 0;    // among the records both hold
-  bool memo_changed = false;            // the memo file in place is not the memo copy
-  bool other = false;                   // other header bytes, or what follows the records
+  bool structure = false;             // its fields or its header's sizes
+  std::int64_t records_added = 0;     // negative: records gone
+  std::uint64_t records_changed = 0;  // among the records both hold
+  bool memo_changed = false;          // the memo file in place is not the memo copy
+  bool other = false;                 // other header bytes, or what follows the records
   bool any() const {
     return structure || records_added != 0 || records_changed != 0 || memo_changed || other;
   }
@@ -56,9 +56,9 @@ struct RestoreResult {
 };
 
 struct RestoreCompany {
-  bool in_use = false;          // another run holds the company directory
-  bool no_directory = false;    // the company directory does not exist
-  bool no_backup = false;       // it has no backup directory (a link is none)
+  bool in_use = false;                 // another run holds the company directory
+  bool no_directory = false;           // the company directory does not exist
+  bool no_backup = false;              // it has no backup directory (a link is none)
   std::vector<RestoreResult> results;  // each *.DBF copy in the backup directory, by name
 };
 
