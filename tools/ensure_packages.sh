@@ -4,6 +4,7 @@
 #   tools/ensure_packages.sh test    and the tests (make test, make sanitize-test)
 #   tools/ensure_packages.sh ci      and what CI checks besides (the format check)
 #   tools/ensure_packages.sh bench   and the benchmarks' peers
+#   tools/ensure_packages.sh windows the Windows build (make windows) and its tests under wine
 # As root the missing ones are installed (apt-get update once, then install, with no
 # question asked, so it runs with no terminal and no input). Otherwise it stops with the
 # one line that installs exactly what is missing.
@@ -14,14 +15,17 @@ test_packages=(libgtest-dev tmux procps python3 python3-dbf python3-dbfread clan
   libclang-rt-14-dev groff-base mandoc)
 ci_packages=(clang-format)
 bench_packages=(pgdbf hyperfine)
+# The Windows tests also drive the Linux build's demo maker, and read the program in tmux.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 zip groff-base)
 
 case ${1:-} in
   build) wanted=("${build_packages[@]}") ;;
   test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
   ci) wanted=("${build_packages[@]}" "${test_packages[@]}" "${ci_packages[@]}") ;;
   bench) wanted=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+  windows) wanted=("${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
   *)
-    echo "usage: $0 build|test|ci|bench" >&2
+    echo "usage: $0 build|test|ci|bench|windows" >&2
     exit 2
     ;;
 esac
