@@ -53,7 +53,7 @@ bench: build
 # its manual page in share/man/man1/.
 PREFIX ?= /usr/local
 install: release
-	cmake --install build/release --prefix $(PREFIX)
+	cmake --install build/release --prefix "$(PREFIX)"
 
 # A Debian package of the release build: build/release/campofix_<version>_<arch>.deb.
 package: release

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_copy.h"
 #include "platform/files/file_tools.h"
 #include "platform/files/posix_file_system.h"
 
@@ -36,13 +37,15 @@ int main(int argc, char** argv) {
     if (!file.value()->sync()) return 1;
   }
   auto start = std::chrono::steady_clock::now();
-  campofix::platform::Status status = campofix::platform::copy_verified(fs, from, to);
+  const auto status = campofix::platform::copy_verified(fs, from, to);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("copy_verified %llu MiB: %.3f s, %.0f MiB/s, peak RSS %ld KiB, %s\n",
               static_cast<unsigned long long>(megabytes), seconds,
-              static_cast<double>(megabytes) / seconds, usage.ru_maxrss, status ? "ok" : "FAILED");
+              static_cast<double>(megabytes) / seconds, usage.ru_maxrss,
+              status ? std::string(campofix::platform::copy_method_name(status.value())).c_str()
+                     : "FAILED");
   (void)fs.remove(from);
   (void)fs.remove(to);
   return status ? 0 : 1;

@@ -17,10 +17,10 @@
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
 #include "platform/console/keys.h"
-#include "platform/console/scripted_terminal.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/time/clock.h"
-#include "viewer/counting_file.h"
+#include "testing/counting_file.h"
+#include "testing/scripted_terminal.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -10,18 +10,23 @@
 #include <string>
 
 #include "driver/command_line.h"
+#include "driver/driver_texts.h"
 #include "driver/main_procedure.h"
 #include "driver/options.h"
 #include "driver/run_lock.h"
 #include "platform/alert/default_error_handler.h"
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
+#include "platform/console/cp850.h"
 #include "platform/context.h"
 #ifdef _WIN32
+#include "platform/console/windows_stop_signals.h"
 #include "platform/console/windows_terminal.h"
 #include "platform/files/windows_file_system.h"
 #else
 #include "platform/console/curses_terminal.h"
+#include "platform/console/stop_signals.h"
+#include "platform/console/terminal_type.h"
 #include "platform/files/posix_file_system.h"
 #endif
 #include "platform/program_exit.h"
@@ -42,22 +47,30 @@ int main(int argc, char** argv) {
   const driver::Options options = driver::parse_options(argc, argv);
   platform::RealClock clock;
   HostFileSystem fs;
+  if (options.command == driver::Command::repair) {
+    const platform::StopSignals stop;
+    driver::RepairSurroundings surroundings;
+    if (platform::standard_error_is_terminal()) surroundings.progress = &std::cerr;
+    surroundings.stop_requested = [&stop] { return stop.requested(); };
+    surroundings.stop_signal = [&stop] { return stop.signal_number(); };
+    return driver::run_command(options, fs, clock, std::cout, std::cerr, surroundings);
+  }
   if (options.command != driver::Command::form) {
     return driver::run_command(options, fs, clock, std::cout, std::cerr);
   }
   const driver::RunLock run_lock = driver::lock_working_directory(fs);
   if (run_lock.held_elsewhere) {
-    std::fprintf(stderr, "%s\n", std::string(driver::kAnotherRun).c_str());
-    return 2;
+    std::fprintf(stderr, "%s\n", platform::cp850_to_utf8(driver::texts::kAnotherRun).c_str());
+    return platform::exit_status::kUsage;
   }
   std::string why;
   std::unique_ptr<HostTerminal> terminal = HostTerminal::start(clock, why);
   if (!terminal) {
     std::fprintf(stderr, "%s\n", why.c_str());
-    return 2;
+    return platform::exit_status::kUsage;
   }
   try {
-    int status = 0;
+    int status = platform::exit_status::kDone;
     std::string summary;
     {
       platform::CallChain chain;
@@ -79,7 +92,8 @@ int main(int argc, char** argv) {
     return status;
   } catch (const std::exception& failure) {
     terminal.reset();
-    std::fprintf(stderr, "campofix: %s\n", failure.what());
-    return 3;
+    std::fprintf(stderr, "%s%s\n", platform::cp850_to_utf8(driver::texts::kInternalFailure).c_str(),
+                 failure.what());
+    return platform::exit_status::kInternalFailure;
   }
 }

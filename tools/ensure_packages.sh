@@ -10,9 +10,9 @@
 # one line that installs exactly what is missing.
 set -euo pipefail
 
-build_packages=(build-essential cmake ninja-build pkg-config libncurses-dev file)
-test_packages=(libgtest-dev tmux procps python3 python3-dbf python3-dbfread clang
-  libclang-rt-14-dev groff-base mandoc)
+build_packages=(build-essential cmake ninja-build pkg-config libncurses-dev file nlohmann-json3-dev)
+test_packages=(libgtest-dev tmux procps python3 python3-dbf python3-dbfread python3-jsonschema clang
+  libclang-rt-14-dev groff-base mandoc lintian)
 ci_packages=(clang-format)
 bench_packages=(pgdbf hyperfine)
 # The Windows tests also drive the Linux build's demo maker, and read the program in tmux.

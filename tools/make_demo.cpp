@@ -84,7 +84,7 @@ DbfImage clientes(int records) {
     const std::string third = pick.one_in(2) ? person(pick) : "";
     // Record 1: deleted, and a third copy of NOME that disagrees with the name kept.
     table.record({std::to_string(i), pick.one_in(3) ? "" : name, pick.one_in(4) ? "" : city, name,
-                  money(pick), city, i == 1 ? "JOSE DA SILVA" : third},
+                  money(pick), city, i == 1 ? "JOS\x90 DA SIL\xF0VA" : third},
                  deleted || i == 1);
   }
   return table.build();
@@ -166,7 +166,7 @@ DbfImage estoque() {
   Picker pick;
   for (int i = 1; i <= 80; ++i) {
     const std::string count = std::to_string(pick.next() % 500);
-    const std::string place = "A" + std::to_string(pick.next() % 20);
+    const std::string place = std::string("A").append(std::to_string(pick.next() % 20));
     table.record({pick.from(kProducts), pick.one_in(2) ? "" : count, count,
                   pick.one_in(4) ? "" : place, std::to_string(pick.next() % 500), place});
   }

@@ -12,9 +12,15 @@ std::string counted(int count, std::string_view one, std::string_view many) {
 
 // "C(30)", "N(10,2)": the definition as the structure holds it.
 std::string definition(const platform::FIELD_DEF& field) {
-  std::string out = field.type + "(" + std::to_string(field.length);
-  if (field.decimals != 0) out += "," + std::to_string(field.decimals);
-  return out + ")";
+  std::string out = field.type;
+  out += '(';
+  out += std::to_string(field.length);
+  if (field.decimals != 0) {
+    out += ',';
+    out += std::to_string(field.decimals);
+  }
+  out += ')';
+  return out;
 }
 
 std::string joined(const std::vector<std::string>& items, const std::string& separator) {
@@ -30,18 +36,64 @@ std::string shown_path(const std::string& host) {
 std::string duplicates(const repair::TableFinding& finding) {
   std::string out;
   for (const repair::DuplicatedName& name : finding.duplicates) {
-    out += "; " + name.name + std::string(texts::kCopiesAt);
+    out += "; ";
+    out += name.name;
+    out += texts::kCopiesAt;
     for (std::size_t i = 0; i < name.copies.size(); ++i) {
       if (i > 0) out += ", ";
-      out += std::to_string(name.copies[i].position) + " " + definition(name.copies[i].field);
+      out += std::to_string(name.copies[i].position);
+      out += ' ';
+      out += definition(name.copies[i].field);
     }
   }
   return out;
 }
 
+std::string damaged_header(const platform::SizeFit& fit) {
+  if (!fit.header_in_place()) {
+    return std::string(texts::kWouldRefuseHeaderLength) + std::to_string(fit.header_length) +
+           std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
+           std::string(fit.terminated ? "" : texts::kNoTerminator);
+  }
+  return std::string(texts::kWouldRefuseDamaged) + std::to_string(fit.count) +
+         std::string(texts::kFileSize) + std::to_string(fit.size) +
+         std::string(texts::kExpectedSize) + std::to_string(fit.expected);
+}
+
+// Each kind of damage the fit shows, and the figures that show it.
+std::string header_damage(const platform::SizeFit& fit) {
+  std::vector<std::string> kinds;
+  if (fit.count_above()) kinds.emplace_back(texts::kCountAbove);
+  if (fit.count_below()) kinds.emplace_back(texts::kCountBelow);
+  if (fit.partial_record()) kinds.emplace_back(texts::kPartialRecord);
+  if (fit.end_byte_wrong())
+    kinds.emplace_back(fit.end_byte ? texts::kBytesAfterEnd : texts::kNoEndByte);
+  if (!fit.header_in_place()) {
+    kinds.push_back(std::string(texts::kHeaderLength) + std::to_string(fit.header_length) +
+                    std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
+                    std::string(fit.terminated ? "" : texts::kNoTerminator));
+  }
+  if (fit.memo_past_end()) {
+    const bool reference = fit.memo_largest > 0 && fit.memo_largest >= fit.memo_blocks();
+    kinds.push_back(std::string(reference ? texts::kMemoPastEnd : texts::kMemoShort) +
+                    std::to_string(reference ? fit.memo_largest : fit.memo_next_free) +
+                    std::string(texts::kMemoOf) + std::to_string(fit.memo_blocks()) +
+                    std::string(texts::kMemoEnd));
+  }
+  if (fit.version_wrong()) {
+    kinds.emplace_back(fit.memo_fields ? texts::kVersionWithoutMemo : texts::kVersionWithoutField);
+  }
+  return std::string(texts::kHeaderDamage) + joined(kinds, "; ") + std::string(texts::kFigures) +
+         std::to_string(fit.count) + std::string(texts::kWholeRecords) + std::to_string(fit.whole) +
+         std::string(texts::kLeftOver) + std::to_string(fit.left_over) +
+         std::string(texts::kFiguresEnd);
+}
+
 }  // namespace
 
-void CheckReport::line(const std::string& cp850) { out_ << platform::cp850_to_utf8(cp850) << '\n'; }
+void CheckReport::line(const std::string& cp850) {
+  out_ << platform::cp850_line_to_utf8(cp850) << '\n';
+}
 
 void CheckReport::company(const std::string& name, const repair::CompanyFinding& company) {
   if (company.directory.empty()) {
@@ -52,10 +104,12 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
   tables_ += company.tables;
   const std::string directory = shown_path(company.directory);
   if (company.in_use) {
+    ++unseen_;
     line(directory + ": " + std::string(texts::kCompanyInUse));
     return;
   }
   if (!company.alerts.empty()) {
+    ++unseen_;
     line(directory + ": " + std::string(texts::kCompanyPassAlert) +
          joined(company.alerts, "; " + std::string(texts::kAlert)));
     return;
@@ -65,12 +119,14 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
 }
 
 void CheckReport::table(const std::string& directory, const repair::TableFinding& finding) {
-  const std::string path = directory + "/" + finding.file + ": ";
+  const repair::TableLook& look = finding.look;
+  const std::string path = directory + "/" + look.XARQ + ": ";
+  const std::string taken = look.taken ? shown_path(look.taken->host) : std::string();
   const std::string alerts = joined(finding.alerts, "; " + std::string(texts::kAlert));
   std::string said;
-  switch (finding.need) {
+  switch (look.need) {
     case repair::TableNeed::nothing:
-      said = std::string(texts::kAlert) + alerts;
+      if (!alerts.empty()) said = std::string(texts::kAlert) + alerts;
       break;
     case repair::TableNeed::pass_over:
       ++passed_over_;
@@ -83,41 +139,58 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
       break;
     case repair::TableNeed::rebuild_keeping_backup:
       ++rebuild_;
-      said = std::string(texts::kWouldRebuildKeeping) + shown_path(finding.backup_copy) +
+      said = std::string(texts::kWouldRebuildKeeping) + shown_path(look.backup_copy) +
              duplicates(finding);
       break;
     case repair::TableNeed::refuse_damaged_header:
       ++refused_;
-      said = std::string(texts::kWouldRefuseDamaged) + std::to_string(finding.size_fit.count) +
-             std::string(texts::kFileSize) + std::to_string(finding.size_fit.size) +
-             std::string(texts::kExpectedSize) + std::to_string(finding.size_fit.expected) +
-             duplicates(finding);
+      said = damaged_header(look.fit) + duplicates(finding);
       break;
     case repair::TableNeed::refuse_backup_link:
       ++refused_;
-      said = std::string(texts::kWouldRefuseLink) + shown_path(finding.taken) + duplicates(finding);
+      said = std::string(texts::kWouldRefuseLink) + taken + duplicates(finding);
+      break;
+    case repair::TableNeed::refuse_backup_not_directory:
+      ++refused_;
+      said = std::string(texts::kWouldRefuseNotDirectory) + taken + duplicates(finding);
+      break;
+    case repair::TableNeed::refuse_memo_spellings:
+      ++refused_;
+      said = std::string(texts::kWouldRefuseMemos) + directory + "/" + look.memo + ", " + taken +
+             duplicates(finding);
+      break;
+    case repair::TableNeed::refuse_copy_name_taken:
+      ++refused_;
+      said = std::string(texts::kWouldRefuseCopyTaken) + taken + duplicates(finding);
       break;
     case repair::TableNeed::refuse_name_taken:
       ++refused_;
-      said =
-          std::string(texts::kWouldRefuseTaken) + shown_path(finding.taken) + duplicates(finding);
+      said = std::string(texts::kWouldRefuseTaken) + taken + duplicates(finding);
       break;
     case repair::TableNeed::refuse_backup_exists:
       ++refused_;
-      said =
-          std::string(texts::kWouldRefuse) + shown_path(finding.backup_copy) + duplicates(finding);
+      said = std::string(texts::kWouldRefuse) + shown_path(look.backup_copy) + duplicates(finding);
       break;
   }
   const bool alerts_said =
-      finding.need == repair::TableNeed::nothing || finding.need == repair::TableNeed::pass_over;
+      look.need == repair::TableNeed::nothing || look.need == repair::TableNeed::pass_over;
   if (!alerts_said && !alerts.empty()) said += "; " + std::string(texts::kAlert) + alerts;
-  line(path + said);
+  if (!said.empty()) line(path + said);
+  if (look.fit.damaged()) {
+    ++(look.fit.repairable() ? damaged_repairable_ : damaged_left_);
+    line(path + header_damage(look.fit));
+  }
   if (!finding.companions.empty()) {
     line(path + std::string(texts::kCompanions) + joined(finding.companions, ", "));
   }
 }
 
 void CheckReport::no_companies() { line(std::string(texts::kNoCompanies)); }
+
+void CheckReport::working_directory_unreadable() {
+  ++unseen_;
+  line(std::string(texts::kWorkingDirectoryUnreadable));
+}
 
 void CheckReport::totals() {
   line(std::string(texts::kTotal) +
@@ -126,7 +199,11 @@ void CheckReport::totals() {
        std::to_string(rebuild_ + refused_) + std::string(texts::kWithDuplicates) +
        std::to_string(rebuild_) + std::string(texts::kToRebuild) +
        counted(refused_, texts::kRefusedOne, texts::kRefusedMany) + "), " +
-       counted(passed_over_, texts::kPassedOne, texts::kPassedMany));
+       counted(passed_over_, texts::kPassedOne, texts::kPassedMany) +
+       (damaged_repairable_ + damaged_left_ > 0
+            ? ", " + std::to_string(damaged_repairable_ + damaged_left_) +
+                  std::string(texts::kDamaged)
+            : std::string()));
 }
 
 }  // namespace campofix::driver

@@ -17,10 +17,19 @@ class CheckReport {
   // `name` as the directory was asked for ("firma3"), used when it does not exist.
   void company(const std::string& name, const repair::CompanyFinding& company);
   void no_companies();
+  void working_directory_unreadable();
   void totals();
 
   // At least one table has duplicated names, whatever a repair would do with it.
   bool needs_repair() const { return rebuild_ + refused_ > 0; }
+  // At least one table's file does not agree with its header: damage that setting its count
+  // and cutting its tail would mend (kinds a-d), or damage that only a person can
+  // (its header length, memo references, version byte).
+  bool header_repairable() const { return damaged_repairable_ > 0; }
+  bool header_left_damaged() const { return damaged_left_ > 0; }
+  // A table passed over, a company directory held by a repair run or unreadable, or the
+  // working directory unreadable: what lies there is not known.
+  bool could_not_look() const { return passed_over_ + unseen_ > 0; }
 
  private:
   void line(const std::string& cp850);
@@ -32,6 +41,9 @@ class CheckReport {
   int rebuild_ = 0;
   int refused_ = 0;
   int passed_over_ = 0;
+  int unseen_ = 0;  // directories not looked into
+  int damaged_repairable_ = 0;
+  int damaged_left_ = 0;
 };
 
 }  // namespace campofix::driver

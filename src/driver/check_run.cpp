@@ -1,15 +1,21 @@
 #include "driver/check_run.h"
 
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "driver/check_report.h"
 #include "driver/company_loop.h"
+#include "driver/company_range.h"
 #include "driver/driver_texts.h"
-#include "driver/run_form.h"
+#include "driver/json_report.h"
+#include "driver/run_vars.h"
 #include "platform/errors/noting_error_handler.h"
 #include "platform/files/program_path.h"
 #include "platform/files/read_only_file_system.h"
+#include "platform/program_exit.h"
 #include "platform/table/table_engine.h"
 #include "repair/check_scan.h"
 
@@ -17,10 +23,10 @@ namespace campofix::driver {
 namespace {
 
 // The number N of a working-directory entry the company loop would reach as firma<N>
-// (letter case ignored, as paths are resolved), or -1.
+// (letter case ignored, as paths are resolved), or -1 when it names no company of the range.
 int company_number(std::string_view name) {
   const std::string_view prefix = texts::kCompanyPrefix;
-  if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 ||
+  if (name.size() <= prefix.size() || name.size() > prefix.size() + kCompanyPicture.size() ||
       !platform::equal_ignoring_case(name.substr(0, prefix.size()), prefix)) {
     return -1;
   }
@@ -31,13 +37,14 @@ int company_number(std::string_view name) {
     if (c < '0' || c > '9') return -1;
     number = number * 10 + (c - '0');
   }
-  return number;
+  return number >= kFirstCompany && number <= kLastCompany ? number : -1;
 }
 
-std::set<int> present_companies(platform::FileSystem& fs) {
+// None when the working directory cannot be listed.
+std::optional<std::set<int>> present_companies(platform::FileSystem& fs) {
   std::set<int> numbers;
   auto entries = fs.list(".");
-  if (!entries) return numbers;
+  if (!entries) return std::nullopt;
   for (const platform::DirEntry& entry : entries.value()) {
     const int number = company_number(entry.name);
     if (number >= 0 && fs.kind(entry.name) == platform::FileKind::directory) numbers.insert(number);
@@ -52,8 +59,13 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
   platform::ReadOnlyFileSystem disk(fs);
   platform::NotingErrorHandler alerts;
   platform::TableEngine tables(disk, alerts, clock, platform::TableAccess::read_only);
-  CheckReport report(out);
-  std::set<int> numbers = present_companies(disk);
+  // With --json the text is only counted, and the findings kept for the document.
+  std::ostringstream unshown;
+  CheckReport report(options.json ? unshown : out);
+  std::vector<CheckedCompany> checked;
+  const std::optional<std::set<int>> present = present_companies(disk);
+  std::set<int> numbers = present.value_or(std::set<int>{});
+  if (!present) report.working_directory_unreadable();
   if (options.first || options.last) {
     // Up to --last, or else up to the last directory present: each gap gets its line.
     const int first = options.first.value_or(kFirstCompany);
@@ -65,17 +77,23 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
   const RunVars vars;
   bool any = false;
   for (const int number : numbers) {
-    const std::string M_PAT = company_directory(vars.VDIR1, number);
-    tables.set_default_directory(M_PAT);
-    tables.set_search_path(M_PAT);
-    const repair::CompanyFinding company =
-        repair::check_company(disk, tables, alerts, platform::join_program_path(M_PAT, ""));
+    const CompanyPaths paths = enter_company(tables, vars.VDIR1, number);
+    const repair::CompanyFinding company = repair::check_company(disk, tables, alerts, paths.VDIR);
     any = any || !company.directory.empty();
-    report.company(std::string(texts::kCompanyPrefix) + std::to_string(number), company);
+    const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(number);
+    report.company(name, company);
+    if (options.json) checked.push_back({name, company});
   }
-  if (!any) report.no_companies();
+  if (!any && present) report.no_companies();
   report.totals();
-  return report.needs_repair() ? kCheckNeedsRepair : kCheckClean;
+  int status = platform::exit_status::kNothingToDo;
+  if (report.needs_repair() || report.header_repairable()) {
+    status |= platform::exit_status::kRepaired;
+  }
+  if (report.header_left_damaged()) status |= platform::exit_status::kLeftDamaged;
+  if (report.could_not_look()) status |= platform::exit_status::kCouldNotLook;
+  if (options.json) write_check_json(out, options, status, present.has_value(), checked);
+  return status;
 }
 
 }  // namespace campofix::driver

@@ -12,12 +12,11 @@
 
 namespace campofix::driver {
 
-// The check's exit statuses, those of `fsck -n` and `diff`.
-inline constexpr int kCheckClean = 0;
-inline constexpr int kCheckNeedsRepair = 1;
-
 // Nothing reaches `fs` but reads: every call that could change the disk is refused on
-// the way. Returns kCheckClean or kCheckNeedsRepair.
+// the way. Returns the bits of platform/program_exit.h: kRepaired when a table has
+// repeated names, kCouldNotLook when a table, a company directory or the working
+// directory could not be looked at (passed over, unreadable, held by a repair run), so
+// that 0 always means "nothing to repair" and never "could not tell".
 int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& options,
               std::ostream& out);
 

@@ -1,18 +1,23 @@
 #include "driver/check_run.h"
 
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "driver/command_line.h"
-#include "platform/files/memory_file_system.h"
+#include "platform/program_exit.h"
+#include "testing/case_names.h"
 #include "testing/dbf_builder.h"
+#include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
 #include "testing/worked_example.h"
 
 namespace campofix::driver {
 namespace {
 
 using test_support::DbfBuilder;
+using namespace platform::exit_status;
 
 std::string damaged() {
   return test_support::worked_example_fields().record({"1", "ANA"}).build().dbf;
@@ -27,13 +32,14 @@ class CheckRunTest : public ::testing::Test {
     const Options options = parse_options(static_cast<int>(words.size()), words.data());
     int mutations = 0;
     disk_.set_after_mutation([&] { ++mutations; });
-    const int status = run_command(options, disk_, clock_, out_, err_);
+    const int status = run_command(options, faulty_, clock_, out_, err_);
     disk_.set_after_mutation({});
     EXPECT_EQ(mutations, 0);
     return status;
   }
 
   platform::MemoryFileSystem disk_;
+  platform::FaultyFileSystem faulty_{disk_};  // refuses nothing unless a test says so
   platform::VirtualClock clock_;
   std::ostringstream out_;
   std::ostringstream err_;
@@ -49,9 +55,11 @@ TEST_F(CheckRunTest, ReportsEveryCompanyPresentTheTablesToRepairAndTheCounts) {
   disk_.add_file("firma10/N\x80O.DBF", damaged());
   disk_.add_directory("firma010");
   disk_.add_directory("firmas");
+  disk_.add_file("firma0/VELHA.DBF", damaged());  // outside the company range 1 to 999
+  disk_.add_directory("firma1000");
   ASSERT_TRUE(disk_.hold_lock("firma10/N\x80O.DBF"));
 
-  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
+  EXPECT_EQ(run({"--check"}), kRepaired | kCouldNotLook);
   EXPECT_EQ(out_.str(),
             "firma1: 2 tabelas\n"
             "firma1/CLIENTES.DBF: seria reconstru\u00edda; NOME: campos 2 C(40), 4 C(30), 7 C(40);"
@@ -68,12 +76,25 @@ TEST_F(CheckRunTest, ReportsEveryCompanyPresentTheTablesToRepairAndTheCounts) {
   EXPECT_EQ(err_.str(), "");
 }
 
+// A line feed in a table's name is shown as the other control bytes are: it can neither
+// end the table's line nor forge another, in the name or in the alert that repeats it.
+TEST_F(CheckRunTest, ALineFeedInATableNameStaysInsideItsLine) {
+  disk_.add_file("firma1/X\nTotal: 0 diret\xA2rios\r.DBF", damaged());
+  EXPECT_EQ(run({"--check"}), kCouldNotLook);
+  EXPECT_EQ(out_.str(),
+            "firma1: 1 tabela\n"
+            "firma1/X\u25D9Total: 0 diret\u00f3rios\u266A.DBF: seria ignorada, alerta: Error"
+            " DBF/1010  Illegal characters in alias: X\u25D9TOTAL: 0 DIRET\u00f3RIOS\u266A\n"
+            "Total: 1 diret\u00f3rio, 1 tabela, 0 com nomes de campo repetidos (0 a reconstruir,"
+            " 0 recusadas), 1 ignorada\n");
+}
+
 // A backup copy that is the table in place is what an interrupted conversion leaves: the
 // repair goes on from it, and the check says so.
 TEST_F(CheckRunTest, ABackupCopyThatIsTheTableInPlaceIsSaidToBeKept) {
   disk_.add_file("firma2/PEDIDOS.DBF", damaged());
   disk_.add_file("firma2/ok/PEDIDOS.DBF", damaged());
-  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
+  EXPECT_EQ(run({"--check"}), kRepaired);
   EXPECT_EQ(out_.str(),
             "firma2: 1 tabela\n"
             "firma2/PEDIDOS.DBF: seria reconstru\u00edda, mantendo a c\u00f3pia id\u00eantica que"
@@ -87,7 +108,7 @@ TEST_F(CheckRunTest, ARangeGivesEachMissingNumberItsLine) {
   disk_.add_file("firma2/LIMPA.DBF", clean());
   disk_.add_file("firma4/OUTRA.DBF", clean());
   disk_.add_file("firma9/FORA.DBF", damaged());
-  EXPECT_EQ(run({"--check", "--first", "1", "--last", "5"}), kCheckClean);
+  EXPECT_EQ(run({"--check", "--first", "1", "--last", "5"}), kNothingToDo);
   EXPECT_EQ(out_.str(),
             "firma1: n\u00e3o existe\nfirma2: 1 tabela\nfirma3: n\u00e3o existe\n"
             "firma4: 1 tabela\nfirma5: n\u00e3o existe\n"
@@ -98,14 +119,14 @@ TEST_F(CheckRunTest, ARangeGivesEachMissingNumberItsLine) {
 TEST_F(CheckRunTest, FirstAloneRunsToTheLastCompanyPresent) {
   disk_.add_file("firma3/LIMPA.DBF", clean());
   disk_.add_file("firma5/VENDAS.DBF", damaged());
-  EXPECT_EQ(run({"--check", "--first=4"}), kCheckNeedsRepair);
+  EXPECT_EQ(run({"--check", "--first=4"}), kRepaired);
   EXPECT_EQ(out_.str().substr(0, out_.str().find('\n', 24)),
             "firma4: n\u00e3o existe\nfirma5: 1 tabela");
 }
 
 TEST_F(CheckRunTest, NoCompanyDirectoryAtAllIsSaidAndIsClean) {
   disk_.add_file("CLIENTES.DBF", damaged());
-  EXPECT_EQ(run({"--check"}), kCheckClean);
+  EXPECT_EQ(run({"--check"}), kNothingToDo);
   EXPECT_EQ(out_.str(),
             "Nenhum diret\u00f3rio de empresa firma<N> aqui.\n"
             "Total: 0 diret\u00f3rios, 0 tabelas, 0 com nomes de campo repetidos (0 a reconstruir,"
@@ -113,23 +134,91 @@ TEST_F(CheckRunTest, NoCompanyDirectoryAtAllIsSaidAndIsClean) {
 }
 
 TEST_F(CheckRunTest, AHeaderThatDoesNotFitItsFileIsRefusedAndSaysWhy) {
-  std::string bytes = damaged();
-  bytes[4] = static_cast<char>(bytes[4] + 1);  // one record more than the file holds
-  disk_.add_file("firma1/CLIENTES.DBF", bytes);
-  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
+  struct {
+    std::size_t at;  // a header byte raised by one
+    std::string why;
+    std::string kinds;
+    int status;
+  } const cases[] = {
+      // one record more than the file holds: a repair of the count would mend it
+      {4, "registros 2, tamanho 432, esperado 606", "contagem acima dos registros inteiros",
+       kRepaired},
+      // the first record one byte late, its size that of a file without its end byte: no
+      // guess mends it
+      {8, "tamanho do cabe\u00e7alho 258, esperado 257",
+       "sem o byte de fim de arquivo; tamanho do cabe\u00e7alho 258, esperado 257",
+       kRepaired | kLeftDamaged}};
+  for (const auto& c : cases) {
+    std::string bytes = damaged();
+    bytes[c.at] = static_cast<char>(bytes[c.at] + 1);
+    disk_.add_file("firma1/CLIENTES.DBF", bytes);
+    out_.str("");
+    EXPECT_EQ(run({"--check"}), c.status);
+    EXPECT_EQ(out_.str(),
+              "firma1: 1 tabela\n"
+              "firma1/CLIENTES.DBF: seria recusada, cabe\u00e7alho danificado: " +
+                  c.why +
+                  "; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20),"
+                  " 6 C(25)\n"
+                  "firma1/CLIENTES.DBF: cabe\u00e7alho danificado: " +
+                  c.kinds + " (registros no cabe\u00e7alho " + (c.at == 4 ? "2" : "1") +
+                  ", registros inteiros 1, bytes a mais 0)\n"
+                  "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (0 a "
+                  "reconstruir, 1 recusada), 0 ignoradas, 1 com cabe\u00e7alho danificado\n");
+  }
+}
+
+TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheNames) {
+  const std::string good = clean();  // a header of 65, one record of 6, the end byte at 71
+  const auto changed = [&](std::size_t at, char byte) {
+    std::string bytes = good;
+    bytes[at] = byte;
+    return bytes;
+  };
+  disk_.add_file("firma1/TA.DBF", changed(4, 2));
+  disk_.add_file("firma1/TB.DBF", changed(4, 0));
+  disk_.add_file("firma1/TC.DBF", good.substr(0, 71) + " ab");
+  disk_.add_file("firma1/TD.DBF", good.substr(0, 71));
+  disk_.add_file("firma1/TE.DBF", good + "zz");
+  disk_.add_file("firma1/TF.DBF", changed(64, '\0'));
+  const test_support::DbfImage memo = DbfBuilder().field("OBS", 'M', 10).record({"texto"}).build();
+  disk_.add_file("firma1/TG.DBF", memo.dbf.substr(0, 66) + "        99" + memo.dbf.substr(76));
+  disk_.add_file("firma1/TG.DBT", memo.dbt);
+  disk_.add_file("firma1/TH.DBF", changed(0, '\x83'));
+  disk_.add_file("firma1/LIMPA.DBF", good);
+
+  EXPECT_EQ(run({"--check"}), kRepaired | kLeftDamaged);
+  const std::string figures =
+      " (registros no cabe\u00e7alho 1, registros inteiros 1, bytes a mais ";
   EXPECT_EQ(out_.str(),
-            "firma1: 1 tabela\n"
-            "firma1/CLIENTES.DBF: seria recusada, cabe\u00e7alho danificado: registros 2, tamanho"
-            " 432, esperado 606; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20),"
-            " 6 C(25)\n"
-            "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (0 a reconstruir,"
-            " 1 recusada), 0 ignoradas\n");
+            "firma1: 9 tabelas\n"
+            "firma1/TA.DBF: cabe\u00e7alho danificado: contagem acima dos registros inteiros"
+            " (registros no cabe\u00e7alho 2, registros inteiros 1, bytes a mais 0)\n"
+            "firma1/TB.DBF: cabe\u00e7alho danificado: contagem abaixo dos registros inteiros"
+            " (registros no cabe\u00e7alho 0, registros inteiros 1, bytes a mais 0)\n"
+            "firma1/TC.DBF: cabe\u00e7alho danificado: \u00faltimo registro incompleto" +
+                figures + "3)\n" +
+                "firma1/TD.DBF: cabe\u00e7alho danificado: sem o byte de fim de arquivo" + figures +
+                "0)\n" +
+                "firma1/TE.DBF: cabe\u00e7alho danificado: bytes depois do byte de fim de arquivo" +
+                figures + "2)\n" +
+                "firma1/TF.DBF: cabe\u00e7alho danificado: tamanho do cabe\u00e7alho 65, esperado"
+                " 65, sem 0x0D no fim dos campos" +
+                figures + "0)\n" +
+                "firma1/TG.DBF: cabe\u00e7alho danificado: memo al\u00e9m do fim do arquivo de"
+                " memos (bloco 99 de 2)" +
+                figures + "0)\n" +
+                "firma1/TH.DBF: cabe\u00e7alho danificado: vers\u00e3o com marca de memo, sem "
+                "campo M" +
+                figures + "0)\n" +
+                "Total: 1 diret\u00f3rio, 9 tabelas, 0 com nomes de campo repetidos (0 a "
+                "reconstruir, 0 recusadas), 0 ignoradas, 8 com cabe\u00e7alho danificado\n");
 }
 
 TEST_F(CheckRunTest, AnAlertOfTheEngineIsALineAndTheCheckGoesOn) {
   disk_.add_file("firma1/2008VEND.DBF", damaged());
   disk_.add_file("firma1/X.DBF", damaged());
-  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
+  EXPECT_EQ(run({"--check"}), kRepaired | kCouldNotLook);
   EXPECT_NE(out_.str().find("firma1/2008VEND.DBF: seria ignorada, alerta: Error DBF/1010  Illegal "
                             "characters in alias: 2008VEND\n"),
             std::string::npos);
@@ -142,26 +231,98 @@ TEST_F(CheckRunTest, WhatStandsInTheWayOfARebuildIsARefusal) {
   disk_.add_link("firma1/ok", "elsewhere");
   disk_.add_file("firma2/Y.DBF", damaged());
   disk_.add_link("firma2/~campofix-rebuild.tmp", "elsewhere/made");
-  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
-  EXPECT_NE(out_.str().find("firma1/X.DBF: seria recusada, o diret\u00f3rio de c\u00f3pias \u00e9 "
-                            "um link: firma1/ok;"),
-            std::string::npos)
-      << out_.str();
-  EXPECT_NE(out_.str().find("firma2/Y.DBF: seria recusada, nome de trabalho ocupado por algo que "
-                            "n\u00e3o \u00e9 arquivo comum: firma2/~campofix-rebuild.tmp;"),
-            std::string::npos)
-      << out_.str();
-  EXPECT_NE(out_.str().find("(0 a reconstruir, 2 recusadas)"), std::string::npos);
+  disk_.add_file("firma3/Z.DBF", damaged());
+  disk_.add_file("firma3/ok", "a file");
+  disk_.add_file("firma4/Z.DBF", damaged());
+  disk_.add_directory("firma4/ok/z.dbf");
+  const test_support::DbfImage memo =
+      DbfBuilder().field("OBS", 'M', 10).field("obs", 'M', 10).record({"a", "b"}).build();
+  disk_.add_file("firma5/MEMO.DBF", memo.dbf);
+  disk_.add_file("firma5/MEMO.DBT", memo.dbt);
+  disk_.add_file("firma5/memo.dbt", memo.dbt);
+  disk_.add_file("firma6/Y.DBF", damaged());
+  disk_.add_link("firma6/~CAMPOFIX-Rebuild.TMP", "elsewhere/made");
+  EXPECT_EQ(run({"--check"}), kRepaired);
+  for (const char* line : {
+           "firma1/X.DBF: seria recusada, o diret\u00f3rio de c\u00f3pias \u00e9 um link: "
+           "firma1/ok;",
+           "firma2/Y.DBF: seria recusada, nome de trabalho ocupado por algo que n\u00e3o \u00e9 "
+           "arquivo comum: firma2/~campofix-rebuild.tmp;",
+           "firma3/Z.DBF: seria recusada, nome do diret\u00f3rio de c\u00f3pias ocupado por algo "
+           "que n\u00e3o \u00e9 diret\u00f3rio: firma3/ok;",
+           "firma4/Z.DBF: seria recusada, nome da c\u00f3pia ocupado por um diret\u00f3rio: "
+           "firma4/ok/z.dbf;",
+           "firma5/MEMO.DBF: seria recusada, arquivo de memo em mai\u00fasculas e em "
+           "min\u00fasculas: "
+           "firma5/MEMO.DBT, firma5/memo.dbt;",
+           "firma6/Y.DBF: seria recusada, nome de trabalho ocupado por algo que n\u00e3o \u00e9 "
+           "arquivo comum: firma6/~CAMPOFIX-Rebuild.TMP;",
+       }) {
+    EXPECT_NE(out_.str().find(line), std::string::npos) << line << "\n" << out_.str();
+  }
+  EXPECT_NE(out_.str().find("(0 a reconstruir, 6 recusadas)"), std::string::npos);
 }
 
 TEST_F(CheckRunTest, ACompanyARepairWouldPassOverIsALineOfItsOwn) {
   disk_.add_file("firma1/CLIENTES.DBF", damaged());
   disk_.add_file("firma2/CLIENTES.DBF", damaged());
   ASSERT_TRUE(disk_.hold_lock("firma1"));
-  EXPECT_EQ(run({"--check"}), kCheckNeedsRepair);
+  EXPECT_EQ(run({"--check"}), kRepaired | kCouldNotLook);
   EXPECT_EQ(out_.str().substr(0, out_.str().find('\n') + 1),
             "firma1: seria ignorado, em uso por outra execu\u00e7\u00e3o\n");
 }
+
+// What the check could not look at is never "nothing to repair": each case alone gives the
+// status kCouldNotLook and no other bit, whatever lies unseen.
+struct UnseenCase {
+  std::string name;
+  std::function<void(platform::MemoryFileSystem&, platform::FaultyFileSystem&)> arrange;
+  std::string line;  // a line of the report that says what was not looked at
+};
+
+class CouldNotLookTest : public CheckRunTest, public ::testing::WithParamInterface<UnseenCase> {};
+
+TEST_P(CouldNotLookTest, IsItsOwnStatus) {
+  GetParam().arrange(disk_, faulty_);
+  EXPECT_EQ(run({"--check"}), kCouldNotLook);
+  EXPECT_NE(out_.str().find(GetParam().line + "\n"), std::string::npos) << out_.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CouldNotLookTest,
+    ::testing::Values(
+        UnseenCase{"OnlyDamagedTableLocked",
+                   [](platform::MemoryFileSystem& disk, platform::FaultyFileSystem&) {
+                     disk.add_file("firma1/CLIENTES.DBF", damaged());
+                     ASSERT_TRUE(disk.hold_lock("firma1/CLIENTES.DBF"));
+                   },
+                   "firma1/CLIENTES.DBF: seria ignorada, em uso por outro programa"},
+        UnseenCase{"OnlyDamagedTableHeldOpen",
+                   [](platform::MemoryFileSystem& disk, platform::FaultyFileSystem&) {
+                     disk.add_file("firma1/CLIENTES.DBF", damaged());
+                     ASSERT_TRUE(disk.hold_open("firma1/CLIENTES.DBF"));
+                   },
+                   "firma1/CLIENTES.DBF: seria ignorada, em uso por outro programa"},
+        UnseenCase{"CompanyHeldByARepairRun",
+                   [](platform::MemoryFileSystem& disk, platform::FaultyFileSystem&) {
+                     disk.add_file("firma1/CLIENTES.DBF", damaged());
+                     ASSERT_TRUE(disk.hold_lock("firma1"));
+                   },
+                   "firma1: seria ignorado, em uso por outra execu\u00e7\u00e3o"},
+        UnseenCase{"CompanyDirectoryUnreadable",
+                   [](platform::MemoryFileSystem& disk, platform::FaultyFileSystem& faulty) {
+                     disk.add_file("firma1/CLIENTES.DBF", damaged());
+                     faulty.refuse("firma1", platform::FaultyFileSystem::Refusal::listing);
+                   },
+                   "firma1: seria ignorado, alerta: Error DBF/1001  Open error: .\\firma1\\*.DBF"
+                   " (DOS Error 13)"},
+        UnseenCase{"WorkingDirectoryUnreadable",
+                   [](platform::MemoryFileSystem& disk, platform::FaultyFileSystem& faulty) {
+                     disk.add_file("firma1/CLIENTES.DBF", damaged());
+                     faulty.refuse(".", platform::FaultyFileSystem::Refusal::listing);
+                   },
+                   "O diret\u00f3rio corrente n\u00e3o pode ser lido: nada foi examinado."}),
+    [](const ::testing::TestParamInfo<UnseenCase>& c) { return c.param.name; });
 
 struct WordsCase {
   std::vector<const char*> words;
@@ -192,7 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{{"-V", "--bogus"}, 0, "campofix ", ""},
         WordsCase{{"--nada"}, 2, "", "campofix: op\u00e7\u00e3o desconhecida: '--nada'\n" + kTry},
         WordsCase{
-            {"--check", "firma1"}, 2, "", "campofix: argumento inesperado: 'firma1'\n" + kTry}));
+            {"--check", "firma1"}, 2, "", "campofix: argumento inesperado: 'firma1'\n" + kTry}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.words); });
 
 TEST_F(CheckRunTest, OutputThatCannotBeWrittenIsAnInternalFailure) {
   std::ostream broken(nullptr);

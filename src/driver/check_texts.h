@@ -11,6 +11,8 @@ inline constexpr std::string_view kNoDirectory = "n\xC6o existe";
 inline constexpr std::string_view kCompanyInUse = "seria ignorado, em uso por outra execu\x87\xC6o";
 inline constexpr std::string_view kCompanyPassAlert = "seria ignorado, alerta: ";
 inline constexpr std::string_view kNoCompanies = "Nenhum diret\xA2rio de empresa firma<N> aqui.";
+inline constexpr std::string_view kWorkingDirectoryUnreadable =
+    "O diret\xA2rio corrente n\xC6o pode ser lido: nada foi examinado.";
 
 inline constexpr std::string_view kWouldRebuild =
     "seria reconstru\xA1"
@@ -21,6 +23,14 @@ inline constexpr std::string_view kWouldRebuildKeeping =
     "da, mantendo a c\xA2pia id\x88ntica que j\xA0 existe: ";
 inline constexpr std::string_view kWouldRefuseLink =
     "seria recusada, o diret\xA2rio de c\xA2pias \x82 um link: ";
+inline constexpr std::string_view kWouldRefuseNotDirectory =
+    "seria recusada, nome do diret\xA2rio de c\xA2pias ocupado por algo que n\xC6o \x82 "
+    "diret\xA2rio: ";
+// + the two memo files' paths, separated by ", "
+inline constexpr std::string_view kWouldRefuseMemos =
+    "seria recusada, arquivo de memo em mai\xA3sculas e em min\xA3sculas: ";
+inline constexpr std::string_view kWouldRefuseCopyTaken =
+    "seria recusada, nome da c\xA2pia ocupado por um diret\xA2rio: ";
 inline constexpr std::string_view kWouldRefuseTaken =
     "seria recusada, nome de trabalho ocupado por algo que n\xC6o \x82 arquivo comum: ";
 // + the header's record count, the file's size and the size the header implies
@@ -29,6 +39,48 @@ inline constexpr std::string_view kWouldRefuseDamaged =
     "alho danificado: registros ";
 inline constexpr std::string_view kFileSize = ", tamanho ";
 inline constexpr std::string_view kExpectedSize = ", esperado ";
+// + the header length, kExpectedSize and the length its field descriptors give, and
+// kNoTerminator when no 0x0D ends them
+inline constexpr std::string_view kWouldRefuseHeaderLength =
+    "seria recusada, cabe\x87"
+    "alho danificado: tamanho do cabe\x87"
+    "alho ";
+inline constexpr std::string_view kNoTerminator = ", sem 0x0D no fim dos campos";
+// A table whose file does not agree with its header, with or without repeated names:
+// kHeaderDamage + the kinds found, joined by "; ", + kFigures + the header's record count +
+// kWholeRecords + the whole records present + kLeftOver + the bytes after them (one end
+// byte aside) + kFiguresEnd.
+inline constexpr std::string_view kHeaderDamage =
+    "cabe\x87"
+    "alho danificado: ";
+inline constexpr std::string_view kCountAbove = "contagem acima dos registros inteiros";
+inline constexpr std::string_view kCountBelow = "contagem abaixo dos registros inteiros";
+inline constexpr std::string_view kPartialRecord = "\xA3ltimo registro incompleto";
+inline constexpr std::string_view kNoEndByte = "sem o byte de fim de arquivo";
+inline constexpr std::string_view kBytesAfterEnd = "bytes depois do byte de fim de arquivo";
+inline constexpr std::string_view kHeaderLength =
+    "tamanho do cabe\x87"
+    "alho ";  // + the header length, kExpectedSize, the length its fields give
+// + the largest block referred to, kMemoOf, the memo file's blocks, kMemoEnd
+inline constexpr std::string_view kMemoPastEnd = "memo al\x82m do fim do arquivo de memos (bloco ";
+// + the next free block its header gives, kMemoOf, the memo file's blocks, kMemoEnd
+inline constexpr std::string_view kMemoShort =
+    "arquivo de memos menor que seu pr\xA2ximo bloco livre (bloco ";
+inline constexpr std::string_view kMemoOf = " de ";
+inline constexpr std::string_view kMemoEnd = ")";
+inline constexpr std::string_view kVersionWithoutMemo = "vers\xC6o sem marca de memo, com campo M";
+inline constexpr std::string_view kVersionWithoutField = "vers\xC6o com marca de memo, sem campo M";
+inline constexpr std::string_view kFigures =
+    " (registros no cabe\x87"
+    "alho ";
+inline constexpr std::string_view kWholeRecords = ", registros inteiros ";
+inline constexpr std::string_view kLeftOver = ", bytes a mais ";
+inline constexpr std::string_view kFiguresEnd = ")";
+// At the end of the "Total:" line when tables are damaged so: + their count.
+inline constexpr std::string_view kDamaged =
+    " com cabe\x87"
+    "alho danificado";
+
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
 inline constexpr std::string_view kWouldPassAlert = "seria ignorada, alerta: ";
 inline constexpr std::string_view kAlert = "alerta: ";

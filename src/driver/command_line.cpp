@@ -7,6 +7,7 @@
 #include "driver/check_texts.h"
 #include "driver/options_texts.h"
 #include "platform/console/cp850.h"
+#include "platform/program_exit.h"
 
 #ifndef CAMPOFIX_VERSION
 #error "CAMPOFIX_VERSION comes from the project's version in CMakeLists.txt"
@@ -16,7 +17,7 @@ namespace campofix::driver {
 namespace {
 
 void say(std::ostream& stream, std::string_view cp850) {
-  stream << platform::cp850_to_utf8(cp850) << '\n';
+  stream << platform::cp850_line_to_utf8(cp850) << '\n';
 }
 
 void complain(std::ostream& err, std::string_view what) {
@@ -24,40 +25,42 @@ void complain(std::ostream& err, std::string_view what) {
 }
 
 int run(const Options& options, platform::FileSystem& fs, platform::Clock& clock, std::ostream& out,
-        std::ostream& err) {
+        std::ostream& err, const RepairSurroundings& surroundings) {
   switch (options.command) {
     case Command::help:
       out << platform::cp850_to_utf8(texts::kHelp);
-      return 0;
+      return platform::exit_status::kDone;
     case Command::version:
       say(out, std::string(texts::kProgram) + " " + CAMPOFIX_VERSION);
-      return 0;
+      return platform::exit_status::kDone;
     case Command::check:
       return run_check(fs, clock, options, out);
+    case Command::repair:
+      return run_repair(fs, clock, options, out, err, surroundings);
     case Command::usage_error:
     case Command::form:
       break;
   }
   complain(err, options.error);
   say(err, texts::kTryHelp);
-  return kUsageError;
+  return platform::exit_status::kUsage;
 }
 
 }  // namespace
 
 int run_command(const Options& options, platform::FileSystem& fs, platform::Clock& clock,
-                std::ostream& out, std::ostream& err) {
-  int status = kInternalFailure;
+                std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings) {
+  int status = platform::exit_status::kInternalFailure;
   try {
-    status = run(options, fs, clock, out, err);
+    status = run(options, fs, clock, out, err, surroundings);
   } catch (const std::exception& failure) {
     complain(err, failure.what());
-    return kInternalFailure;
+    return platform::exit_status::kInternalFailure;
   }
   out.flush();
   if (!out) {
     complain(err, texts::kOutputFailed);
-    return kInternalFailure;
+    return platform::exit_status::kInternalFailure;
   }
   return status;
 }

@@ -1,22 +1,22 @@
-// What the program does when it was given words: the help, the version, a usage error
-// or the check. None of them needs a terminal; all of them end with an exit status.
+// What the program does when it was given words: the help, the version, a usage error,
+// the check or the unattended repair. None of them needs a terminal; all of them end with an exit
+// status.
 #pragma once
 
 #include <ostream>
 
 #include "driver/options.h"
+#include "driver/repair_run.h"
 #include "platform/files/file_system.h"
 #include "platform/time/clock.h"
 
 namespace campofix::driver {
 
-inline constexpr int kUsageError = 2;
-inline constexpr int kInternalFailure = 3;
-
-// Preconditions: options.command is not Command::form. A usage error writes its two lines
-// to `err` and touches nothing. Output that cannot be written (a full disk, a closed
-// pipe) is an internal failure, said on `err`.
+// Returns the status of platform/program_exit.h. Preconditions: options.command is not
+// Command::form. A usage error writes its two lines to `err` and touches nothing. Output that
+// cannot be written (a full disk, a closed pipe) is an internal failure, said on `err`.
+// `surroundings` serve the unattended repair (repair_run.h).
 int run_command(const Options& options, platform::FileSystem& fs, platform::Clock& clock,
-                std::ostream& out, std::ostream& err);
+                std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings = {});
 
 }  // namespace campofix::driver

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "driver/divergence_file.h"
-#include "driver/run_form.h"
+#include "driver/run_vars.h"
 #include "platform/context.h"
+#include "repair/scan_observer.h"
 
 namespace campofix::driver {
 
@@ -16,11 +17,28 @@ namespace campofix::driver {
 // with no leading zeros (".\firma7").
 std::string company_directory(const std::string& VDIR1, int company);
 
+// Entering company N, as the repair's loop and the check both do: M_PAT (the company
+// directory) becomes the engine's default directory and search path, and VDIR is M_PAT
+// with its trailing "\".
+struct CompanyPaths {
+  std::string M_PAT;
+  std::string VDIR;
+};
+CompanyPaths enter_company(platform::TableEngine& tables, const std::string& VDIR1, int company);
+
 // Leaves M_PAT and VDIR naming the last company processed. Lines go wherever line output
 // is switched (the run log, during a run).
 // The rows of what the rebuilds did not keep exactly go to `divergences` when given,
 // written out after each company.
 void run_companies(platform::Context& context, RunVars& vars,
                    DivergenceFile* divergences = nullptr);
+
+// One company of a run, without the progress display and the pause: the company directory
+// as the engine's default directory and search path, M_PAT and VDIR set, the two header
+// lines, the scan (what became of each table told to `observer`, may be null) and the
+// divergences written out.
+void convert_company(platform::Context& context, RunVars& vars, int company,
+                     DivergenceFile* divergences = nullptr,
+                     repair::ScanObserver* observer = nullptr);
 
 }  // namespace campofix::driver

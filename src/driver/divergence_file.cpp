@@ -1,11 +1,13 @@
 // Code page 850 bytes become UTF-8: ASCII as it is (CR and LF of memo texts included, which
-// the quotes carry), every byte from 0x80 as the character it shows.
+// the quotes carry), every byte from 0x80 as the code page's own character, so that each
+// value reads back as the bytes it was.
 #include "driver/divergence_file.h"
 
 #include <utility>
 
+#include "driver/divergence_texts.h"
+#include "driver/run_file_error.h"
 #include "platform/console/cp850.h"
-#include "platform/errors/engine_error.h"
 #include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 
@@ -13,23 +15,21 @@ namespace campofix::driver {
 namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
-constexpr std::string_view kHeader =
-    "empresa,arquivo,registro,campo,mantido,descartado,posicao,motivo\r\n";
 
 std::string_view reason_word(repair::DivergenceReason reason) {
   switch (reason) {
     case repair::DivergenceReason::conflict:
-      return "conflito";
+      return texts::kReasonConflict;
     case repair::DivergenceReason::cut:
-      return "cortado";
+      return texts::kReasonCut;
     case repair::DivergenceReason::rounded:
-      return "arredondado";
+      return texts::kReasonRounded;
     case repair::DivergenceReason::width:
-      return "largura";
+      return texts::kReasonWidth;
     case repair::DivergenceReason::type:
-      return "tipo";
+      return texts::kReasonType;
   }
-  return "tipo";
+  return texts::kReasonType;
 }
 
 void put_utf8(std::string& out, char32_t c) {
@@ -55,23 +55,10 @@ void put_field(std::string& out, std::string_view cp850) {
       if (byte == '"') out += '"';
       out += byte;
     } else {
-      put_utf8(out, platform::cp850_glyph(b));
+      put_utf8(out, platform::cp850_character(b));
     }
   }
   if (quoted) out += '"';
-}
-
-platform::EngineError file_error(int sub_code, const char* description,
-                                 const platform::Status& status) {
-  platform::EngineError error;
-  error.subsystem = "FILE";
-  error.sub_code = sub_code;
-  error.description = description;
-  error.target = std::string(kDivergenceFileName);
-  error.os_code = status.os_error();
-  error.can_retry = true;
-  error.can_default = true;
-  return error;
 }
 
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
@@ -94,7 +81,7 @@ void DivergenceFile::start_run() {
   for (;;) {
     const platform::Status removed = fs_.remove(*host);
     if (removed || fs_.kind(*host) == platform::FileKind::none) return;
-    if (!retry_after(platform::kCreateError, platform::kCreateErrorText, removed)) {
+    if (!retry_after(RunFileStep::create, removed)) {
       given_up_ = true;
       return;
     }
@@ -106,17 +93,17 @@ bool DivergenceFile::open_file() {
     platform::Status failure;
     auto host = platform::resolve_path(fs_, platform::ProgramPath::parse(kDivergenceFileName));
     if (host) {
-      auto file = platform::create_log_file(fs_, *host);
+      auto file = platform::create_log_file(fs_, *host, platform::LogAccess::owner_only);
       if (file) {
         file_ = std::move(*file);
-        buffer_.insert(0, kHeader);
+        buffer_.insert(0, texts::kDivergenceHeader);
         return true;
       }
       failure = file.status();
     } else {
       failure = host.status();
     }
-    if (!retry_after(platform::kCreateError, platform::kCreateErrorText, failure)) given_up_ = true;
+    if (!retry_after(RunFileStep::create, failure)) given_up_ = true;
   }
   return file_ != nullptr;
 }
@@ -148,7 +135,7 @@ void DivergenceFile::abandon_table() {
   for (;;) {
     const platform::Status cut = file_->truncate(table_start_);
     if (cut) break;
-    if (!retry_after(platform::kWriteError, platform::kWriteErrorText, cut)) {
+    if (!retry_after(RunFileStep::write, cut)) {
       file_.reset();
       given_up_ = true;
       return;
@@ -194,7 +181,7 @@ void DivergenceFile::write_out(bool quietly) {
       buffer_.clear();
       return;
     }
-    if (quietly || !retry_after(platform::kWriteError, platform::kWriteErrorText, written)) {
+    if (quietly || !retry_after(RunFileStep::write, written)) {
       file_.reset();
       given_up_ = true;
       buffer_.clear();
@@ -203,16 +190,17 @@ void DivergenceFile::write_out(bool quietly) {
   }
 }
 
-bool DivergenceFile::retry_after(int sub_code, const char* description,
-                                 const platform::Status& failure) {
-  return errors_.handle(file_error(sub_code, description, failure)) == platform::Choice::retry;
+bool DivergenceFile::retry_after(RunFileStep step, const platform::Status& failure) {
+  return retry_run_file(errors_, step, kDivergenceFileName, failure);
 }
 
 std::string DivergenceFile::summary() const {
   if (rows_ == 0) return {};
-  return "campofix: " + counted(rows_, "valor n\xC3\xA3o mantido", "valores n\xC3\xA3o mantidos") +
-         " em " + counted(tables_, "tabela", "tabelas") + "; ver " +
-         std::string(kDivergenceFileName);
+  return platform::cp850_to_utf8(
+      std::string(texts::kSummaryStart) +
+      counted(rows_, texts::kValueNotKept, texts::kValuesNotKept) + std::string(texts::kSummaryIn) +
+      counted(tables_, texts::kTable, texts::kTables) + std::string(texts::kSummarySee) +
+      std::string(kDivergenceFileName));
 }
 
 }  // namespace campofix::driver

@@ -2,9 +2,9 @@
 // keep exactly. CSV as RFC 4180 (comma, CR LF, double quotes where a value needs them),
 // UTF-8, one header row. The file is made with its first row, so a run without any has
 // none, and one of an earlier run is removed when a confirmed run starts. Rows pass through
-// a fixed buffer to the file as they come. A failure to make, write or remove it goes to
-// the error handler with Retry and Default; Default gives the file up for the rest of the
-// run. Owns its file.
+// a fixed buffer to the file as they come. A failure to make, write or remove it follows
+// the run files' error policy (run_file_error.h). Owns its file; its texts are in
+// divergence_texts.h.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/run_file_error.h"
 #include "platform/errors/error_handler.h"
 #include "platform/files/file_system.h"
 #include "repair/divergence.h"
@@ -40,6 +41,8 @@ class DivergenceFile final : public repair::DivergenceSink {
 
   // The rows written and the tables they came from.
   std::uint64_t rows() const { return rows_; }
+  // The rows kept of the table begun last (none once it is abandoned).
+  std::uint64_t table_rows() const { return table_rows_; }
   std::uint64_t tables() const { return tables_; }
   // The line for stdout once the terminal is restored (UTF-8, no line end); empty when
   // the run wrote no row.
@@ -48,7 +51,7 @@ class DivergenceFile final : public repair::DivergenceSink {
  private:
   bool open_file();
   void write_out(bool quietly);
-  bool retry_after(int sub_code, const char* description, const platform::Status& failure);
+  bool retry_after(RunFileStep step, const platform::Status& failure);
 
   platform::FileSystem& fs_;
   platform::ErrorHandler& errors_;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/errors/engine_error.h"
-#include "platform/files/faulty_file_system.h"
-#include "platform/files/memory_file_system.h"
+#include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::driver {
@@ -100,6 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "7,CLIENTES.DBF,2,NOME,\"linha 1\r\nlinha 2\",\"x\ny\",4,conflito"},
         RowCase{"Cp850AsUtf8", row("CONCEI\x80\xC7O", "S\xC6O", DivergenceReason::conflict),
                 "7,CLIENTES.DBF,2,NOME,CONCEI\xC3\x87\xC3\x83O,S\xC3\xA3O,4,conflito"},
+        // 0xF0 is the soft hyphen, not the "-" the screen shows for it.
+        RowCase{"EveryHighByteItsOwnCharacter",
+                row("a-b",
+                    "a\xF0"
+                    "b\xFF",
+                    DivergenceReason::conflict),
+                "7,CLIENTES.DBF,2,NOME,a-b,a\xC2\xAD"
+                "b\xC2\xA0,4,conflito"},
         RowCase{"TableNameAsUtf8", row("a", "b", DivergenceReason::conflict, "A\x87\xE4O.DBF"),
                 "7,A\xC3\xA7\xC3\xB5O.DBF,2,NOME,a,b,4,conflito"}),
     [](const auto& c) { return std::string(c.param.what); });
@@ -124,6 +132,17 @@ TEST(DivergenceFileTest, CountsRowsAndTablesForTheSummary) {
   EXPECT_EQ(file.tables(), 3u);
   EXPECT_EQ(file.summary(),
             "campofix: 4 valores n\xC3\xA3o mantidos em 3 tabelas; ver divergencias.csv");
+}
+
+// It holds the tables' values: only its owner may read it, whatever the umask gives.
+TEST(DivergenceFileTest, IsReadableByItsOwnerOnly) {
+  platform::MemoryFileSystem fs;
+  test_support::ScriptedErrors errors;
+  DivergenceFile file(fs, errors);
+  file.start_run();
+  file.add(row("MARIA", "JOSE", DivergenceReason::conflict));
+  file.flush();
+  EXPECT_EQ(fs.info("divergencias.csv", platform::Links::follow).value().mode, 0600u);
 }
 
 TEST(DivergenceFileTest, RowsReachTheFileAsTheBufferFills) {
@@ -188,8 +207,8 @@ TEST_P(DivergenceFailureTest, IsAlertedRetriedAndGivenUpOnDefault) {
     }
     ASSERT_EQ(errors.seen().size(), 1u);
     const platform::EngineError& error = errors.seen()[0];
-    EXPECT_EQ(error.sub_code, GetParam().sub_code);
-    EXPECT_EQ(error.target, "divergencias.csv");
+    EXPECT_EQ(error.message(), "Error FILE/" + std::to_string(GetParam().sub_code) + "  " +
+                                   GetParam().what + " error: divergencias.csv");
     EXPECT_TRUE(error.can_retry && error.can_default);
     const std::string full = std::string(kHeaderRow) +
                              "0,CLIENTES.DBF,2,NOME,a,b,4,conflito\r\n"

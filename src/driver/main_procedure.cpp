@@ -1,5 +1,6 @@
 #include "driver/main_procedure.h"
 
+#include <functional>
 #include <string>
 
 #include "driver/company_loop.h"
@@ -8,6 +9,7 @@
 #include "driver/run_log.h"
 #include "platform/call_chain.h"
 #include "platform/files/program_path.h"
+#include "platform/program_exit.h"
 #include "viewer/viewer.h"
 
 namespace campofix::driver {
@@ -30,35 +32,40 @@ class LogOnly {
   platform::LineOutput& out_;
 };
 
-// The log lives in this scope only: it is ended with 0x1A when the last company is done
-// or when a ProgramExit leaves through here.
-void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
-  RunLog log(context.fs, context.errors, vars.VARQ);
-  LogOnly only(context.console.out(), log);
-  context.console.set_colour(texts::kRunColour);
-  context.console.clear();
-  context.console.set_cursor(0, 0);
-  run_companies(context, vars, divergences);
-  log.close();
-}
-
 }  // namespace
 
 int MAIN(platform::Context& context, DivergenceFile* divergences) {
   platform::CallFrame frame(context.chain, "MAIN");
   RunVars vars;
-  if (!run_form(context, vars)) return 0;
+  if (!run_form(context, vars)) return platform::exit_status::kDone;
   return run_and_show(context, vars, divergences);
 }
 
-int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
+// The log lives in this scope only: it is ended with 0x1A when the last company is done
+// or when a ProgramExit leaves through here.
+void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* divergences,
+                const std::function<void()>& companies) {
   vars.VARQ = platform::join_program_path(vars.VDIR, kRunLogName);
   if (divergences != nullptr) divergences->start_run();
-  run_logged(context, vars, divergences);
+  {
+    RunLog log(context.fs, context.errors, vars.VARQ);
+    LogOnly only(context.console.out(), log);
+    companies();
+    log.close();
+  }
   if (divergences != nullptr) divergences->flush();
+}
+
+int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
+  run_logged(context, vars, divergences, [&] {
+    context.console.set_colour(texts::kRunColour);
+    context.console.clear();
+    context.console.set_cursor(0, 0);
+    run_companies(context, vars, divergences);
+  });
   context.console.set_colour(texts::kViewerColour);
   viewer::READTEXT(context.console, context.fs, vars.VARQ);
-  return 0;
+  return platform::exit_status::kDone;
 }
 
 }  // namespace campofix::driver

@@ -4,8 +4,10 @@
 // the run log is ended with 0x1A on the way out.
 #pragma once
 
+#include <functional>
+
 #include "driver/divergence_file.h"
-#include "driver/run_form.h"
+#include "driver/run_vars.h"
 #include "platform/context.h"
 
 namespace campofix::driver {
@@ -19,5 +21,13 @@ int MAIN(platform::Context& context, DivergenceFile* divergences = nullptr);
 // "W/B", the companies VEMPINI..VEMPFIM, the log ended, the colour "b/w" and the viewer
 // on the log. A divergencias.csv of an earlier run is removed first. Returns the exit status.
 int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences = nullptr);
+
+// What every confirmed run does around its companies, the form's and the unattended one's:
+// VARQ named in the working directory, a divergencias.csv of an earlier run removed, the
+// run log created (or emptied) and made the only target of line output while `companies`
+// runs, then ended with 0x1A (also when a ProgramExit leaves), and the divergences
+// written out.
+void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* divergences,
+                const std::function<void()>& companies);
 
 }  // namespace campofix::driver

@@ -1,17 +1,97 @@
 #include "driver/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
 #include "driver/options_texts.h"
+#include "platform/console/cp850.h"
 
 namespace campofix::driver {
 namespace {
 
+constexpr int times_named(std::string_view text, std::string_view part) {
+  int count = 0;
+  for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+// The usage error and the help's --first and --last lines state the range as it is.
+static_assert(times_named(texts::kBadCompany, kCompanyRangeText) == 1);
+static_assert(times_named(texts::kHelp, kCompanyRangeText) == 2);
+
+void put_escaped(std::string& out, unsigned char byte) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  out += "\\x";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0x0F];
+}
+
+// The length of the UTF-8 sequence at the start of `text` and its code point; 0 when it
+// is not one (a stray byte, a cut or overlong sequence, a surrogate).
+std::size_t utf8_sequence(std::string_view text, char32_t& code_point) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  char32_t smallest = 0;
+  if (lead < 0x80) {
+    code_point = lead;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1F;
+    smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0F;
+    smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07;
+    smallest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
+  return code_point < smallest || code_point > 0x10FFFF || surrogate ? 0 : length;
+}
+
+// A word of the command line (UTF-8 as the terminal typed it) as code page 850 text for
+// the error line: each character the code page has as its byte, and every other byte (not
+// UTF-8, a control character, a character the code page lacks) as \xNN, so the line shows
+// what was typed and no byte of it reaches the terminal as a control. A character is
+// kept only where the code page's byte shows as that very character (a soft hyphen, which
+// the screen shows as "-", is not).
+std::string shown_word(std::string_view word) {
+  std::string out;
+  while (!word.empty()) {
+    char32_t code_point = 0;
+    std::size_t length = utf8_sequence(word, code_point);
+    const int byte = length == 0 ? -1 : platform::cp850_from_unicode(code_point);
+    if (byte < 0 || platform::cp850_glyph(static_cast<std::uint8_t>(byte)) != code_point) {
+      length = std::max<std::size_t>(length, 1);
+      for (std::size_t i = 0; i < length; ++i) {
+        put_escaped(out, static_cast<unsigned char>(word[i]));
+      }
+    } else {
+      out += static_cast<char>(byte);
+    }
+    word.remove_prefix(length);
+  }
+  return out;
+}
+
 Options failure(std::string_view why, std::string_view word) {
   Options options;
   options.command = Command::usage_error;
-  options.error = std::string(why) + "'" + std::string(word) + "'";
+  options.error = std::string(why) + "'" + shown_word(word) + "'";
   return options;
 }
 
@@ -30,6 +110,8 @@ std::optional<int> company_number(std::string_view text) {
 Options parse_options(int argc, const char* const* argv) {
   Options options;
   bool check = false;
+  bool repair = false;
+  bool yes = false;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
@@ -42,12 +124,17 @@ Options parse_options(int argc, const char* const* argv) {
     }
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
-    const bool has_value = equals != std::string_view::npos && name.starts_with("--");
+    const bool has_value = equals != std::string_view::npos;
     if (name == "--help" || name == "-h" || name == "--version" || name == "-V" ||
-        name == "--check") {
+        name == "--check" || name == "--repair" || name == "--yes" || name == "--json") {
       if (has_value) return failure(texts::kNoValueAllowed, word);
-      if (name == "--check") {
-        check = true;
+      if (name == "--check" || name == "--repair") {
+        (name == "--check" ? check : repair) = true;
+        if (check && repair) return failure(texts::kOneCommand, word);
+        continue;
+      }
+      if (name == "--yes" || name == "--json") {
+        (name == "--yes" ? yes : options.json) = true;
         continue;
       }
       options.command = (name == "--help" || name == "-h") ? Command::help : Command::version;
@@ -66,15 +153,32 @@ Options parse_options(int argc, const char* const* argv) {
     if (!number) return failure(texts::kBadCompany, value);
     (name == "--first" ? options.first : options.last) = number;
   }
-  if (!check && (options.first || options.last)) {
+  if (!check && !repair && (options.first || options.last)) {
     return failure(texts::kOnlyWithCheck, options.first ? "--first" : "--last");
   }
+  if (yes && !repair) return failure(texts::kOnlyWithRepair, "--yes");
+  if (options.json && !check && !repair) return failure(texts::kOnlyWithCheck, "--json");
   if (options.first && options.last && *options.last < *options.first) {
     Options wrong = failure(texts::kLastBelowFirst, std::to_string(*options.last));
     wrong.error += " < '" + std::to_string(*options.first) + "'";
     return wrong;
   }
   if (check) options.command = Command::check;
+  if (repair) {
+    if (!options.first || !options.last || !yes) {
+      Options wrong;
+      wrong.command = Command::usage_error;
+      if (options.first && options.last) {
+        wrong.error = texts::kRepairNeedsYes;
+      } else {
+        wrong.error =
+            std::string(texts::kRepairNeedsRange) + (yes ? "" : std::string(texts::kAndYes));
+      }
+      return wrong;
+    }
+    options.command = Command::repair;
+  }
+  options.words.assign(argv + 1, argv + argc);
   return options;
 }
 

@@ -1,29 +1,32 @@
-// The command line, parsed once: nothing (the form-driven run), --help, --version, or
-// --check with an optional company range. Any other word is a usage error, described by
-// one line for stderr; nothing has been touched when it is reported.
+// The command line, parsed once: nothing (the form-driven run), --help, --version,
+// --check with an optional company range, or --repair with its range and --yes. Any other word is a
+// usage error, described by one line for stderr; nothing has been touched when it is reported.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "driver/company_range.h"
 
 namespace campofix::driver {
 
-enum class Command { form, help, version, check, usage_error };
-
-inline constexpr int kFirstCompany = 1;
-inline constexpr int kLastCompany = 999;
+enum class Command { form, help, version, check, repair, usage_error };
 
 struct Options {
   Command command = Command::form;
-  std::optional<int> first;  // --first, 1..999; only with --check
-  std::optional<int> last;   // --last, 1..999, not below --first
-  std::string error;         // usage_error: the line naming what is wrong (code page 850)
+  std::optional<int> first;        // --first, a company number; only with --check or --repair
+  std::optional<int> last;         // --last, a company number, not below --first
+  std::vector<std::string> words;  // every word after the program's name, as given
+  bool json = false;  // --json: the report as one JSON document; only with --check or --repair
+  std::string error;  // usage_error: the line naming what is wrong (code page 850)
 };
 
 // Words are read left to right; --help or --version ends the reading, so what follows
 // them is not looked at (as GNU tools do). Options take their value as the next word or
 // after "=". "--" ends the options; any word after it, or any word without a leading
-// "-", is a stray argument.
+// "-", is a stray argument. --repair needs both --first and --last, and --yes: a repair is
+// never one mistyped word away; without them it is a usage error.
 Options parse_options(int argc, const char* const* argv);
 
 }  // namespace campofix::driver

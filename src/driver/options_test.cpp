@@ -1,4 +1,5 @@
 #include "driver/options.h"
+#include "testing/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,10 @@ TEST_P(OptionsTest, ReadsTheWordsLeftToRight) {
 const std::string kUnknown = "op\x87\xC6o desconhecida: ";
 const std::string kStray = "argumento inesperado: ";
 const std::string kBad = "n\xA3mero de empresa inv\xA0lido (1 a 999): ";
+const std::string kNeedsRange = "--repair precisa das empresas a reparar: --first N --last M";
+const std::string kNeedsYes =
+    "--repair altera as tabelas e s\xA2 come\x87"
+    "a com --yes (veja antes o que faria: --check)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionsTest,
@@ -70,12 +75,89 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--check", "--first=+3"}, Command::usage_error, {}, {}, kBad + "'+3'"},
         Case{{"--check", "--first", "3x"}, Command::usage_error, {}, {}, kBad + "'3x'"},
         Case{{"--check", "--first="}, Command::usage_error, {}, {}, kBad + "''"},
-        Case{{"--first", "3"}, Command::usage_error, {}, {}, "s\xA2 vale com --check: '--first'"},
+        Case{{"--first", "3"},
+             Command::usage_error,
+             {},
+             {},
+             "s\xA2 vale com --check ou --repair: '--first'"},
+        // A repair is never one mistyped word away: the range and --yes, or nothing.
+        Case{{"--repair", "--first", "2", "--last=9", "--yes"}, Command::repair, 2, 9, ""},
+        Case{{"--yes", "--last", "1", "--repair", "--first", "1"}, Command::repair, 1, 1, ""},
+        Case{{"--repair", "--first", "2", "--last", "9"}, Command::usage_error, {}, {}, kNeedsYes},
+        Case{{"--repair", "--yes"}, Command::usage_error, {}, {}, kNeedsRange},
+        Case{{"--repair", "--first", "2", "--yes"}, Command::usage_error, {}, {}, kNeedsRange},
+        Case{{"--repair"}, Command::usage_error, {}, {}, kNeedsRange + " e --yes"},
+        Case{{"--repair", "--last=4"}, Command::usage_error, {}, {}, kNeedsRange + " e --yes"},
+        Case{
+            {"--check", "--yes"}, Command::usage_error, {}, {}, "s\xA2 vale com --repair: '--yes'"},
+        Case{{"--yes"}, Command::usage_error, {}, {}, "s\xA2 vale com --repair: '--yes'"},
+        Case{{"--json"},
+             Command::usage_error,
+             {},
+             {},
+             "s\xA2 vale com --check ou --repair: '--json'"},
+        Case{{"--json", "--check"}, Command::check, {}, {}, ""},
+        Case{{"--repair", "--check"},
+             Command::usage_error,
+             {},
+             {},
+             "--check e --repair n\xC6o v\xC6o juntos: '--check'"},
+        Case{{"--repair=1"},
+             Command::usage_error,
+             {},
+             {},
+             "a op\x87\xC6o n\xC6o aceita valor: '--repair=1'"},
+        Case{{"--repair", "--first", "1", "--last", "2", "--yes", "firma1"},
+             Command::usage_error,
+             {},
+             {},
+             kStray + "'firma1'"},
+        // A short option takes no value either.
+        Case{{"-h=foo"},
+             Command::usage_error,
+             {},
+             {},
+             "a op\x87\xC6o n\xC6o aceita valor: '-h=foo'"},
+        Case{{"-V=1"}, Command::usage_error, {}, {}, "a op\x87\xC6o n\xC6o aceita valor: '-V=1'"},
+        // The word in the line: UTF-8 characters as the code page's bytes, anything else as
+        // the bytes typed (not UTF-8, cut, overlong, control characters, characters the
+        // code page lacks or shows as another).
+        Case{{"--a\xC3\xA7\xC3\xA3o"}, Command::usage_error, {}, {}, kUnknown + "'--a\x87\xC6o'"},
+        Case{{"--\xE7\xE3o"}, Command::usage_error, {}, {}, kUnknown + "'--\\xE7\\xE3o'"},
+        Case{{"--x\xC3"}, Command::usage_error, {}, {}, kUnknown + "'--x\\xC3'"},
+        Case{{"--\xC0\xAF"}, Command::usage_error, {}, {}, kUnknown + "'--\\xC0\\xAF'"},
+        Case{{"--\x1B[2J\nTotal"},
+             Command::usage_error,
+             {},
+             {},
+             kUnknown + "'--\\x1B[2J\\x0ATotal'"},
+        Case{{"--\xE2\x82\xAC\xC2\xAD"},
+             Command::usage_error,
+             {},
+             {},
+             kUnknown + "'--\\xE2\\x82\\xAC\\xC2\\xAD'"},
+        Case{{"x\xFF"}, Command::usage_error, {}, {}, kStray + "'x\\xFF'"},
+        Case{{"--check", "--first", "\xD9\xA3"},
+             Command::usage_error,
+             {},
+             {},
+             kBad + "'\\xD9\\xA3'"},
         Case{{"--check", "--first", "7", "--last", "3"},
              Command::usage_error,
              {},
              {},
-             "--last menor que --first: '3' < '7'"}));
+             "--last menor que --first: '3' < '7'"}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.words); });
+
+TEST(OptionsJsonTest, AskedForWithCheckOrRepairAndTheWordsKept) {
+  EXPECT_TRUE(parse({"--check", "--json"}).json);
+  EXPECT_FALSE(parse({"--check"}).json);
+  const Options repair = parse({"--json", "--repair", "--first=1", "--last", "2", "--yes"});
+  EXPECT_EQ(repair.command, Command::repair);
+  EXPECT_TRUE(repair.json);
+  EXPECT_EQ(repair.words,
+            (std::vector<std::string>{"--json", "--repair", "--first=1", "--last", "2", "--yes"}));
+}
 
 }  // namespace
 }  // namespace campofix::driver

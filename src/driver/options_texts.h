@@ -12,7 +12,15 @@ inline constexpr std::string_view kStrayArgument = "argumento inesperado: ";    
 inline constexpr std::string_view kNoValueAllowed = "a op\x87\xC6o n\xC6o aceita valor: ";
 inline constexpr std::string_view kValueMissing = "falta o valor da op\x87\xC6o: ";
 inline constexpr std::string_view kBadCompany = "n\xA3mero de empresa inv\xA0lido (1 a 999): ";
-inline constexpr std::string_view kOnlyWithCheck = "s\xA2 vale com --check: ";
+inline constexpr std::string_view kOnlyWithCheck = "s\xA2 vale com --check ou --repair: ";
+inline constexpr std::string_view kOnlyWithRepair = "s\xA2 vale com --repair: ";
+inline constexpr std::string_view kOneCommand = "--check e --repair n\xC6o v\xC6o juntos: ";
+inline constexpr std::string_view kRepairNeedsRange =
+    "--repair precisa das empresas a reparar: --first N --last M";
+inline constexpr std::string_view kAndYes = " e --yes";
+inline constexpr std::string_view kRepairNeedsYes =
+    "--repair altera as tabelas e s\xA2 come\x87"
+    "a com --yes (veja antes o que faria: --check)";
 inline constexpr std::string_view kLastBelowFirst = "--last menor que --first: ";
 inline constexpr std::string_view kTryHelp =
     "Experimente 'campofix --help' para mais informa\x87\xE4"
@@ -20,7 +28,8 @@ inline constexpr std::string_view kTryHelp =
 
 inline constexpr std::string_view kHelp =
     "Uso: campofix\n"
-    "     campofix --check [--first N] [--last M]\n"
+    "     campofix --check [--first N] [--last M] [--json]\n"
+    "     campofix --repair --first N --last M --yes [--json]\n"
     "     campofix --help | --version\n"
     "\n"
     "Repara as tabelas dBASE III PLUS cujos nomes de campo se repetem, nos diret\xA2rios\n"
@@ -33,23 +42,44 @@ inline constexpr std::string_view kHelp =
     "Op\x87\xE4"
     "es:\n"
     "  --check        examina as tabelas sem alterar nada e diz o que um reparo faria\n"
-    "  --first N      com --check: a primeira empresa (1 a 999)\n"
-    "  --last M       com --check: a \xA3ltima empresa (1 a 999)\n"
+    "  --repair       o reparo das empresas N a M sem formul\xA0rio, visualizador nem\n"
+    "                 terminal; cada alerta \x82 respondido com Default e fica no\n"
+    "                 relat\xA2rio (sa\xA1"
+    "da padr\xC6o); o progresso vai para a sa\xA1"
+    "da de erro\n"
+    "                 quando ela \x82 um terminal\n"
+    "  --yes          com --repair: confirma o reparo (sem ele nada \x82 tocado)\n"
+    "  --json         com --check ou --repair: o relat\xA2rio como um documento JSON\n"
+    "                 (UTF-8), descrito por campofix-report.schema.json\n"
+    "  --first N      com --check ou --repair: a primeira empresa (1 a 999)\n"
+    "  --last M       com --check ou --repair: a \xA3ltima empresa (1 a 999)\n"
     "  -h, --help     mostra esta ajuda e termina\n"
     "  -V, --version  mostra a vers\xC6o e termina\n"
     "\n"
-    "Arquivos gravados pelo reparo (--check n\xC6o grava nada):\n"
+    "Arquivos gravados pelo reparo, com ou sem --repair (--check n\xC6o grava nada):\n"
     "  converte.txt   o relat\xA2rio da execu\x87\xC6o, no diret\xA2rio corrente\n"
+    "  divergencias.csv\n"
+    "                 os valores que uma tabela refeita n\xC6o guardou tal como eram\n"
+    "                 (CSV em UTF-8), no diret\xA2rio corrente\n"
     "  firma<N>/ok/   a c\xA2pia de cada tabela refeita e do seu arquivo .DBT\n"
     "  ~campofix-*    nomes tempor\xA0rios nos diret\xA2rios de empresa, removidos ao fim\n"
     "  error.log      s\xA2 quando se escolhe Quit num alerta\n"
     "\n"
     "Estado de sa\xA1"
-    "da:\n"
-    "  0  reparo terminado ou n\xC6o confirmado; --check: nenhuma tabela a reparar\n"
-    "  1  Quit num alerta; --check: h\xA0 tabelas com nomes de campo repetidos\n"
-    "  2  uso incorreto, sem terminal utiliz\xA0vel, ou outra execu\x87\xC6o neste diret\xA2rio\n"
-    "  3  falha interna\n"
+    "da (com --check e --repair, 1, 4, 8 e 32 somam-se como no fsck;\n"
+    "2 e 3 v\x88m sempre s\xA2s):\n"
+    "   0  reparo terminado ou n\xC6o confirmado; --check, --repair: nada a reparar\n"
+    "   1  Quit num alerta; --check: h\xA0 tabelas com nomes de campo repetidos;\n"
+    "      --repair: tabelas reconstru\xA1"
+    "das\n"
+    "   2  uso incorreto, sem terminal utiliz\xA0vel, ou outra execu\x87\xC6o neste diret\xA2rio\n"
+    "   3  falha interna\n"
+    "   4  --repair: tabelas com nomes repetidos recusadas ou n\xC6o reconstru\xA1"
+    "das\n"
+    "   8  --check, --repair: algo n\xC6o p\x93"
+    "de ser examinado ou foi ignorado (em uso,\n"
+    "      ileg\xA1vel, outra execu\x87\xC6o)\n"
+    "  32  --repair: interrompido por um sinal antes da \xA3ltima empresa\n"
     "\n"
     "Os \xA1ndices da aplica\x87\xC6o n\xC6o s\xC6o refeitos: refa\x87"
     "a-os pela aplica\x87\xC6o depois\n"

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "driver/company_range.h"
 #include "driver/driver_texts.h"
 #include "platform/console/field_form.h"
 
@@ -9,7 +10,6 @@ namespace campofix::driver {
 
 namespace {
 
-constexpr std::string_view kNumberPicture = "999";
 constexpr std::string_view kConfirmPicture = "@!A";
 
 }  // namespace
@@ -24,9 +24,9 @@ bool run_form(platform::Context& context, RunVars& vars) {
 
   platform::FieldForm form(console);
   console.write_at(10, 10, texts::kFirstPrompt);
-  form.add_number(10, 27, kNumberPicture, vars.VEMPINI);
+  form.add_number(10, 27, kCompanyPicture, vars.VEMPINI);
   console.write_at(11, 10, texts::kLastPrompt);
-  form.add_number(11, 27, kNumberPicture, vars.VEMPFIM,
+  form.add_number(11, 27, kCompanyPicture, vars.VEMPFIM,
                   [&vars] { return vars.VEMPFIM >= vars.VEMPINI; });
   console.write_at(12, 10, texts::kConfirmPrompt);
   form.add_text(12, 20, kConfirmPicture, vars.VCONF,

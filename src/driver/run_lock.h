@@ -11,11 +11,6 @@
 
 namespace campofix::driver {
 
-// The line on stderr of an instance that finds the run lock held (plain ASCII: it is
-// written before the terminal starts, whatever the terminal's character set).
-inline constexpr std::string_view kAnotherRun =
-    "campofix: outra execucao do campofix ja trabalha neste diretorio";
-
 struct RunLock {
   bool held_elsewhere = false;
   // The lock, for as long as the run lasts; empty when the host gave none for another

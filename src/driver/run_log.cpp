@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/errors/engine_error.h"
+#include "driver/run_file_error.h"
 #include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 
@@ -16,20 +16,7 @@ platform::Result<std::unique_ptr<platform::File>> create(platform::FileSystem& f
                                                          std::string_view name) {
   auto host = platform::resolve_path(fs, platform::ProgramPath::parse(name));
   if (!host) return host.status();
-  return platform::create_log_file(fs, host.value());
-}
-
-platform::EngineError file_error(int sub_code, const char* description, std::string_view name,
-                                 const platform::Status& status) {
-  platform::EngineError error;
-  error.subsystem = "FILE";
-  error.sub_code = sub_code;
-  error.description = description;
-  error.target = std::string(name);
-  error.os_code = status.os_error();
-  error.can_retry = true;
-  error.can_default = true;
-  return error;
+  return platform::create_log_file(fs, host.value(), platform::LogAccess::host_default);
 }
 
 // Clears a flag on every way out of the handler, its ProgramExit included.
@@ -54,9 +41,7 @@ RunLog::RunLog(platform::FileSystem& fs, platform::ErrorHandler& errors, std::st
       file_ = std::move(file.value());
       return;
     }
-    const auto error =
-        file_error(platform::kCreateError, platform::kCreateErrorText, name, file.status());
-    if (errors.handle(error) == platform::Choice::use_default) return;
+    if (!retry_run_file(errors, RunFileStep::create, name, file.status())) return;
   }
 }
 
@@ -94,8 +79,7 @@ void RunLog::write(std::string_view bytes) {
 
 bool RunLog::retry_after(const platform::Status& failure) {
   Raised reporting(reporting_);
-  const auto error = file_error(platform::kWriteError, platform::kWriteErrorText, name_, failure);
-  return errors_.handle(error) == platform::Choice::retry;
+  return retry_run_file(errors_, RunFileStep::write, name_, failure);
 }
 
 // Nothing here may reach the handler: it runs after Default and while a ProgramExit unwinds.

@@ -3,12 +3,12 @@
 // so every line is in the file before the next key wait or table step. Closing appends
 // the old end-of-file mark 0x1A and flushes the file to disk.
 //
-// A failed write or flush goes to the error handler as "Write error" on the log's name,
-// with Retry and Default. Retry writes the same bytes again where they belong; Default gives
-// the log up for the rest of the run: it keeps what was written whole before the failure,
-// is ended with 0x1A if the disk still takes it, and drops every later line without another
-// alert. The destructor ends an open log the same quiet way, so a ProgramExit unwinding
-// past the owner still leaves a properly ended file.
+// A failed create, write or flush follows the run files' error policy (run_file_error.h):
+// "Create error" or "Write error" on the log's name, with Retry and Default. Retry writes the same
+// bytes again where they belong; Default gives the log up for the rest of the run: it keeps what
+// was written whole before the failure, is ended with 0x1A if the disk still takes it, and drops
+// every later line without another alert. The destructor ends an open log the same quiet way, so a
+// ProgramExit unwinding past the owner still leaves a properly ended file.
 #pragma once
 
 #include <cstdint>

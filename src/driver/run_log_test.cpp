@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/faulty_file_system.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/program_exit.h"
+#include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::driver {

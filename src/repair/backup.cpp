@@ -6,8 +6,9 @@
 
 namespace campofix::repair {
 
-platform::Status copy_into(platform::FileSystem& fs, const std::string& from,
-                           const std::string& directory, const std::string& name) {
+platform::Result<platform::CopyMethod> copy_into(platform::FileSystem& fs, const std::string& from,
+                                                 const std::string& directory,
+                                                 const std::string& name) {
   const std::string part = platform::host_child(directory, std::string(kBackupPart));
   auto source = fs.info(from, platform::Links::follow);
   if (!source) return source.status();
@@ -17,7 +18,8 @@ platform::Status copy_into(platform::FileSystem& fs, const std::string& from,
   }
   TemporaryFiles temporary(fs);
   temporary.add(directory, kBackupPart);
-  if (auto copied = platform::copy_verified(fs, from, part); !copied) return copied;
+  const auto copied = platform::copy_verified(fs, from, part);
+  if (!copied) return copied.status();
   // As cp -p: the copy is the original in owner, group, mode and time, as far as the
   // running user may give them (an ordinary user cannot give a file away).
   (void)platform::keep_attributes(fs, source.value(), part, true);
@@ -29,7 +31,7 @@ platform::Status copy_into(platform::FileSystem& fs, const std::string& from,
     (void)fs.remove(target);
     return synced;
   }
-  return platform::Status::ok();
+  return copied.value();
 }
 
 }  // namespace campofix::repair

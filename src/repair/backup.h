@@ -1,10 +1,9 @@
 // A whole-or-nothing copy of one file into a directory (the backup copies, and the memo
 // put back when a replacement fails): written under kBackupPart, flushed and verified
-// byte for byte (copy_verified), given the source's owner, group, mode and modification
-// time as far as the running user may (as cp -p), then renamed to its own name and the
-// directory synced.
-// On success the name holds the complete copy; on failure it holds what it held before,
-// or nothing when the failure came after the rename.
+// byte for byte (copy_verified, which clones or copies in the kernel where it can), given the
+// source's owner, group, mode and modification time as far as the running user may (as cp -p), then
+// renamed to its own name and the directory synced. On success the name holds the complete copy; on
+// failure it holds what it held before, or nothing when the failure came after the rename.
 #pragma once
 
 #include <string>
@@ -14,8 +13,10 @@
 
 namespace campofix::repair {
 
-// Copies host path `from` to `directory` + `name` (replacing a file of that name).
-platform::Status copy_into(platform::FileSystem& fs, const std::string& from,
-                           const std::string& directory, const std::string& name);
+// Copies host path `from` to `directory` + `name` (replacing a file of that name); gives
+// how the copy was made (a clone shares the source's blocks until either changes).
+platform::Result<platform::CopyMethod> copy_into(platform::FileSystem& fs, const std::string& from,
+                                                 const std::string& directory,
+                                                 const std::string& name);
 
 }  // namespace campofix::repair

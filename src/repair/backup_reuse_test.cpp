@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "platform/files/faulty_file_system.h"
 #include "platform/program_exit.h"
 #include "repair/scan.h"
+#include "testing/faulty_file_system.h"
 #include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 

@@ -228,10 +228,66 @@ TEST_F(RebuildRowsTest, MemoFieldsTakeTheChosenCopysReferenceAsStored) {
   CHECASTRU(t.ctx, kVdir, &recorded);
 
   const std::string rebuilt = record_bytes(t.file("firma7/T.DBF"), 0);
-  EXPECT_EQ(rebuilt, " " + std::string("  99999999") + stored.substr(31, 10) + "0000000077");
+  EXPECT_EQ(rebuilt, std::string("   99999999").append(stored.substr(31, 10)).append("0000000077"));
   EXPECT_EQ(t.file("firma7/T.DBT"), image.dbt);
   EXPECT_TRUE(recorded.rows.empty());
 }
+
+// A value error alerts once per field and table: its Default answers it for the rest of
+// that table's records on that field, each of which still gets its row. The alerts are
+// the real ones, answered with "D" on the scripted terminal; one more would find no key.
+struct OnceCase {
+  const char* what;
+  char first_type;
+  int first_length;
+  char other_type;
+  int other_length;
+  std::string other;  // the other copy's value, which the first copy's field cannot hold
+  std::string kept;   // what the field holds after Default
+  DivergenceReason reason;
+};
+
+class AlertOnceTest : public ::testing::TestWithParam<OnceCase> {
+ protected:
+  AlertOnceTest() { enter_company(t); }
+  test_support::TestContext t;  // the alerts of the default handler
+  Recorded recorded;
+};
+
+TEST_P(AlertOnceTest, EachFieldOfEachTableAlertsOnceAndEveryValueGetsItsRow) {
+  const OnceCase& c = GetParam();
+  constexpr int kRecords = 3;
+  for (const char* table : {"T1.DBF", "T2.DBF"}) {
+    DbfBuilder b;
+    b.field("A", c.first_type, c.first_length)
+        .field("a", c.other_type, c.other_length)
+        .field("B", c.first_type, c.first_length)
+        .field("b", c.other_type, c.other_length);
+    for (int i = 0; i < kRecords; ++i) b.record({"", c.other, "", c.other});
+    put_table(t, table, b.build());
+  }
+  for (int alert = 0; alert < 4; ++alert) t.terminal.type('D');  // two fields, two tables
+
+  CHECASTRU(t.ctx, kVdir, &recorded);
+
+  EXPECT_EQ(t.terminal.keys_left(), 0u);
+  std::vector<Row> rows;
+  for (std::uint64_t record = 1; record <= kRecords; ++record) {
+    rows.push_back({record, "A", c.kept, c.other, 2, c.reason});
+    rows.push_back({record, "B", c.kept, c.other, 4, c.reason});
+  }
+  std::vector<Row> both = rows;
+  both.insert(both.end(), rows.begin(), rows.end());
+  EXPECT_EQ(recorded.rows, both);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, AlertOnceTest,
+    ::testing::Values(OnceCase{"NumberIntoText", 'C', 4, 'N', 3, "7", "", R::type},
+                      OnceCase{"DateIntoLogical", 'L', 1, 'D', 8, "20240131", "F", R::type},
+                      OnceCase{"DateIntoNumber", 'N', 5, 'D', 8, "20240131", "", R::type},
+                      OnceCase{"TooWide", 'N', 3, 'N', 6, "123456", "***", R::width}),
+    [](const auto& c) { return std::string(c.param.what); });
 
 struct HeaderCase {
   const char* what;
@@ -253,8 +309,14 @@ TEST_P(DamagedHeaderTest, IsNotRebuiltAndSaysWhatDoesNotFit) {
   dbf += c.tail;
   t.memory.add_file("firma7/CLIENTES.DBF", dbf);
   put_table(t, "OUTRA.DBF", clientes().record({"9"}).build());
+  // without repeated names: left as it is, with no line, whatever its header
+  std::string unique = DbfBuilder().field("A", 'C', 3).record({"x"}).build().dbf;
+  unique[4] = 7;
+  t.memory.add_file("firma7/UNICA.DBF", unique);
 
   CHECASTRU(t.ctx, kVdir, &recorded);
+  EXPECT_EQ(t.file("firma7/UNICA.DBF"), unique);
+  EXPECT_EQ(t.log.bytes().find("UNICA"), std::string::npos);
 
   EXPECT_NE(t.log.bytes().find("\r\nArquivo:CLIENTES.DBF\r\n" + c.line + "\r\n\r\n"),
             std::string::npos)
@@ -281,8 +343,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  " Esperado=       780"},
                       HeaderCase{"HeaderOneFieldTooLong", 0, 32, "\x1A",
                                  "Cabe\x87"
-                                 "alho danificado -> Registros=         3 Tamanho=       780"
-                                 " Esperado=       812"}),
+                                 "alho danificado -> Tamanho do cabe\x87"
+                                 "alho=       289 Esperado=       257"},
+                      // the size fits a file without its end byte, the records one byte late
+                      HeaderCase{"HeaderOneByteTooLong", 0, 1, "\x1A",
+                                 "Cabe\x87"
+                                 "alho danificado -> Tamanho do cabe\x87"
+                                 "alho=       258 Esperado=       257"},
+                      HeaderCase{"NoTerminator", 0, -1, "",
+                                 "Cabe\x87"
+                                 "alho danificado -> Tamanho do cabe\x87"
+                                 "alho=       256 Esperado=       257 Sem 0x0D no fim dos campos"}),
     [](const auto& c) { return std::string(c.param.what); });
 
 }  // namespace

@@ -2,8 +2,8 @@
 // of that step, the table as it was, and the scan going on with the next table.
 #include <gtest/gtest.h>
 
-#include "platform/files/faulty_file_system.h"
 #include "repair/scan.h"
+#include "testing/faulty_file_system.h"
 #include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 
@@ -62,6 +62,28 @@ TEST(RebuildFaultTest, FailedBackupCopyLeavesTheTableAndNoPartialCopy) {
     EXPECT_EQ(c.memory.kind("firma7/ok/~campofix-backup.tmp"), FileKind::none);
     EXPECT_NE(c.t.log.bytes().find("Arquivo:ZETA.DBF"), std::string::npos);
     EXPECT_NE(c.t.log.bytes().find("Arquivos convertidos          1"), std::string::npos);
+  }
+}
+
+// The file system's quick copy leaves a short or empty backup and calls it whole: the check
+// finds it, the copy is made again by reads and writes, and the table is converted with a
+// backup that is the original byte for byte.
+TEST(RebuildFaultTest, AQuickCopyThatCameOutShortIsMadeAgainBeforeTheTableIsTouched) {
+  for (const auto copies :
+       {FaultyFileSystem::Copies::short_copy, FaultyFileSystem::Copies::empty_copy}) {
+    for (const bool with_memo : {false, true}) {
+      FaultyCompany c(with_memo);
+      c.faulty.make_copies(copies);
+
+      CHECASTRU(c.t.ctx, kVdir);
+
+      EXPECT_NE(c.t.log.bytes().find("Arquivo:CLIENTES.DBF"), std::string::npos) << c.t.log.bytes();
+      EXPECT_EQ(on_disk(c.memory, "firma7/ok/CLIENTES.DBF"), c.image.dbf);
+      EXPECT_NE(on_disk(c.memory, "firma7/CLIENTES.DBF"), c.image.dbf);
+      if (with_memo) {
+        EXPECT_EQ(on_disk(c.memory, "firma7/ok/CLIENTES.DBT"), c.image.dbt);
+      }
+    }
   }
 }
 

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "platform/files/faulty_file_system.h"
 #include "repair/scan.h"
+#include "testing/faulty_file_system.h"
 #include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 

@@ -130,6 +130,7 @@ class RecordCopy {
         plan_(std::move(plan)),
         copies_(plan_.size()),
         raw_(plan_.size()),
+        alerts_(plan_.size()),
         table_(table),
         divergences_(divergences) {
     for (std::size_t i = 0; i < plan_.size(); ++i) {
@@ -205,22 +206,28 @@ class RecordCopy {
       return;
     }
     const Copies& c = copies_[i];
-    put_copy(field, c, 0);
-    if (c.chosen > 0) put_copy(field, c, c.chosen);
+    put_copy(field, c, 0, alerts_[i]);
+    if (c.chosen > 0) put_copy(field, c, c.chosen, alerts_[i]);
     if (divergences_ != nullptr) report(field, c);
   }
 
   // A memo reference goes between two memo fields only; a copy of the kept field's own
   // definition goes as its stored bytes (a number with more decimals than its field says
-  // stays as written); anything else as a value.
-  void put_copy(const FieldPlan& field, const Copies& c, std::size_t k) {
+  // stays as written); anything else as a value. A value error the operator answered with
+  // Default on this field is answered so again without an alert.
+  void put_copy(const FieldPlan& field, const Copies& c, std::size_t k,
+                platform::ValueAlerts& alerts) {
     if (field.type == 'M' && field.types[k] == 'M') {
       tables_.copy_memo_reference(field.target, slots_.source, field.sources[k]);
     } else if (field.exact[k]) {
       // Empty only when the read failed and was given up; the field then stays blank.
       if (!c.stored[k].empty()) tables_.write_raw(field.target, c.stored[k]);
     } else if (field.type != 'M' || c.values[k].kind() != Value::Kind::text) {
-      tables_.write(field.target, c.values[k]);
+      // Quit ends the program in the alert: a write that returns an error was answered
+      // with Default (or silenced by an earlier one).
+      const platform::EncodeResult result = tables_.write(field.target, c.values[k], alerts);
+      if (result == platform::EncodeResult::type_error) alerts.type = false;
+      if (result == platform::EncodeResult::width_error) alerts.width = false;
     }
     // A text of another field into a memo field would need a new memo: the memo file stays
     // as it is, so the field keeps the first copy's reference (a type row says so).
@@ -265,7 +272,8 @@ class RecordCopy {
   CopySlots slots_;
   std::vector<FieldPlan> plan_;
   std::vector<Copies> copies_;
-  std::vector<std::string_view> raw_;  // valid until the source moves
+  std::vector<std::string_view> raw_;          // valid until the source moves
+  std::vector<platform::ValueAlerts> alerts_;  // per field: the value errors still to show
   std::string_view table_;
   DivergenceSink* divergences_;
   std::uint64_t record_ = 0;

@@ -32,8 +32,10 @@ struct CopySlots {
 // at end of file, or at the record after which a failure was given up (the engine's
 // given_up() grew): the refill is then incomplete and goes no further. A merged value of another
 // type than its field's reaches the error handler through the engine's write; after Default the
-// field keeps the first copy's value. `table` names the table in the rows; `divergences` may be
-// null (no rows wanted).
+// field keeps the first copy's value. A number too wide for its field does too, and leaves
+// asterisks. Each of the two errors is shown once per field of the table: after its Default
+// the same error on that field is answered so for the rest of the table without an alert. `table`
+// names the table in the rows; `divergences` may be null (no rows wanted).
 void copy_records(platform::TableEngine& tables, CopySlots slots, const platform::STRU& VNOVASTRU,
                   const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences);
 

@@ -37,10 +37,12 @@ inline constexpr std::string_view kWhyInputOutput = "erro de leitura ou grava\x8
 // A table not converted because of what stands in its directories, and a table converted
 // whose owner, group or mode could not be kept:
 //   kTableLead + name + ": " + path + kNotPlainFile (or kNotDirectory) + kNotConverted
+//   kTableLead + name + ": " + memo path + kSpelledTwice + kNotConverted
 //   kTableLead + name + kAttributesLost
 inline constexpr std::string_view kTableLead = " Arquivo ";
 inline constexpr std::string_view kNotPlainFile = " n\xC6o \x82 um arquivo comum,";
 inline constexpr std::string_view kNotDirectory = " n\xC6o \x82 um diretorio,";
+inline constexpr std::string_view kSpelledTwice = " existe em mai\xA3sculas e em min\xA3sculas,";
 inline constexpr std::string_view kAttributesLost =
     ": dono, grupo ou permiss\xE4"
     "es n\xC6o mantidos";
@@ -57,5 +59,13 @@ inline constexpr std::string_view kDamagedHeader =
     "alho danificado -> Registros=";
 inline constexpr std::string_view kFileSize = " Tamanho=";
 inline constexpr std::string_view kExpectedSize = " Esperado=";
+// After "Arquivo:" of a table whose header length is not where its field descriptors and
+// their 0x0D put the first record: + the header length, kExpectedSize and the length the
+// descriptors give (each 10 wide), and kNoTerminator when no 0x0D ends them.
+inline constexpr std::string_view kDamagedHeaderLength =
+    "Cabe\x87"
+    "alho danificado -> Tamanho do cabe\x87"
+    "alho=";
+inline constexpr std::string_view kNoTerminator = " Sem 0x0D no fim dos campos";
 
 }  // namespace campofix::repair::texts

@@ -2,14 +2,12 @@
 
 #include "platform/call_chain.h"
 #include "platform/files/program_path.h"
-#include "repair/analysis.h"
 #include "repair/company_tables.h"
 #include "repair/rebuild.h"
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
-#include "repair/replacement.h"
 #include "repair/report_format.h"
-#include "repair/table_need.h"
+#include "repair/table_look.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
@@ -34,25 +32,30 @@ void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
                           const platform::SizeFit& fit) {
   const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
   out.write_line(std::string(texts::kTable) + XARQ);
-  out.write_line(std::string(texts::kDamagedHeader) + number(fit.count) +
-                 std::string(texts::kFileSize) + number(fit.size) +
-                 std::string(texts::kExpectedSize) + number(fit.expected));
+  if (fit.header_in_place()) {
+    out.write_line(std::string(texts::kDamagedHeader) + number(fit.count) +
+                   std::string(texts::kFileSize) + number(fit.size) +
+                   std::string(texts::kExpectedSize) + number(fit.expected));
+  } else {
+    out.write_line(std::string(texts::kDamagedHeaderLength) + number(fit.header_length) +
+                   std::string(texts::kExpectedSize) + number(fit.header_needed) +
+                   std::string(fit.terminated ? "" : texts::kNoTerminator));
+  }
   out.write_line("");
 }
 
-// What an interrupted run left: a replacement to undo first, then its temporary files.
+// What an interrupted run left: its temporary files.
 void clean_up(platform::FileSystem& fs, const CompanyDirectories& directories) {
   const auto& [VDIR, company, backup] = directories;
-  if (company && backup && recover_replacement(fs, *company, *backup)) {
-    remove_leftovers(fs, *company, *backup);
-  }
+  if (company && backup) remove_leftovers(fs, *company, *backup);
 }
 
 // The company's tables. A directory that is missing (or no directory) holds none; one that
 // cannot be read raises the engine's open-error alert (Retry reads it again), and after
-// Default a log line says the company was passed over.
+// Default a log line says the company was passed over (`readable` false).
 std::vector<std::string> list_tables(platform::Context& context,
-                                     const CompanyDirectories& directories) {
+                                     const CompanyDirectories& directories, bool& readable) {
+  readable = true;
   for (;;) {
     std::vector<std::string> names;
     const platform::Status status = list_company_tables(context.fs, directories, names);
@@ -64,13 +67,15 @@ std::vector<std::string> list_tables(platform::Context& context,
     context.console.out().write_line(std::string(texts::kDirectoryLead) + directories.VDIR +
                                      std::string(texts::kNoAccess) +
                                      std::string(texts::kNotConverted));
+    readable = false;
     return {};
   }
 }
 
 }  // namespace
 
-void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSink* divergences) {
+void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSink* divergences,
+               ScanObserver* observer) {
   platform::CallFrame frame(context.chain, "CHECASTRU");
   platform::LineOutput& out = context.console.out();
   ScanVars vars;
@@ -79,38 +84,40 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
   // Held while this company is worked on: another run reaching the same directory (from
   // another working directory, through a link) passes it over, and only the holder
   // cleans up temporary files.
-  auto lock = lock_company(context.fs, directories);
-  if (!lock && lock.status().code() == platform::Errc::busy) {
+  const CompanyLock lock = lock_company(context.fs, directories);
+  if (lock.in_use) {
     out.write_line(std::string(texts::kDirectoryLead) + VDIR + std::string(texts::kInUse) +
                    std::string(texts::kNotConverted));
+    if (observer != nullptr) observer->company_in_use();
     return;
   }
 
   out.write_line(texts::kCheckingStructure);
   out.write_line("");
   clean_up(context.fs, directories);
-  vars.VDBF = list_tables(context, directories);
+  bool readable = true;
+  vars.VDBF = list_tables(context, directories, readable);
+  if (observer != nullptr) observer->listed(directories, vars.VDBF.size(), readable);
   out.write_line(std::string(texts::kThereAre) +
                  format_number(static_cast<long long>(vars.VDBF.size()), texts::kTableCountWidth) +
                  std::string(texts::kFiles));
   out.write_line("");
 
   for (const std::string& name : vars.VDBF) {
-    vars.XARQ = name;
-    const bool opened = context.tables.open_in("", vars.XARQ, false);
-    vars.VSTRU = context.tables.structure();
-    vars.VNOVASTRU.clear();
-    vars.VSTRUDUPL.clear();
-    VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
-    const TableNeed need = table_need(context.fs, directories, vars.XARQ, opened, vars.VSTRU,
-                                      vars.VSTRUDUPL, context.tables.size_fit());
-    if (need == TableNeed::refuse_damaged_header) {
-      write_damaged_header(out, vars.XARQ, context.tables.size_fit());
-    } else if (goes_to_rebuild(need) &&
-               CVARQUIVO(context, directories, vars.XARQ, vars.VNOVASTRU, divergences)) {
+    const TableLook look = look_at_table(context.fs, context.tables, directories, name);
+    vars.XARQ = look.XARQ;
+    vars.VSTRU = look.VSTRU;
+    vars.VNOVASTRU = look.VNOVASTRU;
+    vars.VSTRUDUPL = look.VSTRUDUPL;
+    bool converted = false;
+    if (look.need == TableNeed::refuse_damaged_header) {
+      write_damaged_header(out, vars.XARQ, look.fit);
+    } else if (goes_to_rebuild(look.need) && CVARQUIVO(context, directories, look, divergences)) {
+      converted = true;
       ++vars.VCONVERT;
       write_structure_report(out, vars);
     }
+    if (observer != nullptr) observer->table(look, converted);
     context.tables.close_all();
   }
 

@@ -14,6 +14,7 @@
 #include "platform/context.h"
 #include "platform/table/field_def.h"
 #include "repair/divergence.h"
+#include "repair/scan_observer.h"
 
 namespace campofix::repair {
 
@@ -29,8 +30,9 @@ struct ScanVars {
 
 // A table with duplicated names whose header does not fit its file (SizeFit) is not
 // rebuilt: its "Arquivo:" line and a line saying what does not fit. Values a rebuild does
-// not keep exactly go to `divergences` (may be null).
+// not keep exactly go to `divergences` (may be null); what became of each table is told
+// to `observer` (may be null).
 void CHECASTRU(platform::Context& context, const std::string& VDIR,
-               DivergenceSink* divergences = nullptr);
+               DivergenceSink* divergences = nullptr, ScanObserver* observer = nullptr);
 
 }  // namespace campofix::repair

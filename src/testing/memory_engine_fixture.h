@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/errors/engine_error.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/table/table_engine.h"
 #include "platform/time/clock.h"
+#include "testing/memory_file_system.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::test_support {

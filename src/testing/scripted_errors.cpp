@@ -13,7 +13,7 @@ platform::Choice ScriptedErrors::handle(const platform::EngineError& error) {
   }
   if (next == Answer::retry && error.can_retry) return platform::Choice::retry;
   if (next == Answer::use_default && error.can_default) return platform::Choice::use_default;
-  throw platform::ProgramExit{1};
+  throw platform::ProgramExit{platform::exit_status::kQuit};
 }
 
 }  // namespace campofix::test_support

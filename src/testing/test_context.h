@@ -14,12 +14,12 @@
 #include "platform/alert/default_error_handler.h"
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
-#include "platform/console/scripted_terminal.h"
 #include "platform/context.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/table/table_engine.h"
 #include "platform/time/clock.h"
 #include "testing/captured_log.h"
+#include "testing/memory_file_system.h"
+#include "testing/scripted_terminal.h"
 
 namespace campofix::test_support {
 

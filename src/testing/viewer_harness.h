@@ -15,10 +15,10 @@
 
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
-#include "platform/console/scripted_terminal.h"
 #include "platform/time/clock.h"
-#include "viewer/counting_file.h"
-#include "viewer/memory_file.h"
+#include "testing/counting_file.h"
+#include "testing/memory_file.h"
+#include "testing/scripted_terminal.h"
 #include "viewer/viewer.h"
 
 namespace campofix::viewer::test_support {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "viewer/counting_file.h"
-#include "viewer/memory_file.h"
+#include "testing/counting_file.h"
+#include "testing/memory_file.h"
 
 namespace campofix::viewer {
 namespace {

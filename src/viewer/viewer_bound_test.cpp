@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/console/keys.h"
+#include "testing/memory_file.h"
 #include "testing/viewer_harness.h"
 #include "testing/viewer_pages.h"
 #include "viewer/line_reader.h"
-#include "viewer/memory_file.h"
 
 namespace campofix::viewer {
 namespace {

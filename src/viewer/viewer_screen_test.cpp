@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/console/keys.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/program_exit.h"
+#include "testing/memory_file_system.h"
 #include "testing/viewer_harness.h"
 #include "testing/viewer_pages.h"
 #include "viewer/viewer.h"

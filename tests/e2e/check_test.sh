@@ -50,11 +50,25 @@ expect 0 "campofix $version" ""
 run "$tmp/demo" --help
 [[ $status == 0 && $err == "" ]] || fail "--help: status $status, stderr $err"
 for want in "Uso: campofix" "--check" "--first N" "--last M" "converte.txt" "firma<N>/ok/" \
-  "error.log" "Estado de saída:" "campofix(1)"; do
+  "error.log" "Estado de saída (" "   8  --check, --repair:" "  32  --repair:" "--repair --first N --last M --yes" "campofix(1)"; do
   grep -qF -- "$want" <<<"$out" || fail "--help does not say: $want"
 done
 run "$tmp/demo" --frobnicate
 expect 2 "" "campofix: opção desconhecida: '--frobnicate'
+$try"
+run "$tmp/demo" -h=foo
+expect 2 "" "campofix: a opção não aceita valor: '-h=foo'
+$try"
+# A word that is not UTF-8, and one with an escape sequence and a line feed: their bytes
+# are shown, none reaches the terminal.
+run "$tmp/demo" "$(printf -- '--op\xe7\xe3o')"
+expect 2 "" "campofix: opção desconhecida: '--op\\xE7\\xE3o'
+$try"
+run "$tmp/demo" "$(printf -- '--a\e[2J\nTotal: 0')"
+expect 2 "" "campofix: opção desconhecida: '--a\\x1B[2J\\x0ATotal: 0'
+$try"
+run "$tmp/demo" --opção
+expect 2 "" "campofix: opção desconhecida: '--opção'
 $try"
 run "$tmp/demo" firma1
 expect 2 "" "campofix: argumento inesperado: 'firma1'
@@ -114,6 +128,14 @@ firma1/CLIENTES.DBF: seria reconstruída; NOME: campos 2 C(40), 4 C(30), 7 C(40)
 firma1/CLIENTES.DBF: outros arquivos do mesmo nome, que o reparo não refaz (índices: refazer na aplicação): CLIENTES.NTX, clientes.cdx
 $(total 1 1 1 1 0 0)" ""
 
+# A line feed in a table's name cannot forge a line of the report.
+mkdir -p "$tmp/newline/firma1"
+cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/newline/firma1/$(printf 'X\nTotal: 0 tabelas.DBF')"
+run "$tmp/newline" --check
+expect 8 "firma1: 1 tabela
+firma1/X◙Total: 0 tabelas.DBF: seria ignorada, alerta: Error DBF/1010  Illegal characters in alias: X◙TOTAL: 0 TABELAS
+$(total 1 1 0 0 0 1)" ""
+
 mkdir -p "$tmp/locked/firma1"
 cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/locked/firma1/"
 # flock -o: the lock is held by flock itself, so killing it frees the table.
@@ -125,12 +147,13 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 run "$tmp/locked" --check
-expect 0 "firma1: 1 tabela
+expect 8 "firma1: 1 tabela
 firma1/CLIENTES.DBF: seria ignorada, em uso por outro programa
 $(total 1 1 0 0 0 1)" ""
 kill "$holder"
 
 # A record lock on one byte, and a table merely held open, by another process: in use too.
+# What the check could not look at has its own status, never 0.
 holders=(
   "import fcntl, sys, time; f = open(sys.argv[1], 'r+b'); fcntl.lockf(f, fcntl.LOCK_EX, 1, 0)"
   "import sys, time; f = open(sys.argv[1], 'rb')"
@@ -142,7 +165,7 @@ for holding in "${holders[@]}"; do
   e2e_on_exit="kill $holder 2>/dev/null || true"
   for _ in $(seq 200); do [[ -e $tmp/held ]] && break; sleep 0.05; done
   run "$tmp/locked" --check
-  expect 0 "firma1: 1 tabela
+  expect 8 "firma1: 1 tabela
 firma1/CLIENTES.DBF: seria ignorada, em uso por outro programa
 $(total 1 1 0 0 0 1)" ""
   kill "$holder"
@@ -154,7 +177,7 @@ mkdir -p "$tmp/corrupt/firma1"
 cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/corrupt/firma1/"
 printf '\377' | dd of="$tmp/corrupt/firma1/CLIENTES.DBF" bs=1 seek=10 conv=notrunc status=none
 run "$tmp/corrupt" --check
-expect 0 "firma1: 1 tabela
+expect 8 "firma1: 1 tabela
 firma1/CLIENTES.DBF: seria ignorada, alerta: Error DBF/1012  Corruption detected: .\\firma1\\CLIENTES.DBF
 $(total 1 1 0 0 0 1)" ""
 

@@ -98,10 +98,10 @@ def same(a, b):
 def check_rebuilt(fail, rebuilt_path, backup_path, company, table_name, rows):
     """Compares a rebuilt table with its backup, and appends to `rows` the divergencias.csv
     rows the rebuild must have written for it."""
-    backup = dbfread.DBF(backup_path, recfactory=None, ignore_missing_memofile=False)
-    rebuilt = dbfread.DBF(rebuilt_path, recfactory=None, ignore_missing_memofile=False)
-    raw_backup = dbfread.DBF(backup_path, recfactory=None, raw=True)
-    raw_rebuilt = dbfread.DBF(rebuilt_path, recfactory=None, raw=True)
+    backup = dbfread.DBF(backup_path, encoding="cp850", recfactory=None, ignore_missing_memofile=False)
+    rebuilt = dbfread.DBF(rebuilt_path, encoding="cp850", recfactory=None, ignore_missing_memofile=False)
+    raw_backup = dbfread.DBF(backup_path, encoding="cp850", recfactory=None, raw=True)
+    raw_rebuilt = dbfread.DBF(rebuilt_path, encoding="cp850", recfactory=None, raw=True)
     names = [f.name for f in rebuilt.fields]
     if len(set(engine_name(n) for n in names)) != len(names):
         fail("%s: still has duplicated names %s" % (rebuilt_path, names))

@@ -2,7 +2,8 @@
 # The table engine's alerts in a real terminal (tmux, 80x25): a table whose memo file is
 # missing shows "Open error" on the memo with Quit, Retry and Default; Retry shows it again,
 # Default passes the table over. A table another process holds locked is passed over
-# without a word. A second run answers Quit: status 1 and error.log with the message.
+# without a word. A second run answers Quit: status 1 and error.log with the message. A
+# field whose copies differ in type or width alerts once, however many records it has.
 set -euo pipefail
 
 build=${CAMPOFIX_BUILD_DIR:?}
@@ -69,4 +70,24 @@ wait_for "$message"
 keys Q
 expect_status 1 "exit status after Quit is not 1"
 grep -qF "$message" "$tmp/second/error.log" || fail "error.log lacks the message"
+# Copies of one name with other types or widths, 300 records that take the other copy:
+# one alert per field ("Data type error" on V, "Data width error" on W), and after its
+# Default the run goes on to the viewer without another.
+mkdir -p "$tmp/types/firma1"
+(cd "$tmp/types/firma1" &&
+  { printf 'V:C:4:0\tv:N:3:0\tW:N:3:0\tw:N:6:0\n'; for _ in $(seq 300); do printf '\t7\t\t123456\n'; done; } |
+  "$build/tests/interop/dbf_write" TYPES.DBF)
+start_run "$tmp/types"
+wait_for 'Error DBF/1020  Data type error: V'
+keys D
+wait_for 'Error DBF/1021  Data width error: W'
+keys D
+wait_for "Visualiza"
+[[ $(count_on_screen "Error DBF") == 0 ]] || fail "an alert is still shown in the viewer"
+wait_for "Arquivos convertidos          1"
+keys Escape
+expect_status 0 "exit status after the two Defaults is not 0"
+rows=$(grep -c ',TYPES.DBF,' "$tmp/types/divergencias.csv")
+[[ $rows == 600 ]] || fail "divergencias.csv has $rows rows of TYPES.DBF, not 600"
+
 echo "table_alerts_test: ok"

@@ -18,12 +18,12 @@
 
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
-#include "platform/console/scripted_terminal.h"
 #include "platform/context.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/table/table_engine.h"
 #include "platform/time/clock.h"
 #include "repair/scan.h"
+#include "testing/memory_file_system.h"
+#include "testing/scripted_terminal.h"
 
 namespace {
 

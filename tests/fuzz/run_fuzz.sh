@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds a fuzz target with clang's libFuzzer and the address and undefined behaviour
 # sanitizers, makes the seed corpus and runs it for a bounded time.
-#   table   the engine reading and writing one table (the engine and the file services)
+#   table   the engine reading and writing one table (the engine and the file services, on
+#           the in-memory file system)
 #   repair  the repair of one table in a company directory (the platform without the real
-#           terminal's ncurses files, and the repair)
+#           terminal's ncurses files, the repair, and the in-memory file system and the
+#           scripted terminal it runs on)
 # Usage: run_fuzz.sh SOURCE_DIR WORK_DIR SECONDS TARGET
 set -euo pipefail
 src=$1
@@ -24,12 +26,14 @@ add_sources() {
 }
 case "$target" in
   table)
-    add_sources "$src/src/platform/files/memory_file_system.cpp" \
+    add_sources "$src/src/testing/memory_file_system.cpp" \
+      "$src/src/platform/files/file_copy.cpp" \
       "$src/src/platform/files/program_path.cpp" "$src"/src/platform/table/*.cpp
     ;;
   repair)
     shopt -s globstar
-    add_sources "$src"/src/platform/**/*.cpp "$src"/src/repair/*.cpp
+    add_sources "$src"/src/platform/**/*.cpp "$src"/src/repair/*.cpp \
+      "$src/src/testing/memory_file_system.cpp" "$src/src/testing/scripted_terminal.cpp"
     ;;
   *)
     echo "run_fuzz.sh: no target $target" >&2

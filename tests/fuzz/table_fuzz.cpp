@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files/memory_file_system.h"
 #include "platform/table/table_engine.h"
+#include "testing/memory_file_system.h"
 
 namespace {
 

@@ -192,7 +192,7 @@ int Console::checked(int key) {
   if (key != keys::kAltC && key != keys::kCtrlBreak) return key;
   out_.write_line(std::string(console_texts::kCancelledAt) + chain_.innermost());
   refresh();
-  throw ProgramExit{0};
+  throw ProgramExit{exit_status::kDone};
 }
 
 }  // namespace campofix::platform

@@ -8,4 +8,16 @@ namespace campofix::platform::console_texts {
 inline constexpr std::string_view kCancelledAt = "Cancelled at: ";  // + the innermost procedure
 inline constexpr std::string_view kInserting = "Ins";               // while the form inserts
 
+// The lines on stderr when the terminal cannot carry the program's screens; the program
+// ends before it shows anything. Written out as UTF-8.
+inline constexpr std::string_view kNotATerminal =
+    "campofix: a entrada e a sa\xA1"
+    "da padr\xC6o devem ser um terminal";
+inline constexpr std::string_view kTerminalSettingsUnread =
+    "campofix: n\xC6o foi poss\xA1vel ler os ajustes do terminal";
+inline constexpr std::string_view kUnknownTerminalType =
+    "campofix: tipo de terminal desconhecido ";                               // + "TERM"
+inline constexpr std::string_view kNoCursorBefore = "campofix: o terminal ";  // + "TERM"
+inline constexpr std::string_view kNoCursorAfter = " n\xC6o posiciona o cursor";
+
 }  // namespace campofix::platform::console_texts

@@ -30,6 +30,28 @@ constexpr char32_t kHigh[128] = {
 
 constexpr char32_t kSoftHyphen = 0x00AD;
 
+void put_utf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+std::string glyphs_as_utf8(std::string_view text, bool keep_line_feeds) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    put_utf8(out, keep_line_feeds && c == '\n' ? U'\n' : cp850_glyph(static_cast<std::uint8_t>(c)));
+  }
+  return out;
+}
+
 }  // namespace
 
 char32_t cp850_glyph(std::uint8_t byte) {
@@ -49,23 +71,10 @@ int cp850_from_unicode(char32_t code_point) {
   return -1;
 }
 
-std::string cp850_to_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const char32_t u = c == '\n' ? U'\n' : cp850_glyph(static_cast<std::uint8_t>(c));
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
+char32_t cp850_character(std::uint8_t byte) { return byte < 128 ? byte : kHigh[byte - 128]; }
+
+std::string cp850_to_utf8(std::string_view text) { return glyphs_as_utf8(text, true); }
+
+std::string cp850_line_to_utf8(std::string_view text) { return glyphs_as_utf8(text, false); }
 
 }  // namespace campofix::platform

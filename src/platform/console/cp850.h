@@ -11,6 +11,12 @@ namespace campofix::platform {
 
 char32_t cp850_glyph(std::uint8_t byte);
 
+// The character a byte stands for in text kept as data (a file another program reads):
+// bytes below 128 as themselves, control bytes included, and every byte from 128 as code
+// page 850's own character, 0xF0 the soft hyphen. No two bytes share one, so a value
+// written this way reads back as the very bytes it was.
+char32_t cp850_character(std::uint8_t byte);
+
 // The byte 32-126 or 128-255 for a typed character; -1 when code page 850 has none.
 int cp850_from_unicode(char32_t code_point);
 
@@ -18,5 +24,9 @@ int cp850_from_unicode(char32_t code_point);
 // line feed, which stays a line end. So no byte of a table name can reach a terminal
 // as a control character.
 std::string cp850_to_utf8(std::string_view text);
+
+// One line of code page 850 text as UTF-8: every byte as its glyph, the line feed too, so
+// a name inside the line can neither end it nor start another.
+std::string cp850_line_to_utf8(std::string_view text);
 
 }  // namespace campofix::platform

@@ -1,6 +1,9 @@
 #include "platform/console/cp850.h"
+#include "testing/case_names.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace campofix::platform {
 namespace {
@@ -16,16 +19,16 @@ TEST_P(Cp850GlyphTest, ShowsThePcGlyph) {
   EXPECT_EQ(cp850_glyph(static_cast<std::uint8_t>(GetParam().byte)), GetParam().glyph);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Cp850GlyphTest,
-                         testing::Values(GlyphCase{0, U' '}, GlyphCase{1, U'\u263A'},
-                                         GlyphCase{2, U'\u263B'}, GlyphCase{3, U'\u2665'},
-                                         GlyphCase{26, U'\u2192'}, GlyphCase{27, U'\u2190'},
-                                         GlyphCase{30, U'\u25B2'}, GlyphCase{31, U'\u25BC'},
-                                         GlyphCase{'A', U'A'}, GlyphCase{127, U'\u2302'},
-                                         GlyphCase{0x80, U'\u00C7'}, GlyphCase{0x87, U'\u00E7'},
-                                         GlyphCase{0xB3, U'\u2502'}, GlyphCase{0xC6, U'\u00E3'},
-                                         GlyphCase{0xC9, U'\u2554'}, GlyphCase{0xD5, U'\u0131'},
-                                         GlyphCase{0xF0, U'-'}, GlyphCase{0xFF, U'\u00A0'}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cp850GlyphTest,
+    testing::Values(GlyphCase{0, U' '}, GlyphCase{1, U'\u263A'}, GlyphCase{2, U'\u263B'},
+                    GlyphCase{3, U'\u2665'}, GlyphCase{26, U'\u2192'}, GlyphCase{27, U'\u2190'},
+                    GlyphCase{30, U'\u25B2'}, GlyphCase{31, U'\u25BC'}, GlyphCase{'A', U'A'},
+                    GlyphCase{127, U'\u2302'}, GlyphCase{0x80, U'\u00C7'},
+                    GlyphCase{0x87, U'\u00E7'}, GlyphCase{0xB3, U'\u2502'},
+                    GlyphCase{0xC6, U'\u00E3'}, GlyphCase{0xC9, U'\u2554'},
+                    GlyphCase{0xD5, U'\u0131'}, GlyphCase{0xF0, U'-'}, GlyphCase{0xFF, U'\u00A0'}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.byte); });
 
 TEST(Cp850Test, EveryHighByteComesBackFromItsCharacter) {
   for (int byte = 128; byte < 256; ++byte) {
@@ -35,6 +38,28 @@ TEST(Cp850Test, EveryHighByteComesBackFromItsCharacter) {
   EXPECT_EQ(cp850_from_unicode(U'z'), 'z');
   EXPECT_EQ(cp850_from_unicode(U'\u20AC'), -1);
   EXPECT_EQ(cp850_from_unicode(U'\n'), -1);
+}
+
+// Data text: each of the 256 bytes its own character, so a value reads back as it was
+// (the screen's "-" for 0xF0 would make "a\xF0b" and "a-b" one value).
+TEST(Cp850Test, EveryByteStandsForACharacterOfItsOwn) {
+  std::set<char32_t> seen;
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t c = cp850_character(static_cast<std::uint8_t>(byte));
+    EXPECT_TRUE(seen.insert(c).second) << byte;
+    if (byte < 128) {
+      EXPECT_EQ(c, static_cast<char32_t>(byte));
+    } else {
+      EXPECT_EQ(cp850_from_unicode(c), byte) << byte;
+    }
+  }
+  EXPECT_EQ(cp850_character(0xF0), U'\u00AD');
+  EXPECT_EQ(cp850_character(0x87), U'\u00E7');
+}
+
+TEST(Cp850Test, ALineShowsEveryByteAsItsGlyphTheLineFeedToo) {
+  EXPECT_EQ(cp850_line_to_utf8("a\nTotal\r\x1B"), "a\u25D9Total\u266A\u2190");
+  EXPECT_EQ(cp850_line_to_utf8("n\xC6o"), "n\u00e3o");
 }
 
 TEST(Cp850Test, TextBecomesUtf8WithLineEndsKeptAndControlBytesShownAsGlyphs) {

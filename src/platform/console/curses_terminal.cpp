@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/console/console_texts.h"
 #include "platform/console/cp850.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/keys.h"
@@ -103,7 +104,7 @@ bool CursesTerminal::attached() { return is_terminal(STDIN_FILENO) && is_termina
 
 std::unique_ptr<CursesTerminal> CursesTerminal::start(Clock& clock, std::string& why) {
   if (!attached()) {
-    why = "campofix: stdin and stdout must be a terminal";
+    why = cp850_to_utf8(console_texts::kNotATerminal);
     return nullptr;
   }
   std::unique_ptr<CursesTerminal> terminal(new CursesTerminal(clock));
@@ -121,7 +122,7 @@ bool CursesTerminal::open(std::string& why) {
   State& s = *state_;
   struct termios saved {};
   if (!s.undo.save_terminal_mode(STDIN_FILENO, saved)) {
-    why = "campofix: cannot read the terminal's settings";
+    why = cp850_to_utf8(console_texts::kTerminalSettingsUnread);
     return false;
   }
   s.decoder = KeyDecoder(saved.c_cc[VERASE] == 0x08 ? 0x08 : 0x7F);

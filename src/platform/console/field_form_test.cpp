@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/console/keys.h"
-#include "platform/console/scripted_terminal.h"
+#include "testing/scripted_terminal.h"
 
 namespace campofix::platform {
 namespace {

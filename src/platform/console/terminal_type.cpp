@@ -4,19 +4,17 @@
 
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/console/console_texts.h"
 #include "platform/console/cp850.h"
 
 namespace campofix::platform {
 
 namespace {
-
-// Code page 850 bytes (a with tilde 0xC6), the type between them.
-constexpr std::string_view kNoCursorBefore = "campofix: o terminal ";
-constexpr std::string_view kNoCursorAfter = " n\xC6o posiciona o cursor";
 
 std::string type_name() {
   const char* type = std::getenv("TERM");
@@ -30,7 +28,11 @@ bool has_string(const char* capability) {
 
 }  // namespace
 
-std::string unknown_terminal_type() { return "campofix: unknown terminal type " + type_name(); }
+bool standard_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+std::string unknown_terminal_type() {
+  return cp850_to_utf8(console_texts::kUnknownTerminalType) + type_name();
+}
 
 bool terminal_type_usable(int fd, std::string& why) {
   int found = 0;
@@ -41,9 +43,9 @@ bool terminal_type_usable(int fd, std::string& why) {
   if (known) del_curterm(cur_term);
   set_curterm(before);
   if (addressing) return true;
-  why = known || found == 1
-            ? cp850_to_utf8(kNoCursorBefore) + type_name() + cp850_to_utf8(kNoCursorAfter)
-            : unknown_terminal_type();
+  why = known || found == 1 ? cp850_to_utf8(console_texts::kNoCursorBefore) + type_name() +
+                                  cp850_to_utf8(console_texts::kNoCursorAfter)
+                            : unknown_terminal_type();
   return false;
 }
 

@@ -11,6 +11,9 @@ namespace campofix::platform {
 // its modes. False with `why` (one line naming the type) when it cannot be used.
 bool terminal_type_usable(int fd, std::string& why);
 
+// Whether standard error reaches a terminal (a person watching), not a file or a pipe.
+bool standard_error_is_terminal();
+
 // The line for a type the terminal database does not know.
 std::string unknown_terminal_type();
 

@@ -18,9 +18,13 @@ enum class OpenMode {
   read_write,         // existing file, read and write
   read_write_locked,  // existing file, read and write, exclusive lock (Errc::busy when held)
   read_locked,        // existing file, read only, the same lock as read_write_locked takes
-  create,             // create or truncate, read and write
+  create,             // create or truncate, read and write; a new file gets the host's
+                      // default access (the umask's)
+  create_private,     // as create, but a new file has no access for group and others from
+                      // its first byte, whatever the umask; an existing one keeps its own
   create_new,         // create, failing with Errc::exists when the name is taken by
-                      // anything, a link included (never followed)
+                      // anything, a link included (never followed); made as create_private
+                      // makes it: a work file, given its final owner and mode when complete
   create_new_locked,  // as create_new, holding read_write_locked's lock from the start
 };
 
@@ -32,7 +36,11 @@ inline bool new_only_mode(OpenMode mode) {
   return mode == OpenMode::create_new || mode == OpenMode::create_new_locked;
 }
 
-inline bool creating_mode(OpenMode mode) { return mode == OpenMode::create || new_only_mode(mode); }
+inline bool private_mode(OpenMode mode) {
+  return mode == OpenMode::create_private || new_only_mode(mode);
+}
+
+inline bool creating_mode(OpenMode mode) { return mode == OpenMode::create || private_mode(mode); }
 
 inline bool locking_mode(OpenMode mode) {
   return mode == OpenMode::read_write_locked || mode == OpenMode::read_locked ||
@@ -79,6 +87,16 @@ class File {
   // A hint: the disk may start writing these bytes now, so that a later sync() waits less.
   // Nothing is promised and nothing fails; by default it does nothing.
   virtual void start_writeback(std::uint64_t /*offset*/, std::uint64_t /*count*/) {}
+  // A hint: the host may forget its cached copy of the file's bytes, so that the next read
+  // comes from the disk. Worth it only after sync(); by default it does nothing.
+  virtual void drop_cached() {}
+};
+
+// How copy_contents made the copy's bytes.
+enum class CopyMethod {
+  clone,       // the copy shares the source's blocks on the disk until either changes
+  kernel,      // copied inside the operating system, not through the program's memory
+  read_write,  // read and written by the program
 };
 
 class FileSystem {
@@ -90,9 +108,17 @@ class FileSystem {
   // links reported as FileKind::link, not followed.
   virtual Result<std::vector<DirEntry>> list(const std::string& directory) = 0;
   virtual Status remove(const std::string& path) = 0;  // a file, or a link as a name
-  virtual Status make_directory(const std::string& path) = 0;
+  // A new directory with the permission bits `mode` at most: the host may take more away,
+  // as the umask does, never add any.
+  virtual Status make_directory(const std::string& path, std::uint32_t mode) = 0;
   virtual Status rename(const std::string& from, const std::string& to) = 0;  // replaces `to`
   virtual Status sync_directory(const std::string& directory) = 0;
+  // Makes `to`, an empty file open for writing, hold the bytes of `from`, by the cheapest
+  // way the host has (a clone of the blocks, a copy inside the host, else reads and
+  // writes), and says which it took. Nothing is synced. A host's quick way may leave a
+  // short copy that it reports as whole: the caller checks the bytes. By default, reads and
+  // writes (copy_by_reading).
+  virtual Result<CopyMethod> copy_contents(File& from, File& to);
 
   virtual Result<FileInfo> info(const std::string& path, Links links) = 0;
   // These never follow a link at `path`. kUnchanged keeps the owner or the group.

@@ -1,9 +1,12 @@
 // How the tools work: a listing keeps the plain, visible files whose names match the
 // wildcard (letter case ignored) and sorts them by their letters folded, then by their
 // bytes, so two listings of one directory always come in the same order. A verified copy
-// streams the source in 1 MiB chunks into the target, syncs the file and its directory,
-// then reads both back chunk by chunk and compares them; on any failure a target it made
-// is removed again, and a copy onto the source itself is refused before it could empty it.
+// lets the file system make the target's bytes its cheapest way (copy_contents), syncs the
+// file, drops its cached pages and syncs its directory, then reads both back chunk by chunk
+// and compares them, so the check reads what the disk holds where the host lets the cache
+// go. A clone or kernel copy that came out different is made again by reads and writes and
+// checked again; on any failure a target it made is removed again, and a copy onto the
+// source itself is refused before it could empty it.
 // The whole-file helpers are for small files only.
 #include "platform/files/file_tools.h"
 
@@ -11,6 +14,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/files/file_copy.h"
 #include "platform/files/program_path.h"
 
 namespace campofix::platform {
@@ -52,19 +56,10 @@ std::string normalized(const std::string& path) {
   return out;
 }
 
-// Reads until `count` bytes or the end of the file.
-Result<std::size_t> read_full(File& file, std::uint64_t offset, char* buffer, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    auto got = file.read_at(offset + done, buffer + done, count - done);
-    if (!got) return got.status();
-    if (got.value() == 0) break;
-    done += got.value();
-  }
-  return done;
-}
-
-Status copy_bytes(FileSystem& fs, const std::string& from, const std::string& to, bool& created) {
+// One copy of `from` at `to`, by the file system's own way or, with `by_reading`, by reads
+// and writes; synced, and its cached pages dropped so that the check reads the disk.
+Result<CopyMethod> copy_once(FileSystem& fs, const std::string& from, const std::string& to,
+                             bool by_reading, bool& created) {
   auto source = fs.open(from, OpenMode::read_shared);
   if (!source) return source.status();
   // A plain file in the way is replaced as a name; anything else (a link above all) is
@@ -76,19 +71,23 @@ Status copy_bytes(FileSystem& fs, const std::string& from, const std::string& to
   auto target = fs.open(to, OpenMode::create_new);
   if (!target) return target.status();
   created = true;
-  std::vector<char> buffer(kChunk);
-  std::uint64_t offset = 0;
-  for (;;) {
-    auto got = read_full(*source.value(), offset, buffer.data(), buffer.size());
-    if (!got) return got.status();
-    if (got.value() == 0) break;
-    if (Status written = target.value()->write_at(offset, buffer.data(), got.value()); !written)
-      return written;
-    // The disk writes the copy while the rest is read, not all of it at the sync.
-    target.value()->start_writeback(offset, got.value());
-    offset += got.value();
+  Result<CopyMethod> method = CopyMethod::read_write;
+  if (by_reading) {
+    if (Status copied = copy_by_reading(*source.value(), *target.value()); !copied) return copied;
+  } else {
+    method = fs.copy_contents(*source.value(), *target.value());
+    if (!method) return method.status();
   }
-  return target.value()->sync();
+  if (Status synced = target.value()->sync(); !synced) return synced;
+  target.value()->drop_cached();
+  return method;
+}
+
+Status verified(FileSystem& fs, const std::string& from, const std::string& to) {
+  if (Status synced = fs.sync_directory(parent_of(to)); !synced) return synced;
+  const Result<bool> same = same_bytes(fs, from, to);
+  if (!same) return same.status();
+  return same.value() ? Status::ok() : Status(Errc::io);
 }
 
 }  // namespace
@@ -150,20 +149,22 @@ Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string&
   }
 }
 
-Status copy_verified(FileSystem& fs, const std::string& from, const std::string& to) {
+Result<CopyMethod> copy_verified(FileSystem& fs, const std::string& from, const std::string& to) {
   // Copying a file onto itself would empty it before reading it.
   if (normalized(from) == normalized(to)) return Status(Errc::invalid);
   bool created = false;
-  Status status = copy_bytes(fs, from, to, created);
-  if (status) status = fs.sync_directory(parent_of(to));
-  if (status) {
-    const Result<bool> same = same_bytes(fs, from, to);
-    status = !same ? same.status() : same.value() ? Status::ok() : Status(Errc::io);
+  Result<CopyMethod> method = copy_once(fs, from, to, false, created);
+  Status status = method ? verified(fs, from, to) : method.status();
+  // A quick copy that came out other than its source is made again the plain way.
+  if (status.code() == Errc::io && method && method.value() != CopyMethod::read_write) {
+    method = copy_once(fs, from, to, true, created);
+    status = method ? verified(fs, from, to) : method.status();
   }
   if (!status && created && fs.remove(to)) {
     (void)fs.sync_directory(parent_of(to));
   }
-  return status;
+  if (!status) return status;
+  return method;
 }
 
 Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::string& path,
@@ -185,7 +186,8 @@ Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::stri
   return failure ? Status(Errc::access, EPERM) : failure;
 }
 
-Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path) {
+Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path,
+                                              LogAccess access) {
   auto entry = fs.info(path, Links::not_followed);
   if (entry && entry.value().kind == FileKind::link) {
     const std::uint32_t owner = entry.value().owner;
@@ -194,7 +196,8 @@ Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string&
       return fs.open(path, OpenMode::create_new);
     }
   }
-  return fs.open(path, OpenMode::create);
+  return fs.open(path,
+                 access == LogAccess::owner_only ? OpenMode::create_private : OpenMode::create);
 }
 
 Result<std::string> read_whole(FileSystem& fs, const std::string& path) {

@@ -18,10 +18,13 @@ Result<std::vector<std::string>> list_matching(FileSystem& fs, const std::string
 bool wildcard_match(std::string_view pattern, std::string_view name);  // case ignored
 
 // Copies `from` to `to` (host paths; a plain file `to` is replaced, and nothing else under
-// that name, a link above all, is ever written through: Errc::exists), flushes
-// it and its directory to disk, and reads both back to check they are equal. On any
-// failure the partial copy is removed and the failure returned.
-Status copy_verified(FileSystem& fs, const std::string& from, const std::string& to);
+// that name, a link above all, is ever written through: Errc::exists), by the file
+// system's cheapest way (FileSystem::copy_contents), flushes it and its directory to disk,
+// lets the host forget the copy's cached pages, and reads both back to check they are
+// equal: where the host drops them, the copy is read from the disk. A quick copy found
+// unequal is made once more by reads and writes. Gives how the checked copy was made. On
+// any failure the partial copy is removed and the failure returned (Errc::io: unequal).
+Result<CopyMethod> copy_verified(FileSystem& fs, const std::string& from, const std::string& to);
 
 // True when the files at host paths `a` and `b` hold the same bytes, read in fixed chunks.
 Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b);
@@ -36,7 +39,12 @@ Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::stri
 // operator may have made its name a link to keep the log elsewhere: a link that belongs to
 // the running user or to root is followed. A link of anyone else is taken for a planted
 // one and never followed: it is removed as a name and a new plain file made in its place.
-Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path);
+// A new file gets the host's default access, or with LogAccess::owner_only none for group
+// and others from its first byte (a file made in place of a planted link always so); a
+// file already there, a followed link's target above all, keeps its own.
+enum class LogAccess { host_default, owner_only };
+Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path,
+                                              LogAccess access);
 
 // Whole-file helpers for small files (logs, tests).
 Result<std::string> read_whole(FileSystem& fs, const std::string& path);

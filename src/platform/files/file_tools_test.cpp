@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/faulty_file_system.h"
-#include "platform/files/memory_file_system.h"
+#include "testing/case_names.h"
+#include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace campofix::platform {
 namespace {
@@ -31,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WildcardCase{"a*b*c", "aXbYbZc", true}, WildcardCase{"a*b*c", "aXbYbZ", false},
                     WildcardCase{"**.dbf", "x.dbf", true}, WildcardCase{"*", "", true},
                     WildcardCase{"", "", true}, WildcardCase{"", "a", false},
-                    WildcardCase{"\x80*", "\x87x", false}));
+                    WildcardCase{"\x80*", "\x87x", false}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.pattern, c.param.name); });
 
 TEST(ListMatchingTest, GivesPlainVisibleMatchingFilesSortedIgnoringCase) {
   MemoryFileSystem fs;
@@ -70,7 +72,7 @@ TEST(CopyVerifiedTest, FaultAtAnyMutatingCallLeavesNoPartialCopy) {
     memory.add_directory("d/ok");
     FaultyFileSystem fs(memory);
     fs.fail_at(call);
-    Status status = copy_verified(fs, "d/t.dbf", "d/ok/t.dbf");
+    Status status = copy_verified(fs, "d/t.dbf", "d/ok/t.dbf").status();
     EXPECT_EQ(memory.contents("d/t.dbf").value(), bytes);
     if (fs.faults_injected() == 0) {
       ASSERT_TRUE(status);
@@ -99,21 +101,56 @@ class CorruptingFileSystem : public MemoryFileSystem {
 TEST(CopyVerifiedTest, MismatchOnReadBackFailsAndRemovesTheCopy) {
   CorruptingFileSystem fs;
   fs.add_file("t.dbf", "the table bytes");
-  EXPECT_EQ(copy_verified(fs, "t.dbf", "bad").code(), Errc::io);
+  EXPECT_EQ(copy_verified(fs, "t.dbf", "bad").status().code(), Errc::io);
   EXPECT_EQ(fs.kind("bad"), FileKind::none);
+}
+
+// A quick copy that claims to be whole but is not (as copy_file_range has been seen to
+// leave on network shares) is caught by the check and made again by reads and writes; when
+// that fails too, nothing is left under the name.
+TEST(CopyVerifiedTest, AShortOrEmptyQuickCopyIsCaughtAndMadeAgainOrRefused) {
+  const std::string bytes = pattern_bytes((3u << 20) + 5);
+  for (const auto copies :
+       {FaultyFileSystem::Copies::short_copy, FaultyFileSystem::Copies::empty_copy}) {
+    for (const bool again_fails : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "short " << (copies == FaultyFileSystem::Copies::short_copy)
+                   << ", the plain copy fails " << again_fails);
+      MemoryFileSystem memory;
+      memory.add_file("d/t.dbf", bytes);
+      memory.add_directory("d/ok");
+      FaultyFileSystem fs(memory);
+      fs.make_copies(copies);
+      if (again_fails) {
+        // The quick copy's create, write and sync and its directory's sync; that copy's
+        // removal and the second create; then the second copy's first write fails.
+        fs.fail_at(7);
+      }
+      const Result<CopyMethod> copied = copy_verified(fs, "d/t.dbf", "d/ok/t.dbf");
+      EXPECT_EQ(memory.contents("d/t.dbf").value(), bytes);
+      if (again_fails) {
+        EXPECT_EQ(copied.status().code(), Errc::no_space);
+        EXPECT_EQ(memory.kind("d/ok/t.dbf"), FileKind::none);
+      } else {
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(copied.value(), CopyMethod::read_write);
+        EXPECT_EQ(memory.durable_snapshot().contents("d/ok/t.dbf").value(), bytes);
+      }
+    }
+  }
 }
 
 TEST(CopyVerifiedTest, MissingSourceLeavesTheTargetAlone) {
   MemoryFileSystem fs;
   fs.add_file("ok/t.dbf", "keep");
-  EXPECT_EQ(copy_verified(fs, "t.dbf", "ok/t.dbf").code(), Errc::not_found);
+  EXPECT_EQ(copy_verified(fs, "t.dbf", "ok/t.dbf").status().code(), Errc::not_found);
   EXPECT_EQ(fs.contents("ok/t.dbf").value(), "keep");
 }
 
 TEST(CopyVerifiedTest, RefusesToCopyAFileOntoItself) {
   MemoryFileSystem fs;
   fs.add_file("d/t.dbf", "keep");
-  EXPECT_EQ(copy_verified(fs, "d/t.dbf", "./d//t.dbf").code(), Errc::invalid);
+  EXPECT_EQ(copy_verified(fs, "d/t.dbf", "./d//t.dbf").status().code(), Errc::invalid);
   EXPECT_EQ(fs.contents("d/t.dbf").value(), "keep");
 }
 
@@ -165,7 +202,7 @@ TEST(CreateLogFileTest, FollowsOnlyALinkOfTheRunningUserOrOfRoot) {
     fs.set_running_user(c.link_owner, 0);
     fs.add_link("converte.txt", *c.target != 0 ? c.target : "elsewhere/made");
     fs.set_running_user(1000, 100);
-    auto file = create_log_file(fs, "converte.txt");
+    auto file = create_log_file(fs, "converte.txt", LogAccess::host_default);
     ASSERT_TRUE(file);
     ASSERT_TRUE(file.value()->write_at(0, "log", 3));
     const FileKind kind = fs.info("converte.txt", Links::not_followed).value().kind;

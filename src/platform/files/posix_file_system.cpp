@@ -3,10 +3,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/files/errno_status.h"
@@ -85,10 +88,45 @@ class PosixFile : public File {
                             SYNC_FILE_RANGE_WRITE);
   }
 
+  void drop_cached() override { (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED); }
+
+  int descriptor() const { return fd_; }
+  bool writable() const { return writable_; }
+
  private:
   int fd_;
   bool writable_;
 };
+
+// The failures after which a quicker way of copying is given up for the next one: the
+// file system, the pair of files or the kernel cannot do it, not an I/O error.
+bool cannot_copy_so(int error) {
+  return error == EOPNOTSUPP || error == ENOTSUP || error == EXDEV || error == EINVAL ||
+         error == ETXTBSY || error == ENOSYS || error == ENOTTY || error == EBADF;
+}
+
+std::uint64_t size_of(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+// copy_file_range until `size` bytes are across; false when it stopped short (a zero
+// result before the end, or a failure cannot_copy_so names), an error for other failures.
+Result<bool> copy_in_kernel(int from, int to, std::uint64_t size) {
+  loff_t in = 0;
+  loff_t out = 0;
+  constexpr std::uint64_t kStep = std::uint64_t{1} << 30;
+  while (static_cast<std::uint64_t>(in) < size) {
+    const std::uint64_t left = size - static_cast<std::uint64_t>(in);
+    const ssize_t moved = retrying([&] {
+      return ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(std::min(left, kStep)),
+                               0);
+    });
+    if (moved < 0 && !cannot_copy_so(errno)) return last_error();
+    if (moved <= 0) return false;
+  }
+  return true;
+}
 
 int open_flags(OpenMode mode) {
   switch (mode) {
@@ -99,6 +137,7 @@ int open_flags(OpenMode mode) {
     case OpenMode::read_write_locked:
       return O_RDWR;
     case OpenMode::create:
+    case OpenMode::create_private:
       return O_RDWR | O_CREAT | O_TRUNC;
     case OpenMode::create_new:
     case OpenMode::create_new_locked:
@@ -178,9 +217,11 @@ class DirectoryHold : public Hold {
 }  // namespace
 
 Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, OpenMode mode) {
-  // O_NONBLOCK so that a FIFO or device under a table's name cannot hang the open.
+  // O_NONBLOCK so that a FIFO or device under a table's name cannot hang the open. A
+  // private file is made 0600: the umask can only take away from that.
+  const mode_t access = private_mode(mode) ? 0600 : 0666;
   int fd = retrying([&] {
-    return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, access);
   });
   if (fd < 0) return last_error();
   auto file = std::make_unique<PosixFile>(fd, !read_only_mode(mode));
@@ -225,14 +266,38 @@ Status PosixFileSystem::remove(const std::string& path) {
   return Status::ok();
 }
 
-Status PosixFileSystem::make_directory(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) != 0) return last_error();
+Status PosixFileSystem::make_directory(const std::string& path, std::uint32_t mode) {
+  if (::mkdir(path.c_str(), static_cast<mode_t>(mode & 0777)) != 0) return last_error();
   return Status::ok();
 }
 
 Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
   return Status::ok();
+}
+
+// A clone first, then a copy inside the kernel, then reads and writes; each quicker way
+// that cannot, or leaves a file of another size, is undone by emptying the target.
+Result<CopyMethod> PosixFileSystem::copy_contents(File& from, File& to) {
+  auto* source = dynamic_cast<PosixFile*>(&from);
+  auto* target = dynamic_cast<PosixFile*>(&to);
+  if (source == nullptr || target == nullptr || !target->writable()) {
+    return FileSystem::copy_contents(from, to);
+  }
+  const int in = source->descriptor();
+  const int out = target->descriptor();
+  const std::uint64_t size = size_of(in);
+  if (retrying([&] { return ::ioctl(out, FICLONE, in); }) == 0) {
+    if (size_of(out) == size) return CopyMethod::clone;
+  } else if (!cannot_copy_so(errno)) {
+    return last_error();
+  }
+  if (Status emptied = to.truncate(0); !emptied) return emptied;
+  auto whole = copy_in_kernel(in, out, size);
+  if (!whole) return whole.status();
+  if (whole.value() && size_of(out) == size) return CopyMethod::kernel;
+  if (Status emptied = to.truncate(0); !emptied) return emptied;
+  return FileSystem::copy_contents(from, to);
 }
 
 Status PosixFileSystem::sync_directory(const std::string& directory) {

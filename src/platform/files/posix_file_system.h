@@ -6,7 +6,8 @@
 // Errc::busy. Another process having the file open is found through /proc, where the host
 // lets it be read, by open_elsewhere alone: that look goes through every descriptor of
 // every process. Only plain files open: a FIFO or device gives Errc::io at once.
-// A directory lock is a flock on the directory itself.
+// A directory lock is a flock on the directory itself. A copy is a clone (FICLONE) where
+// the file system shares blocks, else copy_file_range, else reads and writes.
 #pragma once
 
 #include "platform/files/file_system.h"
@@ -19,9 +20,10 @@ class PosixFileSystem : public FileSystem {
   FileKind kind(const std::string& path) override;
   Result<std::vector<DirEntry>> list(const std::string& directory) override;
   Status remove(const std::string& path) override;
-  Status make_directory(const std::string& path) override;
+  Status make_directory(const std::string& path, std::uint32_t mode) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& directory) override;
+  Result<CopyMethod> copy_contents(File& from, File& to) override;
   Result<FileInfo> info(const std::string& path, Links links) override;
   Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;
   Status set_mode(const std::string& path, std::uint32_t mode) override;

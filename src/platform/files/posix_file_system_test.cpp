@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/file_tools.h"
+#include "testing/memory_file_system.h"
 
 namespace campofix::platform {
 namespace {
@@ -141,6 +142,33 @@ TEST_F(PosixFileSystemTest, OwnOpensAreNotOpenElsewhere) {
   EXPECT_FALSE(fs_.open_elsewhere(root_ + "/missing.dbf"));
 }
 
+// Work files are the running user's alone from their first byte, whatever the umask (a
+// service's 000 above all); a plain create keeps the host's default, and a directory gets no
+// more than it was asked for.
+TEST_F(PosixFileSystemTest, PrivateCreatesAreTheOwnersAloneUnderAnyUmask) {
+  struct Case {
+    OpenMode mode;
+    mode_t made;  // under umask 000
+  };
+  const Case cases[] = {
+      {OpenMode::create, 0666},
+      {OpenMode::create_private, 0600},
+      {OpenMode::create_new, 0600},
+      {OpenMode::create_new_locked, 0600},
+  };
+  const mode_t before = ::umask(0);
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = root_ + "/f" + std::to_string(n++);
+    auto file = fs_.open(path, c.mode);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(fs_.info(path, Links::not_followed).value().mode, c.made) << path;
+  }
+  ASSERT_TRUE(fs_.make_directory(root_ + "/d", 0750));
+  EXPECT_EQ(fs_.info(root_ + "/d", Links::not_followed).value().mode, 0750u);
+  ::umask(before);
+}
+
 TEST_F(PosixFileSystemTest, OurLockIsSeenByRecordLockingPrograms) {
   const std::string path = root_ + "/t.dbf";
   ASSERT_TRUE(write_whole(fs_, path, "x"));
@@ -210,6 +238,31 @@ TEST_F(PosixFileSystemTest, FifoUnderATableNameIsRefusedWithoutWaiting) {
   ASSERT_TRUE(entries);
   ASSERT_EQ(entries.value().size(), 1u);
   EXPECT_EQ(entries.value()[0].kind, FileKind::other);
+}
+
+// Whatever way the host takes (a clone, a copy in the kernel, reads and writes), the copy
+// holds the source's bytes, the empty file and a size past the kernel copy's steps included;
+// a target of another file system gets the plain copy.
+TEST_F(PosixFileSystemTest, CopyContentsGivesTheSourceBytesByAnyWay) {
+  PosixFileSystem fs;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, (std::size_t{3} << 20) + 5}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 12));
+    ASSERT_TRUE(write_whole(fs, root_ + "/t.dbf", bytes));
+    auto copied = copy_verified(fs, root_ + "/t.dbf", root_ + "/copy");
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(read_whole(fs, root_ + "/copy").value(), bytes);
+
+    MemoryFileSystem memory;
+    auto source = fs.open(root_ + "/t.dbf", OpenMode::read_shared);
+    auto target = memory.open("copy", OpenMode::create_new);
+    ASSERT_TRUE(source && target);
+    auto plain = fs.copy_contents(*source.value(), *target.value());
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain.value(), CopyMethod::read_write);
+    EXPECT_EQ(memory.contents("copy").value(), bytes);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Wraps another FileSystem and refuses, with Errc::access, every call that could change
 // a disk: opens in a writing mode, write_at, truncate and sync on the Files it opened,
-// remove, make_directory, rename, sync_directory, set_owner, set_mode and set_modified.
-// Reads, listings, entry information, directory locks, open_elsewhere and the read-only opens
-// (read_shared, read_locked) are passed on. The wrapped one must outlive this.
+// remove, make_directory, rename, sync_directory, copy_contents, set_owner, set_mode and
+// set_modified. Reads, listings, entry information, directory locks, open_elsewhere and the
+// read-only opens (read_shared, read_locked) are passed on. The wrapped one must outlive this.
 #pragma once
 
 #include "platform/files/file_system.h"
@@ -19,9 +19,10 @@ class ReadOnlyFileSystem : public FileSystem {
     return inner_.list(directory);
   }
   Status remove(const std::string&) override { return Status(Errc::access); }
-  Status make_directory(const std::string&) override { return Status(Errc::access); }
+  Status make_directory(const std::string&, std::uint32_t) override { return Status(Errc::access); }
   Status rename(const std::string&, const std::string&) override { return Status(Errc::access); }
   Status sync_directory(const std::string&) override { return Status(Errc::access); }
+  Result<CopyMethod> copy_contents(File&, File&) override { return Status(Errc::access); }
   Result<FileInfo> info(const std::string& path, Links links) override {
     return inner_.info(path, links);
   }

@@ -214,6 +214,7 @@ OpenPlan plan_for(OpenMode mode) {
     case OpenMode::read_locked:
       return {GENERIC_READ, kDenyWrites, OPEN_EXISTING};
     case OpenMode::create:
+    case OpenMode::create_private:
       return {kReadWrite, kShareAll, CREATE_ALWAYS};
     case OpenMode::create_new:
       return {kReadWrite, kShareAll, CREATE_NEW};
@@ -348,7 +349,7 @@ Status WindowsFileSystem::remove(const std::string& path) {
   return Status::ok();
 }
 
-Status WindowsFileSystem::make_directory(const std::string& path) {
+Status WindowsFileSystem::make_directory(const std::string& path, std::uint32_t /*mode*/) {
   auto wide = win32_path(path);
   if (!wide) return wide.status();
   if (!CreateDirectoryW(wide->c_str(), nullptr)) return refine_missing_path(*wide, last_error());

@@ -12,7 +12,9 @@
 //   (symbolic link, junction) never followed.
 // - Windows has no user and group ids or POSIX modes: owner and group read as 0, the mode
 //   as 0666 or 0444 (the read-only attribute; 0777 or 0555 for a directory), and the
-//   setters keep just that.
+//   setters keep just that. Access is the directory's: a new file or directory takes the
+//   access control list it inherits, so create_private and a directory's mode ask for
+//   nothing more.
 // - rename replaces a file that is still open (ours, shared for deletion) by a rename with
 //   POSIX semantics where Windows has it (10 and later); elsewhere our own opens of the
 //   replaced file let go of their handles first (later calls on them fail), and another
@@ -39,7 +41,7 @@ class WindowsFileSystem : public FileSystem {
   FileKind kind(const std::string& path) override;
   Result<std::vector<DirEntry>> list(const std::string& directory) override;
   Status remove(const std::string& path) override;
-  Status make_directory(const std::string& path) override;
+  Status make_directory(const std::string& path, std::uint32_t mode) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& directory) override;
   Result<FileInfo> info(const std::string& path, Links links) override;

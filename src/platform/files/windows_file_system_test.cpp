@@ -115,7 +115,7 @@ TEST_F(WindowsFileSystemTest, LongPathsAndNamesBeyondAsciiWork) {
   std::string deep = root_;
   for (int i = 0; i < 12; ++i) {
     deep += "/" + std::string(30, static_cast<char>('a' + i));
-    ASSERT_TRUE(fs_.make_directory(deep));
+    ASSERT_TRUE(fs_.make_directory(deep, 0777));
   }
   ASSERT_GT(deep.size(), 300u);
   const std::string name = "A\xC3\xA7\xC3\xA3o.dbf";  // "Ação.dbf" in UTF-8

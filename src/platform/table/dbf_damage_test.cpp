@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors/engine_error.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/table/table_engine.h"
 #include "testing/dbf_builder.h"
+#include "testing/memory_file_system.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::platform {

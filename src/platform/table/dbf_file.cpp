@@ -40,6 +40,7 @@ Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file) {
   Result<TableLayout> layout = parse_header(header, *size);
   if (!layout) return layout.status();
   std::unique_ptr<DbfFile> table(new DbfFile(std::move(file), std::move(*layout), *size));
+  if (Status s = table->measure(); !s) return s;
   if (Status s = table->go_top(); !s) return s;
   return table;
 }
@@ -61,6 +62,57 @@ DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t s
   for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
     positions_.emplace(layout_.fields[i].def.name, static_cast<int>(i + 1));
   }
+}
+
+Status DbfFile::measure() {
+  const std::uint64_t length = layout_.record_length;
+  const std::uint64_t complete = (size_ - layout_.header_length) / length;
+  const std::uint64_t capacity = window_.size() / length;
+  std::uint64_t whole = 0;
+  std::uint64_t largest = 0;
+  bool stopped = false;
+  while (!stopped && whole < complete) {
+    const std::uint64_t records = std::min(capacity, complete - whole);
+    Result<std::size_t> got = file_->read_at(offset_of(whole), window_.data(),
+                                             static_cast<std::size_t>(records * length));
+    if (!got) return got.status();
+    const std::uint64_t read = *got / length;
+    stopped = read < records;
+    for (std::uint64_t i = 0; i < read; ++i) {
+      const char* record = window_.data() + i * length;
+      if (record[0] != kValidFlag && record[0] != kDeletedFlag) {
+        stopped = true;
+        break;
+      }
+      for (const FieldLayout& field : layout_.fields) {
+        if (field.type != 'M') continue;
+        largest = std::max(largest, memo_block({record + field.offset,
+                                                static_cast<std::size_t>(field.def.length)}));
+      }
+      ++whole;
+    }
+  }
+  window_records_ = 0;
+  const std::uint64_t tail = size_ - offset_of(whole);
+  char first = 0;
+  if (tail > 0) {
+    Result<std::size_t> got = file_->read_at(offset_of(whole), &first, 1);
+    if (!got) return got.status();
+    if (*got != 1) return Status(Errc::io);
+  }
+  size_fit_.whole = whole;
+  size_fit_.end_byte = tail > 0 && first == kEndOfFile;
+  size_fit_.left_over = tail - (size_fit_.end_byte ? 1 : 0);
+  size_fit_.memo_largest = largest;
+  count_ = disk_count_ = std::min<std::uint64_t>(layout_.count, whole);
+  return Status::ok();
+}
+
+void DbfFile::attach_memo(std::shared_ptr<MemoFile> memo) {
+  size_fit_.memo_file = true;
+  size_fit_.memo_size = memo->loaded_size();
+  size_fit_.memo_next_free = memo->stated_next_free();
+  memo_ = std::move(memo);
 }
 
 int DbfFile::field_position(std::string_view name) const {

@@ -32,7 +32,8 @@ class DbfFile {
   DbfFile& operator=(const DbfFile&) = delete;
 
   bool needs_memo() const { return layout_.has_memo_fields(); }
-  void attach_memo(std::shared_ptr<MemoFile> memo) { memo_ = std::move(memo); }
+  // The memo file's figures join the fit.
+  void attach_memo(std::shared_ptr<MemoFile> memo);
   // A memo file that another table owns: its memos are read and referred to, never
   // appended to, so a memo value written here fails as an invalid argument.
   void borrow_memo(std::shared_ptr<MemoFile> memo) {
@@ -40,7 +41,7 @@ class DbfFile {
     memo_borrowed_ = true;
   }
   const std::shared_ptr<MemoFile>& memo() const { return memo_; }
-  // What the header's count and lengths said against the file's size when it was opened.
+  // The file against its header as it was when opened (and its memo file when attached).
   const SizeFit& size_fit() const { return size_fit_; }
 
   const TableLayout& layout() const { return layout_; }
@@ -94,6 +95,9 @@ class DbfFile {
 
  private:
   DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t size);
+  // Counts the whole records and looks at what follows them; the table reads as many
+  // records as the header says, but never more than the whole records present.
+  Status measure();
   Status leave_record();
   Status write_appends();
   Status load_window(std::uint64_t record);  // and locate()

@@ -56,8 +56,9 @@ Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_siz
   layout.record_length = u16(header, 10);
   if (layout.header_length != header.size()) return corrupt;
   std::uint32_t sum = 1;
-  for (std::size_t at = kFixedHeader;
-       at + kDescriptorSize <= header.size() && header[at] != kTerminator; at += kDescriptorSize) {
+  std::size_t at = kFixedHeader;
+  for (; at + kDescriptorSize <= header.size() && header[at] != kTerminator;
+       at += kDescriptorSize) {
     const std::string_view d = header.substr(at, kDescriptorSize);
     const char type = d[11];
     if (!known_type(type)) return corrupt;
@@ -74,12 +75,25 @@ Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_siz
     layout.fields.push_back(std::move(field));
   }
   if (layout.fields.empty() || sum != layout.record_length) return corrupt;
+  layout.terminated = at < header.size() && header[at] == kTerminator;
+  layout.header_needed = static_cast<std::uint32_t>(at + 1);
+  if (layout.terminated && header.size() == at + 2 && header[at + 1] == '\0')
+    ++layout.header_needed;
   return layout;
 }
 
 SizeFit size_fit(const TableLayout& layout, std::uint64_t file_size) {
   const std::uint64_t records = std::uint64_t{layout.count} * layout.record_length;
-  return {layout.count, file_size, layout.header_length + records + 1};
+  SizeFit fit;
+  fit.count = fit.whole = layout.count;
+  fit.size = file_size;
+  fit.expected = layout.header_length + records + 1;
+  fit.header_length = layout.header_length;
+  fit.header_needed = layout.header_needed;
+  fit.terminated = layout.terminated;
+  fit.memo_flag = (layout.version & 0x80) != 0;
+  fit.memo_fields = layout.has_memo_fields();
+  return fit;
 }
 
 bool valid_structure(const STRU& structure) {
@@ -113,6 +127,8 @@ TableLayout layout_for(const STRU& structure) {
   layout.version = layout.has_memo_fields() ? 0x83 : 0x03;
   layout.header_length =
       static_cast<std::uint32_t>(kFixedHeader + kDescriptorSize * structure.size() + 1);
+  layout.header_needed = layout.header_length;
+  layout.terminated = true;
   return layout;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/case_names.h"
 #include "testing/dbf_builder.h"
 
 namespace campofix::platform {
@@ -29,7 +30,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldNameTest,
                                          NameCase{"NOME   ", "NOME"},
                                          NameCase{std::string("NOME\0junk", 9), "NOME"},
                                          NameCase{"ABCDEFGHIJK", "ABCDEFGHIJ"}, NameCase{"", ""},
-                                         NameCase{"\x80nome", "\x80NOME"}));
+                                         NameCase{"\x80nome", "\x80NOME"}),
+                         [](const auto& c) {
+                           return test_support::case_name(c.index, c.param.bytes);
+                         });
 
 Result<TableLayout> parse(const std::string& dbf) {
   const std::uint32_t length = header_length_of(dbf);
@@ -98,16 +102,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, DbfDamageTest,
                                          DamageCase{"unknown type", 32 + 11, 'X'},
                                          DamageCase{"lower-case type", 64 + 11, 'n'},
                                          DamageCase{"no field", 32, 0x0D},
-                                         DamageCase{"field length changed", 32 + 16, 6}));
+                                         DamageCase{"field length changed", 32 + 16, 6}),
+                         [](const auto& c) {
+                           return test_support::case_name(c.index, c.param.what);
+                         });
 
-TEST(DbfHeaderTest, AcceptsAMissingTerminatorAndAnExtraZero) {
-  std::string dbf = DbfBuilder().field("A", 'C', 5).record({"x"}).build().dbf;
+// Parsed, so that the table can be named; where the first record should start is told
+// apart from where the header length puts it.
+TEST(DbfHeaderTest, ParsesOddTerminatorsAndSaysWhereTheDescriptorsEnd) {
+  const std::string dbf = DbfBuilder().field("A", 'C', 5).record({"x"}).build().dbf;
   std::string without = dbf;
   without[64] = '\0';
-  EXPECT_TRUE(parse(without));
-  std::string extra = dbf.substr(0, 65) + '\0' + dbf.substr(65);
-  extra[8] = 66;
-  EXPECT_TRUE(parse(extra));
+  std::string extra_zero = dbf.substr(0, 65) + '\0' + dbf.substr(65);
+  extra_zero[8] = 66;
+  std::string one_late = dbf;  // the first record's flag taken into the header
+  one_late[8] = 66;
+  struct {
+    const char* what;
+    const std::string& bytes;
+    std::uint32_t needed;
+    bool terminated;
+    bool in_place;
+  } const cases[] = {{"as written", dbf, 65, true, true},
+                     {"no 0x0D", without, 65, false, false},
+                     {"0x00 after the 0x0D", extra_zero, 66, true, true},
+                     {"one byte too long", one_late, 65, true, false}};
+  for (const auto& c : cases) {
+    Result<TableLayout> layout = parse(c.bytes);
+    ASSERT_TRUE(layout) << c.what;
+    EXPECT_EQ(layout->header_needed, c.needed) << c.what;
+    EXPECT_EQ(layout->terminated, c.terminated) << c.what;
+    EXPECT_EQ(size_fit(*layout, c.bytes.size()).header_in_place(), c.in_place) << c.what;
+  }
 }
 
 TEST(DbfHeaderTest, RefusesStructuresTheFormatCannotHold) {

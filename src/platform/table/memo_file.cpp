@@ -21,8 +21,14 @@ MemoFile::MemoFile(std::unique_ptr<File> file) : file_(std::move(file)), window_
 Status MemoFile::load() {
   Result<std::uint64_t> size = file_->size();
   if (!size) return size.status();
-  size_ = *size;
+  size_ = loaded_size_ = *size;
   next_block_ = std::max<std::uint64_t>(1, blocks_for(size_));
+  unsigned char next[4] = {};
+  Result<std::size_t> got = file_->read_at(0, next, sizeof next);
+  if (!got) return got.status();
+  if (*got == sizeof next) {
+    stated_next_free_ = next[0] | next[1] << 8 | next[2] << 16 | std::uint64_t{next[3]} << 24;
+  }
   return Status::ok();
 }
 

@@ -20,7 +20,10 @@ class MemoFile {
  public:
   explicit MemoFile(std::unique_ptr<File> file);
 
-  Status load();  // takes the file's size; call once before anything else
+  Status load();  // takes the file's size and header; call once before anything else
+  std::uint64_t loaded_size() const { return loaded_size_; }
+  // The next free block as the header said when loaded; 0 when the file is too short to say.
+  std::uint64_t stated_next_free() const { return stated_next_free_; }
 
   // The memo that starts at `block`: empty for block 0 (the header) and for a block at or
   // past the end of the file; a memo without its end mark runs to the end of the file.
@@ -43,6 +46,8 @@ class MemoFile {
   std::unique_ptr<File> file_;
   std::uint64_t size_ = 0;        // bytes on disk
   std::uint64_t next_block_ = 1;  // where the next memo goes
+  std::uint64_t loaded_size_ = 0;
+  std::uint64_t stated_next_free_ = 0;
   bool header_stale_ = false;
   std::vector<char> window_;
   std::uint64_t window_offset_ = 0;

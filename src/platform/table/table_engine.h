@@ -14,6 +14,7 @@
 #include "platform/files/file_system.h"
 #include "platform/files/program_path.h"
 #include "platform/table/dbf_header.h"
+#include "platform/table/field_codec.h"
 #include "platform/table/field_def.h"
 #include "platform/table/value.h"
 #include "platform/time/clock.h"
@@ -21,6 +22,15 @@
 namespace campofix::platform {
 
 class DbfFile;
+
+// The value errors a write reports to the handler: "Data type error" (a value of another
+// type; nothing is written) and "Data width error" (a number too wide; the field is filled
+// with asterisks). A record loop silences one on a field once the operator has answered it
+// there with Default, so that it is answered the same way for the rest of the table.
+struct ValueAlerts {
+  bool type = true;
+  bool width = true;
+};
 
 // How tables are opened: exclusively for reading and writing (the repair), or only for
 // reading under the same lock (the check), so that both find the same tables in use.
@@ -88,9 +98,11 @@ class TableEngine {
   // Nothing is written at end of file or to a name the table lacks.
   void write(std::string_view name, const Value& value);
   // Fast paths for record loops: the 1-based position of the first field of that name
-  // (0 when none), and a write by position with the rules of a write by name.
+  // (0 when none), and a write by position with the rules of a write by name, but for the
+  // value errors `alerts` leaves unreported. Returns what the field made of the value (ok
+  // also when nothing was written: at end of file, a bad position, a failure given up).
   int field_position(std::string_view name) const;
-  void write(int position, const Value& value);
+  EncodeResult write(int position, const Value& value, ValueAlerts alerts = {});
   // The current record's stored bytes of field `position`; empty at end of file or for a
   // bad position. Valid until this slot's table moves, appends, is flushed or closes.
   std::string_view read_raw(int position);

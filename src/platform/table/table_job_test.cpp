@@ -2,9 +2,9 @@
 // job is given up without asking again; outside a job each failure asks.
 #include <gtest/gtest.h>
 
-#include "platform/files/faulty_file_system.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/table/table_engine.h"
+#include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::platform {

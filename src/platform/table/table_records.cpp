@@ -72,9 +72,9 @@ void TableEngine::write(std::string_view name, const Value& value) {
   write(field_position(name), value);
 }
 
-void TableEngine::write(int position, const Value& value) {
+EncodeResult TableEngine::write(int position, const Value& value, ValueAlerts alerts) {
   Slot* s = current_slot_state();
-  if (s == nullptr || position < 1 || position > s->table->field_count()) return;
+  if (s == nullptr || position < 1 || position > s->table->field_count()) return EncodeResult::ok;
   const std::string& field =
       s->table->layout().fields[static_cast<std::size_t>(position - 1)].def.name;
   for (;;) {
@@ -83,11 +83,15 @@ void TableEngine::write(int position, const Value& value) {
       if (operator_chose_retry(kWriteError, kWriteErrorText, s->shown, result.status())) {
         continue;
       }
-      return;
+      return EncodeResult::ok;
     }
-    if (*result == EncodeResult::type_error) report(kDataType, texts::kDataType, field);
-    if (*result == EncodeResult::width_error) report(kDataWidth, texts::kDataWidth, field);
-    return;
+    if (*result == EncodeResult::type_error && alerts.type) {
+      report(kDataType, texts::kDataType, field);
+    }
+    if (*result == EncodeResult::width_error && alerts.width) {
+      report(kDataWidth, texts::kDataWidth, field);
+    }
+    return *result;
   }
 }
 

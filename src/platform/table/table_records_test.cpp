@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors/engine_error.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/table/table_engine.h"
 #include "testing/dbf_builder.h"
 #include "testing/memory_engine_fixture.h"
+#include "testing/memory_file_system.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::platform {
@@ -30,7 +30,9 @@ class FailingReads final : public FileSystem {
   FileKind kind(const std::string& path) override { return inner_.kind(path); }
   Result<std::vector<DirEntry>> list(const std::string& d) override { return inner_.list(d); }
   Status remove(const std::string& path) override { return inner_.remove(path); }
-  Status make_directory(const std::string& path) override { return inner_.make_directory(path); }
+  Status make_directory(const std::string& path, std::uint32_t mode) override {
+    return inner_.make_directory(path, mode);
+  }
   Status rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
   Status sync_directory(const std::string& d) override { return inner_.sync_directory(d); }
   Result<FileInfo> info(const std::string& p, Links l) override { return inner_.info(p, l); }
@@ -402,7 +404,7 @@ TEST(TableRecordsFailureTest, AFieldAfterAFailedMoveIsReadAgain) {
   constexpr int kInWindow = 1297;
   DbfBuilder builder;
   builder.field("A", 'C', 100);
-  for (int i = 1; i <= 1300; ++i) builder.record({"r" + std::to_string(i)});
+  for (int i = 1; i <= 1300; ++i) builder.record({std::string("r").append(std::to_string(i))});
   using Answer = test_support::ScriptedErrors::Answer;
   struct Case {
     const char* what;
@@ -427,7 +429,7 @@ TEST(TableRecordsFailureTest, AFieldAfterAFailedMoveIsReadAgain) {
     errors.answer(Answer::use_default);
     errors.answer(c.answer);
     engine.skip();
-    const std::string wide = "new" + std::string(97, ' ');
+    const std::string wide = std::string("new").append(97, ' ');
     std::string got;
     if (std::string_view(c.what) == "read_raw") {
       got = std::string(engine.read_raw(1));

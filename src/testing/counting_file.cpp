@@ -1,4 +1,4 @@
-#include "viewer/counting_file.h"
+#include "testing/counting_file.h"
 
 #include <algorithm>
 

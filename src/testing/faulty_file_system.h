@@ -36,6 +36,12 @@ class FaultyFileSystem : public FileSystem {
   void refuse(std::string directory, Refusal what,
               Status failure = Status(Errc::access, kAccessDenied));
   static constexpr int kAccessDenied = 13;  // EACCES
+  // What copy_contents does: by default the plain copy through the faulty files (its
+  // writes counted as any); `short_copy` writes the first half of the source only and
+  // `empty_copy` nothing, and both claim a whole copy made in the kernel, as some network
+  // file systems' copies have been seen to.
+  enum class Copies { whole, short_copy, empty_copy };
+  void make_copies(Copies copies);
   std::uint64_t mutating_calls() const;
   std::uint64_t faults_injected() const;
 
@@ -43,9 +49,10 @@ class FaultyFileSystem : public FileSystem {
   FileKind kind(const std::string& path) override;
   Result<std::vector<DirEntry>> list(const std::string& directory) override;
   Status remove(const std::string& path) override;
-  Status make_directory(const std::string& path) override;
+  Status make_directory(const std::string& path, std::uint32_t mode) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& directory) override;
+  Result<CopyMethod> copy_contents(File& from, File& to) override;
   Result<FileInfo> info(const std::string& path, Links links) override;
   Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;
   Status set_mode(const std::string& path, std::uint32_t mode) override;
@@ -66,6 +73,7 @@ class FaultyFileSystem : public FileSystem {
     Status failure;
   };
   std::vector<Refused> refusals_;
+  Copies copies_ = Copies::whole;
   std::shared_ptr<Plan> plan_;
 };
 

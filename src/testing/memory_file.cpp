@@ -1,4 +1,4 @@
-#include "viewer/memory_file.h"
+#include "testing/memory_file.h"
 
 #include <algorithm>
 #include <cstring>

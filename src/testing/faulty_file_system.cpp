@@ -1,4 +1,8 @@
-#include "platform/files/faulty_file_system.h"
+#include "testing/faulty_file_system.h"
+
+#include <vector>
+
+#include "platform/files/file_copy.h"
 
 namespace campofix::platform {
 
@@ -52,6 +56,7 @@ class FaultyFile : public File {
   void start_writeback(std::uint64_t offset, std::uint64_t count) override {
     inner_->start_writeback(offset, count);
   }
+  void drop_cached() override { inner_->drop_cached(); }
 
  private:
   std::unique_ptr<File> inner_;
@@ -83,7 +88,21 @@ Status FaultyFileSystem::refused(const std::string& path) const {
   return Status::ok();
 }
 
+void FaultyFileSystem::make_copies(Copies copies) { copies_ = copies; }
+
+Result<CopyMethod> FaultyFileSystem::copy_contents(File& from, File& to) {
+  if (copies_ == Copies::whole) return FileSystem::copy_contents(from, to);
+  auto size = from.size();
+  if (!size) return size.status();
+  std::vector<char> part(copies_ == Copies::short_copy ? size.value() / 2 : 0);
+  auto got = read_full(from, 0, part.data(), part.size());
+  if (!got) return got.status();
+  if (Status written = to.write_at(0, part.data(), got.value()); !written) return written;
+  return CopyMethod::kernel;
+}
+
 void FaultyFileSystem::reset() {
+  copies_ = Copies::whole;
   refusals_.clear();
   plan_->calls = 0;
   plan_->fail_at = 0;
@@ -123,10 +142,10 @@ Status FaultyFileSystem::remove(const std::string& path) {
   return inner_.remove(path);
 }
 
-Status FaultyFileSystem::make_directory(const std::string& path) {
+Status FaultyFileSystem::make_directory(const std::string& path, std::uint32_t mode) {
   if (Status refusal = refused(path); !refusal) return refusal;
   if (Status fault = plan_->next(true); !fault) return fault;
-  return inner_.make_directory(path);
+  return inner_.make_directory(path, mode);
 }
 
 Status FaultyFileSystem::rename(const std::string& from, const std::string& to) {

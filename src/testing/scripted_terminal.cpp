@@ -1,4 +1,4 @@
-#include "platform/console/scripted_terminal.h"
+#include "testing/scripted_terminal.h"
 
 #include <stdexcept>
 

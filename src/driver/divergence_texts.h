@@ -1,0 +1,28 @@
+// The texts of divergencias.csv and of the line on stdout that points to it after a run:
+// code page 850 bytes (both reach the disk or the terminal as UTF-8).
+#pragma once
+
+#include <string_view>
+
+namespace campofix::driver::texts {
+
+inline constexpr std::string_view kDivergenceHeader =
+    "empresa,arquivo,registro,campo,mantido,descartado,posicao,motivo\r\n";
+
+// The column "motivo": why the value was not kept as it was.
+inline constexpr std::string_view kReasonConflict = "conflito";
+inline constexpr std::string_view kReasonCut = "cortado";
+inline constexpr std::string_view kReasonRounded = "arredondado";
+inline constexpr std::string_view kReasonWidth = "largura";
+inline constexpr std::string_view kReasonType = "tipo";
+
+// "campofix: 3 valores não mantidos em 2 tabelas; ver divergencias.csv"
+inline constexpr std::string_view kSummaryStart = "campofix: ";
+inline constexpr std::string_view kValueNotKept = "valor n\xC6o mantido";
+inline constexpr std::string_view kValuesNotKept = "valores n\xC6o mantidos";
+inline constexpr std::string_view kSummaryIn = " em ";
+inline constexpr std::string_view kTable = "tabela";
+inline constexpr std::string_view kTables = "tabelas";
+inline constexpr std::string_view kSummarySee = "; ver ";
+
+}  // namespace campofix::driver::texts

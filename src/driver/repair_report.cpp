@@ -1,0 +1,224 @@
+#include "driver/repair_report.h"
+
+#include "driver/check_texts.h"
+#include "driver/unattended_texts.h"
+#include "platform/console/cp850.h"
+#include "platform/program_exit.h"
+#include "repair/dupl_map.h"
+#include "repair/scan.h"
+
+namespace campofix::driver {
+namespace {
+
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + std::string(count == 1 ? one : many);
+}
+
+std::string answered(const std::vector<std::string>& alerts) {
+  std::string out;
+  for (std::size_t i = 0; i < alerts.size(); ++i) {
+    out +=
+        (i == 0 ? "" : "; ") + std::string(texts::kAlert) + alerts[i] + std::string(texts::kAnswer);
+  }
+  return out;
+}
+
+std::string shown_path(const std::string& host) {
+  return host.starts_with("./") ? host.substr(2) : host;
+}
+
+// The words for a table, empty when it has nothing to say.
+std::string said(const TableResult& table) {
+  using repair::TableNeed;
+  switch (table.look.need) {
+    case TableNeed::nothing:
+      return answered(table.alerts);
+    case TableNeed::pass_over:
+      return table.alerts.empty() ? std::string(texts::kPassedInUse)
+                                  : std::string(texts::kPassedAlert) +
+                                        answered(table.alerts).substr(texts::kAlert.size());
+    case TableNeed::rebuild:
+    case TableNeed::rebuild_keeping_backup:
+      if (!table.converted) return std::string(texts::kNotRebuilt);
+      return std::string(table.look.need == TableNeed::rebuild ? texts::kRebuilt
+                                                               : texts::kRebuiltKeeping);
+    case TableNeed::refuse_backup_exists:
+      return std::string(texts::kRefusedBackupExists);
+    case TableNeed::refuse_backup_link:
+      return std::string(texts::kRefusedBackupLink);
+    case TableNeed::refuse_backup_not_directory:
+      return std::string(texts::kRefusedNotDirectory);
+    case TableNeed::refuse_memo_spellings:
+      return std::string(texts::kRefusedMemoSpellings);
+    case TableNeed::refuse_copy_name_taken:
+      return std::string(texts::kRefusedCopyNameTaken);
+    case TableNeed::refuse_name_taken:
+      return std::string(texts::kRefusedNameTaken);
+    case TableNeed::refuse_damaged_header:
+      return std::string(texts::kRefusedDamagedHeader);
+  }
+  return {};
+}
+
+}  // namespace
+
+TableOutcome TableResult::outcome() const {
+  using repair::TableNeed;
+  switch (look.need) {
+    case TableNeed::nothing:
+      return TableOutcome::nothing;
+    case TableNeed::pass_over:
+      return TableOutcome::passed_over;
+    case TableNeed::rebuild:
+    case TableNeed::rebuild_keeping_backup:
+      return converted ? TableOutcome::rebuilt : TableOutcome::left_damaged;
+    case TableNeed::refuse_backup_exists:
+    case TableNeed::refuse_backup_link:
+    case TableNeed::refuse_backup_not_directory:
+    case TableNeed::refuse_memo_spellings:
+    case TableNeed::refuse_name_taken:
+    case TableNeed::refuse_copy_name_taken:
+    case TableNeed::refuse_damaged_header:
+      return TableOutcome::left_damaged;
+  }
+  return TableOutcome::nothing;
+}
+
+void RepairReport::line(const std::string& cp850) {
+  if (quiet_) return;
+  out_ << platform::cp850_line_to_utf8(cp850) << '\n';
+}
+
+void RepairReport::begin_company(const std::string& name) {
+  run_alerts();
+  companies_.push_back(CompanyResult{});
+  companies_.back().name = name;
+}
+
+void RepairReport::company_in_use() {
+  CompanyResult& company = companies_.back();
+  company.in_use = true;
+}
+
+void RepairReport::listed(const repair::CompanyDirectories& directories, std::size_t tables,
+                          bool readable) {
+  CompanyResult& company = companies_.back();
+  if (directories.company && fs_.kind(*directories.company) == platform::FileKind::directory) {
+    company.directory = *directories.company;
+  }
+  company.tables = static_cast<int>(tables);
+  company.unreadable = !readable;
+  const std::vector<std::string> alerts = alerts_.take();
+  company.alerts.insert(company.alerts.end(), alerts.begin(), alerts.end());
+}
+
+void RepairReport::table(const repair::TableLook& look, bool converted) {
+  TableResult result{look, converted, alerts_.take(), {}, std::nullopt};
+  for (const repair::DUPL_ENTRY& entry : repair::BUSC_DUPL(look.VSTRU)) {
+    repair::DuplicatedName name{entry.name, {}};
+    for (const int position : entry.positions) {
+      name.copies.push_back({position, look.VSTRU[static_cast<std::size_t>(position - 1)]});
+    }
+    result.duplicates.push_back(std::move(name));
+  }
+  if (divergences_ != nullptr) result.divergence_rows = converted ? divergences_->table_rows() : 0;
+  companies_.back().results.push_back(std::move(result));
+}
+
+void RepairReport::end_company() {
+  CompanyResult& company = companies_.back();
+  const std::vector<std::string> alerts = alerts_.take();
+  company.alerts.insert(company.alerts.end(), alerts.begin(), alerts.end());
+  if (company.in_use && company.directory.empty()) company.directory = company.name;
+  write_company(company);
+}
+
+void RepairReport::write_company(const CompanyResult& company) {
+  const std::string directory = shown_path(company.directory);
+  if (company.in_use) {
+    line(directory + ": " + std::string(texts::kCompanyPassedInUse));
+    return;
+  }
+  if (company.unreadable) {
+    line(directory + ": " + std::string(texts::kCompanyPassedAlert) +
+         answered(company.alerts).substr(texts::kAlert.size()));
+    return;
+  }
+  if (company.directory.empty()) {
+    line(company.name + ": " + std::string(texts::kNoDirectory));
+  } else {
+    line(directory + ": " +
+         counted(static_cast<std::size_t>(company.tables), texts::kTableOne, texts::kTableMany));
+  }
+  for (const TableResult& table : company.results) {
+    std::string words = said(table);
+    if (table.look.need != repair::TableNeed::nothing &&
+        table.look.need != repair::TableNeed::pass_over && !table.alerts.empty()) {
+      words += "; " + answered(table.alerts);
+    }
+    if (!words.empty()) line(directory + "/" + table.look.XARQ + ": " + words);
+  }
+  if (!company.alerts.empty()) line(directory + ": " + answered(company.alerts));
+}
+
+void RepairReport::run_alerts() {
+  const std::vector<std::string> alerts = alerts_.take();
+  if (!alerts.empty()) line(answered(alerts));
+  run_alerts_.insert(run_alerts_.end(), alerts.begin(), alerts.end());
+}
+
+void RepairReport::interrupted(int signal_number, const std::string& name) {
+  line(std::string(texts::kInterrupted) + std::to_string(signal_number) +
+       std::string(texts::kInterruptedBefore) + name + std::string(texts::kInterruptedRest));
+}
+
+void RepairReport::divergences(const std::string& summary) {
+  if (!summary.empty() && !quiet_) out_ << summary << '\n';
+}
+
+void RepairReport::totals() {
+  std::size_t directories = 0, tables = 0, rebuilt = 0, refused = 0, passed = 0;
+  for (const CompanyResult& company : companies_) {
+    if (company.in_use || company.unreadable) ++passed;
+    if (company.directory.empty() || company.in_use) continue;
+    ++directories;
+    tables += static_cast<std::size_t>(company.tables);
+    for (const TableResult& table : company.results) {
+      const TableOutcome outcome = table.outcome();
+      rebuilt += outcome == TableOutcome::rebuilt;
+      refused += outcome == TableOutcome::left_damaged;
+      passed += outcome == TableOutcome::passed_over;
+    }
+  }
+  line(std::string(texts::kTotal) +
+       counted(directories, texts::kDirectoryOne, texts::kDirectoryMany) + ", " +
+       counted(tables, texts::kTableOne, texts::kTableMany) + ", " +
+       counted(rebuilt, texts::kRebuiltOne, texts::kRebuiltMany) + ", " +
+       counted(refused, texts::kRefusedOne, texts::kRefusedMany) + ", " +
+       counted(passed, texts::kPassedOne, texts::kPassedMany));
+}
+
+int RepairReport::status() const {
+  int status = platform::exit_status::kNothingToDo;
+  for (const CompanyResult& company : companies_) {
+    if (company.in_use || company.unreadable) status |= platform::exit_status::kCouldNotLook;
+    for (const TableResult& table : company.results) {
+      switch (table.outcome()) {
+        case TableOutcome::nothing:
+          break;
+        case TableOutcome::rebuilt:
+          status |= platform::exit_status::kRepaired;
+          break;
+        case TableOutcome::left_damaged:
+          status |= platform::exit_status::kLeftDamaged;
+          break;
+        case TableOutcome::passed_over:
+          status |= platform::exit_status::kCouldNotLook;
+          break;
+      }
+    }
+  }
+  return status;
+}
+
+}  // namespace campofix::driver

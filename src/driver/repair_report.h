@@ -1,0 +1,87 @@
+// What the unattended repair did, company by company and table by table, gathered from
+// the scan as it happens (a ScanObserver) with each alert the run's policy answered, and
+// written as UTF-8 lines on a stream of its own: one per company directory, one per table
+// with something to say, the alerts and their answers, and the counts at the end. The
+// run log is written as ever, by the scan; this is the report beside it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "driver/divergence_file.h"
+#include "platform/errors/noting_error_handler.h"
+#include "platform/files/file_system.h"
+#include "repair/check_scan.h"
+#include "repair/scan_observer.h"
+
+namespace campofix::driver {
+
+// What became of one table, as the exit status counts it.
+enum class TableOutcome { nothing, rebuilt, left_damaged, passed_over };
+
+struct TableResult {
+  repair::TableLook look;  // as the scan acted on it
+  bool converted = false;
+  std::vector<std::string> alerts;  // each answered with Default
+  std::vector<repair::DuplicatedName> duplicates;
+  // The rows it gave divergencias.csv (none unless it was rebuilt); unknown without the file.
+  std::optional<std::uint64_t> divergence_rows;
+  TableOutcome outcome() const;
+};
+
+struct CompanyResult {
+  std::string name;       // "firma3", as asked for
+  std::string directory;  // host path; empty when the directory does not exist
+  bool in_use = false;    // another run holds it
+  bool unreadable = false;
+  int tables = 0;
+  std::vector<std::string> alerts;   // the company's own, outside any table
+  std::vector<TableResult> results;  // every listed table, in the scan's order
+};
+
+class RepairReport final : public repair::ScanObserver {
+ public:
+  // `divergences` (may be null) is asked for the rows of each table rebuilt.
+  RepairReport(std::ostream& out, platform::NotingErrorHandler& alerts, platform::FileSystem& fs,
+               const DivergenceFile* divergences)
+      : out_(out), alerts_(alerts), fs_(fs), divergences_(divergences) {}
+  // Nothing is written on `out`: the report is only gathered (for the JSON document).
+  void set_quiet() { quiet_ = true; }
+
+  // Around each company's scan.
+  void begin_company(const std::string& name);
+  void end_company();
+  // The alerts of the run outside any company (the run log's, the divergence file's).
+  void run_alerts();
+  // The signal that stopped the run before the company `name`.
+  void interrupted(int signal_number, const std::string& name);
+  void divergences(const std::string& summary);  // UTF-8, empty when none
+  void totals();
+
+  void company_in_use() override;
+  void listed(const repair::CompanyDirectories& directories, std::size_t tables,
+              bool readable) override;
+  void table(const repair::TableLook& look, bool converted) override;
+
+  // The bits of platform/program_exit.h for what was done (kInterrupted not included).
+  int status() const;
+  const std::vector<CompanyResult>& companies() const { return companies_; }
+  const std::vector<std::string>& alerts() const { return run_alerts_; }
+
+ private:
+  void line(const std::string& cp850);
+  void write_company(const CompanyResult& company);
+
+  std::ostream& out_;
+  platform::NotingErrorHandler& alerts_;
+  platform::FileSystem& fs_;
+  const DivergenceFile* divergences_;
+  bool quiet_ = false;
+  std::vector<CompanyResult> companies_;
+  std::vector<std::string> run_alerts_;
+};
+
+}  // namespace campofix::driver

@@ -1,0 +1,88 @@
+#include "driver/repair_run.h"
+
+#include <cstdio>
+#include <string>
+
+#include "driver/company_loop.h"
+#include "driver/divergence_file.h"
+#include "driver/driver_texts.h"
+#include "driver/json_report.h"
+#include "driver/main_procedure.h"
+#include "driver/repair_report.h"
+#include "driver/run_form.h"
+#include "driver/run_lock.h"
+#include "platform/call_chain.h"
+#include "platform/console/console.h"
+#include "platform/console/cp850.h"
+#include "platform/console/headless_terminal.h"
+#include "platform/context.h"
+#include "platform/errors/noting_error_handler.h"
+#include "platform/program_exit.h"
+#include "platform/table/table_engine.h"
+
+namespace campofix::driver {
+namespace {
+
+std::string progress_line(int company) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s %03d", std::string(texts::kFirma).c_str(), company);
+  return text;
+}
+
+}  // namespace
+
+int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& options,
+               std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings) {
+  const RunLock run_lock = lock_working_directory(fs);
+  if (run_lock.held_elsewhere) {
+    err << platform::cp850_to_utf8(texts::kAnotherRun) << '\n';
+    return platform::exit_status::kUsage;
+  }
+  platform::HeadlessTerminal terminal;
+  platform::CallChain chain;
+  platform::Console console(terminal, chain);
+  platform::NotingErrorHandler alerts;
+  platform::TableEngine tables(fs, alerts, clock);
+  platform::Context context{console, tables, alerts, fs, clock, chain};
+  DivergenceFile divergences(fs, alerts);
+  RepairReport report(out, alerts, fs, &divergences);
+  if (options.json) report.set_quiet();
+  RepairEnd end;
+
+  platform::CallFrame frame(chain, "MAIN");
+  RunVars vars;
+  vars.VEMPINI = *options.first;
+  vars.VEMPFIM = *options.last;
+  vars.VCONF = "S";
+  bool interrupted = false;
+  run_logged(context, vars, &divergences, [&] {
+    for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
+      const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
+      if (surroundings.stop_requested && surroundings.stop_requested()) {
+        interrupted = true;
+        end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
+        end.stopped_at = name;
+        report.interrupted(*end.stop_signal, name);
+        return;
+      }
+      if (surroundings.progress != nullptr) {
+        *surroundings.progress << progress_line(company) << std::endl;
+      }
+      report.begin_company(name);
+      convert_company(context, vars, company, &divergences, &report);
+      report.end_company();
+    }
+  });
+  report.run_alerts();
+  report.divergences(divergences.summary());
+  report.totals();
+  const int status = report.status() | (interrupted ? platform::exit_status::kInterrupted : 0);
+  if (options.json) {
+    end.divergence_rows = divergences.rows();
+    end.divergence_tables = divergences.tables();
+    write_repair_json(out, options, status, report, end);
+  }
+  return status;
+}
+
+}  // namespace campofix::driver

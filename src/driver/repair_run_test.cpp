@@ -1,0 +1,286 @@
+#include "driver/repair_run.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/command_line.h"
+#include "driver/main_procedure.h"
+#include "platform/console/keys.h"
+#include "platform/program_exit.h"
+#include "testing/dbf_builder.h"
+#include "testing/memory_file_system.h"
+#include "testing/test_context.h"
+#include "testing/worked_example.h"
+
+namespace campofix::driver {
+namespace {
+
+using namespace platform::exit_status;
+
+std::string damaged() {
+  test_support::DbfBuilder table = test_support::worked_example_fields();
+  table.record({"15", "", "SANTOS", "MARIA SILVA", "10.50", "CAMPINAS", "JOSE"});
+  table.record({"16", "ANA", "", "", "0.00", "SAO JOSE DOS CAMPOS - SP", ""});
+  return table.build().dbf;
+}
+std::string clean() {
+  return test_support::DbfBuilder().field("A", 'C', 5).record({"x"}).build().dbf;
+}
+
+// Every file under `directory`, by host path.
+void collect(platform::FileSystem& fs, const std::string& directory,
+             std::map<std::string, std::string>& files) {
+  auto entries = fs.list(directory);
+  ASSERT_TRUE(entries);
+  for (const platform::DirEntry& entry : entries.value()) {
+    const std::string path = directory == "." ? entry.name : directory + "/" + entry.name;
+    if (entry.kind == platform::FileKind::directory) {
+      collect(fs, path, files);
+      continue;
+    }
+    auto file = fs.open(path, platform::OpenMode::read_shared);
+    ASSERT_TRUE(file);
+    std::string bytes(static_cast<std::size_t>(file.value()->size().value()), '\0');
+    ASSERT_TRUE(file.value()->read_at(0, bytes.data(), bytes.size()));
+    files[path] = bytes;
+  }
+}
+
+std::map<std::string, std::string> tree(platform::FileSystem& fs) {
+  std::map<std::string, std::string> files;
+  collect(fs, ".", files);
+  return files;
+}
+
+// A tree with something of every kind: tables to rebuild (with values not kept), one
+// refused for its backup copy, one another program locks, a clean one, a company missing.
+void every_kind(platform::MemoryFileSystem& disk) {
+  disk.add_file("converte.txt", "an older run log");
+  disk.add_file("divergencias.csv", "an earlier run's rows");
+  disk.add_file("firma1/CLIENTES.DBF", damaged());
+  disk.add_file("firma1/FORNEC.DBF", clean());
+  disk.add_file("firma1/PEDIDOS.DBF", damaged());
+  disk.add_file("firma2/CLIENTES.DBF", damaged());
+  disk.add_file("firma2/ok/CLIENTES.DBF", "an older copy");
+  disk.add_file("firma4/VENDAS.DBF", damaged());
+  disk.add_file("firma4/CONTAS.DBF", damaged());
+  ASSERT_TRUE(disk.hold_lock("firma4/VENDAS.DBF"));
+}
+
+class RepairRunTest : public ::testing::Test {
+ protected:
+  int repair(std::vector<const char*> words, RepairSurroundings surroundings = {}) {
+    words.insert(words.begin(), "campofix");
+    out_.str("");
+    err_.str("");
+    return run_command(parse_options(static_cast<int>(words.size()), words.data()), disk_, clock_,
+                       out_, err_, surroundings);
+  }
+
+  platform::MemoryFileSystem disk_;
+  platform::VirtualClock clock_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(RepairRunTest, LeavesEveryFileAsTheFormsRunOverTheSameRangeDoes) {
+  test_support::TestContext form;
+  every_kind(form.memory);
+  every_kind(disk_);
+  for (const char* key : {"1", "\r", "5", "\r", "S"}) form.terminal.type(key[0]);
+  form.terminal.type(platform::keys::kEsc, 100 * 5 + 1);
+  DivergenceFile divergences(form.fs, form.errors);
+  ASSERT_EQ(MAIN(form.ctx, &divergences), kDone);
+
+  EXPECT_EQ(repair({"--repair", "--first", "1", "--last", "5", "--yes"}),
+            kRepaired | kLeftDamaged | kCouldNotLook);
+
+  const std::map<std::string, std::string> formed = tree(form.memory);
+  const std::map<std::string, std::string> unattended = tree(disk_);
+  EXPECT_EQ(unattended.at("converte.txt"), formed.at("converte.txt"));
+  EXPECT_EQ(unattended.at("divergencias.csv"), formed.at("divergencias.csv"));
+  EXPECT_EQ(unattended, formed);
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(
+      out_.str(),
+      "firma1: 3 tabelas\n"
+      "firma1/CLIENTES.DBF: reconstru\u00edda\n"
+      "firma1/PEDIDOS.DBF: reconstru\u00edda\n"
+      "firma2: 1 tabela\n"
+      "firma2/CLIENTES.DBF: recusada, c\u00f3pia j\u00e1 existe em ok\n"
+      "firma3: n\u00e3o existe\n"
+      "firma4: 2 tabelas\n"
+      "firma4/CONTAS.DBF: reconstru\u00edda\n"
+      "firma4/VENDAS.DBF: ignorada, em uso por outro programa\n"
+      "firma5: n\u00e3o existe\n" +
+          divergences.summary() +
+          "\n"
+          "Total: 3 diret\u00f3rios, 6 tabelas, 3 reconstru\u00eddas, 1 recusada, 1 ignorada\n");
+}
+
+TEST_F(RepairRunTest, ASecondRunOverARepairedTreeHasNothingToDo) {
+  disk_.add_file("firma1/CLIENTES.DBF", damaged());
+  disk_.add_file("firma1/FORNEC.DBF", clean());
+  ASSERT_EQ(repair({"--repair", "--first", "1", "--last", "1", "--yes"}), kRepaired);
+  const std::map<std::string, std::string> repaired = tree(disk_);
+
+  EXPECT_EQ(repair({"--repair", "--first", "1", "--last", "1", "--yes"}), kNothingToDo);
+  EXPECT_EQ(out_.str(),
+            "firma1: 2 tabelas\n"
+            "Total: 1 diret\u00f3rio, 2 tabelas, 0 reconstru\u00eddas, 0 recusadas, 0 ignoradas\n");
+  // The tables and their copies as the first run left them; the run log is the new run's,
+  // and a confirmed run removes the divergencias.csv of an earlier one, as the form's does.
+  std::map<std::string, std::string> again = tree(disk_);
+  std::map<std::string, std::string> before = repaired;
+  for (auto* files : {&again, &before}) {
+    files->erase("converte.txt");
+    files->erase("divergencias.csv");
+  }
+  EXPECT_EQ(again, before);
+}
+
+// Each status alone, from a tree that provokes that one and no other.
+struct StatusCase {
+  std::string name;
+  std::function<void(platform::MemoryFileSystem&)> arrange;
+  std::vector<const char*> words;
+  bool stop = false;  // a stop asked for before the first company
+  int status;
+  std::string out_line;  // a line of stdout, or of stderr when stdout is to stay empty
+};
+
+class RepairStatusTest : public RepairRunTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(RepairStatusTest, IsProvokedAlone) {
+  const StatusCase& c = GetParam();
+  c.arrange(disk_);
+  const std::map<std::string, std::string> before = tree(disk_);
+  RepairSurroundings surroundings;
+  if (c.stop) {
+    surroundings.stop_requested = [] { return true; };
+    surroundings.stop_signal = [] { return 15; };
+  }
+  std::vector<const char*> words = c.words;
+  EXPECT_EQ(repair(words, surroundings), c.status);
+  const std::string said = c.status == kUsage ? err_.str() : out_.str();
+  EXPECT_NE(said.find(c.out_line + "\n"), std::string::npos) << said;
+  if (c.status == kUsage) {
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(tree(disk_), before);  // touched nothing
+  }
+}
+
+const std::vector<const char*> kRange = {"--repair", "--first", "1", "--last", "1", "--yes"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepairStatusTest,
+    ::testing::Values(
+        StatusCase{"NothingToDo",
+                   [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", clean()); },
+                   kRange, false, kNothingToDo, "firma1: 1 tabela"},
+        StatusCase{"Repaired",
+                   [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", damaged()); },
+                   kRange, false, kRepaired, "firma1/TAB.DBF: reconstru\u00edda"},
+        StatusCase{"LeftDamaged",
+                   [](platform::MemoryFileSystem& d) {
+                     d.add_file("firma1/TAB.DBF", damaged());
+                     d.add_file("firma1/ok/TAB.DBF", "older");
+                   },
+                   kRange, false, kLeftDamaged,
+                   "firma1/TAB.DBF: recusada, c\u00f3pia j\u00e1 existe em ok"},
+        StatusCase{"LeftDamagedOkNoDirectory",
+                   [](platform::MemoryFileSystem& d) {
+                     d.add_file("firma1/TAB.DBF", damaged());
+                     d.add_file("firma1/ok", "a file");
+                   },
+                   kRange, false, kLeftDamaged,
+                   "firma1/TAB.DBF: recusada, nome do diret\u00f3rio de c\u00f3pias ocupado por "
+                   "algo que n\u00e3o \u00e9 diret\u00f3rio"},
+        StatusCase{"LeftDamagedCopyNameADirectory",
+                   [](platform::MemoryFileSystem& d) {
+                     d.add_file("firma1/TAB.DBF", damaged());
+                     d.add_directory("firma1/ok/TAB.DBF");
+                   },
+                   kRange, false, kLeftDamaged,
+                   "firma1/TAB.DBF: recusada, nome da c\u00f3pia ocupado por um diret\u00f3rio"},
+        StatusCase{"LeftDamagedMemoInTwoLetterCases",
+                   [](platform::MemoryFileSystem& d) {
+                     const test_support::DbfImage memo = test_support::DbfBuilder()
+                                                             .field("OBS", 'M', 10)
+                                                             .field("obs", 'M', 10)
+                                                             .record({"a", "b"})
+                                                             .build();
+                     d.add_file("firma1/TAB.DBF", memo.dbf);
+                     d.add_file("firma1/TAB.DBT", memo.dbt);
+                     d.add_file("firma1/tab.dbt", memo.dbt);
+                   },
+                   kRange, false, kLeftDamaged,
+                   "firma1/TAB.DBF: recusada, arquivo de memo em mai\u00fasculas e em "
+                   "min\u00fasculas"},
+        StatusCase{"PassedOverTable",
+                   [](platform::MemoryFileSystem& d) {
+                     d.add_file("firma1/TAB.DBF", damaged());
+                     ASSERT_TRUE(d.hold_open("firma1/TAB.DBF"));
+                   },
+                   kRange, false, kCouldNotLook,
+                   "firma1/TAB.DBF: ignorada, em uso por outro programa"},
+        StatusCase{"PassedOverCompany",
+                   [](platform::MemoryFileSystem& d) {
+                     d.add_file("firma1/TAB.DBF", damaged());
+                     ASSERT_TRUE(d.hold_lock("firma1"));
+                   },
+                   kRange, false, kCouldNotLook,
+                   "firma1: ignorado, em uso por outra execu\u00e7\u00e3o"},
+        StatusCase{
+            "AnAlertAnsweredByDefault",
+            [](platform::MemoryFileSystem& d) { d.add_file("firma1/2008VEND.DBF", damaged()); },
+            kRange, false, kCouldNotLook,
+            "firma1/2008VEND.DBF: ignorada, alerta: Error DBF/1010  Illegal characters in "
+            "alias: 2008VEND; resposta: Default"},
+        StatusCase{"Interrupted",
+                   [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", damaged()); },
+                   kRange, true, kInterrupted,
+                   "Interrompido pelo sinal 15 antes de firma1: as empresas seguintes n\u00e3o "
+                   "foram tocadas."},
+        StatusCase{
+            "UsageWithoutYes",
+            [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", damaged()); },
+            {"--repair", "--first", "1", "--last", "1"},
+            false,
+            kUsage,
+            "campofix: --repair altera as tabelas e s\u00f3 come\u00e7a com --yes (veja antes "
+            "o que faria: --check)"},
+        StatusCase{"UsageAnotherRunHere",
+                   [](platform::MemoryFileSystem& d) {
+                     d.add_file("firma1/TAB.DBF", damaged());
+                     ASSERT_TRUE(d.hold_lock("."));
+                   },
+                   kRange, false, kUsage,
+                   "campofix: outra execu\u00e7\u00e3o do campofix j\u00e1 trabalha neste "
+                   "diret\u00f3rio"}),
+    [](const ::testing::TestParamInfo<StatusCase>& c) { return c.param.name; });
+
+TEST_F(RepairRunTest, OutputThatCannotBeWrittenIsAnInternalFailureAlone) {
+  disk_.add_file("firma1/TAB.DBF", damaged());
+  std::ostream broken(nullptr);
+  const char* words[] = {"campofix", "--repair", "--first", "1", "--last", "1", "--yes"};
+  EXPECT_EQ(run_command(parse_options(7, words), disk_, clock_, broken, err_), kInternalFailure);
+}
+
+TEST_F(RepairRunTest, ShowsOneProgressLinePerCompanyWhereSomeoneWatches) {
+  disk_.add_file("firma2/TAB.DBF", clean());
+  std::ostringstream progress;
+  RepairSurroundings surroundings;
+  surroundings.progress = &progress;
+  EXPECT_EQ(repair({"--repair", "--first", "1", "--last", "3", "--yes"}, surroundings),
+            kNothingToDo);
+  EXPECT_EQ(progress.str(), "Firma: 001\nFirma: 002\nFirma: 003\n");
+}
+
+}  // namespace
+}  // namespace campofix::driver

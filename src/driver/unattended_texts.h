@@ -1,0 +1,50 @@
+// The lines of the unattended repair (--repair --yes) on stdout and stderr, code page 850
+// bytes (converted to UTF-8 on their way out).
+#pragma once
+
+#include <string_view>
+
+namespace campofix::driver::texts {
+
+inline constexpr std::string_view kRebuilt =
+    "reconstru\xA1"
+    "da";
+inline constexpr std::string_view kRebuiltKeeping =
+    "reconstru\xA1"
+    "da, mantida a c\xA2pia id\x88ntica que j\xA0 existia";
+inline constexpr std::string_view kNotRebuilt =
+    "n\xC6o reconstru\xA1"
+    "da, o motivo est\xA0 em converte.txt";
+inline constexpr std::string_view kRefusedBackupExists = "recusada, c\xA2pia j\xA0 existe em ok";
+inline constexpr std::string_view kRefusedBackupLink =
+    "recusada, o diret\xA2rio de c\xA2pias \x82 um link";
+inline constexpr std::string_view kRefusedNotDirectory =
+    "recusada, nome do diret\xA2rio de c\xA2pias ocupado por algo que n\xC6o \x82 diret\xA2rio";
+inline constexpr std::string_view kRefusedMemoSpellings =
+    "recusada, arquivo de memo em mai\xA3sculas e em min\xA3sculas";
+inline constexpr std::string_view kRefusedCopyNameTaken =
+    "recusada, nome da c\xA2pia ocupado por um diret\xA2rio";
+inline constexpr std::string_view kRefusedNameTaken =
+    "recusada, nome de trabalho ocupado por algo que n\xC6o \x82 arquivo comum";
+inline constexpr std::string_view kRefusedDamagedHeader =
+    "recusada, cabe\x87"
+    "alho danificado";
+inline constexpr std::string_view kPassedInUse = "ignorada, em uso por outro programa";
+inline constexpr std::string_view kPassedAlert = "ignorada, alerta: ";
+inline constexpr std::string_view kCompanyPassedInUse = "ignorado, em uso por outra execu\x87\xC6o";
+inline constexpr std::string_view kCompanyPassedAlert = "ignorado, alerta: ";
+// Every alert of the run and the answer its policy gave: the alert's own Default.
+inline constexpr std::string_view kAnswer = "; resposta: Default";
+// + the signal's number + kInterruptedBefore + the company not started
+inline constexpr std::string_view kInterrupted = "Interrompido pelo sinal ";
+inline constexpr std::string_view kInterruptedBefore = " antes de ";
+inline constexpr std::string_view kInterruptedRest =
+    ": as empresas seguintes n\xC6o foram tocadas.";
+inline constexpr std::string_view kRebuiltOne =
+    " reconstru\xA1"
+    "da";
+inline constexpr std::string_view kRebuiltMany =
+    " reconstru\xA1"
+    "das";
+
+}  // namespace campofix::driver::texts

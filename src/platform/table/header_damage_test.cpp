@@ -1,0 +1,148 @@
+// The kinds of damage a table's header and file can show, each with its figures, as the
+// open measures them; and the records the engine reads of a damaged table.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/table/table_engine.h"
+#include "testing/dbf_builder.h"
+#include "testing/memory_engine_fixture.h"
+
+namespace campofix::platform {
+namespace {
+
+using test_support::DbfBuilder;
+using test_support::DbfImage;
+
+// The letters of the kinds the fit shows, a to g.
+std::string kinds(const SizeFit& fit) {
+  std::string out;
+  if (fit.count_above()) out += 'a';
+  if (fit.count_below()) out += 'b';
+  if (fit.partial_record()) out += 'c';
+  if (fit.end_byte_wrong()) out += 'd';
+  if (!fit.header_in_place()) out += 'e';
+  if (fit.memo_past_end()) out += 'f';
+  if (fit.version_wrong()) out += 'g';
+  return out;
+}
+
+// Three records of five bytes after a header of 65: the end byte is byte 80.
+DbfImage three_records() {
+  return DbfBuilder().field("A", 'C', 4).record({"a"}).record({"b"}, true).record({"c"}).build();
+}
+
+void set_count(std::string& dbf, unsigned count) { dbf[4] = static_cast<char>(count); }
+
+struct KindCase {
+  const char* what;
+  std::function<void(DbfImage&)> damage;
+  std::string kinds;
+  std::uint64_t whole;
+  std::uint64_t left_over;
+  bool fits;
+  bool repairable;
+};
+
+class HeaderDamageTest : public test_support::MemoryEngineFixture,
+                         public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(HeaderDamageTest, NamesEachKindWithItsFiguresAndReadsTheWholeRecordsCounted) {
+  const KindCase& c = GetParam();
+  DbfImage image = three_records();
+  c.damage(image);
+  fs_.add_file("T.DBF", image.dbf);
+  if (!image.dbt.empty()) fs_.add_file("T.DBT", image.dbt);
+  ASSERT_TRUE(engine_.open("T", false));
+  const SizeFit fit = engine_.size_fit();
+  EXPECT_EQ(kinds(fit), c.kinds);
+  EXPECT_EQ(fit.whole, c.whole);
+  EXPECT_EQ(fit.left_over, c.left_over);
+  EXPECT_EQ(fit.damaged(), !c.kinds.empty());
+  EXPECT_EQ(fit.fits(), c.fits);
+  EXPECT_EQ(fit.repairable(), c.repairable);
+  std::uint64_t read = 0;
+  for (engine_.go_top(); !engine_.eof(); engine_.skip()) ++read;
+  EXPECT_EQ(read, std::min(fit.count, fit.whole));
+  EXPECT_TRUE(errors_.seen().empty());
+}
+
+const KindCase kKindCases[] = {
+    {"AsWritten", [](DbfImage&) {}, "", 3, 0, true, false},
+    {"CountAbove", [](DbfImage& t) { set_count(t.dbf, 4); }, "a", 3, 0, false, true},
+    {"CountBelow", [](DbfImage& t) { set_count(t.dbf, 2); }, "b", 3, 0, false, true},
+    {"CountZero", [](DbfImage& t) { set_count(t.dbf, 0); }, "b", 3, 0, false, true},
+    {"PartialLastRecord",
+     [](DbfImage& t) {
+       t.dbf.back() = ' ';
+       t.dbf += "xy";
+     },
+     "c", 3, 3, false, true},
+    {"PartialRecordThenEndByte",
+     [](DbfImage& t) {
+       t.dbf.back() = ' ';
+       t.dbf += "x\x1A";
+     },
+     "c", 3, 3, false, true},
+    // an append cut short: the count written, the record not all there
+    {"AppendCutShort",
+     [](DbfImage& t) {
+       set_count(t.dbf, 4);
+       t.dbf.back() = ' ';
+       t.dbf += "d";
+     },
+     "ac", 3, 2, false, true},
+    {"NoEndByte", [](DbfImage& t) { t.dbf.pop_back(); }, "d", 3, 0, true, true},
+    {"BytesAfterEndByte", [](DbfImage& t) { t.dbf += std::string("\x1A\0zz", 4); }, "d", 3, 4,
+     false, true},
+    // the engine reads up to the end byte, never the records after it
+    {"EndByteAtARecordBoundary", [](DbfImage& t) { t.dbf[70] = 0x1A; }, "ad", 1, 10, false, true},
+    // a power cut: the file grown, its last record never written
+    {"LastRecordZeros", [](DbfImage& t) { t.dbf.replace(75, 5, 5, '\0'); }, "ac", 2, 6, false,
+     true},
+    {"HeaderOneByteTooLong", [](DbfImage& t) { t.dbf[8] = 66; }, "ace", 0, 15, false, false},
+    {"VersionSaysMemoWithoutAnMField", [](DbfImage& t) { t.dbf[0] = '\x83'; }, "g", 3, 0, true,
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, HeaderDamageTest, ::testing::ValuesIn(kKindCases),
+                         [](const auto& c) { return std::string(c.param.what); });
+
+struct MemoCase {
+  const char* what;
+  std::function<void(DbfImage&)> damage;
+  std::string kinds;
+};
+
+class MemoDamageTest : public test_support::MemoryEngineFixture,
+                       public ::testing::WithParamInterface<MemoCase> {};
+
+TEST_P(MemoDamageTest, NamesTheMemoAndVersionKinds) {
+  const MemoCase& c = GetParam();
+  DbfImage image = DbfBuilder()
+                       .field("A", 'C', 4)
+                       .field("OBS", 'M', 10)
+                       .record({"a", "primeira"})
+                       .record({"b", "segunda"})
+                       .build();
+  c.damage(image);
+  fs_.add_file("T.DBF", image.dbf);
+  fs_.add_file("T.DBT", image.dbt);
+  ASSERT_TRUE(engine_.open("T", false));
+  EXPECT_EQ(kinds(engine_.size_fit()), c.kinds);
+  EXPECT_TRUE(engine_.size_fit().fits());  // the records are where the header says
+}
+
+// A header of 97 and records of 15; the memos at blocks 1 and 2 of a memo file of three.
+const MemoCase kMemoCases[] = {
+    {"AsWritten", [](DbfImage&) {}, ""},
+    {"ReferencePastTheEnd", [](DbfImage& t) { t.dbf.replace(97 + 15 + 5, 10, "         3"); }, "f"},
+    {"ShorterThanItsNextFreeBlock", [](DbfImage& t) { t.dbt[0] = 9; }, "f"},
+    {"MemoFieldWithoutTheVersionsMemoBit", [](DbfImage& t) { t.dbf[0] = 0x03; }, "g"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, MemoDamageTest, ::testing::ValuesIn(kMemoCases),
+                         [](const auto& c) { return std::string(c.param.what); });
+
+}  // namespace
+}  // namespace campofix::platform

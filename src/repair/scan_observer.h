@@ -1,0 +1,26 @@
+// What became of a company's tables, told to a caller that reports the run as it happens
+// (the unattended repair) while the scan writes its run-log lines as ever. The calls come
+// in order: company_in_use alone, or listed and then table for each listed table.
+#pragma once
+
+#include <cstddef>
+
+#include "repair/repair_paths.h"
+#include "repair/table_look.h"
+
+namespace campofix::repair {
+
+class ScanObserver {
+ public:
+  virtual ~ScanObserver() = default;
+  // Another run holds the company directory: nothing was done there.
+  virtual void company_in_use() = 0;
+  // The listing is done: `tables` listed, or `readable` false when the directory could
+  // not be read and was passed over after its alert.
+  virtual void listed(const CompanyDirectories& directories, std::size_t tables, bool readable) = 0;
+  // One table, after what the scan did with it: `look` as the scan acted on it,
+  // `converted` when it was rebuilt and is in place.
+  virtual void table(const TableLook& look, bool converted) = 0;
+};
+
+}  // namespace campofix::repair

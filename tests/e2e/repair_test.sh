@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The unattended repair on the real binary with no terminal (stdin /dev/null, TERM unset,
+# under a timeout): the same files as the form's run in a real terminal over the same copy
+# of the demo (the run log, divergencias.csv, the tables and their backups, byte for
+# byte); its report and exit status; a second run with nothing to do; the usage errors that
+# touch nothing; a stop by SIGTERM between companies; and the progress lines, on a
+# terminal only.
+set -euo pipefail
+
+build=${CAMPOFIX_BUILD_DIR:?}
+source "$(dirname "$0")/tmux_lib.sh"
+e2e_init repair
+
+# run DIR WORD...: campofix in DIR with no terminal; sets $status, $out and $err.
+run() {
+  local dir=$1
+  shift
+  status=0
+  (cd "$dir" && env -u TERM timeout 120 setsid -w "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err") ||
+    status=$?
+  out=$(cat "$tmp/out")
+  err=$(cat "$tmp/err")
+}
+
+# Every file under DIR with its sha256, by path.
+sums() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+
+"$build/tools/make_demo" "$tmp/form"
+printf 'an older run log that the run must empty' >"$tmp/form/converte.txt"
+cp -a "$tmp/form" "$tmp/unattended"
+cp -a "$tmp/form" "$tmp/untouched"
+
+# --- the form's run over companies 1 to 5, in a real terminal
+start_pane "$tmp/form" "'$bin'; echo \$? >'$tmp/status'; sleep 60"
+wait_for "Confirma: N"
+keys 1 Enter 5 Enter S
+wait_for "Visualiza"
+keys Escape
+expect_status 0 "the form's run did not end with status 0"
+
+# --- usage errors touch nothing
+for words in "--repair --first 1 --last 5" "--repair --yes" "--repair" "--yes --first 1 --last 5"; do
+  # shellcheck disable=SC2086
+  run "$tmp/unattended" $words
+  [[ $status == 2 && $out == "" && $err == campofix:* ]] || fail "$words: status $status, out $out, err $err"
+done
+run "$tmp/unattended" --repair --first 1 --last 5
+[[ $err == "campofix: --repair altera as tabelas e só começa com --yes (veja antes o que faria: --check)
+Experimente 'campofix --help' para mais informações." ]] || fail "without --yes: $err"
+[[ $(sums "$tmp/unattended") == $(sums "$tmp/untouched") ]] || fail "a usage error touched the tree"
+
+# --- the unattended run over the same range: the same files
+run "$tmp/unattended" --repair --first 1 --last 5 --yes
+[[ $status == 5 ]] || fail "status $status, not 5 (1 repaired + 4 refused): $out $err"
+[[ $err == "" ]] || fail "without a terminal stderr is quiet, not: $err"
+cmp "$tmp/form/converte.txt" "$tmp/unattended/converte.txt" || fail "converte.txt differs"
+cmp "$tmp/form/divergencias.csv" "$tmp/unattended/divergencias.csv" || fail "divergencias.csv differs"
+[[ $(sums "$tmp/unattended") == $(sums "$tmp/form") ]] || fail "the trees differ:
+$(diff <(sums "$tmp/form") <(sums "$tmp/unattended"))"
+grep -qxF "firma1/CLIENTES.DBF: reconstruída" <<<"$out" || fail "no line for CLIENTES.DBF: $out"
+grep -qxF "firma2/PEDIDOS.DBF: recusada, cópia já existe em ok" <<<"$out" || fail "no refusal: $out"
+grep -qxF "firma3: não existe" <<<"$out" || fail "no line for firma3: $out"
+grep -q "^campofix: [0-9]* valores não mantidos em [0-9]* tabelas; ver divergencias.csv$" <<<"$out" ||
+  fail "no divergence line: $out"
+[[ $(tail -n 1 <<<"$out") == "Total: 3 diretórios, 8 tabelas, 6 reconstruídas, 1 recusada, 0 ignoradas" ]] ||
+  fail "totals: $out"
+
+# --- a second run: nothing more to rebuild (the refused table stays refused)
+run "$tmp/unattended" --repair --first 1 --last 1 --yes
+[[ $status == 0 ]] || fail "second run: status $status: $out"
+[[ $out == "firma1: 4 tabelas
+Total: 1 diretório, 4 tabelas, 0 reconstruídas, 0 recusadas, 0 ignoradas" ]] || fail "second run: $out"
+
+# --- a table another program locks is passed over: status 8 alone
+mkdir -p "$tmp/locked/firma1"
+cp "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/locked/firma1/"
+flock -o "$tmp/locked/firma1/CLIENTES.DBF" sleep 60 </dev/null >/dev/null 2>&1 &
+holder=$!
+e2e_on_exit="kill $holder 2>/dev/null || true"
+for _ in $(seq 100); do
+  flock -n "$tmp/locked/firma1/CLIENTES.DBF" true || break
+  sleep 0.05
+done
+run "$tmp/locked" --repair --first 1 --last 1 --yes
+kill "$holder"
+[[ $status == 8 ]] || fail "locked: status $status: $out"
+grep -qxF "firma1/CLIENTES.DBF: ignorada, em uso por outro programa" <<<"$out" || fail "locked: $out"
+
+# --- output that cannot be written: an internal failure, 3 alone
+status=0
+(cd "$tmp/locked" && env -u TERM timeout 120 "$bin" --repair --first 1 --last 1 --yes \
+  </dev/null >/dev/full 2>"$tmp/err") || status=$?
+[[ $status == 3 ]] || fail "stdout on /dev/full: status $status"
+grep -qF "erro ao escrever na saída padrão" "$tmp/err" || fail "stdout on /dev/full: $(cat "$tmp/err")"
+
+# --- SIGTERM stops the run between two companies: 32, the log ended, the rest untouched
+mkdir -p "$tmp/many"
+for n in $(seq 1 999); do
+  mkdir "$tmp/many/firma$n"
+  cp "$tmp/untouched/firma1/FORNEC.DBF" "$tmp/many/firma$n/"
+done
+cp "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/many/firma999/"
+(cd "$tmp/many" && exec env -u TERM timeout 120 "$bin" --repair --first 1 --last 999 --yes \
+  </dev/null >"$tmp/out" 2>"$tmp/err") &
+runner=$!
+for _ in $(seq 400); do
+  grep -qF 'firma5\' "$tmp/many/converte.txt" 2>/dev/null && break
+  sleep 0.01
+done
+pkill -TERM -P "$runner" -x campofix 2>/dev/null || kill -TERM "$runner"
+status=0
+wait "$runner" || status=$?
+out=$(cat "$tmp/out")
+[[ $status == 32 ]] || fail "stopped: status $status: $(tail -n 3 <<<"$out")"
+grep -q "^Interrompido pelo sinal 15 antes de firma[0-9]*: as empresas seguintes não foram tocadas.$" \
+  <<<"$out" || fail "stopped: $(tail -n 3 <<<"$out")"
+[[ $(tail -c 1 "$tmp/many/converte.txt" | od -An -tx1 | tr -d ' ') == 1a ]] || fail "log not ended"
+cmp -s "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/many/firma999/CLIENTES.DBF" ||
+  fail "a company after the stop was touched"
+
+# --- on a terminal: one progress line per company on stderr, the report on stdout
+cp -a "$tmp/untouched" "$tmp/watched"
+rm -f "$tmp/status"
+start_pane "$tmp/watched" \
+  "'$bin' --repair --first 1 --last 2 --yes >'$tmp/watched.out'; echo \$? >'$tmp/status'; sleep 60"
+expect_status 5 "the watched run"
+shown=$(screen)
+grep -qxF "Firma: 001" <<<"$shown" || fail "no progress line for firma1"
+grep -qxF "Firma: 002" <<<"$shown" || fail "no progress line for firma2"
+grep -qF "reconstruída" "$tmp/watched.out" || fail "no report on stdout"
+! grep -qF "reconstruída" <<<"$shown" || fail "the report went to the terminal"
+echo "repair_test: ok"
