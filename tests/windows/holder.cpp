@@ -29,8 +29,8 @@ int fail(const char* what) {
 int main(int argc, char** argv) {
   const std::string how = argc > 1 ? argv[1] : "";
   if (how == "share" && argc == 3) {
-    HANDLE file = CreateFileW(wide(argv[2]).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(wide(argv[2]).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return fail("open");
   } else if (how == "lock" && argc == 5) {
     HANDLE file = CreateFileW(wide(argv[2]).c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -40,8 +40,7 @@ int main(int argc, char** argv) {
     OVERLAPPED from{};
     from.Offset = static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10));
     const DWORD length = static_cast<DWORD>(std::strtoul(argv[4], nullptr, 10));
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0,
-                    &from))
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &from))
       return fail("lock");
   } else if (how != "idle") {
     std::fprintf(stderr, "usage: holder share PATH | lock PATH FROM LEN | idle\n");

@@ -34,8 +34,11 @@ class DiskPlace {
                 .generic_string();
     std::filesystem::create_directories(root_);
   }
+  // A file left read-only would keep its directory.
   ~DiskPlace() {
     std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored))
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
     std::filesystem::remove_all(root_, ignored);
   }
   FileSystem& fs() { return fs_; }

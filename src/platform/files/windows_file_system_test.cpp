@@ -18,13 +18,33 @@ class WindowsFileSystemTest : public testing::Test {
  protected:
   WindowsFileSystemTest() {
     root_ = (std::filesystem::temp_directory_path() /
-             ("campofix-windows-" + std::to_string(GetCurrentProcessId())))
+             ("campofix-windows-" + std::to_string(GetCurrentProcessId()) + "-" +
+              std::to_string(GetTickCount64())))
                 .generic_string();
     std::filesystem::create_directories(root_);
   }
   ~WindowsFileSystemTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    remove_tree(L"\\\\?\\" + std::filesystem::absolute(root_).make_preferred().wstring());
+  }
+  // Through the long-path prefix, which the C++ library's own removal does not take.
+  static void remove_tree(const std::wstring& path) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring inner = path + L"\\" + name;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+          remove_tree(inner);
+        } else {
+          SetFileAttributesW(inner.c_str(), FILE_ATTRIBUTE_NORMAL);
+          DeleteFileW(inner.c_str());
+        }
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    RemoveDirectoryW(path.c_str());
   }
   std::string at(const std::string& name) const { return root_ + "/" + name; }
   std::wstring wide(const std::string& name) const {
@@ -79,8 +99,8 @@ TEST_F(WindowsFileSystemTest, ATableInUseElsewhereIsBusyWithTheSharingOrLockViol
     ASSERT_NE(app, INVALID_HANDLE_VALUE);
     OVERLAPPED record{};
     record.Offset = 500;
-    ASSERT_TRUE(LockFileEx(app, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 10, 0,
-                           &record));
+    ASSERT_TRUE(
+        LockFileEx(app, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 10, 0, &record));
     for (OpenMode mode : {OpenMode::read_write_locked, OpenMode::read_locked}) {
       auto locked = fs_.open(at("t.dbf"), mode);
       EXPECT_EQ(locked.status().code(), Errc::busy);
