@@ -3,7 +3,8 @@
 #   tools/ensure_packages.sh build   the program, make demo, make install, make package
 #   tools/ensure_packages.sh test    and the tests (make test, make sanitize-test)
 #   tools/ensure_packages.sh ci      and what CI checks besides (the format check)
-#   tools/ensure_packages.sh bench   and the benchmarks' peers
+#   tools/ensure_packages.sh bench   and the benchmarks' peers and tools (the file systems
+#                                    they make, the profiler)
 #   tools/ensure_packages.sh windows the Windows build (make windows) and its tests under wine
 # As root the missing ones are installed (apt-get update once, then install, with no
 # question asked, so it runs with no terminal and no input). Otherwise it stops with the
@@ -14,7 +15,7 @@ build_packages=(build-essential cmake ninja-build pkg-config libncurses-dev file
 test_packages=(libgtest-dev tmux procps python3 python3-dbf python3-dbfread python3-jsonschema clang
   libclang-rt-14-dev groff-base mandoc lintian)
 ci_packages=(clang-format)
-bench_packages=(pgdbf hyperfine)
+bench_packages=(pgdbf hyperfine xfsprogs btrfs-progs linux-perf)
 # The Windows tests also drive the Linux build's demo maker, and read the program in tmux.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 zip groff-base)
 
