@@ -74,8 +74,7 @@ void TableEngine::copy_fields(int position, int from_slot, int from_position, in
       report(kArgumentError, texts::kArgumentError, s->shown);
       return;
     }
-    const int code = status.os_error();
-    if (!operator_chose_retry(kWriteError, kWriteErrorText, s->shown, code)) return;
+    if (!operator_chose_retry(kWriteError, kWriteErrorText, s->shown, status)) return;
   }
 }
 
