@@ -70,15 +70,23 @@ first=$(screen | sed -n 4p)
 keys PgDn
 for _ in $(seq 100); do [[ $(screen | sed -n 4p) != "$first" ]] && break; sleep 0.05; done
 [[ $(screen | sed -n 4p) != "$first" ]] || fail "PgDn did not turn the page"
-keys C-Home
+# Wine's console reads Home and End only as xterm sends them, not as tmux's pane does
+# (ESC [1~, ESC [4~), so the test types xterm's.
+keys -l $'\e[F'
+wait_for "Arquivo:HISTORIC.DBF"
+keys -l $'\e[H'
 wait_for "Convertendo diretorio .\\firma1\\"
 keys Escape
 expect_status 0 "the viewer's Esc"
 grep -qa "Arquivo convertido" "$tmp/demo/converte.txt" || fail "converte.txt converted nothing"
 [[ -s "$tmp/demo/firma1/ok/CLIENTES.DBF" ]] || fail "no backup copy of CLIENTES.DBF"
+# Only the table the sample keeps a stale backup copy of is left with duplicated names.
 status=0
 (cd "$tmp/demo" && wine "$exe" --check >"$tmp/check" 2>&1 </dev/null) || status=$?
-[[ $status == 0 ]] || fail "--check after the repair: status $status: $(cat "$tmp/check")"
+[[ $status == 1 ]] || fail "--check after the repair: status $status: $(cat "$tmp/check")"
+! grep -q "seria reconstru" "$tmp/check" || fail "--check after the repair: $(cat "$tmp/check")"
+grep -qF "firma2/PEDIDOS.DBF: seria recusada, cópia já existe" "$tmp/check" ||
+  fail "--check does not show its accents: $(cat "$tmp/check")"
 
 # 3. Tables held by another program are passed over and stay as they were.
 demo "$tmp/held-demo"
@@ -88,7 +96,8 @@ hold share "$tmp/held-demo/firma1/CLIENTES.DBF"
 hold lock "$tmp/held-demo/firma1/PRODUTOS.DBF" 200 10
 status=0
 (cd "$tmp/held-demo" && wine "$exe" --check >"$tmp/check" 2>&1 </dev/null) || status=$?
-[[ $status == 1 ]] || fail "--check of the sample directories: status $status"
+# Duplicated names (1) and a table passed over (8).
+[[ $status == 9 ]] || fail "--check of the sample directories: status $status"
 grep -qF "em uso por outro programa" "$tmp/check" || fail "--check saw no table in use: $(cat "$tmp/check")"
 start "$tmp/held-demo"
 keys Enter Enter S Enter
