@@ -15,8 +15,9 @@ build_packages=(build-essential cmake ninja-build pkg-config libncurses-dev file
 test_packages=(libgtest-dev tmux procps python3 python3-dbf python3-dbfread python3-jsonschema clang
   libclang-rt-14-dev groff-base mandoc lintian)
 ci_packages=(clang-format)
-bench_packages=(pgdbf hyperfine xfsprogs btrfs-progs linux-perf)
-# The Windows tests also drive the Linux build's demo maker, and read the program in tmux.
+bench_packages=(pgdbf hyperfine xfsprogs btrfs-progs linux-perf time)
+# The cross compiler, wine to run what it makes, and zip and groff for the release's zip
+# (its manual page as text); the tests under wine use tmux from the test level.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 zip groff-base)
 
 case ${1:-} in
