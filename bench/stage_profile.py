@@ -13,6 +13,7 @@ STAGES = [  # the first match from the innermost frame decides
     ("verification", ("same_bytes",)),
     ("backup", ("copy_contents", "copy_by_reading", "copy_once")),
     ("rebuild", ("copy_records", "RecordCopy", "rebuild_table", "CVARQUIVO")),
+    ("scan", ("DbfFile::open", "DbfFile::measure", "CHECASTRU", "check_scan")),
 ]
 
 
