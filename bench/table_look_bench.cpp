@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: table_look_bench WORK_DIR TABLES...\n");
     return 2;
   }
-  const std::string table =
-      test_support::worked_example_fields().record({"1", "ANA"}).build().dbf;
+  const std::string table = test_support::worked_example_fields().record({"1", "ANA"}).build().dbf;
   for (int arg = 2; arg < argc; ++arg) {
     const int tables = std::atoi(argv[arg]);
     const std::filesystem::path company = std::filesystem::path(argv[1]) / "firma1";
