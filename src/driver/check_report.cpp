@@ -130,6 +130,8 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
       said = std::string(texts::kWouldRebuildKeeping) + shown_path(finding.backup_copy) +
              duplicates(finding);
       break;
+    case repair::TableNeed::mend_header:  // the check mends nothing: its header line follows
+      break;
     case repair::TableNeed::refuse_damaged_header:
       ++refused_;
       said = damaged_header(finding.size_fit) + duplicates(finding);

@@ -42,7 +42,8 @@ void run_companies(platform::Context& context, RunVars& vars, DivergenceFile* di
 }
 
 void convert_company(platform::Context& context, RunVars& vars, int company,
-                     DivergenceFile* divergences, repair::ScanObserver* observer) {
+                     DivergenceFile* divergences, repair::ScanObserver* observer,
+                     bool mend_headers) {
   vars.M_PAT = company_directory(vars.VDIR1, company);
   context.tables.set_default_directory(vars.M_PAT);
   context.tables.set_search_path(vars.M_PAT);
@@ -51,7 +52,7 @@ void convert_company(platform::Context& context, RunVars& vars, int company,
   out.write_line(texts::kRule);
   out.write_line(std::string(texts::kConverting) + vars.VDIR);
   if (divergences != nullptr) divergences->set_company(company);
-  repair::CHECASTRU(context, vars.VDIR, divergences, observer);
+  repair::CHECASTRU(context, vars.VDIR, divergences, observer, mend_headers);
   if (divergences != nullptr) divergences->flush();
 }
 

@@ -41,6 +41,8 @@ std::string said(const TableResult& table) {
       if (!table.converted) return std::string(texts::kNotRebuilt);
       return std::string(table.need == TableNeed::rebuild ? texts::kRebuilt
                                                           : texts::kRebuiltKeeping);
+    case TableNeed::mend_header:
+      return std::string(table.converted ? texts::kHeaderMended : texts::kHeaderNotMended);
     case TableNeed::refuse_backup_exists:
       return std::string(texts::kRefusedBackupExists);
     case TableNeed::refuse_backup_link:
@@ -64,6 +66,7 @@ TableOutcome TableResult::outcome() const {
       return TableOutcome::passed_over;
     case TableNeed::rebuild:
     case TableNeed::rebuild_keeping_backup:
+    case TableNeed::mend_header:
       return converted ? TableOutcome::rebuilt : TableOutcome::left_damaged;
     case TableNeed::refuse_backup_exists:
     case TableNeed::refuse_backup_link:

@@ -84,9 +84,32 @@ std::string_view why(const platform::TableEngine::Job& job) {
 // rebuild, with one alert. Alerts name the table (`shown`), not the temporary file. The
 // rebuilt table is closed afterwards, an unfinished one without writing out its buffers,
 // and `source` is current again. Empty when the rebuild is complete, else why it is not.
+// The bytes after the whole records of the table in the current slot that a mended table
+// leaves out: a partial record, or what follows the end-of-file byte; a row for each piece
+// of at most kPieceBytes. False when they could not be read.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+bool add_cut_rows(platform::TableEngine& tables, const std::string& XARQ,
+                  DivergenceSink& divergences) {
+  const platform::SizeFit fit = tables.size_fit();
+  std::uint64_t from = fit.end_byte ? 1 : 0;
+  for (std::uint64_t left = fit.left_over; left > 0;) {
+    const std::optional<std::string> bytes = tables.tail_bytes(from, kPieceBytes);
+    if (!bytes || bytes->empty()) return false;
+    Divergence row;
+    row.table = XARQ;
+    row.record = fit.whole + 1;
+    row.dropped = *bytes;
+    row.reason = DivergenceReason::incomplete;
+    divergences.add(row);
+    from += bytes->size();
+    left -= std::min<std::uint64_t>(left, bytes->size());
+  }
+  return true;
+}
+
 std::string_view build(platform::Context& context, int source, const std::string& XARQ,
                        const std::string& shown, const platform::STRU& VNOVASTRU,
-                       DivergenceSink* divergences) {
+                       DivergenceSink* divergences, bool mend_header) {
   platform::TableEngine& tables = context.tables;
   platform::TableEngine::Job job(tables);
   (void)tables.select_slot(source);
@@ -98,7 +121,11 @@ std::string_view build(platform::Context& context, int source, const std::string
   if (built) {
     if (divergences != nullptr) divergences->begin_table();
     copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences);
-    built = !job.given_up() && tables.select_slot(rebuilt) && tables.flush();
+    if (mend_header && divergences != nullptr) {
+      (void)tables.select_slot(source);
+      built = add_cut_rows(tables, XARQ, *divergences);
+    }
+    built = built && !job.given_up() && tables.select_slot(rebuilt) && tables.flush();
   }
   // A read or write given up on the way means records or values may be missing.
   built = built && !job.given_up();
@@ -116,7 +143,7 @@ std::string_view build(platform::Context& context, int source, const std::string
 }  // namespace
 
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const std::string& XARQ,
-               const platform::STRU& VNOVASTRU, DivergenceSink* divergences) {
+               const platform::STRU& VNOVASTRU, DivergenceSink* divergences, bool mend_header) {
   platform::CallFrame frame(context.chain, "CVARQUIVO");
   platform::LineOutput& out = context.console.out();
   const std::string& VDIR = directories.VDIR;
@@ -196,8 +223,9 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
 
   TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
+  if (mend_header) context.tables.read_whole_records();
   if (const std::string_view failed =
-          build(context, source, XARQ, VDIR + XARQ, VNOVASTRU, divergences);
+          build(context, source, XARQ, VDIR + XARQ, VNOVASTRU, divergences, mend_header);
       !failed.empty()) {
     out.write_line(text(texts::kTableLead, XARQ, texts::kNotConvertedBecause, failed,
                         texts::kNotConvertedEnd));

@@ -29,7 +29,12 @@ namespace campofix::repair {
 // made, `directories.backup` is found again on disk. Values the rebuilt table does not hold
 // exactly go to `divergences` (may be null); the rows of a rebuild that does not replace
 // the original are taken back.
+// With `mend_header` the table is rebuilt from every whole record present, whatever its
+// header's count, and what followed them (a partial record, bytes after the end-of-file
+// byte) is left out of it, kept in the backup copy and given rows of its own
+// (DivergenceReason::incomplete); VNOVASTRU may then be the table's own structure.
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const std::string& XARQ,
-               const platform::STRU& VNOVASTRU, DivergenceSink* divergences);
+               const platform::STRU& VNOVASTRU, DivergenceSink* divergences,
+               bool mend_header = false);
 
 }  // namespace campofix::repair

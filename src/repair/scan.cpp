@@ -15,9 +15,20 @@
 namespace campofix::repair {
 namespace {
 
-void write_structure_report(platform::LineOutput& out, const ScanVars& vars) {
+void write_mended_header(platform::LineOutput& out, const platform::SizeFit& fit) {
+  const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
+  out.write_line(std::string(texts::kHeaderMended) + number(fit.count) +
+                 std::string(texts::kWholeRecords) + number(fit.whole) +
+                 std::string(texts::kBytesCut) + number(fit.left_over));
+}
+
+// `fit` when the table's count and tail were mended too.
+void write_structure_report(platform::LineOutput& out, const ScanVars& vars,
+                            const platform::SizeFit* fit) {
   out.write_line(std::string(texts::kTable) + vars.XARQ);
+  if (fit != nullptr) write_mended_header(out, *fit);
   out.write_line("");
+  if (vars.VSTRUDUPL.empty()) return;
   const long long duplicated = static_cast<long long>(vars.VSTRUDUPL.size()) / 2;
   out.write_line(std::string(texts::kFieldsOld) +
                  format_number(static_cast<long long>(vars.VSTRU.size())) +
@@ -34,14 +45,22 @@ void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
                           const platform::SizeFit& fit) {
   const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
   out.write_line(std::string(texts::kTable) + XARQ);
-  if (fit.header_in_place()) {
-    out.write_line(std::string(texts::kDamagedHeader) + number(fit.count) +
-                   std::string(texts::kFileSize) + number(fit.size) +
-                   std::string(texts::kExpectedSize) + number(fit.expected));
-  } else {
+  if (!fit.header_in_place()) {
     out.write_line(std::string(texts::kDamagedHeaderLength) + number(fit.header_length) +
                    std::string(texts::kExpectedSize) + number(fit.header_needed) +
                    std::string(fit.terminated ? "" : texts::kNoTerminator));
+  } else if (!fit.fits()) {
+    out.write_line(std::string(texts::kDamagedHeader) + number(fit.count) +
+                   std::string(texts::kFileSize) + number(fit.size) +
+                   std::string(texts::kExpectedSize) + number(fit.expected));
+  }
+  if (fit.memo_past_end()) {
+    out.write_line(std::string(texts::kMemoDamaged) + number(fit.memo_largest) +
+                   std::string(texts::kMemoBlocks) + number(fit.memo_blocks()) +
+                   std::string(texts::kMemoNextFree) + number(fit.memo_next_free));
+  }
+  if (fit.version_wrong()) {
+    out.write_line(fit.memo_fields ? texts::kVersionWithoutMemo : texts::kVersionWithoutField);
   }
   out.write_line("");
 }
@@ -79,7 +98,7 @@ std::vector<std::string> list_tables(platform::Context& context,
 }  // namespace
 
 void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSink* divergences,
-               ScanObserver* observer) {
+               ScanObserver* observer, bool mend_headers) {
   platform::CallFrame frame(context.chain, "CHECASTRU");
   platform::LineOutput& out = context.console.out();
   ScanVars vars;
@@ -114,16 +133,20 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
     vars.VNOVASTRU.clear();
     vars.VSTRUDUPL.clear();
     VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
+    const platform::SizeFit fit = context.tables.size_fit();
     const TableNeed need = table_need(context.fs, directories, vars.XARQ, opened, vars.VSTRU,
-                                      vars.VSTRUDUPL, context.tables.size_fit());
+                                      vars.VSTRUDUPL, fit, mend_headers);
+    // A table with repeated names is rebuilt once, its count and tail mended on the way.
+    const bool mend = mend_headers && goes_to_rebuild(need) && fit.repairable();
+    const platform::STRU& made_with = need == TableNeed::mend_header ? vars.VSTRU : vars.VNOVASTRU;
     bool converted = false;
     if (need == TableNeed::refuse_damaged_header) {
-      write_damaged_header(out, vars.XARQ, context.tables.size_fit());
+      write_damaged_header(out, vars.XARQ, fit);
     } else if (goes_to_rebuild(need) &&
-               CVARQUIVO(context, directories, vars.XARQ, vars.VNOVASTRU, divergences)) {
+               CVARQUIVO(context, directories, vars.XARQ, made_with, divergences, mend)) {
       converted = true;
       ++vars.VCONVERT;
-      write_structure_report(out, vars);
+      write_structure_report(out, vars, mend ? &fit : nullptr);
     }
     if (observer != nullptr) observer->table(vars, need, converted);
     context.tables.close_all();

@@ -57,9 +57,14 @@ bool held_open_elsewhere(platform::FileSystem& fs, const CompanyDirectories& dir
 
 TableNeed need_of_opened(platform::FileSystem& fs, const CompanyDirectories& directories,
                          const std::string& XARQ, const platform::STRU& VSTRU,
-                         const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit) {
-  if (VSTRUDUPL.empty()) return TableNeed::nothing;
-  if (!fit.fits()) return TableNeed::refuse_damaged_header;
+                         const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit,
+                         bool mend_headers) {
+  const bool mended = mend_headers && fit.repairable();
+  if (VSTRUDUPL.empty() && !mended) {
+    // What no count and no cut mends is left as it is, and said, where headers are mended.
+    return mend_headers && fit.damaged() ? TableNeed::refuse_damaged_header : TableNeed::nothing;
+  }
+  if (!fit.fits() && !mended) return TableNeed::refuse_damaged_header;
   if (linked_backup_directory(fs, directories)) return TableNeed::refuse_backup_link;
   const TableNeed by_backup = rebuild_need(fs, directories, XARQ, VSTRU);
   if (by_backup == TableNeed::refuse_backup_exists) return by_backup;
@@ -67,16 +72,17 @@ TableNeed need_of_opened(platform::FileSystem& fs, const CompanyDirectories& dir
       taken_temporary_name(fs, *directories.company, *directories.backup)) {
     return TableNeed::refuse_name_taken;
   }
-  return by_backup;
+  return VSTRUDUPL.empty() ? TableNeed::mend_header : by_backup;
 }
 
 }  // namespace
 
 TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
                      const std::string& XARQ, bool opened, const platform::STRU& VSTRU,
-                     const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit) {
+                     const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit,
+                     bool mend_headers) {
   if (!opened) return TableNeed::pass_over;
-  const TableNeed need = need_of_opened(fs, directories, XARQ, VSTRU, VSTRUDUPL, fit);
+  const TableNeed need = need_of_opened(fs, directories, XARQ, VSTRU, VSTRUDUPL, fit, mend_headers);
   // The open already met every lock; a program holding the table open without one is
   // looked for only here, for a table the conversion is about to take up: that look goes
   // through every process of the machine, and a table only read needs none.

@@ -18,6 +18,10 @@ enum class TableNeed {
   // conversion would take up is held open by another process.
   pass_over,
   rebuild,  // backup, rebuild and replacement
+  // No name occurs twice, but the count or the tail is wrong (SizeFit::repairable) and the
+  // run mends headers: the same backup and replacement, the table made again with its own
+  // structure from its whole records.
+  mend_header,
   // The backup copy already there is the table in place (and its memo the memo in place):
   // a conversion was cut short before the replacement. Rebuild and replace, keeping it.
   rebuild_keeping_backup,
@@ -41,9 +45,14 @@ inline bool goes_to_rebuild(TableNeed need) {
 // `opened`: the scan's open of XARQ succeeded; VSTRU its structure, VSTRUDUPL as
 // VALID_ESTRU left it; `fit` as the engine found the open table's header against its file.
 // An existing backup copy is compared byte for byte with the table (backup_state.h).
+// `mend_headers`: a count or tail that is wrong is mended (kinds a-d), in a table with
+// repeated names too, which is then rebuilt from its whole records, and a table without
+// them damaged otherwise is refused (left as it is, with its line); else a damaged table
+// with repeated names is refused and one without them is nothing to do.
 TableNeed table_need(platform::FileSystem& fs, const CompanyDirectories& directories,
                      const std::string& XARQ, bool opened, const platform::STRU& VSTRU,
-                     const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit);
+                     const platform::STRU& VSTRUDUPL, const platform::SizeFit& fit,
+                     bool mend_headers = false);
 
 // What the backup copy alone decides for a table with duplicated names (its structure
 // VSTRU): rebuild (no copy), rebuild_keeping_backup or refuse_backup_exists.
