@@ -112,7 +112,12 @@ void put_value(std::string& out, const Field& f, unsigned row, std::size_t index
       break;
     default:
       std::snprintf(text, sizeof text, "%-*.*s", f.length, f.length,
-                    empty ? "" : ("V" + std::to_string(row) + "-" + std::to_string(own)).c_str());
+                    empty ? ""
+                          : std::string("V")
+                                .append(std::to_string(row))
+                                .append("-")
+                                .append(std::to_string(own))
+                                .c_str());
   }
   out.append(text, static_cast<std::size_t>(f.length));
 }

@@ -166,7 +166,7 @@ DbfImage estoque() {
   Picker pick;
   for (int i = 1; i <= 80; ++i) {
     const std::string count = std::to_string(pick.next() % 500);
-    const std::string place = "A" + std::to_string(pick.next() % 20);
+    const std::string place = std::string("A").append(std::to_string(pick.next() % 20));
     table.record({pick.from(kProducts), pick.one_in(2) ? "" : count, count,
                   pick.one_in(4) ? "" : place, std::to_string(pick.next() % 500), place});
   }

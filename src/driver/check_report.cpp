@@ -12,9 +12,15 @@ std::string counted(int count, std::string_view one, std::string_view many) {
 
 // "C(30)", "N(10,2)": the definition as the structure holds it.
 std::string definition(const platform::FIELD_DEF& field) {
-  std::string out = field.type + "(" + std::to_string(field.length);
-  if (field.decimals != 0) out += "," + std::to_string(field.decimals);
-  return out + ")";
+  std::string out = field.type;
+  out += '(';
+  out += std::to_string(field.length);
+  if (field.decimals != 0) {
+    out += ',';
+    out += std::to_string(field.decimals);
+  }
+  out += ')';
+  return out;
 }
 
 std::string joined(const std::vector<std::string>& items, const std::string& separator) {
@@ -30,10 +36,14 @@ std::string shown_path(const std::string& host) {
 std::string duplicates(const repair::TableFinding& finding) {
   std::string out;
   for (const repair::DuplicatedName& name : finding.duplicates) {
-    out += "; " + name.name + std::string(texts::kCopiesAt);
+    out += "; ";
+    out += name.name;
+    out += texts::kCopiesAt;
     for (std::size_t i = 0; i < name.copies.size(); ++i) {
       if (i > 0) out += ", ";
-      out += std::to_string(name.copies[i].position) + " " + definition(name.copies[i].field);
+      out += std::to_string(name.copies[i].position);
+      out += ' ';
+      out += definition(name.copies[i].field);
     }
   }
   return out;
@@ -109,10 +119,12 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
 }
 
 void CheckReport::table(const std::string& directory, const repair::TableFinding& finding) {
-  const std::string path = directory + "/" + finding.file + ": ";
+  const repair::TableLook& look = finding.look;
+  const std::string path = directory + "/" + look.XARQ + ": ";
+  const std::string taken = look.taken ? shown_path(look.taken->host) : std::string();
   const std::string alerts = joined(finding.alerts, "; " + std::string(texts::kAlert));
   std::string said;
-  switch (finding.need) {
+  switch (look.need) {
     case repair::TableNeed::nothing:
       if (!alerts.empty()) said = std::string(texts::kAlert) + alerts;
       break;
@@ -127,37 +139,46 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
       break;
     case repair::TableNeed::rebuild_keeping_backup:
       ++rebuild_;
-      said = std::string(texts::kWouldRebuildKeeping) + shown_path(finding.backup_copy) +
+      said = std::string(texts::kWouldRebuildKeeping) + shown_path(look.backup_copy) +
              duplicates(finding);
-      break;
-    case repair::TableNeed::mend_header:  // the check mends nothing: its header line follows
       break;
     case repair::TableNeed::refuse_damaged_header:
       ++refused_;
-      said = damaged_header(finding.size_fit) + duplicates(finding);
+      said = damaged_header(look.fit) + duplicates(finding);
       break;
     case repair::TableNeed::refuse_backup_link:
       ++refused_;
-      said = std::string(texts::kWouldRefuseLink) + shown_path(finding.taken) + duplicates(finding);
+      said = std::string(texts::kWouldRefuseLink) + taken + duplicates(finding);
+      break;
+    case repair::TableNeed::refuse_backup_not_directory:
+      ++refused_;
+      said = std::string(texts::kWouldRefuseNotDirectory) + taken + duplicates(finding);
+      break;
+    case repair::TableNeed::refuse_memo_spellings:
+      ++refused_;
+      said = std::string(texts::kWouldRefuseMemos) + directory + "/" + look.memo + ", " + taken +
+             duplicates(finding);
+      break;
+    case repair::TableNeed::refuse_copy_name_taken:
+      ++refused_;
+      said = std::string(texts::kWouldRefuseCopyTaken) + taken + duplicates(finding);
       break;
     case repair::TableNeed::refuse_name_taken:
       ++refused_;
-      said =
-          std::string(texts::kWouldRefuseTaken) + shown_path(finding.taken) + duplicates(finding);
+      said = std::string(texts::kWouldRefuseTaken) + taken + duplicates(finding);
       break;
     case repair::TableNeed::refuse_backup_exists:
       ++refused_;
-      said =
-          std::string(texts::kWouldRefuse) + shown_path(finding.backup_copy) + duplicates(finding);
+      said = std::string(texts::kWouldRefuse) + shown_path(look.backup_copy) + duplicates(finding);
       break;
   }
   const bool alerts_said =
-      finding.need == repair::TableNeed::nothing || finding.need == repair::TableNeed::pass_over;
+      look.need == repair::TableNeed::nothing || look.need == repair::TableNeed::pass_over;
   if (!alerts_said && !alerts.empty()) said += "; " + std::string(texts::kAlert) + alerts;
   if (!said.empty()) line(path + said);
-  if (finding.size_fit.damaged()) {
-    ++(finding.size_fit.repairable() ? damaged_repairable_ : damaged_left_);
-    line(path + header_damage(finding.size_fit));
+  if (look.fit.damaged()) {
+    ++(look.fit.repairable() ? damaged_repairable_ : damaged_left_);
+    line(path + header_damage(look.fit));
   }
   if (!finding.companions.empty()) {
     line(path + std::string(texts::kCompanions) + joined(finding.companions, ", "));

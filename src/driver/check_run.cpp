@@ -71,11 +71,8 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
   const RunVars vars;
   bool any = false;
   for (const int number : numbers) {
-    const std::string M_PAT = company_directory(vars.VDIR1, number);
-    tables.set_default_directory(M_PAT);
-    tables.set_search_path(M_PAT);
-    const repair::CompanyFinding company =
-        repair::check_company(disk, tables, alerts, platform::join_program_path(M_PAT, ""));
+    const CompanyPaths paths = enter_company(tables, vars.VDIR1, number);
+    const repair::CompanyFinding company = repair::check_company(disk, tables, alerts, paths.VDIR);
     any = any || !company.directory.empty();
     report.company(std::string(texts::kCompanyPrefix) + std::to_string(number), company);
   }

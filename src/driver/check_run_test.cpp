@@ -7,6 +7,7 @@
 
 #include "driver/command_line.h"
 #include "platform/program_exit.h"
+#include "testing/case_names.h"
 #include "testing/dbf_builder.h"
 #include "testing/faulty_file_system.h"
 #include "testing/memory_file_system.h"
@@ -230,16 +231,36 @@ TEST_F(CheckRunTest, WhatStandsInTheWayOfARebuildIsARefusal) {
   disk_.add_link("firma1/ok", "elsewhere");
   disk_.add_file("firma2/Y.DBF", damaged());
   disk_.add_link("firma2/~campofix-rebuild.tmp", "elsewhere/made");
+  disk_.add_file("firma3/Z.DBF", damaged());
+  disk_.add_file("firma3/ok", "a file");
+  disk_.add_file("firma4/Z.DBF", damaged());
+  disk_.add_directory("firma4/ok/z.dbf");
+  const test_support::DbfImage memo =
+      DbfBuilder().field("OBS", 'M', 10).field("obs", 'M', 10).record({"a", "b"}).build();
+  disk_.add_file("firma5/MEMO.DBF", memo.dbf);
+  disk_.add_file("firma5/MEMO.DBT", memo.dbt);
+  disk_.add_file("firma5/memo.dbt", memo.dbt);
+  disk_.add_file("firma6/Y.DBF", damaged());
+  disk_.add_link("firma6/~CAMPOFIX-Rebuild.TMP", "elsewhere/made");
   EXPECT_EQ(run({"--check"}), kRepaired);
-  EXPECT_NE(out_.str().find("firma1/X.DBF: seria recusada, o diret\u00f3rio de c\u00f3pias \u00e9 "
-                            "um link: firma1/ok;"),
-            std::string::npos)
-      << out_.str();
-  EXPECT_NE(out_.str().find("firma2/Y.DBF: seria recusada, nome de trabalho ocupado por algo que "
-                            "n\u00e3o \u00e9 arquivo comum: firma2/~campofix-rebuild.tmp;"),
-            std::string::npos)
-      << out_.str();
-  EXPECT_NE(out_.str().find("(0 a reconstruir, 2 recusadas)"), std::string::npos);
+  for (const char* line : {
+           "firma1/X.DBF: seria recusada, o diret\u00f3rio de c\u00f3pias \u00e9 um link: "
+           "firma1/ok;",
+           "firma2/Y.DBF: seria recusada, nome de trabalho ocupado por algo que n\u00e3o \u00e9 "
+           "arquivo comum: firma2/~campofix-rebuild.tmp;",
+           "firma3/Z.DBF: seria recusada, nome do diret\u00f3rio de c\u00f3pias ocupado por algo "
+           "que n\u00e3o \u00e9 diret\u00f3rio: firma3/ok;",
+           "firma4/Z.DBF: seria recusada, nome da c\u00f3pia ocupado por um diret\u00f3rio: "
+           "firma4/ok/z.dbf;",
+           "firma5/MEMO.DBF: seria recusada, arquivo de memo em mai\u00fasculas e em "
+           "min\u00fasculas: "
+           "firma5/MEMO.DBT, firma5/memo.dbt;",
+           "firma6/Y.DBF: seria recusada, nome de trabalho ocupado por algo que n\u00e3o \u00e9 "
+           "arquivo comum: firma6/~CAMPOFIX-Rebuild.TMP;",
+       }) {
+    EXPECT_NE(out_.str().find(line), std::string::npos) << line << "\n" << out_.str();
+  }
+  EXPECT_NE(out_.str().find("(0 a reconstruir, 6 recusadas)"), std::string::npos);
 }
 
 TEST_F(CheckRunTest, ACompanyARepairWouldPassOverIsALineOfItsOwn) {
@@ -332,7 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{{"-V", "--bogus"}, 0, "campofix ", ""},
         WordsCase{{"--nada"}, 2, "", "campofix: op\u00e7\u00e3o desconhecida: '--nada'\n" + kTry},
         WordsCase{
-            {"--check", "firma1"}, 2, "", "campofix: argumento inesperado: 'firma1'\n" + kTry}));
+            {"--check", "firma1"}, 2, "", "campofix: argumento inesperado: 'firma1'\n" + kTry}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.words); });
 
 TEST_F(CheckRunTest, OutputThatCannotBeWrittenIsAnInternalFailure) {
   std::ostream broken(nullptr);

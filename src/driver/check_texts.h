@@ -23,6 +23,14 @@ inline constexpr std::string_view kWouldRebuildKeeping =
     "da, mantendo a c\xA2pia id\x88ntica que j\xA0 existe: ";
 inline constexpr std::string_view kWouldRefuseLink =
     "seria recusada, o diret\xA2rio de c\xA2pias \x82 um link: ";
+inline constexpr std::string_view kWouldRefuseNotDirectory =
+    "seria recusada, nome do diret\xA2rio de c\xA2pias ocupado por algo que n\xC6o \x82 "
+    "diret\xA2rio: ";
+// + the two memo files' paths, separated by ", "
+inline constexpr std::string_view kWouldRefuseMemos =
+    "seria recusada, arquivo de memo em mai\xA3sculas e em min\xA3sculas: ";
+inline constexpr std::string_view kWouldRefuseCopyTaken =
+    "seria recusada, nome da c\xA2pia ocupado por um diret\xA2rio: ";
 inline constexpr std::string_view kWouldRefuseTaken =
     "seria recusada, nome de trabalho ocupado por algo que n\xC6o \x82 arquivo comum: ";
 // + the header's record count, the file's size and the size the header implies

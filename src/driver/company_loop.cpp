@@ -1,6 +1,7 @@
 #include "driver/company_loop.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "driver/driver_texts.h"
 #include "platform/call_chain.h"
@@ -33,6 +34,15 @@ std::string company_directory(const std::string& VDIR1, int company) {
                                      std::string(texts::kCompanyPrefix) + std::to_string(company));
 }
 
+CompanyPaths enter_company(platform::TableEngine& tables, const std::string& VDIR1, int company) {
+  CompanyPaths paths;
+  paths.M_PAT = company_directory(VDIR1, company);
+  tables.set_default_directory(paths.M_PAT);
+  tables.set_search_path(paths.M_PAT);
+  paths.VDIR = platform::join_program_path(paths.M_PAT, "");
+  return paths;
+}
+
 void run_companies(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
   for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
     show_progress(context.console, company);
@@ -44,10 +54,9 @@ void run_companies(platform::Context& context, RunVars& vars, DivergenceFile* di
 void convert_company(platform::Context& context, RunVars& vars, int company,
                      DivergenceFile* divergences, repair::ScanObserver* observer,
                      bool mend_headers) {
-  vars.M_PAT = company_directory(vars.VDIR1, company);
-  context.tables.set_default_directory(vars.M_PAT);
-  context.tables.set_search_path(vars.M_PAT);
-  vars.VDIR = platform::join_program_path(vars.M_PAT, "");
+  CompanyPaths paths = enter_company(context.tables, vars.VDIR1, company);
+  vars.M_PAT = std::move(paths.M_PAT);
+  vars.VDIR = std::move(paths.VDIR);
   platform::LineOutput& out = context.console.out();
   out.write_line(texts::kRule);
   out.write_line(std::string(texts::kConverting) + vars.VDIR);

@@ -17,6 +17,15 @@ namespace campofix::driver {
 // with no leading zeros (".\firma7").
 std::string company_directory(const std::string& VDIR1, int company);
 
+// Entering company N, as the repair's loop and the check both do: M_PAT (the company
+// directory) becomes the engine's default directory and search path, and VDIR is M_PAT
+// with its trailing "\".
+struct CompanyPaths {
+  std::string M_PAT;
+  std::string VDIR;
+};
+CompanyPaths enter_company(platform::TableEngine& tables, const std::string& VDIR1, int company);
+
 // Leaves M_PAT and VDIR naming the last company processed. Lines go wherever line output
 // is switched (the run log, during a run).
 // The rows of what the rebuilds did not keep exactly go to `divergences` when given,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "testing/case_names.h"
 #include "testing/dbf_builder.h"
 #include "testing/test_context.h"
 
@@ -49,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(Companies, CompanyProgressTest,
                          testing::Values(ProgressCase{5, 5, "005", ".\\firma5"},
                                          ProgressCase{9, 12, "012", ".\\firma12"},
                                          ProgressCase{0, 0, "000", ".\\firma0"},
-                                         ProgressCase{999, 999, "999", ".\\firma999"}));
+                                         ProgressCase{999, 999, "999", ".\\firma999"}),
+                         [](const auto& c) {
+                           return test_support::case_name(c.index, c.param.first, c.param.last);
+                         });
 
 TEST(CompanyLoopTest, WaitsATenthOfASecondForEachCompanyWhenNoKeyComes) {
   test_support::TestContext t;

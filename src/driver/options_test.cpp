@@ -1,4 +1,5 @@
 #include "driver/options.h"
+#include "testing/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
              Command::usage_error,
              {},
              {},
-             "--last menor que --first: '3' < '7'"}));
+             "--last menor que --first: '3' < '7'"}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.words); });
 
 }  // namespace
 }  // namespace campofix::driver

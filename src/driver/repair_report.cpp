@@ -38,15 +38,22 @@ std::string said(const TableResult& table) {
                                         answered(table.alerts).substr(texts::kAlert.size());
     case TableNeed::rebuild:
     case TableNeed::rebuild_keeping_backup:
+      if (table.header_only) {
+        return std::string(table.converted ? texts::kHeaderMended : texts::kHeaderNotMended);
+      }
       if (!table.converted) return std::string(texts::kNotRebuilt);
       return std::string(table.need == TableNeed::rebuild ? texts::kRebuilt
                                                           : texts::kRebuiltKeeping);
-    case TableNeed::mend_header:
-      return std::string(table.converted ? texts::kHeaderMended : texts::kHeaderNotMended);
     case TableNeed::refuse_backup_exists:
       return std::string(texts::kRefusedBackupExists);
     case TableNeed::refuse_backup_link:
       return std::string(texts::kRefusedBackupLink);
+    case TableNeed::refuse_backup_not_directory:
+      return std::string(texts::kRefusedNotDirectory);
+    case TableNeed::refuse_memo_spellings:
+      return std::string(texts::kRefusedMemoSpellings);
+    case TableNeed::refuse_copy_name_taken:
+      return std::string(texts::kRefusedCopyNameTaken);
     case TableNeed::refuse_name_taken:
       return std::string(texts::kRefusedNameTaken);
     case TableNeed::refuse_damaged_header:
@@ -66,11 +73,13 @@ TableOutcome TableResult::outcome() const {
       return TableOutcome::passed_over;
     case TableNeed::rebuild:
     case TableNeed::rebuild_keeping_backup:
-    case TableNeed::mend_header:
       return converted ? TableOutcome::rebuilt : TableOutcome::left_damaged;
     case TableNeed::refuse_backup_exists:
     case TableNeed::refuse_backup_link:
+    case TableNeed::refuse_backup_not_directory:
+    case TableNeed::refuse_memo_spellings:
     case TableNeed::refuse_name_taken:
+    case TableNeed::refuse_copy_name_taken:
     case TableNeed::refuse_damaged_header:
       return TableOutcome::left_damaged;
   }
@@ -105,7 +114,8 @@ void RepairReport::listed(const repair::CompanyDirectories& directories, std::si
 }
 
 void RepairReport::table(const repair::ScanVars& vars, repair::TableNeed need, bool converted) {
-  companies_.back().results.push_back(TableResult{vars.XARQ, need, converted, alerts_.take()});
+  companies_.back().results.push_back(
+      TableResult{vars.XARQ, need, converted, alerts_.take(), vars.VSTRUDUPL.empty()});
 }
 
 void RepairReport::end_company() {

@@ -23,6 +23,7 @@ struct TableResult {
   repair::TableNeed need = repair::TableNeed::nothing;
   bool converted = false;
   std::vector<std::string> alerts;  // each answered with Default
+  bool header_only = false;         // no name repeats: taken up only to mend its header
   TableOutcome outcome() const;
 };
 

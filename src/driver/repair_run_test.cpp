@@ -193,6 +193,35 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    kRange, false, kLeftDamaged,
                    "firma1/TAB.DBF: recusada, c\u00f3pia j\u00e1 existe em ok"},
+        StatusCase{"LeftDamagedOkNoDirectory",
+                   [](platform::MemoryFileSystem& d) {
+                     d.add_file("firma1/TAB.DBF", damaged());
+                     d.add_file("firma1/ok", "a file");
+                   },
+                   kRange, false, kLeftDamaged,
+                   "firma1/TAB.DBF: recusada, nome do diret\u00f3rio de c\u00f3pias ocupado por "
+                   "algo que n\u00e3o \u00e9 diret\u00f3rio"},
+        StatusCase{"LeftDamagedCopyNameADirectory",
+                   [](platform::MemoryFileSystem& d) {
+                     d.add_file("firma1/TAB.DBF", damaged());
+                     d.add_directory("firma1/ok/TAB.DBF");
+                   },
+                   kRange, false, kLeftDamaged,
+                   "firma1/TAB.DBF: recusada, nome da c\u00f3pia ocupado por um diret\u00f3rio"},
+        StatusCase{"LeftDamagedMemoInTwoLetterCases",
+                   [](platform::MemoryFileSystem& d) {
+                     const test_support::DbfImage memo = test_support::DbfBuilder()
+                                                             .field("OBS", 'M', 10)
+                                                             .field("obs", 'M', 10)
+                                                             .record({"a", "b"})
+                                                             .build();
+                     d.add_file("firma1/TAB.DBF", memo.dbf);
+                     d.add_file("firma1/TAB.DBT", memo.dbt);
+                     d.add_file("firma1/tab.dbt", memo.dbt);
+                   },
+                   kRange, false, kLeftDamaged,
+                   "firma1/TAB.DBF: recusada, arquivo de memo em mai\u00fasculas e em "
+                   "min\u00fasculas"},
         StatusCase{"PassedOverTable",
                    [](platform::MemoryFileSystem& d) {
                      d.add_file("firma1/TAB.DBF", damaged());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console/keys.h"
+#include "testing/case_names.h"
 #include "testing/test_context.h"
 
 namespace campofix::driver {
@@ -104,7 +105,8 @@ TEST_P(LastBelowFirstTest, CannotLeaveTheLastNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LastBelowFirstTest,
-                         testing::Values(kEnter, kTab, kUp, kDown, kPgUp, kPgDn, kCtrlW));
+                         testing::Values(kEnter, kTab, kUp, kDown, kPgUp, kPgDn, kCtrlW),
+                         [](const auto& c) { return test_support::case_name(c.index, c.param); });
 
 TEST_F(RunFormTest, FirstNumberChangedLaterIsNotTestedAgain) {
   keys_in({kEnter, '0', '0', '9', kUp, kUp, '2', '0', kPgDn});

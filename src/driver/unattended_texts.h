@@ -25,6 +25,12 @@ inline constexpr std::string_view kNotRebuilt =
 inline constexpr std::string_view kRefusedBackupExists = "recusada, c\xA2pia j\xA0 existe em ok";
 inline constexpr std::string_view kRefusedBackupLink =
     "recusada, o diret\xA2rio de c\xA2pias \x82 um link";
+inline constexpr std::string_view kRefusedNotDirectory =
+    "recusada, nome do diret\xA2rio de c\xA2pias ocupado por algo que n\xC6o \x82 diret\xA2rio";
+inline constexpr std::string_view kRefusedMemoSpellings =
+    "recusada, arquivo de memo em mai\xA3sculas e em min\xA3sculas";
+inline constexpr std::string_view kRefusedCopyNameTaken =
+    "recusada, nome da c\xA2pia ocupado por um diret\xA2rio";
 inline constexpr std::string_view kRefusedNameTaken =
     "recusada, nome de trabalho ocupado por algo que n\xC6o \x82 arquivo comum";
 inline constexpr std::string_view kRefusedDamagedHeader =

@@ -6,11 +6,9 @@
 
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
-#include "repair/analysis.h"
 #include "repair/company_tables.h"
 #include "repair/dupl_map.h"
 #include "repair/repair_paths.h"
-#include "repair/temporary_files.h"
 
 namespace campofix::repair {
 namespace {
@@ -61,8 +59,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
   company.directory = *directory;
   // Tried and let go at once, never held: a check must not make a repair run that starts
   // meanwhile pass the company over.
-  if (auto lock = lock_company(fs, directories);
-      !lock && lock.status().code() == platform::Errc::busy) {
+  if (lock_company(fs, directories).in_use) {
     company.in_use = true;
     return company;
   }
@@ -79,35 +76,14 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
 
   for (const std::string& XARQ : VDBF) {
     TableFinding table;
-    table.file = XARQ;
     (void)alerts.take();
-    const bool opened = tables.open_in("", XARQ, false);
+    table.look = look_at_table(fs, tables, directories, XARQ);
     table.alerts = alerts.take();
-    const platform::STRU VSTRU = tables.structure();
-    platform::STRU VNOVASTRU;
-    platform::STRU VSTRUDUPL;
-    VALID_ESTRU(VSTRU, VNOVASTRU, VSTRUDUPL);
-    table.need = table_need(fs, directories, XARQ, opened, VSTRU, VSTRUDUPL, tables.size_fit());
-    table.size_fit = tables.size_fit();
     tables.close_all();
-    if (table.need == TableNeed::nothing && table.alerts.empty() && !table.size_fit.damaged()) {
-      continue;
-    }
-    table.duplicates = duplicates_of(VSTRU);
-    const bool rebuilt =
-        table.need == TableNeed::rebuild || table.need == TableNeed::rebuild_keeping_backup;
-    if (table.need == TableNeed::refuse_backup_exists ||
-        table.need == TableNeed::rebuild_keeping_backup) {
-      table.backup_copy = existing_backup_copy(fs, directories, XARQ).value_or("");
-    }
-    if (table.need == TableNeed::refuse_backup_link) {
-      table.taken = linked_backup_directory(fs, directories).value_or("");
-    }
-    if (table.need == TableNeed::refuse_name_taken) {
-      const auto taken = taken_temporary_name(fs, *directory, directories.backup.value_or(""));
-      table.taken = taken ? taken->host : "";
-    }
-    if (rebuilt) table.companions = companions_of(fs, *directory, XARQ);
+    const TableNeed need = table.look.need;
+    if (need == TableNeed::nothing && table.alerts.empty() && !table.look.fit.damaged()) continue;
+    table.duplicates = duplicates_of(table.look.VSTRU);
+    if (rebuilds(need)) table.companions = companions_of(fs, *directory, XARQ);
     company.findings.push_back(std::move(table));
   }
   return company;

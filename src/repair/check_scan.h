@@ -1,5 +1,5 @@
-// The check's scan of one company directory: the listing, the open, the analysis and the
-// decision of CHECASTRU, with nothing written and nothing left behind. What it finds is
+// The check's scan of one company directory: the listing and the look at each table of
+// CHECASTRU (table_look.h), with nothing written and nothing left behind. What it finds is
 // returned for the caller to report; no line goes to the run log.
 //
 // Preconditions: `tables` opens read-only (TableAccess::read_only) and hands its errors to
@@ -12,9 +12,8 @@
 
 #include "platform/errors/noting_error_handler.h"
 #include "platform/files/file_system.h"
-#include "platform/table/field_def.h"
 #include "platform/table/table_engine.h"
-#include "repair/table_need.h"
+#include "repair/table_look.h"
 
 namespace campofix::repair {
 
@@ -29,13 +28,9 @@ struct DuplicatedName {
 };
 
 struct TableFinding {
-  std::string file;  // as listed (XARQ)
-  TableNeed need = TableNeed::nothing;
+  TableLook look;                   // what the repair run would act on
   std::vector<std::string> alerts;  // the texts of the alerts a repair run would show
   std::vector<DuplicatedName> duplicates;
-  std::string backup_copy;     // host path of the copy that refuses the table, or is kept
-  std::string taken;           // host path of what refuses it: the linked ok, or a taken name
-  platform::SizeFit size_fit;  // the header against the file, as opened
   std::vector<std::string> companions;  // rebuild: other files of its base name (indexes)
 };
 

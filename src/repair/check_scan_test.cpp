@@ -1,6 +1,7 @@
 // The check's scan of one company against the repair's own scan of the same disk: each
 // case is built once, checked on a read-only engine (no mutating call may happen), then
-// repaired by CHECASTRU, and the two must agree on what became of the table.
+// repaired by CHECASTRU, and the two must agree on what became of the table: rebuilt,
+// refused for the reason the check gave, or left alone.
 #include "repair/check_scan.h"
 
 #include <cctype>
@@ -11,6 +12,7 @@
 #include "repair/scan.h"
 #include "testing/faulty_file_system.h"
 #include "testing/repair_fixture.h"
+#include "testing/repair_verdict.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::repair {
@@ -27,6 +29,12 @@ struct Case {
 };
 
 std::string damaged_table() { return clientes().record({"1", "ANA"}).build().dbf; }
+
+test_support::DbfImage memo_table() {
+  DbfBuilder b;
+  b.field("OBS", 'M', 10).field("obs", 'M', 10).record({"a", "b"});
+  return b.build();
+}
 
 CompanyFinding check(platform::MemoryFileSystem& disk) {
   platform::FaultyFileSystem counted(disk);
@@ -54,7 +62,7 @@ TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
   EXPECT_EQ(found.tables, 1);
   ASSERT_EQ(found.findings.size(), c.need == TableNeed::nothing ? 0u : 1u);
   if (c.need != TableNeed::nothing) {
-    EXPECT_EQ(found.findings[0].need, c.need);
+    EXPECT_EQ(found.findings[0].look.need, c.need);
     EXPECT_EQ(found.findings[0].alerts, c.alerts);
     EXPECT_EQ(found.findings[0].companions, c.companions);
   }
@@ -65,18 +73,14 @@ TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
   CHECASTRU(t.ctx, kVdir);
   std::vector<std::string> alerted;
   for (const platform::EngineError& e : answers.seen()) {
-    alerted.push_back(e.message() + (e.os_line().empty() ? "" : " " + e.os_line()));
+    std::string line = e.message();
+    if (!e.os_line().empty()) line.append(" ").append(e.os_line());
+    alerted.push_back(line);
   }
   EXPECT_EQ(alerted, c.alerts);
-  const std::string& log = t.log.bytes();
-  const bool rebuilt = log.find(" Arquivo convertido") != std::string::npos;
-  const bool refused = log.find("Arquivo de copia ja existe") != std::string::npos;
-  EXPECT_EQ(rebuilt, c.need == TableNeed::rebuild || c.need == TableNeed::rebuild_keeping_backup);
-  EXPECT_EQ(refused, c.need == TableNeed::refuse_backup_exists);
-  const bool blocked = log.find(" Arquivo T.DBF: .\\firma7\\") != std::string::npos;
-  EXPECT_EQ(blocked,
-            c.need == TableNeed::refuse_backup_link || c.need == TableNeed::refuse_name_taken);
-  if (!rebuilt) {
+  const test_support::RepairDid did = test_support::what_the_repair_did(t.log.bytes());
+  EXPECT_EQ(did, test_support::what_the_check_foretells(c.need)) << t.log.bytes();
+  if (did != test_support::RepairDid::rebuilt) {
     EXPECT_EQ(disk.contents("firma7/T.DBF").value(), before.contents("firma7/T.DBF").value());
   }
 }
@@ -137,6 +141,52 @@ INSTANTIATE_TEST_SUITE_P(
                            [](auto& d) {
                              d.add_file("firma7/T.DBF", damaged_table());
                              d.add_link("firma7/~campofix-rebuild.tmp", "elsewhere/made");
+                           },
+                           TableNeed::refuse_name_taken,
+                           {}},
+                      Case{"backup directory a plain file",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_file("firma7/OK", "not a directory");
+                           },
+                           TableNeed::refuse_backup_not_directory,
+                           {}},
+                      Case{"backup copy's name a directory",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_directory("firma7/ok/T.DBF");
+                           },
+                           TableNeed::refuse_copy_name_taken,
+                           {}},
+                      Case{"backup memo's name a directory",
+                           [](auto& d) {
+                             const test_support::DbfImage image = memo_table();
+                             d.add_file("firma7/T.DBF", image.dbf);
+                             d.add_file("firma7/T.DBT", image.dbt);
+                             d.add_directory("firma7/ok/t.dbt");
+                           },
+                           TableNeed::refuse_copy_name_taken,
+                           {}},
+                      Case{"memo file in two letter cases",
+                           [](auto& d) {
+                             const test_support::DbfImage image = memo_table();
+                             d.add_file("firma7/T.DBF", image.dbf);
+                             d.add_file("firma7/T.DBT", image.dbt);
+                             d.add_file("firma7/t.dbt", image.dbt);
+                           },
+                           TableNeed::refuse_memo_spellings,
+                           {}},
+                      Case{"a link under a temporary name in another letter case",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_link("firma7/~CAMPOFIX-REBUILD.TMP", "elsewhere/made");
+                           },
+                           TableNeed::refuse_name_taken,
+                           {}},
+                      Case{"a directory under the backup's work name in another letter case",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", damaged_table());
+                             d.add_directory("firma7/ok/~Campofix-Backup.TMP");
                            },
                            TableNeed::refuse_name_taken,
                            {}},
@@ -230,7 +280,7 @@ TEST(CheckScanNamesTest, IllegalAliasIsTheAlertOfTheRepairRun) {
   disk.add_file("firma7/2008VEND.DBF", damaged_table());
   const CompanyFinding found = check(disk);
   ASSERT_EQ(found.findings.size(), 1u);
-  EXPECT_EQ(found.findings[0].need, TableNeed::pass_over);
+  EXPECT_EQ(found.findings[0].look.need, TableNeed::pass_over);
   EXPECT_EQ(found.findings[0].alerts,
             std::vector<std::string>{"Error DBF/1010  Illegal characters in alias: 2008VEND"});
 }
@@ -243,8 +293,8 @@ TEST(CheckScanNamesTest, DuplicatesCarryEveryCopyWithItsDefinitionAndTablesComeI
   const CompanyFinding found = check(disk);
   EXPECT_EQ(found.tables, 3);
   ASSERT_EQ(found.findings.size(), 2u);
-  EXPECT_EQ(found.findings[0].file, "ALFA.DBF");
-  EXPECT_EQ(found.findings[1].file, "ZETA.DBF");
+  EXPECT_EQ(found.findings[0].look.XARQ, "ALFA.DBF");
+  EXPECT_EQ(found.findings[1].look.XARQ, "ZETA.DBF");
   const auto& names = found.findings[0].duplicates;
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0].name, "NOME");

@@ -5,10 +5,11 @@
 
 namespace campofix::repair {
 
-platform::Result<std::unique_ptr<platform::Hold>> lock_company(
-    platform::FileSystem& fs, const CompanyDirectories& directories) {
-  if (!directories.company) return platform::Status(platform::Errc::not_found);
-  return fs.lock_directory(*directories.company);
+CompanyLock lock_company(platform::FileSystem& fs, const CompanyDirectories& directories) {
+  if (!directories.company) return {};
+  auto lock = fs.lock_directory(*directories.company);
+  if (!lock) return {lock.status().code() == platform::Errc::busy, nullptr};
+  return {false, std::move(lock).value()};
 }
 
 platform::Status list_company_tables(platform::FileSystem& fs,

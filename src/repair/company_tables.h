@@ -13,10 +13,14 @@
 
 namespace campofix::repair {
 
-// The company directory's lock, held while the caller keeps it: Errc::busy when another run
-// holds it, Errc::not_found when the company directory names none.
-platform::Result<std::unique_ptr<platform::Hold>> lock_company(
-    platform::FileSystem& fs, const CompanyDirectories& directories);
+// The company directory's lock, held while the caller keeps `hold`. `in_use`: another run
+// holds it (a scan passes the company over). No hold and not in use: the company directory
+// names none, or its lock could not be taken for another reason (a scan goes on).
+struct CompanyLock {
+  bool in_use = false;
+  std::unique_ptr<platform::Hold> hold;
+};
+CompanyLock lock_company(platform::FileSystem& fs, const CompanyDirectories& directories);
 
 // Fills `names` with the company's *.DBF tables. A company directory that is missing (or no
 // directory) holds none; one that cannot be listed, or listed but not searched (its names

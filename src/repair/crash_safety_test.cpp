@@ -74,31 +74,19 @@ class CrashSafetyTest : public testing::Test {
     EXPECT_EQ(rebuilt.dbt, image.dbt);  // the memo file stays as it is
   }
 
-  // A backup name always means a whole backup. The original table may stand beside
-  // another memo only while a record of an earlier version's replacement tells the next
-  // scan to put the backup memo back; else the memo in place is the original's.
+  // A backup name always means a whole backup; the memo in place is always the original's.
   void expect_safe(MemoryFileSystem& disk, const std::string& when) {
     const Pair table = in_place(disk);
     const Pair backup = in_backup(disk);
     const Pair original{image.dbf, image.dbt};
-    const bool pending = disk.kind("firma7/~campofix-rebuild.job") == platform::FileKind::file;
     if (table.dbf == rebuilt.dbf) {
       EXPECT_EQ(table, rebuilt) << when;
       EXPECT_EQ(backup, original) << when;
     } else {
-      EXPECT_EQ(table.dbf, original.dbf) << when;
-      if (!pending) {
-        EXPECT_EQ(table.dbt, original.dbt) << when;
-      }
+      EXPECT_EQ(table, original) << when;
     }
     if (!backup.dbf.empty()) {
       EXPECT_EQ(backup, original) << when;
-    }
-    if (pending) {
-      EXPECT_EQ(backup, original) << when;
-    }
-    if (pending && table.dbf == original.dbf) {
-      EXPECT_EQ(disk.kind("firma7/~campofix-rebuild.tmp"), platform::FileKind::file) << when;
     }
     auto names = disk.list("firma7");
     ASSERT_TRUE(names);
@@ -163,21 +151,6 @@ TEST_F(CrashSafetyTest, APowerCutAfterAnyCallLeavesTheOriginalOrTheRebuild) {
     expect_clean_after_next_scan(cuts[i].snapshot(), when);
   }
   EXPECT_EQ(in_place(cuts.back()), rebuilt);
-}
-
-TEST_F(CrashSafetyTest, ARecordNamingAnotherDirectoryIsNotFollowed) {
-  MemoryFileSystem disk = start.snapshot();
-  disk.add_directory("firma7/ok");
-  disk.add_file("firma7/ok/CLIENTES.DBT", "backup memo");
-  disk.add_file("firma7/~campofix-rebuild.tmp", "half a rebuild");
-  disk.add_file("firma7/~campofix-rebuild.job",
-                std::string("CLIENTES.DBF") + '\0' + "../victim" + '\0' + "CLIENTES.DBT" + '\0');
-  disk.add_file("victim", "not the repair's");
-
-  convert(disk);
-
-  EXPECT_EQ(on_disk(disk, "victim"), "not the repair's");
-  EXPECT_EQ(disk.kind("firma7/~campofix-rebuild.job"), platform::FileKind::none);
 }
 
 // Enough records that appends are written out during the refill: a write given up there

@@ -52,8 +52,8 @@ TEST(DiskSafetyTest, EntryPlantedUnderATemporaryNameIsLeftAloneAndTheTableNotCon
       {"firma7/ok/~campofix-backup.tmp", "elsewhere/victim", ".\\firma7\\ok\\~campofix-backup.tmp"},
       {"firma7/~campofix-backup.tmp", "elsewhere/victim", ".\\firma7\\~campofix-backup.tmp"},
       {"firma7/~campofix-rebuild.tmp", "elsewhere/made", ".\\firma7\\~campofix-rebuild.tmp"},
-      {"firma7/~campofix-rebuild.dbt", "elsewhere/victim", ".\\firma7\\~campofix-rebuild.dbt"},
-      {"firma7/~campofix-rebuild.job", nullptr, ".\\firma7\\~campofix-rebuild.job"},
+      {"firma7/~CAMPOFIX-REBUILD.TMP", "elsewhere/made", ".\\firma7\\~CAMPOFIX-REBUILD.TMP"},
+      {"firma7/ok/~Campofix-Backup.tmp", nullptr, ".\\firma7\\ok\\~Campofix-Backup.tmp"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.at);

@@ -17,7 +17,7 @@
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
 #include "repair/replacement.h"
-#include "repair/table_need.h"
+#include "repair/table_look.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
@@ -140,21 +140,49 @@ std::string_view build(platform::Context& context, int source, const std::string
   return built ? std::string_view() : why(job);
 }
 
+// The line of a table the look refused; "" for a table it hands to the rebuild.
+std::string refusal(const std::string& VDIR, const TableLook& look) {
+  const std::string lead = text(texts::kTableLead, look.XARQ, ": ");
+  const std::string taken = look.taken ? look.taken->name : std::string();
+  switch (look.need) {
+    case TableNeed::refuse_backup_link:
+    case TableNeed::refuse_backup_not_directory:
+      return text(lead, backup_directory_path(VDIR), texts::kNotDirectory, texts::kNotConverted);
+    case TableNeed::refuse_memo_spellings:
+      return text(lead, platform::join_program_path(VDIR, look.memo), texts::kSpelledTwice,
+                  texts::kNotConverted);
+    case TableNeed::refuse_name_taken:
+    case TableNeed::refuse_copy_name_taken: {
+      const std::string shown = look.taken && look.taken->in_backup
+                                    ? backup_copy_path(VDIR, taken)
+                                    : platform::join_program_path(VDIR, taken);
+      return text(lead, shown, texts::kNotPlainFile, texts::kNotConverted);
+    }
+    default:
+      return {};
+  }
+}
+
+// Refused before the backup directory would be made: it is not one, or the table's memos
+// cannot be told apart.
+bool refused_before_backup_directory(TableNeed need) {
+  return need == TableNeed::refuse_backup_link || need == TableNeed::refuse_backup_not_directory ||
+         need == TableNeed::refuse_memo_spellings;
+}
+
 }  // namespace
 
-bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const std::string& XARQ,
-               const platform::STRU& VNOVASTRU, DivergenceSink* divergences, bool mend_header) {
+bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
+               DivergenceSink* divergences) {
   platform::CallFrame frame(context.chain, "CVARQUIVO");
   platform::LineOutput& out = context.console.out();
   const std::string& VDIR = directories.VDIR;
+  const std::string& XARQ = look.XARQ;
   const std::optional<std::string>& company = directories.company;
   std::optional<std::string>& backup = directories.backup;
-  const std::string XNOVARQ = backup_copy_path(VDIR, XARQ);
 
-  // Through a link the backup copies would land wherever it points.
-  if (linked_backup_directory(context.fs, directories)) {
-    out.write_line(text(texts::kTableLead, XARQ, ": ", backup_directory_path(VDIR),
-                        text(texts::kNotDirectory, texts::kNotConverted)));
+  if (refused_before_backup_directory(look.need)) {
+    out.write_line(refusal(VDIR, look));
     return false;
   }
   if (!backup || context.fs.kind(*backup) != platform::FileKind::directory) {
@@ -169,63 +197,37 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     // Found again: the name on disk may be another letter case than the one asked for.
     backup = backup_host_path(context.fs, VDIR);
   }
-
-  // A backup copy that is the table in place was left by a conversion cut short: it is
-  // kept, and the conversion goes on from it. Any other copy refuses the table.
-  const platform::STRU VSTRU = context.tables.structure();
-  const TableNeed need = rebuild_need(context.fs, directories, XARQ, VSTRU);
-  if (need == TableNeed::refuse_backup_exists) {
+  if (look.need == TableNeed::refuse_backup_exists) {
     out.write_line("");
-    out.write_line(text(texts::kBackupExists, XNOVARQ, texts::kNotConverted));
+    out.write_line(text(texts::kBackupExists, backup_copy_path(VDIR, XARQ), texts::kNotConverted));
     out.write_line("");
     return false;
   }
-
-  const bool memo = platform::has_memo_field(VSTRU);
-  // The table (and its memo) stays open in the scan's slot from the scan's open until the
-  // replacement is done or given up, so that no other program writes to it while its
-  // records are copied from it; the caller closes it.
-  const int source = context.tables.current_slot();
-
+  if (!rebuilds(look.need)) {
+    out.write_line(refusal(VDIR, look));
+    return false;
+  }
   if (!company || !backup) {
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
   }
-  TableFiles files{*company, *backup, XARQ, {}, {}};
-  if (memo) {
-    const std::string memo_name = platform::memo_name(XARQ);
-    // Two memo files that differ only in letter case: which one is this table's cannot be
-    // told, so the table is left as it is rather than filled from another table's memos.
-    if (platform::names_ignoring_case(context.fs, *company, memo_name,
-                                      platform::Entries::plain_files)
-            .size() > 1) {
-      out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
-      return false;
-    }
-    files.memo = platform::find_ignoring_case(context.fs, *company, memo_name,
-                                              platform::Entries::plain_files)
-                     .value_or(memo_name);
-    files.backup_memo = platform::find_ignoring_case(context.fs, *backup, files.memo,
-                                                     platform::Entries::plain_files)
-                            .value_or(files.memo);
-  }
-  if (const auto taken = taken_temporary_name(context.fs, files.company, files.backup)) {
-    const std::string shown = taken->in_backup ? backup_copy_path(VDIR, taken->name)
-                                               : platform::join_program_path(VDIR, taken->name);
-    out.write_line(text(texts::kTableLead, XARQ, ": ", shown,
-                        text(texts::kNotPlainFile, texts::kNotConverted)));
-    return false;
-  }
-  remove_plain_temporaries(context.fs, files.company, files.backup);
-  if (need != TableNeed::rebuild_keeping_backup && !take_backup(context, VDIR, XARQ, files)) {
-    return false;
-  }
+
+  // From the look on, another program may change the directories: the copies and the
+  // rebuilt table are made under exclusive names and verified, so what it changed fails
+  // that step, which writes its own line, and never lands a write elsewhere.
+  // The table (and its memo) stays open in the scan's slot from the scan's open until the
+  // replacement is done or given up, so that no other program writes to it while its
+  // records are copied from it; the caller closes it.
+  const int source = context.tables.current_slot();
+  const TableFiles files{*company, *backup, XARQ, look.memo, look.backup_memo};
+  remove_leftovers(context.fs, files.company, files.backup);
+  if (look.need == TableNeed::rebuild && !take_backup(context, VDIR, XARQ, files)) return false;
 
   TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
-  if (mend_header) context.tables.read_whole_records();
+  if (look.mend_header) context.tables.read_whole_records();
   if (const std::string_view failed =
-          build(context, source, XARQ, VDIR + XARQ, VNOVASTRU, divergences, mend_header);
+          build(context, source, XARQ, VDIR + XARQ, look.VNOVASTRU, divergences, look.mend_header);
       !failed.empty()) {
     out.write_line(text(texts::kTableLead, XARQ, texts::kNotConvertedBecause, failed,
                         texts::kNotConvertedEnd));

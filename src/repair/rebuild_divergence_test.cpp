@@ -228,7 +228,7 @@ TEST_F(RebuildRowsTest, MemoFieldsTakeTheChosenCopysReferenceAsStored) {
   CHECASTRU(t.ctx, kVdir, &recorded);
 
   const std::string rebuilt = record_bytes(t.file("firma7/T.DBF"), 0);
-  EXPECT_EQ(rebuilt, " " + std::string("  99999999") + stored.substr(31, 10) + "0000000077");
+  EXPECT_EQ(rebuilt, std::string("   99999999").append(stored.substr(31, 10)).append("0000000077"));
   EXPECT_EQ(t.file("firma7/T.DBT"), image.dbt);
   EXPECT_TRUE(recorded.rows.empty());
 }

@@ -235,8 +235,12 @@ TEST_F(RebuildTest, LeavesAMemoTableAloneWhenAnotherMemoDiffersOnlyInLetterCase)
   EXPECT_EQ(t.file("firma7/Clientes.Dbt"), image.dbt);
   EXPECT_EQ(t.file("firma7/CLIENTES.DBF"), other_image.dbf);
   EXPECT_EQ(t.file("firma7/CLIENTES.DBT"), other_image.dbt);
-  EXPECT_NE(t.log.bytes().find("\r\nerro na copia do arquivo .\\firma7\\OK\\Clientes.Dbf"),
-            std::string::npos);
+  EXPECT_NE(
+      t.log.bytes().find("\r\n Arquivo Clientes.Dbf: .\\firma7\\CLIENTES.DBT existe em "
+                         "mai\xA3sculas e em min\xA3sculas, convers\xC6o n\xC6o executada\r\n"),
+      std::string::npos)
+      << t.log.bytes();
+  EXPECT_EQ(t.memory.kind("firma7/ok"), platform::FileKind::none);
 }
 
 TEST_F(RebuildTest, ValueOfAnotherTypeRaisesDataTypeErrorAndDefaultKeepsTheFirstCopy) {

@@ -37,10 +37,12 @@ inline constexpr std::string_view kWhyInputOutput = "erro de leitura ou grava\x8
 // A table not converted because of what stands in its directories, and a table converted
 // whose owner, group or mode could not be kept:
 //   kTableLead + name + ": " + path + kNotPlainFile (or kNotDirectory) + kNotConverted
+//   kTableLead + name + ": " + memo path + kSpelledTwice + kNotConverted
 //   kTableLead + name + kAttributesLost
 inline constexpr std::string_view kTableLead = " Arquivo ";
 inline constexpr std::string_view kNotPlainFile = " n\xC6o \x82 um arquivo comum,";
 inline constexpr std::string_view kNotDirectory = " n\xC6o \x82 um diretorio,";
+inline constexpr std::string_view kSpelledTwice = " existe em mai\xA3sculas e em min\xA3sculas,";
 inline constexpr std::string_view kAttributesLost =
     ": dono, grupo ou permiss\xE4"
     "es n\xC6o mantidos";

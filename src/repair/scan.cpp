@@ -2,14 +2,12 @@
 
 #include "platform/call_chain.h"
 #include "platform/files/program_path.h"
-#include "repair/analysis.h"
 #include "repair/company_tables.h"
 #include "repair/rebuild.h"
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
-#include "repair/replacement.h"
 #include "repair/report_format.h"
-#include "repair/table_need.h"
+#include "repair/table_look.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
@@ -65,12 +63,10 @@ void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
   out.write_line("");
 }
 
-// What an interrupted run left: a replacement to undo first, then its temporary files.
+// What an interrupted run left: its temporary files.
 void clean_up(platform::FileSystem& fs, const CompanyDirectories& directories) {
   const auto& [VDIR, company, backup] = directories;
-  if (company && backup && recover_replacement(fs, *company, *backup)) {
-    remove_leftovers(fs, *company, *backup);
-  }
+  if (company && backup) remove_leftovers(fs, *company, *backup);
 }
 
 // The company's tables. A directory that is missing (or no directory) holds none; one that
@@ -107,8 +103,8 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
   // Held while this company is worked on: another run reaching the same directory (from
   // another working directory, through a link) passes it over, and only the holder
   // cleans up temporary files.
-  auto lock = lock_company(context.fs, directories);
-  if (!lock && lock.status().code() == platform::Errc::busy) {
+  const CompanyLock lock = lock_company(context.fs, directories);
+  if (lock.in_use) {
     out.write_line(std::string(texts::kDirectoryLead) + VDIR + std::string(texts::kInUse) +
                    std::string(texts::kNotConverted));
     if (observer != nullptr) observer->company_in_use();
@@ -127,28 +123,21 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
   out.write_line("");
 
   for (const std::string& name : vars.VDBF) {
-    vars.XARQ = name;
-    const bool opened = context.tables.open_in("", vars.XARQ, false);
-    vars.VSTRU = context.tables.structure();
-    vars.VNOVASTRU.clear();
-    vars.VSTRUDUPL.clear();
-    VALID_ESTRU(vars.VSTRU, vars.VNOVASTRU, vars.VSTRUDUPL);
-    const platform::SizeFit fit = context.tables.size_fit();
-    const TableNeed need = table_need(context.fs, directories, vars.XARQ, opened, vars.VSTRU,
-                                      vars.VSTRUDUPL, fit, mend_headers);
-    // A table with repeated names is rebuilt once, its count and tail mended on the way.
-    const bool mend = mend_headers && goes_to_rebuild(need) && fit.repairable();
-    const platform::STRU& made_with = need == TableNeed::mend_header ? vars.VSTRU : vars.VNOVASTRU;
+    const TableLook look =
+        look_at_table(context.fs, context.tables, directories, name, mend_headers);
+    vars.XARQ = look.XARQ;
+    vars.VSTRU = look.VSTRU;
+    vars.VNOVASTRU = look.VNOVASTRU;
+    vars.VSTRUDUPL = look.VSTRUDUPL;
     bool converted = false;
-    if (need == TableNeed::refuse_damaged_header) {
-      write_damaged_header(out, vars.XARQ, fit);
-    } else if (goes_to_rebuild(need) &&
-               CVARQUIVO(context, directories, vars.XARQ, made_with, divergences, mend)) {
+    if (look.need == TableNeed::refuse_damaged_header) {
+      write_damaged_header(out, vars.XARQ, look.fit);
+    } else if (goes_to_rebuild(look.need) && CVARQUIVO(context, directories, look, divergences)) {
       converted = true;
       ++vars.VCONVERT;
-      write_structure_report(out, vars, mend ? &fit : nullptr);
+      write_structure_report(out, vars, look.mend_header ? &look.fit : nullptr);
     }
-    if (observer != nullptr) observer->table(vars, need, converted);
+    if (observer != nullptr) observer->table(vars, look.need, converted);
     context.tables.close_all();
   }
 

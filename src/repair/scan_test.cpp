@@ -5,6 +5,7 @@
 #include "platform/errors/engine_error.h"
 #include "platform/program_exit.h"
 #include "testing/captured_log.h"
+#include "testing/case_names.h"
 #include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 
@@ -116,7 +117,8 @@ TEST_P(ScanAliasTest, BadAliasAlertsWithQuitAndDefaultAndDefaultPassesOver) {
   EXPECT_NE(t.log.bytes().find("Arquivo:ZETA.DBF"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ScanAliasTest, testing::Values("2008VEND.DBF", "CAD-01.DBF"));
+INSTANTIATE_TEST_SUITE_P(Names, ScanAliasTest, testing::Values("2008VEND.DBF", "CAD-01.DBF"),
+                         [](const auto& c) { return test_support::case_name(c.index, c.param); });
 
 TEST_F(ScanTest, QuitInAnAlertEndsTheScanWithCalledFromLines) {
   put_table(t, "CAD-01.DBF", clientes().build());
@@ -169,11 +171,11 @@ TEST_F(ScanTest, TableHeldOpenWithoutALockIsPassedOverOnlyWhenItWouldBeConverted
 
 TEST_F(ScanTest, RemovesWhatAnInterruptedRunLeft) {
   put_table(t, "~campofix-rebuild.tmp", clean_table().build());
-  t.put_file("firma7/~CAMPOFIX-REBUILD.DBT", "memo");
+  t.put_file("firma7/~CAMPOFIX-BACKUP.TMP", "part");
   t.put_file("firma7/ok/~campofix-backup.tmp", "part");
   CHECASTRU(t.ctx, kVdir);
   EXPECT_EQ(t.memory.kind("firma7/~campofix-rebuild.tmp"), platform::FileKind::none);
-  EXPECT_EQ(t.memory.kind("firma7/~CAMPOFIX-REBUILD.DBT"), platform::FileKind::none);
+  EXPECT_EQ(t.memory.kind("firma7/~CAMPOFIX-BACKUP.TMP"), platform::FileKind::none);
   EXPECT_EQ(t.memory.kind("firma7/ok/~campofix-backup.tmp"), platform::FileKind::none);
 }
 

@@ -1,10 +1,18 @@
 #include "repair/temporary_files.h"
 
+#include <vector>
+
 #include "platform/files/program_path.h"
-#include "repair/replacement.h"
 
 namespace campofix::repair {
 namespace {
+
+struct WorkName {
+  bool in_backup;
+  std::string_view name;
+};
+constexpr WorkName kWorkNames[] = {
+    {true, kBackupPart}, {false, kBackupPart}, {false, kRebuildTable}};
 
 // Every letter-case variant of the name goes.
 void remove_named(platform::FileSystem& fs, const std::string& directory, std::string_view name) {
@@ -14,54 +22,51 @@ void remove_named(platform::FileSystem& fs, const std::string& directory, std::s
   }
 }
 
+// The entries of `directory` under the work names of that directory, in any letter case,
+// found by one listing (a company directory may hold thousands of names).
+std::vector<platform::DirEntry> work_entries(platform::FileSystem& fs, const std::string& directory,
+                                             bool in_backup) {
+  std::vector<platform::DirEntry> found;
+  auto entries = fs.list(directory);
+  if (!entries) return found;
+  for (platform::DirEntry& entry : entries.value()) {
+    for (const WorkName& n : kWorkNames) {
+      if (n.in_backup == in_backup && platform::equal_ignoring_case(entry.name, n.name)) {
+        found.push_back(std::move(entry));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 void remove_leftovers(platform::FileSystem& fs, const std::string& company_directory,
                       const std::string& backup_directory) {
-  remove_named(fs, company_directory, kRebuildTable);
-  remove_named(fs, company_directory, kRebuildMemo);
-  remove_named(fs, company_directory, kBackupPart);
-  remove_named(fs, backup_directory, kBackupPart);
+  for (const bool in_backup : {false, true}) {
+    const std::string& directory = in_backup ? backup_directory : company_directory;
+    for (const platform::DirEntry& entry : work_entries(fs, directory, in_backup)) {
+      // Should removing one fail, the exclusive create that follows says so.
+      if (entry.kind == platform::FileKind::file) {
+        (void)fs.remove(platform::host_child(directory, entry.name));
+      }
+    }
+  }
 }
-
-namespace {
-
-struct WorkName {
-  bool in_backup;
-  std::string_view name;
-};
-constexpr WorkName kWorkNames[] = {{true, kBackupPart},
-                                   {false, kBackupPart},
-                                   {false, kRebuildTable},
-                                   {false, kRebuildMemo},
-                                   {false, kReplaceJob}};
-
-}  // namespace
 
 std::optional<TakenName> taken_temporary_name(platform::FileSystem& fs,
                                               const std::string& company_directory,
                                               const std::string& backup_directory) {
-  for (const WorkName& n : kWorkNames) {
-    const std::string name(n.name);
-    const std::string path =
-        platform::host_child(n.in_backup ? backup_directory : company_directory, name);
-    auto entry = fs.info(path, platform::Links::not_followed);
-    if (entry && entry.value().kind != platform::FileKind::file) {
-      return TakenName{n.in_backup, name, path};
+  for (const bool in_backup : {true, false}) {
+    const std::string& directory = in_backup ? backup_directory : company_directory;
+    for (const platform::DirEntry& entry : work_entries(fs, directory, in_backup)) {
+      if (entry.kind != platform::FileKind::file) {
+        return TakenName{in_backup, entry.name, platform::host_child(directory, entry.name)};
+      }
     }
   }
   return std::nullopt;
-}
-
-void remove_plain_temporaries(platform::FileSystem& fs, const std::string& company_directory,
-                              const std::string& backup_directory) {
-  for (const WorkName& n : kWorkNames) {
-    const std::string path = platform::host_child(
-        n.in_backup ? backup_directory : company_directory, std::string(n.name));
-    auto entry = fs.info(path, platform::Links::not_followed);
-    // Should removing it fail, the exclusive create that follows says so.
-    if (entry && entry.value().kind == platform::FileKind::file) (void)fs.remove(path);
-  }
 }
 
 TemporaryFiles::~TemporaryFiles() { remove_now(); }

@@ -1,8 +1,7 @@
-// The names the rebuild works under, and their removal. The rebuilt table is made as
-// kRebuildTable in the company directory (earlier versions put a rebuilt memo beside it as
-// kRebuildMemo); copies are written as kBackupPart in their directory and renamed into
-// place. None matches *.DBF, so no scan lists them, and the base name is no
-// valid alias, so the rebuild memo can never be the memo of a table the scan repairs.
+// The names a conversion works under, and their removal. The rebuilt table is made as
+// kRebuildTable in the company directory; copies are written as kBackupPart in their
+// directory and renamed into place. None matches *.DBF, so no scan lists them, and the base
+// name is no valid alias. Like every program path they are found ignoring letter case.
 #pragma once
 
 #include <optional>
@@ -16,31 +15,27 @@
 namespace campofix::repair {
 
 inline constexpr std::string_view kRebuildTable = "~campofix-rebuild.tmp";
-inline constexpr std::string_view kRebuildMemo = "~campofix-rebuild.dbt";
 inline constexpr std::string_view kBackupPart = "~campofix-backup.tmp";
 
 // Removes what an interrupted run left in a company directory and its backup directory
-// (host paths; either may be missing). Only plain files go, as names; a link is never
-// followed nor removed.
+// (host paths; either may be missing): the plain files under the work names in any letter
+// case, as names, so that the exclusive creates of a conversion find them free. A link is
+// never followed nor removed.
 void remove_leftovers(platform::FileSystem& fs, const std::string& company_directory,
                       const std::string& backup_directory);
 
-// The first name one conversion works under that holds anything but a plain file (a link,
-// a directory, a FIFO): such an entry is never written through nor removed, and the table
-// is not converted. Only reads the disk. Host directories; the backup one may be missing.
+// The first name one conversion works under, in any letter case, that holds anything but a
+// plain file (a link, a directory, a FIFO): such an entry is never written through nor
+// removed, and the table is not converted. Only reads the disk. Host directories; the
+// backup one may be missing.
 struct TakenName {
   bool in_backup = false;  // in the backup directory, else in the company directory
-  std::string name;
-  std::string host;  // its host path
+  std::string name;        // as on disk
+  std::string host;        // its host path
 };
 std::optional<TakenName> taken_temporary_name(platform::FileSystem& fs,
                                               const std::string& company_directory,
                                               const std::string& backup_directory);
-
-// Removes, as names, the plain files under those names (leftovers of ours), so that the
-// exclusive creates of a conversion find them free.
-void remove_plain_temporaries(platform::FileSystem& fs, const std::string& company_directory,
-                              const std::string& backup_directory);
 
 // Removes the files it was told about when it goes out of scope, a ProgramExit unwinding
 // through it included, unless released. Removal failures are ignored: the next run's

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   for (engine.go_top(); !engine.eof(); engine.skip()) {
     line.clear();
     for (std::size_t i = 1; i <= structure.size(); ++i) {
-      line += (i == 1 ? "" : "\t") + shown(engine.read(static_cast<int>(i)));
+      if (i > 1) line += '\t';
+      line += shown(engine.read(static_cast<int>(i)));
     }
     std::cout << line << '\n';
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The manual page as the build makes it: groff and mandoc find nothing to warn about, it
-# carries the project's version, and it covers what an operator looks it up for.
+# carries the project's version, and it covers what an operator looks it up for; its FILES
+# section and the files --help lists are the same files.
 set -euo pipefail
 
 page=${CAMPOFIX_BUILD_DIR:?}/doc/campofix.1
@@ -25,4 +26,16 @@ for topic in "Empresa Inicial" "Ctrl+W" "PgUp, PgDn" "--check" "--first N" "--la
   "first copy that is not empty"; do
   grep -qF -- "$topic" <<<"$flat" || fail "the page does not say: $topic"
 done
+
+# The files the program writes, as FILES names them; --help writes firma<N>/ for firmaN/ and
+# names the temporary files ~campofix-* alone.
+files=$(sed -n '/^FILES/,/^[A-Z]/p' <<<"$text" | grep -E '^ {7}[^ ]' | sed -E 's/^ +//; s/ .*//')
+for file in converte.txt divergencias.csv firmaN/ok/ "firmaN/~campofix-*" error.log; do
+  grep -qxF -- "$file" <<<"$files" || fail "FILES does not name $file: $files"
+done
+help=$("${CAMPOFIX_BIN:?}" --help | sed -n '/^Arquivos/,/^$/p' | grep -E '^  [^ ]' |
+  sed -E 's/^ +//; s/ .*//; s/<N>/N/; s|^~|firmaN/~|')
+while IFS= read -r file; do
+  grep -qxF -- "$file" <<<"$help" || fail "--help does not list $file among the files it writes: $help"
+done <<<"$files"
 echo "manual_test: ok"

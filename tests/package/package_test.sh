@@ -2,8 +2,10 @@
 # What make install and make package give: a release build of its own (the release
 # preset, in a scratch directory), installed with DESTDIR and --prefix, and packaged with
 # CPack; the .deb unpacked into a scratch root (dpkg-deb -x), whose program must be
-# stripped, show its version and check the demo data, beside its manual page. make install
-# runs over that build too, to a prefix with a blank.
+# stripped, show its version and check the demo data, beside its manual page, the licence
+# as its copyright file and its changelog; lintian, where it is installed, reports neither
+# an error nor a warning on it. make install runs over that build too, to a prefix with a
+# blank.
 set -euo pipefail
 
 source_dir=${CAMPOFIX_SOURCE_DIR:?}
@@ -62,5 +64,14 @@ report=$(cd "$tmp/demo" && "$program" --check </dev/null) || status=$?
 page=$tmp/root/usr/share/man/man1/campofix.1.gz
 zcat "$page" >"$tmp/campofix.1"
 cmp -s "$tmp/campofix.1" "$build/doc/campofix.1" || fail "the packaged manual page is another"
+docs=$tmp/root/usr/share/doc/campofix
+cmp -s "$docs/copyright" "$source_dir/LICENSE" || fail "the package's copyright file is not the licence"
+[[ $(zcat "$docs/changelog.gz" | head -1) == "campofix ($version) "* ]] ||
+  fail "the changelog's last entry is not version $version: $(zcat "$docs/changelog.gz" | head -1)"
+if command -v lintian >/dev/null; then
+  # As root lintian says it would rather not be; that line is no finding.
+  findings=$(lintian --fail-on error,warning "$deb" 2>&1) ||
+    fail "lintian: $(grep -v 'root privileges' <<<"$findings")"
+fi
 du -sk "$tmp/root/usr" | cut -f1 >"$tmp/size"
 echo "package_test: ok ($(stat -c %s "$deb") bytes, $(cat "$tmp/size") KiB installed)"

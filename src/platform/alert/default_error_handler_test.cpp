@@ -6,6 +6,7 @@
 
 #include "platform/console/keys.h"
 #include "platform/program_exit.h"
+#include "testing/case_names.h"
 #include "testing/faulty_file_system.h"
 #include "testing/test_context.h"
 
@@ -68,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, AlertChoicesTest,
                          testing::Values(ChoicesCase{true, true, " Quit    Retry    Default "},
                                          ChoicesCase{false, true, " Quit    Default "},
                                          ChoicesCase{true, false, " Quit    Retry  "},
-                                         ChoicesCase{false, false, " Quit  "}));
+                                         ChoicesCase{false, false, " Quit  "}),
+                         [](const auto& c) {
+                           return test_support::case_name(c.index, c.param.shown);
+                         });
 
 struct PickCase {
   std::vector<int> typed;
@@ -90,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PickCase{{kEsc, 'x', kEnd, 'D'}, Choice::use_default},
                     PickCase{{kRight, kEnter}, Choice::retry},
                     PickCase{{kRight, kRight, kRight, kEnter}, Choice::use_default},
-                    PickCase{{kRight, kRight, kLeft, kEnter}, Choice::retry}));
+                    PickCase{{kRight, kRight, kLeft, kEnter}, Choice::retry}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.typed); });
 
 TEST_F(AlertTest, ALetterNotOfferedIsIgnored) {
   t_.terminal.type('d');

@@ -1,4 +1,5 @@
 #include "platform/console/colour.h"
+#include "testing/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColourNotationTest,
                                          NotationCase{"GB/BR", 0x53}, NotationCase{"R/G", 0x24},
                                          NotationCase{"W", 0x07}, NotationCase{"/W", 0x70},
                                          NotationCase{" W / B ", 0x17}, NotationCase{"X/B", -1},
-                                         NotationCase{"W/BB", -1}, NotationCase{"NW/B", -1}));
+                                         NotationCase{"W/BB", -1}, NotationCase{"NW/B", -1}),
+                         [](const auto& c) {
+                           return test_support::case_name(c.index, c.param.notation);
+                         });
 
 TEST(ColourSettingTest, StartsWithTheFivePairs) {
   const ColourSetting setting;

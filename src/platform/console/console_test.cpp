@@ -6,6 +6,7 @@
 
 #include "platform/console/keys.h"
 #include "platform/program_exit.h"
+#include "testing/case_names.h"
 #include "testing/scripted_terminal.h"
 
 namespace campofix::platform {
@@ -138,7 +139,8 @@ TEST_P(CancelKeyTest, EndsTheProgramAfterNamingTheProcedure) {
   EXPECT_EQ(row(1).substr(0, 22), "Cancelled at: READTEXT");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, CancelKeyTest, testing::Values(keys::kAltC, keys::kCtrlBreak));
+INSTANTIATE_TEST_SUITE_P(Keys, CancelKeyTest, testing::Values(keys::kAltC, keys::kCtrlBreak),
+                         [](const auto& c) { return test_support::case_name(c.index, c.param); });
 
 TEST(KeysTest, AltGivesScanCodes) {
   EXPECT_EQ(keys::alt('A'), keys::kAltA);

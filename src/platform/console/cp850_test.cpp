@@ -1,4 +1,5 @@
 #include "platform/console/cp850.h"
+#include "testing/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,16 @@ TEST_P(Cp850GlyphTest, ShowsThePcGlyph) {
   EXPECT_EQ(cp850_glyph(static_cast<std::uint8_t>(GetParam().byte)), GetParam().glyph);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Cp850GlyphTest,
-                         testing::Values(GlyphCase{0, U' '}, GlyphCase{1, U'\u263A'},
-                                         GlyphCase{2, U'\u263B'}, GlyphCase{3, U'\u2665'},
-                                         GlyphCase{26, U'\u2192'}, GlyphCase{27, U'\u2190'},
-                                         GlyphCase{30, U'\u25B2'}, GlyphCase{31, U'\u25BC'},
-                                         GlyphCase{'A', U'A'}, GlyphCase{127, U'\u2302'},
-                                         GlyphCase{0x80, U'\u00C7'}, GlyphCase{0x87, U'\u00E7'},
-                                         GlyphCase{0xB3, U'\u2502'}, GlyphCase{0xC6, U'\u00E3'},
-                                         GlyphCase{0xC9, U'\u2554'}, GlyphCase{0xD5, U'\u0131'},
-                                         GlyphCase{0xF0, U'-'}, GlyphCase{0xFF, U'\u00A0'}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cp850GlyphTest,
+    testing::Values(GlyphCase{0, U' '}, GlyphCase{1, U'\u263A'}, GlyphCase{2, U'\u263B'},
+                    GlyphCase{3, U'\u2665'}, GlyphCase{26, U'\u2192'}, GlyphCase{27, U'\u2190'},
+                    GlyphCase{30, U'\u25B2'}, GlyphCase{31, U'\u25BC'}, GlyphCase{'A', U'A'},
+                    GlyphCase{127, U'\u2302'}, GlyphCase{0x80, U'\u00C7'},
+                    GlyphCase{0x87, U'\u00E7'}, GlyphCase{0xB3, U'\u2502'},
+                    GlyphCase{0xC6, U'\u00E3'}, GlyphCase{0xC9, U'\u2554'},
+                    GlyphCase{0xD5, U'\u0131'}, GlyphCase{0xF0, U'-'}, GlyphCase{0xFF, U'\u00A0'}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.byte); });
 
 TEST(Cp850Test, EveryHighByteComesBackFromItsCharacter) {
   for (int byte = 128; byte < 256; ++byte) {

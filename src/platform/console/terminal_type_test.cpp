@@ -1,4 +1,5 @@
 #include "platform/console/terminal_type.h"
+#include "testing/case_names.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"dumb", false,
                                "campofix: o terminal \"dumb\" n\xC3\xA3o posiciona o cursor"},
                       TypeCase{"no-such-terminal", false,
-                               "campofix: tipo de terminal desconhecido \"no-such-terminal\""}));
+                               "campofix: tipo de terminal desconhecido \"no-such-terminal\""}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.term); });
 
 }  // namespace
 }  // namespace campofix::platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/errno_status.h"
+#include "testing/case_names.h"
 
 namespace campofix::platform {
 namespace {
@@ -29,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrnoCase{EBUSY, Errc::busy}, ErrnoCase{ENOSPC, Errc::no_space},
                     ErrnoCase{EDQUOT, Errc::no_space}, ErrnoCase{EISDIR, Errc::is_directory},
                     ErrnoCase{ENOTDIR, Errc::not_directory}, ErrnoCase{EIO, Errc::io},
-                    ErrnoCase{EMFILE, Errc::io}));
+                    ErrnoCase{EMFILE, Errc::io}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.error_number); });
 
 }  // namespace
 }  // namespace campofix::platform

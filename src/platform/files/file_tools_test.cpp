@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/posix_file_system.h"
+#include "testing/case_names.h"
 #include "testing/faulty_file_system.h"
 #include "testing/memory_file_system.h"
 
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WildcardCase{"a*b*c", "aXbYbZc", true}, WildcardCase{"a*b*c", "aXbYbZ", false},
                     WildcardCase{"**.dbf", "x.dbf", true}, WildcardCase{"*", "", true},
                     WildcardCase{"", "", true}, WildcardCase{"", "a", false},
-                    WildcardCase{"\x80*", "\x87x", false}));
+                    WildcardCase{"\x80*", "\x87x", false}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.pattern, c.param.name); });
 
 TEST(ListMatchingTest, GivesPlainVisibleMatchingFilesSortedIgnoringCase) {
   MemoryFileSystem fs;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/case_names.h"
 #include "testing/dbf_builder.h"
 
 namespace campofix::platform {
@@ -29,7 +30,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldNameTest,
                                          NameCase{"NOME   ", "NOME"},
                                          NameCase{std::string("NOME\0junk", 9), "NOME"},
                                          NameCase{"ABCDEFGHIJK", "ABCDEFGHIJ"}, NameCase{"", ""},
-                                         NameCase{"\x80nome", "\x80NOME"}));
+                                         NameCase{"\x80nome", "\x80NOME"}),
+                         [](const auto& c) {
+                           return test_support::case_name(c.index, c.param.bytes);
+                         });
 
 Result<TableLayout> parse(const std::string& dbf) {
   const std::uint32_t length = header_length_of(dbf);
@@ -98,7 +102,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DbfDamageTest,
                                          DamageCase{"unknown type", 32 + 11, 'X'},
                                          DamageCase{"lower-case type", 64 + 11, 'n'},
                                          DamageCase{"no field", 32, 0x0D},
-                                         DamageCase{"field length changed", 32 + 16, 6}));
+                                         DamageCase{"field length changed", 32 + 16, 6}),
+                         [](const auto& c) {
+                           return test_support::case_name(c.index, c.param.what);
+                         });
 
 // Parsed, so that the table can be named; where the first record should start is told
 // apart from where the header length puts it.

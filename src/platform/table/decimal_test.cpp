@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/table/value.h"
+#include "testing/case_names.h"
 
 namespace campofix::platform {
 namespace {
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"           12.75", "12.75"}, ParseCase{std::string(16, ' '), "0"},
                     ParseCase{std::string("         \0\t5", 12), "5"},
                     ParseCase{"123456789012345678901234567890.123456789",
-                              "123456789012345678901234567890.123456789"}));
+                              "123456789012345678901234567890.123456789"}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.text); });
 
 struct FormatCase {
   std::string value;
@@ -58,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"0.5", 3, 2, ".50"}, FormatCase{"-0.5", 3, 2, ""},
                     FormatCase{"0.5", 1, 0, "1"}, FormatCase{"0.004", 4, 2, "0.00"},
                     FormatCase{"-0.004", 5, 2, " 0.00"}, FormatCase{"123456", 5, 0, ""},
-                    FormatCase{"99999", 5, 0, "99999"}));
+                    FormatCase{"99999", 5, 0, "99999"}),
+    [](const auto& c) {
+      return test_support::case_name(c.index, c.param.value, c.param.width, c.param.decimals);
+    });
 
 TEST(DecimalTest, WidestFieldKeepsEveryDigit) {
   const std::string digits(254, '7');
@@ -93,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                     EmptyCase{Value::number(Decimal::parse("-0.01")), false},
                     EmptyCase{Value::date({}), true}, EmptyCase{Value::date({"20260102"}), false},
                     EmptyCase{Value::logical(false), true}, EmptyCase{Value::logical(true), false},
-                    EmptyCase{Value(), true}));
+                    EmptyCase{Value(), true}),
+    [](const auto& c) {
+      return test_support::case_name(c.index, c.param.empty ? "empty" : "not empty");
+    });
 
 }  // namespace
 }  // namespace campofix::platform

@@ -1,4 +1,5 @@
 #include "platform/table/field_codec.h"
+#include "testing/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{'L', "Y", Value::logical(true)}, DecodeCase{'L', "y", Value::logical(true)},
         DecodeCase{'L', "F", Value::logical(false)}, DecodeCase{'L', "?", Value::logical(false)},
         DecodeCase{'L', " ", Value::logical(false)},
-        DecodeCase{'L', "\x01", Value::logical(false)}));
+        DecodeCase{'L', "\x01", Value::logical(false)}),
+    [](const auto& c) {
+      return test_support::case_name(c.index, std::string(1, c.param.type), c.param.bytes);
+    });
 
 FieldLayout field(char type, int length, int decimals = 0) {
   FieldLayout f;
@@ -74,7 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{field('D', 8), Value::logical(true), EncodeResult::type_error, "~~~~~~~~"},
         EncodeCase{field('L', 1), Value::logical(true), EncodeResult::ok, "T"},
         EncodeCase{field('L', 1), Value::logical(false), EncodeResult::ok, "F"},
-        EncodeCase{field('L', 1), Value(), EncodeResult::type_error, "~"}));
+        EncodeCase{field('L', 1), Value(), EncodeResult::type_error, "~"}),
+    [](const auto& c) {
+      return test_support::case_name(c.index, c.param.field.def.type, c.param.field.def.length,
+                                     c.param.bytes);
+    });
 
 TEST(MemoPointerTest, ReadsDigitsAndRefusesJunk) {
   EXPECT_EQ(memo_block("        12"), 12u);

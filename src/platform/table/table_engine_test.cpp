@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors/engine_error.h"
+#include "testing/case_names.h"
 #include "testing/dbf_builder.h"
 #include "testing/faulty_file_system.h"
 #include "testing/memory_engine_fixture.h"
@@ -140,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AliasCase{"B.DBF", "", kIllegalAlias}, AliasCase{"m.dbf", "", kIllegalAlias},
                     AliasCase{"L.DBF", "", 0}, AliasCase{"2008VEND.DBF", "VENDAS", 0},
                     AliasCase{"COPY.DBF", "orig", kAliasInUse},
-                    AliasCase{"orig.x", "", kAliasInUse}, AliasCase{"clientes.dbf", "", 0}));
+                    AliasCase{"orig.x", "", kAliasInUse}, AliasCase{"clientes.dbf", "", 0}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.file, c.param.alias); });
 
 TEST_F(TableEngineTest, SlotsAliasesAndSelect) {
   put("A1.DBF", small());

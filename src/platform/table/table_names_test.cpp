@@ -1,4 +1,5 @@
 #include "platform/table/table_names.h"
+#include "testing/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AliasCase{"CAD-01", AliasCheck::illegal}, AliasCase{"A", AliasCheck::illegal},
                     AliasCase{"k", AliasCheck::illegal}, AliasCase{"M", AliasCheck::illegal},
                     AliasCase{"", AliasCheck::illegal}, AliasCase{"NO ME", AliasCheck::illegal},
-                    AliasCase{"\x80X", AliasCheck::illegal}));
+                    AliasCase{"\x80X", AliasCheck::illegal}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.alias); });
 
 TEST(TableNamesTest, AddsTheExtensionOnlyWhenMissing) {
   EXPECT_EQ(with_table_extension("CLIENTES"), "CLIENTES.dbf");

@@ -84,8 +84,10 @@ TEST_F(SharedMemoTest, ReferencesAreCopiedAsStoredAndTheMemoFileIsLeftAlone) {
 
   const std::string source = file("T.DBF");
   const std::string rebuilt = file("R.dbf");
-  EXPECT_EQ(record_bytes(rebuilt, 0),
-            " " + record_bytes(source, 0).substr(11, 10) + record_bytes(source, 0).substr(1, 10));
+  std::string expected = " ";
+  expected += record_bytes(source, 0).substr(11, 10);
+  expected += record_bytes(source, 0).substr(1, 10);
+  EXPECT_EQ(record_bytes(rebuilt, 0), expected);
   EXPECT_EQ(record_bytes(rebuilt, 1), " 0000000002  99999999");
   EXPECT_EQ(file("T.DBT"), memo_);
   EXPECT_EQ(fs_.kind("R.dbt"), FileKind::none);

@@ -402,7 +402,7 @@ TEST(TableRecordsFailureTest, AFieldAfterAFailedMoveIsReadAgain) {
   constexpr int kInWindow = 1297;
   DbfBuilder builder;
   builder.field("A", 'C', 100);
-  for (int i = 1; i <= 1300; ++i) builder.record({"r" + std::to_string(i)});
+  for (int i = 1; i <= 1300; ++i) builder.record({std::string("r").append(std::to_string(i))});
   using Answer = test_support::ScriptedErrors::Answer;
   struct Case {
     const char* what;
@@ -427,7 +427,7 @@ TEST(TableRecordsFailureTest, AFieldAfterAFailedMoveIsReadAgain) {
     errors.answer(Answer::use_default);
     errors.answer(c.answer);
     engine.skip();
-    const std::string wide = "new" + std::string(97, ' ');
+    const std::string wide = std::string("new").append(97, ' ');
     std::string got;
     if (std::string_view(c.what) == "read_raw") {
       got = std::string(engine.read_raw(1));

@@ -1,0 +1,55 @@
+// One look at one listed table: the open, its structure, VALID_ESTRU, the header against the
+// file, the memo and backup names, and what a repair does with it (TableNeed). The repair
+// run acts on the look and the check reports it; neither decides anything again, so the two
+// cannot disagree. Only reads the disk.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/files/file_system.h"
+#include "platform/table/dbf_header.h"
+#include "platform/table/field_def.h"
+#include "platform/table/table_engine.h"
+#include "repair/repair_paths.h"
+#include "repair/table_need.h"
+#include "repair/temporary_files.h"
+
+namespace campofix::repair {
+
+struct TableLook {
+  std::string XARQ;          // the file name as listed
+  bool opened = false;       // the open in the current slot succeeded
+  platform::STRU VSTRU;      // its structure (empty when it did not open)
+  platform::STRU VNOVASTRU;  // the structure it is rebuilt with
+  platform::STRU VSTRUDUPL;  // every field whose name occurs more than once
+  platform::SizeFit fit;     // the header against the file, as opened
+  // With memo fields: the memo file's name on disk (as the engine finds it) and its copy's
+  // name in the backup directory; both "" without memo fields.
+  std::string memo;
+  std::string backup_memo;
+  std::string backup_copy;  // host path of a backup copy already there, else ""
+  // What refuses the table: the linked or misplaced backup directory, a taken working or
+  // copy name, the memo file's other spelling.
+  std::optional<TakenName> taken;
+  TableNeed need = TableNeed::nothing;
+  // The count or the tail is wrong (SizeFit::repairable) and headers are mended: the table,
+  // with or without repeated names, is made again from its whole records (VNOVASTRU is its
+  // own structure when no name repeats).
+  bool mend_header = false;
+};
+
+// Opens XARQ in the current slot of `tables` (none open there; its default directory is the
+// company directory) and looks at it. The table stays open, and so locked, when it opened:
+// the caller closes it. An existing backup copy is compared byte for byte with the table
+// (backup_state.h); whether another process holds the table open is asked only of a table
+// handed to the conversion (that look goes through every process of the machine).
+// With `mend_headers` (the unattended repair) a count or tail that is wrong (kinds a-d)
+// takes the table to the conversion whether or not a name repeats, and a table without
+// repeated names damaged otherwise is refused (left as it is, with its line); without it a
+// damaged table with repeated names is refused and one without them is nothing to do.
+TableLook look_at_table(platform::FileSystem& fs, platform::TableEngine& tables,
+                        const CompanyDirectories& directories, const std::string& XARQ,
+                        bool mend_headers = false);
+
+}  // namespace campofix::repair

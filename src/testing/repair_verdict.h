@@ -1,0 +1,35 @@
+// What a repair run did with the one table of a company, as its run-log lines tell it, in
+// the terms of the check's verdict (TableNeed), so that a test holds the check to what the
+// repair then did. The repair's fuzz target holds every table it makes to it too.
+#pragma once
+
+#include <string_view>
+
+#include "repair/table_need.h"
+
+namespace campofix::test_support {
+
+enum class RepairDid {
+  left_alone,  // no line: nothing to do, or passed over
+  rebuilt,
+  given_up,  // a rebuild begun and given up after an alert answered Default
+  refused_damaged_header,
+  refused_backup_exists,
+  refused_not_directory,
+  refused_memo_spellings,
+  refused_not_plain_file,
+  failed,  // a copy or the replacement failed: no verdict foretells it
+};
+
+// `log`: the run-log bytes the scan wrote for one company holding one table.
+RepairDid what_the_repair_did(std::string_view log);
+
+// What the repair does with a table of that verdict, as its line says it.
+RepairDid what_the_check_foretells(repair::TableNeed need);
+
+// The repair did what the check said it would. A rebuild may still be given up after an
+// alert the operator answers with Default (a record or memo that cannot be read): the look
+// decides before the records are read, and the alert says why.
+bool repair_agrees(repair::TableNeed need, RepairDid did, bool alerted);
+
+}  // namespace campofix::test_support
