@@ -64,7 +64,7 @@ DbfImage three_records(bool repeated, bool memo) {
 struct MendCase {
   const char* what;
   std::function<void(std::string&, std::size_t record_length)> damage;
-  std::uint64_t count;                         // in the damaged header
+  std::uint64_t count;                          // in the damaged header
   std::function<std::string(std::size_t)> cut;  // the bytes cut, by the record length
 };
 
@@ -153,8 +153,12 @@ const MendCase kDamages[] = {
     // the third record is read and kept, though the header counts two
     {"CountBelow", [](std::string& d, std::size_t) { set_count(d, 2); }, 2, bytes("")},
     {"CountZero", [](std::string& d, std::size_t) { set_count(d, 0); }, 0, bytes("")},
-    {"PartialLastRecord", [](std::string& d, std::size_t) { d.back() = ' '; d += "ab"; }, 3,
-     bytes(" ab")},
+    {"PartialLastRecord",
+     [](std::string& d, std::size_t) {
+       d.back() = ' ';
+       d += "ab";
+     },
+     3, bytes(" ab")},
     {"NoEndByte", [](std::string& d, std::size_t) { d.pop_back(); }, 3, bytes("")},
     {"BytesAfterEndByte", [](std::string& d, std::size_t) { d += "zz\xF0"; }, 3, bytes("zz\xF0")},
     {"AppendCutShort",
@@ -227,8 +231,7 @@ TEST_F(LeftAloneTest, DamageOnlyAPersonCanMendIsSaidAndLeftAlone) {
 
     EXPECT_EQ(t.file("firma7/T.DBF"), image.dbf) << c.what;
     EXPECT_EQ(t.memory.kind("firma7/ok/T.DBF"), platform::FileKind::none) << c.what;
-    EXPECT_NE(t.log.bytes().find("\r\nArquivo:T.DBF\r\n" + c.line + "\r\n\r\n"),
-              std::string::npos)
+    EXPECT_NE(t.log.bytes().find("\r\nArquivo:T.DBF\r\n" + c.line + "\r\n\r\n"), std::string::npos)
         << c.what << t.log.bytes();
   }
 }

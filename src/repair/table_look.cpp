@@ -124,8 +124,8 @@ TableLook look_at_table(platform::FileSystem& fs, platform::TableEngine& tables,
     look.need = TableNeed::pass_over;
   } else if (look.VSTRUDUPL.empty() && !look.mend_header) {
     // What no count and no cut mends is left as it is, and said, where headers are mended.
-    look.need = mend_headers && look.fit.damaged() ? TableNeed::refuse_damaged_header
-                                                   : TableNeed::nothing;
+    look.need =
+        mend_headers && look.fit.damaged() ? TableNeed::refuse_damaged_header : TableNeed::nothing;
   } else if (!look.fit.fits() && !look.mend_header) {
     look.need = TableNeed::refuse_damaged_header;
   } else {
