@@ -3,6 +3,8 @@
 // value reads back as the bytes it was.
 #include "driver/divergence_file.h"
 
+#include <charconv>
+#include <cstdint>
 #include <utility>
 
 #include "driver/divergence_texts.h"
@@ -47,9 +49,23 @@ void put_utf8(std::string& out, char32_t c) {
   }
 }
 
-// One field of a row, quoted when it holds a comma, a double quote, CR or LF.
+// One field of a row, quoted when it holds a comma, a double quote, CR or LF. One look at
+// the bytes first: most fields are plain ASCII and go across in one piece.
 void put_field(std::string& out, std::string_view cp850) {
-  const bool quoted = cp850.find_first_of(",\"\r\n") != std::string_view::npos;
+  bool quoted = false;
+  bool plain = true;
+  for (const char byte : cp850) {
+    if (static_cast<std::uint8_t>(byte) >= 0x80) {
+      plain = false;
+    } else if (byte == ',' || byte == '"' || byte == '\r' || byte == '\n') {
+      quoted = true;
+      plain = false;
+    }
+  }
+  if (plain) {
+    out.append(cp850);
+    return;
+  }
   if (quoted) out += '"';
   for (const char byte : cp850) {
     const auto b = static_cast<std::uint8_t>(byte);
@@ -61,6 +77,14 @@ void put_field(std::string& out, std::string_view cp850) {
     }
   }
   if (quoted) out += '"';
+}
+
+// A number's digits (and sign), formatted in place, as std::to_string gives them.
+template <class Integer>
+void put_number(std::string& out, Integer n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
@@ -95,7 +119,7 @@ bool DivergenceFile::open_file() {
     platform::Status failure;
     auto host = platform::resolve_path(fs_, platform::ProgramPath::parse(kDivergenceFileName));
     if (host) {
-      auto file = platform::create_log_file(fs_, *host);
+      auto file = platform::create_log_file(fs_, *host, platform::LogAccess::owner_only);
       if (file) {
         file_ = std::move(*file);
         buffer_.insert(0, texts::kDivergenceHeader);
@@ -151,11 +175,11 @@ void DivergenceFile::add(const repair::Divergence& d) {
     if (!open_file()) return;
     table_made_file_ = true;
   }
-  put_field(buffer_, std::to_string(company_));
+  put_number(buffer_, company_);
   buffer_ += ',';
   put_field(buffer_, d.table);
   buffer_ += ',';
-  buffer_ += std::to_string(d.record);
+  put_number(buffer_, d.record);
   buffer_ += ',';
   put_field(buffer_, d.field);
   buffer_ += ',';
@@ -163,7 +187,7 @@ void DivergenceFile::add(const repair::Divergence& d) {
   buffer_ += ',';
   put_field(buffer_, d.dropped);
   buffer_ += ',';
-  buffer_ += std::to_string(d.position);
+  put_number(buffer_, d.position);
   buffer_ += ',';
   buffer_ += reason_word(d.reason);
   buffer_ += "\r\n";

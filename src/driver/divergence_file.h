@@ -41,6 +41,8 @@ class DivergenceFile final : public repair::DivergenceSink {
 
   // The rows written and the tables they came from.
   std::uint64_t rows() const { return rows_; }
+  // The rows kept of the table begun last (none once it is abandoned).
+  std::uint64_t table_rows() const { return table_rows_; }
   std::uint64_t tables() const { return tables_; }
   // The line for stdout once the terminal is restored (UTF-8, no line end); empty when
   // the run wrote no row.

@@ -134,6 +134,17 @@ TEST(DivergenceFileTest, CountsRowsAndTablesForTheSummary) {
             "campofix: 4 valores n\xC3\xA3o mantidos em 3 tabelas; ver divergencias.csv");
 }
 
+// It holds the tables' values: only its owner may read it, whatever the umask gives.
+TEST(DivergenceFileTest, IsReadableByItsOwnerOnly) {
+  platform::MemoryFileSystem fs;
+  test_support::ScriptedErrors errors;
+  DivergenceFile file(fs, errors);
+  file.start_run();
+  file.add(row("MARIA", "JOSE", DivergenceReason::conflict));
+  file.flush();
+  EXPECT_EQ(fs.info("divergencias.csv", platform::Links::follow).value().mode, 0600u);
+}
+
 TEST(DivergenceFileTest, RowsReachTheFileAsTheBufferFills) {
   platform::MemoryFileSystem fs;
   test_support::ScriptedErrors errors;

@@ -16,7 +16,7 @@ platform::Result<std::unique_ptr<platform::File>> create(platform::FileSystem& f
                                                          std::string_view name) {
   auto host = platform::resolve_path(fs, platform::ProgramPath::parse(name));
   if (!host) return host.status();
-  return platform::create_log_file(fs, host.value());
+  return platform::create_log_file(fs, host.value(), platform::LogAccess::host_default);
 }
 
 // Clears a flag on every way out of the handler, its ProgramExit included.

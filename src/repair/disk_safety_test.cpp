@@ -26,9 +26,9 @@ test_support::DbfImage damaged() {
 }
 
 struct Company {
-  Company() : image(damaged()) {
+  explicit Company(bool with_backup_directory = true) : image(damaged()) {
     enter_company(t);
-    t.memory.add_directory("firma7/ok");
+    if (with_backup_directory) t.memory.add_directory("firma7/ok");
     put_table(t, "CLIENTES.DBF", image, "CLIENTES.DBT");
   }
   bool has_line(const std::string& line) const {
@@ -187,6 +187,57 @@ TEST(DiskSafetyTest, RebuiltFilesTakeTheOriginalsOwnerAndTheBackupKeepsEverythin
       EXPECT_EQ(backup.mode, 0640u) << f;
       EXPECT_EQ(backup.modified_ns, original.modified_ns) << f;
     }
+  }
+}
+
+// No one else may read a table through the conversion's work files: each is the running
+// user's alone until it holds the whole copy or the whole rebuild, and only then takes the
+// table's mode. The backup directory made for it is no wider than the company directory.
+TEST(DiskSafetyTest, WorkFilesAreTheOwnersAloneUntilCompleteAndOkIsNoWiderThanTheCompany) {
+  struct Case {
+    std::uint32_t company_mode;
+    std::uint32_t ok_mode;  // the memory disk's umask is 022
+  };
+  for (const Case& c : {Case{0700, 0700}, Case{0750, 0750}, Case{0777, 0755}}) {
+    SCOPED_TRACE(c.company_mode);
+    Company company(false);
+    platform::MemoryFileSystem& disk = company.t.memory;
+    ASSERT_TRUE(disk.set_info("firma7", {FileKind::directory, 0, 0, c.company_mode, 0}));
+    const FileInfo original{FileKind::file, 0, 0, 0644, 1600000000123456789};
+    for (const char* f : {"firma7/CLIENTES.DBF", "firma7/CLIENTES.DBT"}) {
+      ASSERT_TRUE(disk.set_info(f, original));
+    }
+    struct Seen {
+      std::string path;
+      std::uint32_t mode;
+      std::string bytes;
+    };
+    std::vector<Seen> seen;
+    const char* temporaries[] = {"firma7/ok/~campofix-backup.tmp", "firma7/~campofix-rebuild.tmp"};
+    disk.set_after_mutation([&] {
+      for (const char* f : temporaries) {
+        auto info = disk.info(f, Links::not_followed);
+        if (info) seen.push_back({f, info.value().mode, disk.contents(f).value()});
+      }
+    });
+
+    CHECASTRU(company.t.ctx, kVdir);
+    disk.set_after_mutation(nullptr);
+
+    ASSERT_FALSE(company.untouched());
+    EXPECT_EQ(disk.info("firma7/ok", Links::follow).value().mode, c.ok_mode);
+    const std::string rebuilt = company.t.file("firma7/CLIENTES.DBF");
+    int complete = 0;
+    for (const Seen& s : seen) {
+      if (s.mode == 0600) continue;
+      const bool whole =
+          s.bytes == company.image.dbf || s.bytes == company.image.dbt || s.bytes == rebuilt;
+      EXPECT_TRUE(whole) << s.path << " readable as " << std::oct << s.mode << " with "
+                         << s.bytes.size() << " bytes";
+      ++complete;
+    }
+    EXPECT_GT(seen.size(), 10u);
+    EXPECT_GT(complete, 0);
   }
 }
 

@@ -41,6 +41,16 @@ bool keep_owners(platform::FileSystem& fs, const TableFiles& files) {
   return info && platform::keep_attributes(fs, info.value(), path, false);
 }
 
+// The backup directory is no wider than the company directory, so that no one may make or
+// replace names in it who may not in the company directory itself; the owner only when
+// that cannot be read.
+std::uint32_t backup_directory_mode(platform::FileSystem& fs,
+                                    const std::optional<std::string>& company) {
+  if (!company) return 0700;
+  auto info = fs.info(*company, platform::Links::follow);
+  return info ? info.value().mode & 0777 : 0700;
+}
+
 // Steps 5 and 6: the memo first, so that the table's name in the backup directory always
 // means a whole backup. A failure leaves the backup directory as it was.
 bool take_backup(platform::Context& context, const std::string& VDIR, const std::string& XARQ,
@@ -187,7 +197,8 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   }
   if (!backup || context.fs.kind(*backup) != platform::FileKind::directory) {
     // The new directory's own name must outlast a power cut before any file in it counts.
-    if (backup && context.fs.make_directory(*backup) && company) {
+    if (backup && context.fs.make_directory(*backup, backup_directory_mode(context.fs, company)) &&
+        company) {
       (void)context.fs.sync_directory(*company);
     }
     out.write_line("");

@@ -142,10 +142,10 @@ Status FaultyFileSystem::remove(const std::string& path) {
   return inner_.remove(path);
 }
 
-Status FaultyFileSystem::make_directory(const std::string& path) {
+Status FaultyFileSystem::make_directory(const std::string& path, std::uint32_t mode) {
   if (Status refusal = refused(path); !refusal) return refusal;
   if (Status fault = plan_->next(true); !fault) return fault;
-  return inner_.make_directory(path);
+  return inner_.make_directory(path, mode);
 }
 
 Status FaultyFileSystem::rename(const std::string& from, const std::string& to) {

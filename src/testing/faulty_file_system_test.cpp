@@ -14,7 +14,7 @@ class FaultyFileSystemTest : public testing::Test {
   // Five mutating calls: make_directory, create, write, sync, rename.
   std::vector<Errc> run_steps() {
     std::vector<Errc> codes;
-    codes.push_back(fs_.make_directory("d").code());
+    codes.push_back(fs_.make_directory("d", 0777).code());
     auto file = fs_.open("d/f", OpenMode::create);
     codes.push_back(file.status().code());
     if (file) {
@@ -67,13 +67,13 @@ TEST_F(FaultyFileSystemTest, AFullDiskFailsEveryWriteFromThenOnAndNothingElse) {
             (std::vector<Errc>{Errc::ok, Errc::ok, Errc::no_space, Errc::ok, Errc::ok}));
   EXPECT_EQ(memory_.contents("d/f").value(), "");
   EXPECT_TRUE(fs_.remove("d/f"));
-  EXPECT_EQ(fs_.make_directory("e").code(), Errc::no_space);
+  EXPECT_EQ(fs_.make_directory("e", 0777).code(), Errc::no_space);
   EXPECT_EQ(fs_.faults_injected(), 2u);
 }
 
 TEST_F(FaultyFileSystemTest, ResetStopsFaultsAndCountsAgain) {
   fs_.fail_at(1, FaultyFileSystem::Repeat::from_then_on);
-  EXPECT_FALSE(fs_.make_directory("d"));
+  EXPECT_FALSE(fs_.make_directory("d", 0777));
   fs_.reset();
   EXPECT_EQ(run_steps(), (std::vector<Errc>{Errc::ok, Errc::ok, Errc::ok, Errc::ok, Errc::ok}));
   EXPECT_EQ(fs_.mutating_calls(), 5u);

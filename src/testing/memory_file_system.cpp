@@ -49,6 +49,12 @@ namespace {
 using Node = MemoryFileSystem::Node;
 using Components = std::vector<std::string>;
 
+// The modes the host gives under umask 022: new files, private files, and directories (a
+// directory made with a mode gets no more than that under the same umask).
+constexpr std::uint32_t kFileMode = 0644;
+constexpr std::uint32_t kPrivateFileMode = 0600;
+constexpr std::uint32_t kDirectoryMode = 0755;
+
 Components split(const std::string& path) {
   Components parts;
   std::size_t start = 0;
@@ -333,7 +339,7 @@ std::shared_ptr<Node> MemoryFileSystem::new_node(bool directory) const {
   node->directory = directory;
   node->owner = user_->user;
   node->group = user_->group;
-  node->mode = directory ? 0755 : 0644;
+  node->mode = directory ? kDirectoryMode : kFileMode;
   return node;
 }
 
@@ -348,6 +354,7 @@ Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
   if (it == entries.end()) {
     if (!creating_mode(mode)) return Status(Errc::not_found);
     node = new_node(false);
+    if (private_mode(mode)) node->mode = kPrivateFileMode;
     node->locked = locking_mode(mode);
     entries[parts.back()] = node;
     return Status::ok();
@@ -365,7 +372,7 @@ Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
     if (node->locked) return Status(Errc::busy);
     node->locked = true;
   }
-  if (mode == OpenMode::create) node->bytes.clear();
+  if (mode == OpenMode::create || mode == OpenMode::create_private) node->bytes.clear();
   return Status::ok();
 }
 
@@ -418,7 +425,7 @@ Status MemoryFileSystem::remove(const std::string& path) {
   return status;
 }
 
-Status MemoryFileSystem::make_directory(const std::string& path) {
+Status MemoryFileSystem::make_directory(const std::string& path, std::uint32_t mode) {
   Components parts = split(path);
   Status status = parts.empty() ? Status(Errc::exists) : Status::ok();
   if (status) {
@@ -430,6 +437,7 @@ Status MemoryFileSystem::make_directory(const std::string& path) {
         status = Status(Errc::exists);
       } else {
         slot = new_node(true);
+        slot->mode = mode & kDirectoryMode;
         status = Status::ok();
       }
     }

@@ -4,8 +4,9 @@
 //
 // Links: a link's target is a path from the root; it is followed as on POSIX (a create
 // through a dangling link makes its target). Owners, groups and modes are kept and a user
-// other than 0 may change only what it owns; they never refuse reads or writes. The
-// modification time changes only through set_modified.
+// other than 0 may change only what it owns; they never refuse reads or writes. New entries
+// get the modes of umask 022 (a private create 0600). The modification time changes only
+// through set_modified.
 //
 // Power-cut model (durable_snapshot): a file's bytes are durable as of its last File::sync();
 // a directory's entries (create, remove, rename, make_directory) are durable only once
@@ -64,7 +65,7 @@ class MemoryFileSystem : public FileSystem {
   FileKind kind(const std::string& path) override;
   Result<std::vector<DirEntry>> list(const std::string& directory) override;
   Status remove(const std::string& path) override;
-  Status make_directory(const std::string& path) override;
+  Status make_directory(const std::string& path, std::uint32_t mode) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& directory) override;
   Result<FileInfo> info(const std::string& path, Links links) override;

@@ -5,6 +5,9 @@
 // tail mended; for those the count, the lengths and the tail are also mutated on purpose
 // from the input's last byte.
 //
+// Before the repair of an even input the company is checked as --check does, and the repair
+// must then do with the table what the check said (rebuild it, refuse it for the reason
+// given, leave it).
 // After each input: the backup, when there is one, equals the original byte for byte; the
 // table in place is the original byte for byte, or a table the engine opens without an
 // alert, with one field per name and, record for record, the original's deletion marks and
@@ -27,6 +30,7 @@
 #include "platform/time/clock.h"
 #include "repair/scan.h"
 #include "testing/memory_file_system.h"
+#include "testing/repair_verdict.h"
 #include "testing/scripted_terminal.h"
 
 namespace {
@@ -171,6 +175,21 @@ void mutate_header(std::string& dbf, std::uint8_t how) {
   }
 }
 
+// The unattended repair of company 7, its headers mended, the bytes it cut into `rows`.
+void repair_mending(MemoryFileSystem& fs, CutRows& rows) {
+  VirtualClock clock({2026, 12, 22});
+  ScriptedTerminal terminal(25, 80, clock);
+  CallChain chain;
+  Console console(terminal, chain);
+  console.out().set_screen_copy(false);
+  TakeDefault errors;
+  TableEngine tables(fs, errors, clock);
+  tables.set_default_directory(".\\firma7");
+  tables.set_search_path(".\\firma7");
+  Context context{console, tables, errors, fs, clock, chain};
+  campofix::repair::CHECASTRU(context, ".\\firma7\\", &rows, nullptr, true);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -196,20 +215,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       original = read_table(copy, "firma7\\T.DBF", again, true);
     }
   }
-  CutRows rows;
 
-  {
-    VirtualClock clock({2026, 12, 22});
-    ScriptedTerminal terminal(25, 80, clock);
-    CallChain chain;
-    Console console(terminal, chain);
-    console.out().set_screen_copy(false);
-    TakeDefault errors;
-    TableEngine tables(fs, errors, clock);
-    tables.set_default_directory(".\\firma7");
-    tables.set_search_path(".\\firma7");
-    Context context{console, tables, errors, fs, clock, chain};
-    campofix::repair::CHECASTRU(context, ".\\firma7\\", &rows, nullptr, mend);
+  CutRows rows;
+  if (mend) {
+    repair_mending(fs, rows);
+  } else {
+    const campofix::test_support::CheckThenRepair run =
+        campofix::test_support::check_then_repair(fs, "T.DBF");
+    if (!run.agrees()) {
+      std::fprintf(stderr, "repair_fuzz: check verdict %d, the repair did %d\n%s\n",
+                   static_cast<int>(run.need), static_cast<int>(run.did), run.log.c_str());
+    }
+    require(run.agrees(), "the repair did not do what the check said");
+    require((run.did == campofix::test_support::RepairDid::rebuilt) ==
+                (contents(fs, "firma7/T.DBF") != dbf),
+            "the table in place is not what the run log says");
   }
 
   if (exists(fs, "firma7/ok/T.DBF")) {

@@ -146,7 +146,7 @@ void DefaultErrorHandler::quit(const EngineError& error) {
   // An error.log that cannot be written whole has nowhere left to be reported (the lines
   // went out); an empty or cut one, or an earlier Quit's, would tell another story, so none
   // is left.
-  auto file = create_log_file(fs_, kErrorLog);
+  auto file = create_log_file(fs_, kErrorLog, LogAccess::host_default);
   const bool whole =
       file && file.value()->write_at(0, log.data(), log.size()) && file.value()->sync();
   if (!whole) static_cast<void>(fs_.remove(kErrorLog));

@@ -18,9 +18,13 @@ enum class OpenMode {
   read_write,         // existing file, read and write
   read_write_locked,  // existing file, read and write, exclusive lock (Errc::busy when held)
   read_locked,        // existing file, read only, the same lock as read_write_locked takes
-  create,             // create or truncate, read and write
+  create,             // create or truncate, read and write; a new file gets the host's
+                      // default access (the umask's)
+  create_private,     // as create, but a new file has no access for group and others from
+                      // its first byte, whatever the umask; an existing one keeps its own
   create_new,         // create, failing with Errc::exists when the name is taken by
-                      // anything, a link included (never followed)
+                      // anything, a link included (never followed); made as create_private
+                      // makes it: a work file, given its final owner and mode when complete
   create_new_locked,  // as create_new, holding read_write_locked's lock from the start
 };
 
@@ -32,7 +36,11 @@ inline bool new_only_mode(OpenMode mode) {
   return mode == OpenMode::create_new || mode == OpenMode::create_new_locked;
 }
 
-inline bool creating_mode(OpenMode mode) { return mode == OpenMode::create || new_only_mode(mode); }
+inline bool private_mode(OpenMode mode) {
+  return mode == OpenMode::create_private || new_only_mode(mode);
+}
+
+inline bool creating_mode(OpenMode mode) { return mode == OpenMode::create || private_mode(mode); }
 
 inline bool locking_mode(OpenMode mode) {
   return mode == OpenMode::read_write_locked || mode == OpenMode::read_locked ||
@@ -100,7 +108,9 @@ class FileSystem {
   // links reported as FileKind::link, not followed.
   virtual Result<std::vector<DirEntry>> list(const std::string& directory) = 0;
   virtual Status remove(const std::string& path) = 0;  // a file, or a link as a name
-  virtual Status make_directory(const std::string& path) = 0;
+  // A new directory with the permission bits `mode` at most: the host may take more away,
+  // as the umask does, never add any.
+  virtual Status make_directory(const std::string& path, std::uint32_t mode) = 0;
   virtual Status rename(const std::string& from, const std::string& to) = 0;  // replaces `to`
   virtual Status sync_directory(const std::string& directory) = 0;
   // Makes `to`, an empty file open for writing, hold the bytes of `from`, by the cheapest

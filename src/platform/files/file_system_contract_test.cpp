@@ -88,7 +88,7 @@ TYPED_TEST(FileSystemContractTest, OpenModesFindCreateAndRefuse) {
 }
 
 TYPED_TEST(FileSystemContractTest, DirectoryCannotBeOpenedAsAFile) {
-  ASSERT_TRUE(this->fs().make_directory(this->at("d")));
+  ASSERT_TRUE(this->fs().make_directory(this->at("d"), 0777));
   for (OpenMode mode : {OpenMode::read_shared, OpenMode::read_write, OpenMode::create}) {
     EXPECT_EQ(this->open_error("d", mode), Errc::is_directory);
   }
@@ -132,7 +132,7 @@ TYPED_TEST(FileSystemContractTest, TruncateShrinksAndGrowsWithZeros) {
 
 TYPED_TEST(FileSystemContractTest, KindTellsFilesDirectoriesAndMissingNames) {
   this->put("f", "");
-  ASSERT_TRUE(this->fs().make_directory(this->at("d")));
+  ASSERT_TRUE(this->fs().make_directory(this->at("d"), 0777));
   EXPECT_EQ(this->fs().kind(this->at("f")), FileKind::file);
   EXPECT_EQ(this->fs().kind(this->at("d")), FileKind::directory);
   EXPECT_EQ(this->fs().kind(this->at("none")), FileKind::none);
@@ -142,7 +142,7 @@ TYPED_TEST(FileSystemContractTest, KindTellsFilesDirectoriesAndMissingNames) {
 TYPED_TEST(FileSystemContractTest, ListGivesEveryEntryWithItsKind) {
   this->put("b.dbf", "");
   this->put(".hidden", "");
-  ASSERT_TRUE(this->fs().make_directory(this->at("sub")));
+  ASSERT_TRUE(this->fs().make_directory(this->at("sub"), 0777));
   auto entries = this->fs().list(this->place_.root());
   ASSERT_TRUE(entries);
   std::map<std::string, FileKind> seen;
@@ -156,7 +156,7 @@ TYPED_TEST(FileSystemContractTest, ListGivesEveryEntryWithItsKind) {
 
 TYPED_TEST(FileSystemContractTest, RemoveTakesFilesOnly) {
   this->put("f", "kept open");
-  ASSERT_TRUE(this->fs().make_directory(this->at("d")));
+  ASSERT_TRUE(this->fs().make_directory(this->at("d"), 0777));
   auto open_file = this->fs().open(this->at("f"), OpenMode::read_shared);
   ASSERT_TRUE(open_file);
   EXPECT_TRUE(this->fs().remove(this->at("f")));
@@ -168,9 +168,9 @@ TYPED_TEST(FileSystemContractTest, RemoveTakesFilesOnly) {
 }
 
 TYPED_TEST(FileSystemContractTest, MakeDirectoryRefusesTakenNamesAndMissingParents) {
-  EXPECT_TRUE(this->fs().make_directory(this->at("d")));
-  EXPECT_EQ(this->fs().make_directory(this->at("d")).code(), Errc::exists);
-  EXPECT_EQ(this->fs().make_directory(this->at("x/y")).code(), Errc::not_found);
+  EXPECT_TRUE(this->fs().make_directory(this->at("d"), 0777));
+  EXPECT_EQ(this->fs().make_directory(this->at("d"), 0777).code(), Errc::exists);
+  EXPECT_EQ(this->fs().make_directory(this->at("x/y"), 0777).code(), Errc::not_found);
   EXPECT_TRUE(this->fs().sync_directory(this->at("d")));
   EXPECT_EQ(this->fs().sync_directory(this->at("none")).code(), Errc::not_found);
 }
@@ -182,7 +182,7 @@ TYPED_TEST(FileSystemContractTest, RenameReplacesTheTarget) {
   EXPECT_EQ(this->read("old"), "new bytes");
   EXPECT_EQ(this->fs().kind(this->at("new")), FileKind::none);
   EXPECT_EQ(this->fs().rename(this->at("new"), this->at("x")).code(), Errc::not_found);
-  ASSERT_TRUE(this->fs().make_directory(this->at("d")));
+  ASSERT_TRUE(this->fs().make_directory(this->at("d"), 0777));
   EXPECT_EQ(this->fs().rename(this->at("old"), this->at("d")).code(), Errc::is_directory);
   ASSERT_TRUE(this->fs().rename(this->at("old"), this->at("d/moved")));
   EXPECT_EQ(this->read("d/moved"), "new bytes");
@@ -303,7 +303,7 @@ TYPED_TEST(FileSystemContractTest, OwnerModeAndTimeAreKeptAsSet) {
 }
 
 TYPED_TEST(FileSystemContractTest, DirectoryLockIsExclusiveWhileItIsHeld) {
-  ASSERT_TRUE(this->fs().make_directory(this->at("d")));
+  ASSERT_TRUE(this->fs().make_directory(this->at("d"), 0777));
   {
     auto first = this->fs().lock_directory(this->at("d"));
     ASSERT_TRUE(first);

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/files/file_copy.h"
@@ -132,16 +134,18 @@ Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string&
   if (!first) return first.status();
   auto second = fs.open(b, OpenMode::read_shared);
   if (!second) return second.status();
-  std::vector<char> expected(kChunk);
-  std::vector<char> actual(kChunk);
+  // A small file needs no large buffers (nor their cost of mapping, once per table).
+  const auto size = first.value()->size();
+  const std::size_t chunk = size ? std::min<std::uint64_t>(kChunk, size.value() + 1) : kChunk;
+  const auto expected = std::make_unique_for_overwrite<char[]>(chunk);
+  const auto actual = std::make_unique_for_overwrite<char[]>(chunk);
   std::uint64_t offset = 0;
   for (;;) {
-    auto x = read_full(*first.value(), offset, expected.data(), expected.size());
+    auto x = read_full(*first.value(), offset, expected.get(), chunk);
     if (!x) return x.status();
-    auto y = read_full(*second.value(), offset, actual.data(), actual.size());
+    auto y = read_full(*second.value(), offset, actual.get(), chunk);
     if (!y) return y.status();
-    if (x.value() != y.value() ||
-        !std::equal(expected.begin(), expected.begin() + x.value(), actual.begin())) {
+    if (x.value() != y.value() || std::memcmp(expected.get(), actual.get(), x.value()) != 0) {
       return false;
     }
     if (x.value() == 0) return true;
@@ -186,7 +190,8 @@ Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::stri
   return failure ? Status(Errc::access, EPERM) : failure;
 }
 
-Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path) {
+Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path,
+                                              LogAccess access) {
   auto entry = fs.info(path, Links::not_followed);
   if (entry && entry.value().kind == FileKind::link) {
     const std::uint32_t owner = entry.value().owner;
@@ -195,7 +200,8 @@ Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string&
       return fs.open(path, OpenMode::create_new);
     }
   }
-  return fs.open(path, OpenMode::create);
+  return fs.open(path,
+                 access == LogAccess::owner_only ? OpenMode::create_private : OpenMode::create);
 }
 
 Result<std::string> read_whole(FileSystem& fs, const std::string& path) {

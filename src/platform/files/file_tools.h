@@ -39,7 +39,12 @@ Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::stri
 // operator may have made its name a link to keep the log elsewhere: a link that belongs to
 // the running user or to root is followed. A link of anyone else is taken for a planted
 // one and never followed: it is removed as a name and a new plain file made in its place.
-Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path);
+// A new file gets the host's default access, or with LogAccess::owner_only none for group
+// and others from its first byte (a file made in place of a planted link always so); a
+// file already there, a followed link's target above all, keeps its own.
+enum class LogAccess { host_default, owner_only };
+Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path,
+                                              LogAccess access);
 
 // Whole-file helpers for small files (logs, tests).
 Result<std::string> read_whole(FileSystem& fs, const std::string& path);

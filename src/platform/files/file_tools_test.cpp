@@ -60,7 +60,7 @@ TEST(ListMatchingTest, WorksOnTheRealDiskWhateverItsListingOrder) {
   for (const char* name : {"zeta.dbf", "Alfa.DBF", "beta.Dbf", ".h.dbf"}) {
     ASSERT_TRUE(write_whole(fs, root + "/" + name, ""));
   }
-  ASSERT_TRUE(fs.make_directory(root + "/sub.dbf"));
+  ASSERT_TRUE(fs.make_directory(root + "/sub.dbf", 0777));
   EXPECT_EQ(list_matching(fs, root, "*.dbf").value(),
             (std::vector<std::string>{"Alfa.DBF", "beta.Dbf", "zeta.dbf"}));
   std::filesystem::remove_all(root);
@@ -220,7 +220,7 @@ TEST(CreateLogFileTest, FollowsOnlyALinkOfTheRunningUserOrOfRoot) {
     fs.set_running_user(c.link_owner, 0);
     fs.add_link("converte.txt", *c.target != 0 ? c.target : "elsewhere/made");
     fs.set_running_user(1000, 100);
-    auto file = create_log_file(fs, "converte.txt");
+    auto file = create_log_file(fs, "converte.txt", LogAccess::host_default);
     ASSERT_TRUE(file);
     ASSERT_TRUE(file.value()->write_at(0, "log", 3));
     const FileKind kind = fs.info("converte.txt", Links::not_followed).value().kind;
@@ -244,7 +244,7 @@ TEST(CreateLogFileTest, NeverWritesThroughAnotherUsersLinkOnTheRealDisk) {
     std::filesystem::remove_all(root);
     GTEST_SKIP() << "a link of another user cannot be made here";
   }
-  auto file = create_log_file(fs, link);
+  auto file = create_log_file(fs, link, LogAccess::host_default);
   ASSERT_TRUE(file);
   EXPECT_EQ(fs.info(link, Links::not_followed).value().kind, FileKind::file);
   EXPECT_EQ(read_whole(fs, root + "/target").value(), "their bytes");

@@ -137,6 +137,7 @@ int open_flags(OpenMode mode) {
     case OpenMode::read_write_locked:
       return O_RDWR;
     case OpenMode::create:
+    case OpenMode::create_private:
       return O_RDWR | O_CREAT | O_TRUNC;
     case OpenMode::create_new:
     case OpenMode::create_new_locked:
@@ -216,9 +217,11 @@ class DirectoryHold : public Hold {
 }  // namespace
 
 Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, OpenMode mode) {
-  // O_NONBLOCK so that a FIFO or device under a table's name cannot hang the open.
+  // O_NONBLOCK so that a FIFO or device under a table's name cannot hang the open. A
+  // private file is made 0600: the umask can only take away from that.
+  const mode_t access = private_mode(mode) ? 0600 : 0666;
   int fd = retrying([&] {
-    return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, access);
   });
   if (fd < 0) return last_error();
   auto file = std::make_unique<PosixFile>(fd, !read_only_mode(mode));
@@ -263,8 +266,8 @@ Status PosixFileSystem::remove(const std::string& path) {
   return Status::ok();
 }
 
-Status PosixFileSystem::make_directory(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) != 0) return last_error();
+Status PosixFileSystem::make_directory(const std::string& path, std::uint32_t mode) {
+  if (::mkdir(path.c_str(), static_cast<mode_t>(mode & 0777)) != 0) return last_error();
   return Status::ok();
 }
 

@@ -20,7 +20,7 @@ class PosixFileSystem : public FileSystem {
   FileKind kind(const std::string& path) override;
   Result<std::vector<DirEntry>> list(const std::string& directory) override;
   Status remove(const std::string& path) override;
-  Status make_directory(const std::string& path) override;
+  Status make_directory(const std::string& path, std::uint32_t mode) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& directory) override;
   Result<CopyMethod> copy_contents(File& from, File& to) override;

@@ -142,6 +142,33 @@ TEST_F(PosixFileSystemTest, OwnOpensAreNotOpenElsewhere) {
   EXPECT_FALSE(fs_.open_elsewhere(root_ + "/missing.dbf"));
 }
 
+// Work files are the running user's alone from their first byte, whatever the umask (a
+// service's 000 above all); a plain create keeps the host's default, and a directory gets no
+// more than it was asked for.
+TEST_F(PosixFileSystemTest, PrivateCreatesAreTheOwnersAloneUnderAnyUmask) {
+  struct Case {
+    OpenMode mode;
+    mode_t made;  // under umask 000
+  };
+  const Case cases[] = {
+      {OpenMode::create, 0666},
+      {OpenMode::create_private, 0600},
+      {OpenMode::create_new, 0600},
+      {OpenMode::create_new_locked, 0600},
+  };
+  const mode_t before = ::umask(0);
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = root_ + "/f" + std::to_string(n++);
+    auto file = fs_.open(path, c.mode);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(fs_.info(path, Links::not_followed).value().mode, c.made) << path;
+  }
+  ASSERT_TRUE(fs_.make_directory(root_ + "/d", 0750));
+  EXPECT_EQ(fs_.info(root_ + "/d", Links::not_followed).value().mode, 0750u);
+  ::umask(before);
+}
+
 TEST_F(PosixFileSystemTest, OurLockIsSeenByRecordLockingPrograms) {
   const std::string path = root_ + "/t.dbf";
   ASSERT_TRUE(write_whole(fs_, path, "x"));

@@ -19,7 +19,7 @@ class ReadOnlyFileSystem : public FileSystem {
     return inner_.list(directory);
   }
   Status remove(const std::string&) override { return Status(Errc::access); }
-  Status make_directory(const std::string&) override { return Status(Errc::access); }
+  Status make_directory(const std::string&, std::uint32_t) override { return Status(Errc::access); }
   Status rename(const std::string&, const std::string&) override { return Status(Errc::access); }
   Status sync_directory(const std::string&) override { return Status(Errc::access); }
   Result<CopyMethod> copy_contents(File&, File&) override { return Status(Errc::access); }

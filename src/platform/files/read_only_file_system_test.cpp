@@ -45,7 +45,7 @@ TEST_F(ReadOnlyFileSystemTest, RefusesEveryCallThatCouldChangeTheDisk) {
        [&] { return open_and(OpenMode::read_locked, [](File& f) { return f.truncate(0); }); }},
       {"sync", [&] { return open_and(OpenMode::read_shared, [](File& f) { return f.sync(); }); }},
       {"remove", [&] { return fs_.remove("d/t.dbf"); }},
-      {"make directory", [&] { return fs_.make_directory("d/ok"); }},
+      {"make directory", [&] { return fs_.make_directory("d/ok", 0777); }},
       {"rename", [&] { return fs_.rename("d/t.dbf", "d/u.dbf"); }},
       {"sync directory", [&] { return fs_.sync_directory("d"); }},
       {"owner", [&] { return fs_.set_owner("d/t.dbf", 1, 1); }},

@@ -30,7 +30,9 @@ class FailingReads final : public FileSystem {
   FileKind kind(const std::string& path) override { return inner_.kind(path); }
   Result<std::vector<DirEntry>> list(const std::string& d) override { return inner_.list(d); }
   Status remove(const std::string& path) override { return inner_.remove(path); }
-  Status make_directory(const std::string& path) override { return inner_.make_directory(path); }
+  Status make_directory(const std::string& path, std::uint32_t mode) override {
+    return inner_.make_directory(path, mode);
+  }
   Status rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
   Status sync_directory(const std::string& d) override { return inner_.sync_directory(d); }
   Result<FileInfo> info(const std::string& p, Links l) override { return inner_.info(p, l); }
