@@ -118,8 +118,8 @@ int make(const std::string& work, unsigned long long bytes) {
   const auto start = std::chrono::steady_clock::now();
   const bool opened = tables.open_in("", "GRANDE.DBF", false);
   const double open_seconds = seconds_since(start);
-  std::printf("table of %u records of %u bytes; its open (whole records counted) %.3f s\n",
-              records, kRecordLength, open_seconds);
+  std::printf("table of %u records of %u bytes; its open (whole records counted) %.3f s\n", records,
+              kRecordLength, open_seconds);
   return opened && errors.count() == 0 ? 0 : 1;
 }
 
@@ -156,7 +156,7 @@ int patch(const std::string& work) {
   const auto start = std::chrono::steady_clock::now();
   auto file = fs.open(table, platform::OpenMode::read_write_locked);
   if (!file) return 1;
-  (void)fs.make_directory(company + "/ok");
+  (void)fs.make_directory(company + "/ok", 0700);
   if (!repair::copy_into(fs, table, company + "/ok", "GRANDE.DBF")) return 1;
   const double backup = seconds_since(start);
   const std::uint64_t size = file.value()->size().value();
