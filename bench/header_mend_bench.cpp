@@ -137,7 +137,6 @@ int rewrite(const std::string& work) {
   tables.set_default_directory(".\\firma1");
   tables.set_search_path(".\\firma1");
   driver::DivergenceFile divergences(fs, errors);
-  divergences.start_run();
   divergences.set_company(1);
   const auto start = std::chrono::steady_clock::now();
   repair::CHECASTRU(ctx, ".\\firma1\\", &divergences, nullptr, true);
