@@ -89,11 +89,6 @@ std::string_view why(const platform::TableEngine::Job& job) {
   }
 }
 
-// Steps 8 to 12 under the temporary name, the records read from the table itself (slot
-// `source`), as one job of the engine: the first failure the operator gives up ends the
-// rebuild, with one alert. Alerts name the table (`shown`), not the temporary file. The
-// rebuilt table is closed afterwards, an unfinished one without writing out its buffers,
-// and `source` is current again. Empty when the rebuild is complete, else why it is not.
 // The bytes after the whole records of the table in the current slot that a mended table
 // leaves out: a partial record, or what follows the end-of-file byte; a row for each piece
 // of at most kPieceBytes. False when they could not be read.
@@ -117,9 +112,16 @@ bool add_cut_rows(platform::TableEngine& tables, const std::string& XARQ,
   return true;
 }
 
-std::string_view build(platform::Context& context, int source, const std::string& XARQ,
-                       const std::string& shown, const platform::STRU& VNOVASTRU,
-                       DivergenceSink* divergences, bool mend_header) {
+// Steps 8 to 12 under the temporary name, the records read from the table itself (slot
+// `source`), as one job of the engine: the first failure the operator gives up ends the
+// rebuild, with one alert. Alerts name the table (`shown`), not the temporary file. The
+// rebuilt table is closed afterwards, an unfinished one without writing out its buffers,
+// and `source` is current again. The control totals of both, the rebuilt one read back,
+// must agree on every field kept as it is. Empty when the rebuild is complete, else why it
+// is not.
+std::string build(platform::Context& context, int source, const std::string& XARQ,
+                  const std::string& shown, const platform::STRU& VNOVASTRU,
+                  DivergenceSink* divergences, RebuildTotals& totals, bool mend_header) {
   platform::TableEngine& tables = context.tables;
   platform::TableEngine::Job job(tables);
   (void)tables.select_slot(source);
@@ -137,8 +139,14 @@ std::string_view build(platform::Context& context, int source, const std::string
     }
     built = built && !job.given_up() && tables.select_slot(rebuilt) && tables.flush();
   }
+  std::optional<TotalsDifference> difference;
+  if (built && !job.given_up()) {
+    totals.before = count_totals(tables, source);
+    totals.after = count_totals(tables, rebuilt);
+    difference = differ_where_kept(totals.before, totals.after);
+  }
   // A read or write given up on the way means records or values may be missing.
-  built = built && !job.given_up();
+  built = built && !job.given_up() && !difference;
   (void)tables.select_slot(rebuilt);
   if (built) {
     tables.close();
@@ -147,7 +155,13 @@ std::string_view build(platform::Context& context, int source, const std::string
   }
   (void)tables.select_slot(source);
   if (!built && divergences != nullptr) divergences->abandon_table();
-  return built ? std::string_view() : why(job);
+  if (built) return {};
+  if (!difference) return std::string(why(job));
+  const std::string_view what = difference->what.empty()  ? texts::kTotalsRecords
+                                : difference->what == "*" ? texts::kTotalsDeleted
+                                                          : std::string_view(difference->what);
+  return text(texts::kWhyTotals, what, texts::kTotalsBefore) + difference->before +
+         std::string(texts::kTotalsAfter) + difference->after;
 }
 
 // The line of a table the look refused; "" for a table it hands to the rebuild.
@@ -183,7 +197,7 @@ bool refused_before_backup_directory(TableNeed need) {
 }  // namespace
 
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
-               DivergenceSink* divergences) {
+               DivergenceSink* divergences, RebuildTotals* totals) {
   platform::CallFrame frame(context.chain, "CVARQUIVO");
   platform::LineOutput& out = context.console.out();
   const std::string& VDIR = directories.VDIR;
@@ -236,10 +250,12 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
 
   TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
+  RebuildTotals counted;
   if (look.mend_header) context.tables.read_whole_records();
-  if (const std::string_view failed =
-          build(context, source, XARQ, VDIR + XARQ, look.VNOVASTRU, divergences, look.mend_header);
-      !failed.empty()) {
+  const std::string failed = build(context, source, XARQ, VDIR + XARQ, look.VNOVASTRU,
+                                   divergences, counted, look.mend_header);
+  if (totals != nullptr) *totals = counted;
+  if (!failed.empty()) {
     out.write_line(text(texts::kTableLead, XARQ, texts::kNotConvertedBecause, failed,
                         texts::kNotConvertedEnd));
     out.write_line(texts::kOneBlank);

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/context.h"
+#include "repair/control_totals.h"
 #include "repair/divergence.h"
 #include "repair/repair_paths.h"
 #include "repair/table_look.h"
@@ -34,7 +35,9 @@ namespace campofix::repair {
 // whole record present, whatever its header's count, and what followed them (a partial record,
 // bytes after the end-of-file byte) is left out of it, kept in the backup copy and given rows of
 // its own (DivergenceReason::incomplete).
+// The control totals of the table and of its rebuild (control_totals.h) go to `totals` when
+// given; a rebuild whose totals differ on a field kept as it is does not replace the table.
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
-               DivergenceSink* divergences);
+               DivergenceSink* divergences, RebuildTotals* totals = nullptr);
 
 }  // namespace campofix::repair

@@ -130,14 +130,16 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
     vars.VNOVASTRU = look.VNOVASTRU;
     vars.VSTRUDUPL = look.VSTRUDUPL;
     bool converted = false;
+    RebuildTotals totals;
     if (look.need == TableNeed::refuse_damaged_header) {
       write_damaged_header(out, vars.XARQ, look.fit);
-    } else if (goes_to_rebuild(look.need) && CVARQUIVO(context, directories, look, divergences)) {
+    } else if (goes_to_rebuild(look.need) &&
+               CVARQUIVO(context, directories, look, divergences, &totals)) {
       converted = true;
       ++vars.VCONVERT;
       write_structure_report(out, vars, look.mend_header ? &look.fit : nullptr);
     }
-    if (observer != nullptr) observer->table(look, converted);
+    if (observer != nullptr) observer->table(look, converted, converted ? &totals : nullptr);
     context.tables.close_all();
   }
 
