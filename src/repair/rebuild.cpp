@@ -245,7 +245,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   // records are copied from it; the caller closes it.
   const int source = context.tables.current_slot();
   const TableFiles files{*company, *backup, XARQ, look.memo, look.backup_memo};
-  remove_leftovers(context.fs, files.company, files.backup);
+  remove_plain_temporaries(context.fs, files.company, files.backup);
   if (look.need == TableNeed::rebuild && !take_backup(context, VDIR, XARQ, files)) return false;
 
   TemporaryFiles temporary(context.fs);

@@ -65,8 +65,9 @@ void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
 
 // What an interrupted run left: its temporary files.
 void clean_up(platform::FileSystem& fs, const CompanyDirectories& directories) {
-  const auto& [VDIR, company, backup] = directories;
-  if (company && backup) remove_leftovers(fs, *company, *backup);
+  if (directories.company && directories.backup) {
+    remove_leftovers(fs, *directories.company, *directories.backup);
+  }
 }
 
 // The company's tables. A directory that is missing (or no directory) holds none; one that
