@@ -45,10 +45,9 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(argv[1]);
     std::filesystem::create_directories(company);
     for (int i = 0; i < tables; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "T%06d", i);
-      std::ofstream(company / (std::string(name) + ".DBF"), std::ios::binary) << table;
-      if (i % 2 == 0) std::ofstream(company / (std::string(name) + ".NTX")) << "index";
+      const std::string name = std::string("T").append(std::to_string(100000 + i));
+      std::ofstream(company / (name + ".DBF"), std::ios::binary) << table;
+      if (i % 2 == 0) std::ofstream(company / (name + ".NTX")) << "index";
     }
     platform::PosixFileSystem disk;
     NoHolders read_only(disk);
