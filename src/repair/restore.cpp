@@ -176,16 +176,20 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
   opened.copy = tables.current_slot();
   platform::STRU VNOVASTRU, VSTRUDUPL;
   VALID_ESTRU(tables.structure(), VNOVASTRU, VSTRUDUPL);
-  if (VSTRUDUPL.empty()) {
+  // A copy whose count or tail is wrong was mended by the unattended repair, which alone
+  // rebuilds such a table; so is its rebuild made again.
+  const bool mend_header = tables.size_fit().repairable();
+  if (VSTRUDUPL.empty() && !mend_header) {
     result.need = RestoreNeed::refuse_not_rebuilt;
     return result;
   }
+  if (mend_header) tables.read_whole_records();
 
   TemporaryFiles temporary(fs);
   temporary.add(company, kRebuildTable);
   RebuildTotals totals;
   result.why = build_rebuilt_table(context, opened.copy, XARQ, directories.VDIR + XARQ, VNOVASTRU,
-                                   nullptr, totals);
+                                   nullptr, totals, mend_header);
   if (!result.why.empty()) {
     result.need = RestoreNeed::failed;
     return result;

@@ -28,7 +28,8 @@ enum class RestoreNeed {
   restore,             // the table in place is the copy's rebuild: the copy goes back
   restore_changed,     // it is not, and --force puts the copy back all the same
   refuse_changed,      // it is not: the application changed it since the repair
-  refuse_not_rebuilt,  // the copy has no repeated names, so no repair made a table of it
+  refuse_not_rebuilt,  // the copy has no repeated names nor a count or tail to mend: no
+                       // repair made a table of it
   refuse_no_table,     // no plain file of the copy's name in place
   refuse_kept_taken,   // the name that would keep the replaced table holds something else
   pass_over,           // the table is in use by another program
