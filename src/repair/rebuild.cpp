@@ -245,9 +245,8 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   temporary.add(files.company, kRebuildTable);
   RebuildTotals counted;
   if (look.mend_header) context.tables.read_whole_records();
-  const std::string failed = build_rebuilt_table(context, source, XARQ, VDIR + XARQ,
-                                                 look.VNOVASTRU, divergences, counted,
-                                                 look.mend_header);
+  const std::string failed = build_rebuilt_table(context, source, XARQ, VDIR + XARQ, look.VNOVASTRU,
+                                                 divergences, counted, look.mend_header);
   if (totals != nullptr) *totals = counted;
   if (!failed.empty()) {
     out.write_line(text(texts::kTableLead, XARQ, texts::kNotConvertedBecause, failed,

@@ -59,7 +59,9 @@ TEST(RestoreCompare, NamesEveryChangeButTheDateOfTheLastUpdate) {
        {false, 0, 2, false, false}},
       {"a record appended", [&](std::string) { return added; }, {false, 1, 0, false, false}},
       {"a record gone", [](std::string t) { return t; }, {false, -1, 0, false, false}, &added},
-      {"another structure", [&](std::string) { return wider.build().dbf; }, {true, 0, 0, false, false}},
+      {"another structure",
+       [&](std::string) { return wider.build().dbf; },
+       {true, 0, 0, false, false}},
       {"the end mark cut",
        [](std::string t) {
          t.pop_back();
