@@ -44,9 +44,10 @@ std::string differences(const repair::TableChange& change) {
   return out;
 }
 
-enum class Outcome { nothing, restored, refused, passed_over };
+}  // namespace
 
-Outcome outcome(const repair::RestoreResult& result) {
+RestoreOutcome restore_outcome(const repair::RestoreResult& result) {
+  using Outcome = RestoreOutcome;
   switch (result.need) {
     case RestoreNeed::nothing:
       return Outcome::nothing;
@@ -64,8 +65,6 @@ Outcome outcome(const repair::RestoreResult& result) {
   }
   return Outcome::nothing;
 }
-
-}  // namespace
 
 std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
   const std::string kept = result.XARQ + std::string(repair::kReplacedSuffix);
@@ -137,10 +136,10 @@ void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& 
     ++directories;
     copies += company.found.results.size();
     for (const repair::RestoreResult& result : company.found.results) {
-      const Outcome done = outcome(result);
-      restored += done == Outcome::restored;
-      refused += done == Outcome::refused;
-      passed += done == Outcome::passed_over;
+      const RestoreOutcome done = restore_outcome(result);
+      restored += done == RestoreOutcome::restored;
+      refused += done == RestoreOutcome::refused;
+      passed += done == RestoreOutcome::passed_over;
     }
   }
   line(out, std::string(texts::kTotal) +
@@ -158,16 +157,16 @@ int restore_status(const std::vector<RestoredCompany>& companies) {
   for (const RestoredCompany& company : companies) {
     if (company.found.in_use) status |= platform::exit_status::kCouldNotLook;
     for (const repair::RestoreResult& result : company.found.results) {
-      switch (outcome(result)) {
-        case Outcome::nothing:
+      switch (restore_outcome(result)) {
+        case RestoreOutcome::nothing:
           break;
-        case Outcome::restored:
+        case RestoreOutcome::restored:
           status |= platform::exit_status::kRepaired;
           break;
-        case Outcome::refused:
+        case RestoreOutcome::refused:
           status |= platform::exit_status::kLeftDamaged;
           break;
-        case Outcome::passed_over:
+        case RestoreOutcome::passed_over:
           status |= platform::exit_status::kCouldNotLook;
           break;
       }

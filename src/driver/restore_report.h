@@ -19,6 +19,10 @@ struct RestoredCompany {
   std::vector<std::string> alerts;  // each answered with Default
 };
 
+// What became of one copy, as the exit status and the counts take it.
+enum class RestoreOutcome { nothing, restored, refused, passed_over };
+RestoreOutcome restore_outcome(const repair::RestoreResult& result);
+
 // The words for one copy, code page 850; empty when it has nothing to say.
 std::string restore_words(const repair::RestoreResult& result, bool dry_run);
 

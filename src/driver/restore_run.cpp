@@ -5,6 +5,7 @@
 
 #include "driver/company_loop.h"
 #include "driver/driver_texts.h"
+#include "driver/json_report.h"
 #include "driver/restore_report.h"
 #include "driver/run_lock.h"
 #include "driver/run_vars.h"
@@ -50,17 +51,19 @@ int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Option
   platform::CallFrame frame(chain, "MAIN");
   RunVars vars;
   std::vector<RestoredCompany> companies;
-  bool interrupted = false;
+  RepairEnd end;
   for (int company = *options.first; company <= *options.last; ++company) {
     const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
     if (surroundings.stop_requested && surroundings.stop_requested()) {
-      interrupted = true;
-      const int signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
-      out << platform::cp850_line_to_utf8(std::string(texts::kInterrupted) +
-                                          std::to_string(signal) +
-                                          std::string(texts::kInterruptedBefore) + name +
-                                          std::string(texts::kInterruptedRest))
-          << '\n';
+      end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
+      end.stopped_at = name;
+      if (!options.json) {
+        out << platform::cp850_line_to_utf8(std::string(texts::kInterrupted) +
+                                            std::to_string(*end.stop_signal) +
+                                            std::string(texts::kInterruptedBefore) + name +
+                                            std::string(texts::kInterruptedRest))
+            << '\n';
+      }
       break;
     }
     if (surroundings.progress != nullptr) *surroundings.progress << name << std::endl;
@@ -71,11 +74,17 @@ int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Option
     restored.directory = directories.company.value_or(std::string());
     restored.found = repair::restore_company(context, paths.VDIR, choice);
     restored.alerts = alerts.take();
-    write_restored_company(out, restored, options.dry_run);
+    if (!options.json) write_restored_company(out, restored, options.dry_run);
     companies.push_back(std::move(restored));
   }
-  write_restore_total(out, companies, options.dry_run);
-  return restore_status(companies) | (interrupted ? platform::exit_status::kInterrupted : 0);
+  const int status =
+      restore_status(companies) | (end.stop_signal ? platform::exit_status::kInterrupted : 0);
+  if (options.json) {
+    write_restore_json(out, options, status, companies, end);
+  } else {
+    write_restore_total(out, companies, options.dry_run);
+  }
+  return status;
 }
 
 }  // namespace campofix::driver

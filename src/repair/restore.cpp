@@ -149,7 +149,8 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
   platform::TableEngine& tables = context.tables;
   const std::string& company = *directories.company;
   const std::string& backup = *directories.backup;
-  RestoreResult result{XARQ, RestoreNeed::nothing, {}, false, {}};
+  RestoreResult result;
+  result.XARQ = XARQ;
   const auto name = platform::find_ignoring_case(fs, company, XARQ, Entries::plain_files);
   if (!name || !plain_file(fs, host_child(company, *name))) {
     result.need = RestoreNeed::refuse_no_table;
@@ -194,6 +195,8 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
     result.need = RestoreNeed::failed;
     return result;
   }
+  result.totals = totals;
+  result.compared = true;
   const auto made = platform::find_ignoring_case(fs, company, kRebuildTable, Entries::plain_files);
   result.change =
       compare_tables(fs, host_child(company, made.value_or(std::string(kRebuildTable))), table);

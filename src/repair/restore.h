@@ -12,11 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/context.h"
+#include "repair/control_totals.h"
 #include "repair/repair_paths.h"
 
 namespace campofix::repair {
@@ -54,6 +56,9 @@ struct RestoreResult {
   TableChange change;
   bool restored = false;  // put back (never with dry_run)
   std::string why;        // of `failed`: a run-log phrase
+  bool compared = false;  // `change` holds the comparison with the rebuild made again
+  // Of the copy (before) and of its rebuild made again (after), when one was made.
+  std::optional<RebuildTotals> totals;
 };
 
 struct RestoreCompany {

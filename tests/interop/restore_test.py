@@ -11,7 +11,10 @@ timeout), over the demo data after an unattended repair.
   file grown) is refused with a line saying how, and touched not at all; --force puts it back,
   keeping the changed table, which dbfread reads whole;
 - a table another program locks is passed over, a copy whose table is gone is refused, and the
-  exit statuses are the bits of the one table (1 restored, 4 refused, 8 passed over).
+  exit statuses are the bits of the one table (1 restored, 4 refused, 8 passed over);
+- every --json document (a dry run, a refusal, a forced restore) validates against
+  doc/campofix-report.schema.json (python3-jsonschema), its exit_status is the process's, and it
+  says what the text says.
 """
 import hashlib
 import os
@@ -20,11 +23,17 @@ import subprocess
 import sys
 import tempfile
 
+import json
+
 import dbf
 import dbfread
+import jsonschema
 
 BIN = os.environ["CAMPOFIX_BIN"]
 BUILD = os.environ["CAMPOFIX_BUILD_DIR"]
+SOURCE = os.environ["CAMPOFIX_SOURCE_DIR"]
+with open(os.path.join(SOURCE, "doc", "campofix-report.schema.json"), encoding="utf-8") as f:
+    VALIDATOR = jsonschema.Draft202012Validator(json.load(f))
 
 
 def fail(message):
@@ -37,6 +46,22 @@ def run(directory, *words):
     done = subprocess.run([BIN, *words], cwd=directory, env=env, stdin=subprocess.DEVNULL,
                           capture_output=True, timeout=120)
     return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
+
+
+def report(directory, *words):
+    """Runs with --json; the document, validated, with the status it agrees with."""
+    status, out, err = run(directory, *words, "--json")
+    document = json.loads(out)
+    errors = sorted(VALIDATOR.iter_errors(document), key=lambda e: list(e.path))
+    if errors:
+        fail("%s: invalid: %s at %s" % (words, errors[0].message, list(errors[0].path)))
+    if document["exit_status"] != status or document["command"] != "restore":
+        fail("%s: exit_status %d, the process ended with %d" % (words, document["exit_status"], status))
+    return document
+
+
+def copies(document):
+    return {c["name"] + "/" + t["file"]: t for c in document["companies"] for t in c["copies"]}
 
 
 def sums(directory):
@@ -93,6 +118,16 @@ def main():
         expect(sums(tree) == repaired, "the dry run wrote: %s" % (set(sums(tree).items()) ^
                                                               set(repaired.items())))
 
+        document = report(tree, "--restore", "--first", "1", "--last", "4", "--dry-run")
+        expect(document["totals"] == {"directories": 3, "copies": 7, "restored": 6, "refused": 1,
+                                      "passed_over": 0}, "dry run's JSON totals: %s" % document["totals"])
+        table = copies(document)["firma1/CLIENTES.DBF"]
+        expect(table["verdict"] == "restore" and table["done"] == "would_restore" and
+               table["kept_as"] == "firma1/ok/CLIENTES.DBF.refeita" and
+               table["control_totals"]["before"]["records"] == 300, "dry run's JSON: %s" % table)
+        expect(copies(document)["firma2/PEDIDOS.DBF"]["changes"]["structure"], "firma2's JSON")
+        expect(sums(tree) == repaired, "the dry run's JSON wrote")
+
         # --- the restore: back to the pre-repair bytes
         status, out, err = run(tree, "--restore", "--first", "1", "--last", "4")
         expect(status == 5, "restore: status %d: %s %s" % (status, out, err))
@@ -146,6 +181,13 @@ def main():
             "Total: 1 diretório, 3 cópias em ok, 0 restauradas, 3 recusadas, 0 ignoradas"],
             "changed: %s" % out)
         expect(sums(tree) == changed, "a refused restore wrote")
+        document = report(tree, "--restore", "--first", "1", "--last", "1")
+        found = copies(document)
+        expect(found["firma1/CLIENTES.DBF"]["verdict"] == "refuse_changed" and
+               found["firma1/CLIENTES.DBF"]["changes"]["records_added"] == 1 and
+               found["firma1/PRODUTOS.DBF"]["changes"]["memo_changed"] and
+               found["firma1/vendas.dbf"]["verdict"] == "refuse_no_table", "refusals' JSON: %s" % found)
+        expect(sums(tree) == changed, "a refused restore's JSON wrote")
 
         # --- --force puts them back, keeping the changed tables
         status, out, err = run(tree, "--restore", "--first", "1", "--last", "1", "--force")
