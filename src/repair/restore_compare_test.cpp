@@ -2,8 +2,9 @@
 // update is the one thing it may differ in; every other change is named.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "repair/restore.h"
 #include "testing/dbf_builder.h"
@@ -23,62 +24,41 @@ DbfBuilder two_fields() {
 
 struct Case {
   const char* what;
-  std::function<std::string(std::string)> change;  // of the table in place
+  std::vector<std::pair<std::size_t, char>> bytes;  // set in the table in place
   TableChange expected;
-  const std::string* rebuild = nullptr;  // the rebuild made again, when not `made`
+  const std::string* in_place = nullptr;  // the table in place, when not `made` changed
+  const std::string* rebuild = nullptr;   // the rebuild made again, when not `made`
+  bool cut_end = false;                   // the table in place without its last byte
 };
 
 TEST(RestoreCompare, NamesEveryChangeButTheDateOfTheLastUpdate) {
   const std::string made = two_fields().build().dbf;
   const std::string added = DbfBuilder(two_fields()).record({"DAVI", "4.00"}).build().dbf;
-  DbfBuilder wider;
-  wider.field("NOME", 'C', 12).field("VALOR", 'N', 6, 2);
-  wider.record({"ANA", "1.50"}).record({"BETO", "2.00"}, true).record({"CIDA", "3.25"});
+  DbfBuilder wider_builder;
+  wider_builder.field("NOME", 'C', 12).field("VALOR", 'N', 6, 2);
+  wider_builder.record({"ANA", "1.50"}).record({"BETO", "2.00"}, true).record({"CIDA", "3.25"});
+  const std::string wider = wider_builder.build().dbf;
   const std::size_t first = made.size() - 1 - 3 * 19;  // the first record's deletion flag
   const Case cases[] = {
-      {"the same bytes", [](std::string t) { return t; }, {}},
-      {"another date of the last update",
-       [](std::string t) {
-         t[1] = 99;
-         t[3] = 28;
-         return t;
-       },
-       {}},
-      {"a value changed",
-       [&](std::string t) {
-         t[first + 1] = 'E';
-         return t;
-       },
-       {false, 0, 1, false, false}},
+      {"the same bytes", {}, {}},
+      {"another date of the last update", {{1, 99}, {3, 28}}, {}},
+      {"a value changed", {{first + 1, 'E'}}, {false, 0, 1, false, false}},
       {"a record undeleted and another changed",
-       [&](std::string t) {
-         t[first + 19] = ' ';
-         t[first + 38 + 12] = '9';
-         return t;
-       },
+       {{first + 19, ' '}, {first + 38 + 12, '9'}},
        {false, 0, 2, false, false}},
-      {"a record appended", [&](std::string) { return added; }, {false, 1, 0, false, false}},
-      {"a record gone", [](std::string t) { return t; }, {false, -1, 0, false, false}, &added},
-      {"another structure",
-       [&](std::string) { return wider.build().dbf; },
-       {true, 0, 0, false, false}},
-      {"the end mark cut",
-       [](std::string t) {
-         t.pop_back();
-         return t;
-       },
-       {false, 0, 0, false, true}},
-      {"a reserved header byte",
-       [](std::string t) {
-         t.replace(29, 1, "W");
-         return t;
-       },
-       {false, 0, 0, false, true}},
+      {"a record appended", {}, {false, 1, 0, false, false}, &added},
+      {"a record gone", {}, {false, -1, 0, false, false}, nullptr, &added},
+      {"another structure", {}, {true, 0, 0, false, false}, &wider},
+      {"the end mark cut", {}, {false, 0, 0, false, true}, nullptr, nullptr, true},
+      {"a reserved header byte", {{29, 0x57}}, {false, 0, 0, false, true}},
   };
   for (const Case& c : cases) {
+    std::string in_place = c.in_place != nullptr ? *c.in_place : made;
+    for (const auto& [at, value] : c.bytes) in_place.at(at) = value;
+    if (c.cut_end) in_place.resize(in_place.size() - 1);
     platform::MemoryFileSystem fs;
     fs.add_file("made.dbf", c.rebuild != nullptr ? *c.rebuild : made);
-    fs.add_file("in_place.dbf", c.change(made));
+    fs.add_file("in_place.dbf", in_place);
     const TableChange found = compare_tables(fs, "made.dbf", "in_place.dbf");
     EXPECT_EQ(found.structure, c.expected.structure) << c.what;
     EXPECT_EQ(found.records_added, c.expected.records_added) << c.what;
