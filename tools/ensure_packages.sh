@@ -10,7 +10,7 @@
 set -euo pipefail
 
 build_packages=(build-essential cmake ninja-build pkg-config libncurses-dev file)
-test_packages=(libgtest-dev tmux procps python3 python3-dbf python3-dbfread clang
+test_packages=(libgtest-dev tmux procps strace python3 python3-dbf python3-dbfread clang
   libclang-rt-14-dev groff-base mandoc lintian)
 ci_packages=(clang-format)
 bench_packages=(pgdbf hyperfine)

@@ -33,13 +33,17 @@ struct TableLook {
   // copy name, the memo file's other spelling.
   std::optional<TakenName> taken;
   TableNeed need = TableNeed::nothing;
+  // Handed to the conversion, though whether another program holds it open could not be
+  // told (the host lets this user see only some of the processes that might).
+  bool holders_unknown = false;
 };
 
 // Opens XARQ in the current slot of `tables` (none open there; its default directory is the
 // company directory) and looks at it. The table stays open, and so locked, when it opened:
 // the caller closes it. An existing backup copy is compared byte for byte with the table
 // (backup_state.h); whether another process holds the table open is asked only of a table
-// handed to the conversion (that look goes through every process of the machine).
+// handed to the conversion (a lease on it, else a look through every process of the
+// machine).
 TableLook look_at_table(platform::FileSystem& fs, platform::TableEngine& tables,
                         const CompanyDirectories& directories, const std::string& XARQ);
 
