@@ -1,10 +1,17 @@
 // The conversion of one damaged table on the real disk, and the scan of a directory of
 // clean tables.
-//   rebuild_bench make <work dir> <bytes>    firma1/GRANDE.DBF: 40 fields, four names twice;
-//                                            one record in 1000 has copies that disagree
+//   rebuild_bench make <work dir> <bytes> [case]
+//                                            firma1/GRANDE.DBF: 40 fields, four names twice;
+//                                            case "realistic" (the default): a later copy is
+//                                            empty or equal to the first, and one record in
+//                                            100 has copies that disagree; "worst": they
+//                                            disagree in every record
 //   rebuild_bench make-memo <work dir> <bytes> <memo bytes>
-//                                            the same with OBS twice as memo fields, and
-//                                            GRANDE.DBT of about <memo bytes>
+//                                            the realistic case with OBS twice as memo
+//                                            fields, and GRANDE.DBT of about <memo bytes>
+//   rebuild_bench make-many <work dir> <tables> <bytes>
+//                                            firma1 with that many realistic tables of
+//                                            about <bytes> each
 //   rebuild_bench convert <work dir>         the scan of firma1 (backup, verification,
 //                                            rebuild, replacement) with divergencias.csv
 //                                            written: seconds, rows, peak memory
@@ -92,13 +99,19 @@ std::string header(const std::vector<Field>& fields, unsigned count, unsigned re
   return h + "\r";
 }
 
-// A later copy holds its first copy's value, but in one record of 1000 its own. The first
-// copy is empty in one record of three, so the later one is taken there.
-void put_value(std::string& out, const Field& f, unsigned row, std::size_t index) {
+enum class Case { realistic, worst };
+
+// The first copy is empty in one record of three. In the realistic case a later copy is
+// empty in every other record and holds its first copy's value (empty too where that is)
+// in the rest, but in one record of 100 its own; in the worst case always its own.
+void put_value(std::string& out, const Field& f, unsigned row, std::size_t index,
+               Case which = Case::realistic) {
   char text[64];
-  const std::size_t own =
-      f.copy_of >= 0 && row % 1000 != 0 ? static_cast<std::size_t>(f.copy_of) : index;
-  const bool empty = f.copy_of < 0 && (row + index) % 3 == 0;
+  const bool own_value = f.copy_of < 0 || which == Case::worst || row % 100 == 0;
+  const std::size_t own = own_value ? index : static_cast<std::size_t>(f.copy_of);
+  const std::size_t first = f.copy_of < 0 ? index : static_cast<std::size_t>(f.copy_of);
+  const bool empty =
+      own_value ? f.copy_of < 0 && (row + index) % 3 == 0 : row % 2 == 1 || (row + first) % 3 == 0;
   switch (f.type) {
     case 'N':
       std::snprintf(text, sizeof text, "%*.*f", f.length, f.decimals,
@@ -176,14 +189,15 @@ void put_memo(std::string& out, MemoWriter& memos, const Field& f, unsigned row,
   out.append(text, 10);
 }
 
-int make(const std::string& work, unsigned long long bytes, unsigned long long memo_total) {
+int make(const std::string& work, unsigned long long bytes, unsigned long long memo_total,
+         Case which = Case::realistic, const std::string& name = "GRANDE") {
   const bool memo = memo_total > 0;
   const std::vector<Field> fields = damaged_fields(memo);
   unsigned record_length = 1;
   for (const Field& f : fields) record_length += static_cast<unsigned>(f.length);
   const unsigned count = static_cast<unsigned>(bytes / record_length);
   std::filesystem::create_directories(work + "/firma1");
-  std::ofstream file(work + "/firma1/GRANDE.DBF", std::ios::binary | std::ios::trunc);
+  std::ofstream file(work + "/firma1/" + name + ".DBF", std::ios::binary | std::ios::trunc);
   // One memo of about a record's share, rounded down to whole blocks with its end mark.
   const unsigned long long share = memo ? memo_total / count : 0;
   const unsigned long long memo_bytes = share >= 512 ? share / 512 * 512 - 2 : 510;
@@ -197,7 +211,7 @@ int make(const std::string& work, unsigned long long bytes, unsigned long long m
       if (fields[i].type == 'M') {
         put_memo(buffer, memos, fields[i], row, i, first_block);
       } else {
-        put_value(buffer, fields[i], row, i);
+        put_value(buffer, fields[i], row, i, which);
       }
     }
     if (buffer.size() > (1u << 20)) {
@@ -207,9 +221,19 @@ int make(const std::string& work, unsigned long long bytes, unsigned long long m
   }
   file << buffer << '\x1A';
   const bool memo_written = !memo || memos.close();
-  std::printf("table of %u records of %u bytes, %u fields%s\n", count, record_length,
-              static_cast<unsigned>(fields.size()), memo ? ", a memo file beside it" : "");
+  if (name == "GRANDE") {
+    std::printf("table of %u records of %u bytes, %u fields%s\n", count, record_length,
+                static_cast<unsigned>(fields.size()), memo ? ", a memo file beside it" : "");
+  }
   return file && memo_written ? 0 : 1;
+}
+
+int make_many(const std::string& work, int tables, unsigned long long bytes) {
+  for (int i = 0; i < tables; ++i) {
+    if (make(work, bytes, 0, Case::realistic, "T" + std::to_string(i)) != 0) return 1;
+  }
+  std::printf("%d tables of about %llu bytes\n", tables, bytes);
+  return 0;
 }
 
 // Counts errors and lets each fail: a benchmark has nobody to answer an alert.
@@ -260,7 +284,8 @@ double scan_company(const std::string& work, int company, int& errors,
   tables.set_default_directory(dir);
   tables.set_search_path(dir);
   driver::DivergenceFile divergences(fs, handler);
-  divergences.start_run();
+  // Each measured run writes a file of its own (a run continues the one it finds).
+  (void)fs.remove(std::string(driver::kDivergenceFileName));
   divergences.set_company(company);
   const auto start = std::chrono::steady_clock::now();
   repair::CHECASTRU(ctx, dir + "\\", &divergences);
@@ -301,7 +326,14 @@ int scan(const std::string& work, int tables) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 3 && args[0] == "make") return make(args[1], std::stoull(args[2]), 0);
+  if ((args.size() == 3 || args.size() == 4) && args[0] == "make") {
+    const bool worst = args.size() == 4 && args[3] == "worst";
+    if (args.size() == 4 && !worst && args[3] != "realistic") return 2;
+    return make(args[1], std::stoull(args[2]), 0, worst ? Case::worst : Case::realistic);
+  }
+  if (args.size() == 4 && args[0] == "make-many") {
+    return make_many(args[1], std::stoi(args[2]), std::stoull(args[3]));
+  }
   if (args.size() == 4 && args[0] == "make-memo") {
     return make(args[1], std::stoull(args[2]), std::stoull(args[3]));
   }
@@ -314,8 +346,8 @@ int main(int argc, char** argv) {
                 seconds, errors, static_cast<unsigned long long>(rows), peak_kib());
     return errors == 0 ? 0 : 1;
   }
-  std::fprintf(
-      stderr,
-      "usage: rebuild_bench make|make-memo|convert|scan <work dir> [bytes [memo bytes]|tables]\n");
+  std::fprintf(stderr,
+               "usage: rebuild_bench make|make-memo|make-many|convert|scan <work dir> [bytes [memo "
+               "bytes|case]|tables [bytes]]\n");
   return 2;
 }

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The conversion of one damaged table (40 fields, four names twice, one record in 1000
-# with copies that disagree, so divergencias.csv gets rows) of 10 MB, 100 MB and 1 GB on
-# the real disk, side by side with what it must at least do: copy the file twice with a
-# flush to disk (dd bs=1M conv=fsync, twice). Then the 1 GB table with two memo fields and
-# a 2 GB memo file against the same durable copies of both files (four copies; the memo
-# file is kept, so the conversion writes three). Peak memory for every size. Then the scan
-# of a company directory of 10,000 clean tables. Data under bench/out/, deleted afterwards.
-# REBUILD_BENCH_SIZES overrides the table sizes (bytes, blank separated); REBUILD_BENCH_MEMO
-# the memo file's size (0 leaves the memo run out).
+# The conversion of one damaged table (40 fields, four names twice, the realistic case of
+# rebuild_bench make: one record in 100 with copies that disagree, so divergencias.csv gets
+# rows) of 10 MB and 100 MB on the real disk, side by side with what it must at least do:
+# copy the file twice with a flush to disk (dd bs=1M conv=fsync, twice). Peak memory for
+# every size. Then the scan of a company directory of 10,000 clean tables. The 1 GB
+# tables, the memo file and the file systems made for the run are conversion_fs.sh's.
+# Data under bench/out/, deleted afterwards. REBUILD_BENCH_SIZES overrides the table sizes
+# (bytes, blank separated); REBUILD_BENCH_MEMO a memo file's size for a further run (1 GB
+# table; 0, the default, leaves it out).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CAMPOFIX_BUILD_DIR:-$here/../build/default}
@@ -49,13 +49,13 @@ measure() {
   rm -rf "$work"
 }
 
-for bytes in ${REBUILD_BENCH_SIZES:-10000000 100000000 1000000000}; do
+for bytes in ${REBUILD_BENCH_SIZES:-10000000 100000000}; do
   work=w$bytes
   "$bench" make "$work" "$bytes"
   measure "$work" "$bytes bytes" "$work/firma1/GRANDE.DBF"
 done
 
-memo=${REBUILD_BENCH_MEMO:-2000000000}
+memo=${REBUILD_BENCH_MEMO:-0}
 if ((memo > 0)); then
   work=wmemo
   "$bench" make-memo "$work" 1000000000 "$memo"

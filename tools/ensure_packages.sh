@@ -3,17 +3,19 @@
 #   tools/ensure_packages.sh build   the program, make demo, make install, make package
 #   tools/ensure_packages.sh test    and the tests (make test, make sanitize-test)
 #   tools/ensure_packages.sh ci      and what CI checks besides (the format check)
-#   tools/ensure_packages.sh bench   and the benchmarks' peers
+#   tools/ensure_packages.sh bench   and the benchmarks' peers and tools (the file systems
+#                                    they make, the profiler)
 # As root the missing ones are installed (apt-get update once, then install, with no
 # question asked, so it runs with no terminal and no input). Otherwise it stops with the
 # one line that installs exactly what is missing.
 set -euo pipefail
 
-build_packages=(build-essential cmake ninja-build pkg-config libncurses-dev file)
-test_packages=(libgtest-dev tmux procps strace python3 python3-dbf python3-dbfread clang
+build_packages=(build-essential cmake ninja-build pkg-config libncurses-dev file nlohmann-json3-dev)
+test_packages=(libgtest-dev tmux procps strace acl python3 python3-dbf python3-dbfread
+  python3-jsonschema clang
   libclang-rt-14-dev groff-base mandoc lintian)
 ci_packages=(clang-format)
-bench_packages=(pgdbf hyperfine)
+bench_packages=(pgdbf hyperfine xfsprogs btrfs-progs linux-perf time)
 
 case ${1:-} in
   build) wanted=("${build_packages[@]}") ;;

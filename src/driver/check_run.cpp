@@ -2,12 +2,15 @@
 
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "driver/check_report.h"
 #include "driver/company_loop.h"
 #include "driver/company_range.h"
 #include "driver/driver_texts.h"
+#include "driver/json_report.h"
 #include "driver/run_vars.h"
 #include "platform/errors/noting_error_handler.h"
 #include "platform/files/program_path.h"
@@ -56,7 +59,10 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
   platform::ReadOnlyFileSystem disk(fs);
   platform::NotingErrorHandler alerts;
   platform::TableEngine tables(disk, alerts, clock, platform::TableAccess::read_only);
-  CheckReport report(out);
+  // With --json the text is only counted, and the findings kept for the document.
+  std::ostringstream unshown;
+  CheckReport report(options.json ? unshown : out);
+  std::vector<CheckedCompany> checked;
   const std::optional<std::set<int>> present = present_companies(disk);
   std::set<int> numbers = present.value_or(std::set<int>{});
   if (!present) report.working_directory_unreadable();
@@ -74,7 +80,9 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
     const CompanyPaths paths = enter_company(tables, vars.VDIR1, number);
     const repair::CompanyFinding company = repair::check_company(disk, tables, alerts, paths.VDIR);
     any = any || !company.directory.empty();
-    report.company(std::string(texts::kCompanyPrefix) + std::to_string(number), company);
+    const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(number);
+    report.company(name, company);
+    if (options.json) checked.push_back({name, company});
   }
   if (!any && present) report.no_companies();
   report.totals();
@@ -84,6 +92,7 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
   }
   if (report.header_left_damaged()) status |= platform::exit_status::kLeftDamaged;
   if (report.could_not_look()) status |= platform::exit_status::kCouldNotLook;
+  if (options.json) write_check_json(out, options, status, present.has_value(), checked);
   return status;
 }
 

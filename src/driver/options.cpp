@@ -126,15 +126,15 @@ Options parse_options(int argc, const char* const* argv) {
     const std::string_view name = word.substr(0, equals);
     const bool has_value = equals != std::string_view::npos;
     if (name == "--help" || name == "-h" || name == "--version" || name == "-V" ||
-        name == "--check" || name == "--repair" || name == "--yes") {
+        name == "--check" || name == "--repair" || name == "--yes" || name == "--json") {
       if (has_value) return failure(texts::kNoValueAllowed, word);
       if (name == "--check" || name == "--repair") {
         (name == "--check" ? check : repair) = true;
         if (check && repair) return failure(texts::kOneCommand, word);
         continue;
       }
-      if (name == "--yes") {
-        yes = true;
+      if (name == "--yes" || name == "--json") {
+        (name == "--yes" ? yes : options.json) = true;
         continue;
       }
       options.command = (name == "--help" || name == "-h") ? Command::help : Command::version;
@@ -157,6 +157,7 @@ Options parse_options(int argc, const char* const* argv) {
     return failure(texts::kOnlyWithCheck, options.first ? "--first" : "--last");
   }
   if (yes && !repair) return failure(texts::kOnlyWithRepair, "--yes");
+  if (options.json && !check && !repair) return failure(texts::kOnlyWithCheck, "--json");
   if (options.first && options.last && *options.last < *options.first) {
     Options wrong = failure(texts::kLastBelowFirst, std::to_string(*options.last));
     wrong.error += " < '" + std::to_string(*options.first) + "'";
@@ -177,6 +178,7 @@ Options parse_options(int argc, const char* const* argv) {
     }
     options.command = Command::repair;
   }
+  options.words.assign(argv + 1, argv + argc);
   return options;
 }
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/company_range.h"
 
@@ -14,9 +15,11 @@ enum class Command { form, help, version, check, repair, usage_error };
 
 struct Options {
   Command command = Command::form;
-  std::optional<int> first;  // --first, a company number; only with --check or --repair
-  std::optional<int> last;   // --last, a company number, not below --first
-  std::string error;         // usage_error: the line naming what is wrong (code page 850)
+  std::optional<int> first;        // --first, a company number; only with --check or --repair
+  std::optional<int> last;         // --last, a company number, not below --first
+  std::vector<std::string> words;  // every word after the program's name, as given
+  bool json = false;  // --json: the report as one JSON document; only with --check or --repair
+  std::string error;  // usage_error: the line naming what is wrong (code page 850)
 };
 
 // Words are read left to right; --help or --version ends the reading, so what follows

@@ -91,6 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{
             {"--check", "--yes"}, Command::usage_error, {}, {}, "s\xA2 vale com --repair: '--yes'"},
         Case{{"--yes"}, Command::usage_error, {}, {}, "s\xA2 vale com --repair: '--yes'"},
+        Case{{"--json"},
+             Command::usage_error,
+             {},
+             {},
+             "s\xA2 vale com --check ou --repair: '--json'"},
+        Case{{"--json", "--check"}, Command::check, {}, {}, ""},
         Case{{"--repair", "--check"},
              Command::usage_error,
              {},
@@ -142,6 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "--last menor que --first: '3' < '7'"}),
     [](const auto& c) { return test_support::case_name(c.index, c.param.words); });
+
+TEST(OptionsJsonTest, AskedForWithCheckOrRepairAndTheWordsKept) {
+  EXPECT_TRUE(parse({"--check", "--json"}).json);
+  EXPECT_FALSE(parse({"--check"}).json);
+  const Options repair = parse({"--json", "--repair", "--first=1", "--last", "2", "--yes"});
+  EXPECT_EQ(repair.command, Command::repair);
+  EXPECT_TRUE(repair.json);
+  EXPECT_EQ(repair.words,
+            (std::vector<std::string>{"--json", "--repair", "--first=1", "--last", "2", "--yes"}));
+}
 
 }  // namespace
 }  // namespace campofix::driver

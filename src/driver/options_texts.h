@@ -28,8 +28,8 @@ inline constexpr std::string_view kTryHelp =
 
 inline constexpr std::string_view kHelp =
     "Uso: campofix\n"
-    "     campofix --check [--first N] [--last M]\n"
-    "     campofix --repair --first N --last M --yes\n"
+    "     campofix --check [--first N] [--last M] [--json]\n"
+    "     campofix --repair --first N --last M --yes [--json]\n"
     "     campofix --help | --version\n"
     "\n"
     "Repara as tabelas dBASE III PLUS cujos nomes de campo se repetem, nos diret\xA2rios\n"
@@ -49,6 +49,8 @@ inline constexpr std::string_view kHelp =
     "da de erro\n"
     "                 quando ela \x82 um terminal\n"
     "  --yes          com --repair: confirma o reparo (sem ele nada \x82 tocado)\n"
+    "  --json         com --check ou --repair: o relat\xA2rio como um documento JSON\n"
+    "                 (UTF-8), descrito por campofix-report.schema.json\n"
     "  --first N      com --check ou --repair: a primeira empresa (1 a 999)\n"
     "  --last M       com --check ou --repair: a \xA3ltima empresa (1 a 999)\n"
     "  -h, --help     mostra esta ajuda e termina\n"

@@ -4,6 +4,7 @@
 #include "driver/unattended_texts.h"
 #include "platform/console/cp850.h"
 #include "platform/program_exit.h"
+#include "repair/dupl_map.h"
 #include "repair/scan.h"
 
 namespace campofix::driver {
@@ -29,7 +30,7 @@ std::string shown_path(const std::string& host) {
 // The words for a table, empty when it has nothing to say.
 std::string said(const TableResult& table) {
   using repair::TableNeed;
-  switch (table.need) {
+  switch (table.look.need) {
     case TableNeed::nothing:
       return answered(table.alerts);
     case TableNeed::pass_over:
@@ -39,8 +40,8 @@ std::string said(const TableResult& table) {
     case TableNeed::rebuild:
     case TableNeed::rebuild_keeping_backup:
       if (!table.converted) return std::string(texts::kNotRebuilt);
-      return std::string(table.need == TableNeed::rebuild ? texts::kRebuilt
-                                                          : texts::kRebuiltKeeping);
+      return std::string(table.look.need == TableNeed::rebuild ? texts::kRebuilt
+                                                               : texts::kRebuiltKeeping);
     case TableNeed::refuse_backup_exists:
       return std::string(texts::kRefusedBackupExists);
     case TableNeed::refuse_backup_link:
@@ -63,7 +64,7 @@ std::string said(const TableResult& table) {
 
 TableOutcome TableResult::outcome() const {
   using repair::TableNeed;
-  switch (need) {
+  switch (look.need) {
     case TableNeed::nothing:
       return TableOutcome::nothing;
     case TableNeed::pass_over:
@@ -84,6 +85,7 @@ TableOutcome TableResult::outcome() const {
 }
 
 void RepairReport::line(const std::string& cp850) {
+  if (quiet_) return;
   out_ << platform::cp850_line_to_utf8(cp850) << '\n';
 }
 
@@ -110,8 +112,17 @@ void RepairReport::listed(const repair::CompanyDirectories& directories, std::si
   company.alerts.insert(company.alerts.end(), alerts.begin(), alerts.end());
 }
 
-void RepairReport::table(const repair::ScanVars& vars, repair::TableNeed need, bool converted) {
-  companies_.back().results.push_back(TableResult{vars.XARQ, need, converted, alerts_.take()});
+void RepairReport::table(const repair::TableLook& look, bool converted) {
+  TableResult result{look, converted, alerts_.take(), {}, std::nullopt};
+  for (const repair::DUPL_ENTRY& entry : repair::BUSC_DUPL(look.VSTRU)) {
+    repair::DuplicatedName name{entry.name, {}};
+    for (const int position : entry.positions) {
+      name.copies.push_back({position, look.VSTRU[static_cast<std::size_t>(position - 1)]});
+    }
+    result.duplicates.push_back(std::move(name));
+  }
+  if (divergences_ != nullptr) result.divergence_rows = converted ? divergences_->table_rows() : 0;
+  companies_.back().results.push_back(std::move(result));
 }
 
 void RepairReport::end_company() {
@@ -141,11 +152,11 @@ void RepairReport::write_company(const CompanyResult& company) {
   }
   for (const TableResult& table : company.results) {
     std::string words = said(table);
-    if (table.need != repair::TableNeed::nothing && table.need != repair::TableNeed::pass_over &&
-        !table.alerts.empty()) {
+    if (table.look.need != repair::TableNeed::nothing &&
+        table.look.need != repair::TableNeed::pass_over && !table.alerts.empty()) {
       words += "; " + answered(table.alerts);
     }
-    if (!words.empty()) line(directory + "/" + table.file + ": " + words);
+    if (!words.empty()) line(directory + "/" + table.look.XARQ + ": " + words);
   }
   if (!company.alerts.empty()) line(directory + ": " + answered(company.alerts));
 }
@@ -162,7 +173,7 @@ void RepairReport::interrupted(int signal_number, const std::string& name) {
 }
 
 void RepairReport::divergences(const std::string& summary) {
-  if (!summary.empty()) out_ << summary << '\n';
+  if (!summary.empty() && !quiet_) out_ << summary << '\n';
 }
 
 void RepairReport::totals() {

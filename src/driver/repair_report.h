@@ -5,12 +5,16 @@
 // run log is written as ever, by the scan; this is the report beside it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "driver/divergence_file.h"
 #include "platform/errors/noting_error_handler.h"
 #include "platform/files/file_system.h"
+#include "repair/check_scan.h"
 #include "repair/scan_observer.h"
 
 namespace campofix::driver {
@@ -19,10 +23,12 @@ namespace campofix::driver {
 enum class TableOutcome { nothing, rebuilt, left_damaged, passed_over };
 
 struct TableResult {
-  std::string file;  // as listed (XARQ)
-  repair::TableNeed need = repair::TableNeed::nothing;
+  repair::TableLook look;  // as the scan acted on it
   bool converted = false;
   std::vector<std::string> alerts;  // each answered with Default
+  std::vector<repair::DuplicatedName> duplicates;
+  // The rows it gave divergencias.csv (none unless it was rebuilt); unknown without the file.
+  std::optional<std::uint64_t> divergence_rows;
   TableOutcome outcome() const;
 };
 
@@ -38,8 +44,12 @@ struct CompanyResult {
 
 class RepairReport final : public repair::ScanObserver {
  public:
-  RepairReport(std::ostream& out, platform::NotingErrorHandler& alerts, platform::FileSystem& fs)
-      : out_(out), alerts_(alerts), fs_(fs) {}
+  // `divergences` (may be null) is asked for the rows of each table rebuilt.
+  RepairReport(std::ostream& out, platform::NotingErrorHandler& alerts, platform::FileSystem& fs,
+               const DivergenceFile* divergences)
+      : out_(out), alerts_(alerts), fs_(fs), divergences_(divergences) {}
+  // Nothing is written on `out`: the report is only gathered (for the JSON document).
+  void set_quiet() { quiet_ = true; }
 
   // Around each company's scan.
   void begin_company(const std::string& name);
@@ -54,11 +64,12 @@ class RepairReport final : public repair::ScanObserver {
   void company_in_use() override;
   void listed(const repair::CompanyDirectories& directories, std::size_t tables,
               bool readable) override;
-  void table(const repair::ScanVars& vars, repair::TableNeed need, bool converted) override;
+  void table(const repair::TableLook& look, bool converted) override;
 
   // The bits of platform/program_exit.h for what was done (kInterrupted not included).
   int status() const;
   const std::vector<CompanyResult>& companies() const { return companies_; }
+  const std::vector<std::string>& alerts() const { return run_alerts_; }
 
  private:
   void line(const std::string& cp850);
@@ -67,6 +78,8 @@ class RepairReport final : public repair::ScanObserver {
   std::ostream& out_;
   platform::NotingErrorHandler& alerts_;
   platform::FileSystem& fs_;
+  const DivergenceFile* divergences_;
+  bool quiet_ = false;
   std::vector<CompanyResult> companies_;
   std::vector<std::string> run_alerts_;
 };

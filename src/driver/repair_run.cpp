@@ -6,6 +6,7 @@
 #include "driver/company_loop.h"
 #include "driver/divergence_file.h"
 #include "driver/driver_texts.h"
+#include "driver/json_report.h"
 #include "driver/main_procedure.h"
 #include "driver/repair_report.h"
 #include "driver/run_form.h"
@@ -44,7 +45,9 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
   platform::TableEngine tables(fs, alerts, clock);
   platform::Context context{console, tables, alerts, fs, clock, chain};
   DivergenceFile divergences(fs, alerts);
-  RepairReport report(out, alerts, fs);
+  RepairReport report(out, alerts, fs, &divergences);
+  if (options.json) report.set_quiet();
+  RepairEnd end;
 
   platform::CallFrame frame(chain, "MAIN");
   RunVars vars;
@@ -57,7 +60,9 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
       const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
       if (surroundings.stop_requested && surroundings.stop_requested()) {
         interrupted = true;
-        report.interrupted(surroundings.stop_signal ? surroundings.stop_signal() : 0, name);
+        end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
+        end.stopped_at = name;
+        report.interrupted(*end.stop_signal, name);
         return;
       }
       if (surroundings.progress != nullptr) {
@@ -71,7 +76,13 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
   report.run_alerts();
   report.divergences(divergences.summary());
   report.totals();
-  return report.status() | (interrupted ? platform::exit_status::kInterrupted : 0);
+  const int status = report.status() | (interrupted ? platform::exit_status::kInterrupted : 0);
+  if (options.json) {
+    end.divergence_rows = divergences.rows();
+    end.divergence_tables = divergences.tables();
+    write_repair_json(out, options, status, report, end);
+  }
+  return status;
 }
 
 }  // namespace campofix::driver

@@ -6,11 +6,13 @@
 
 #include <cctype>
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "repair/scan.h"
 #include "testing/faulty_file_system.h"
+#include "testing/fuzz_seeds.h"
 #include "testing/repair_fixture.h"
 #include "testing/repair_verdict.h"
 #include "testing/scripted_errors.h"
@@ -274,6 +276,52 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// The tables the repair's fuzz target starts from and a fixed walk of damage to them, laid
+// out as the target lays them out: on each the repair does what the check said.
+TEST(CheckScanAgreementTest, TheRepairDoesWhatTheCheckSaidOnTheFuzzTargetsTables) {
+  struct Variant {
+    std::string what;
+    std::string dbf;
+    std::string dbt;
+  };
+  std::set<TableNeed> seen;
+  for (const test_support::FuzzSeed& seed : test_support::fuzz_seed_tables()) {
+    const std::string& dbf = seed.image.dbf;
+    const std::string& dbt = seed.image.dbt;
+    std::vector<Variant> variants{{"as built", dbf, dbt},
+                                  {"one byte more", dbf + "x", dbt},
+                                  {"no memo file bytes", dbf, ""},
+                                  {"memo cut in half", dbf, dbt.substr(0, dbt.size() / 2)}};
+    for (const std::size_t cut :
+         {dbf.size() - 1, dbf.size() - 2, std::size_t{64}, std::size_t{31}}) {
+      variants.push_back({"cut to " + std::to_string(cut), dbf.substr(0, cut), dbt});
+    }
+    // The header and the first two field descriptors, each byte set to a few values.
+    for (std::size_t at = 0; at < std::min<std::size_t>(dbf.size(), 96); ++at) {
+      for (const int value : {0x00, 0xFF, static_cast<unsigned char>(dbf[at]) + 1}) {
+        std::string changed = dbf;
+        changed[at] = static_cast<char>(value);
+        variants.push_back(
+            {"byte " + std::to_string(at) + " = " + std::to_string(value & 0xFF), changed, dbt});
+      }
+    }
+    for (const Variant& v : variants) {
+      platform::MemoryFileSystem disk;
+      disk.add_file("firma7/T.DBF", v.dbf);
+      disk.add_file("firma7/T.DBT", v.dbt);
+      const test_support::CheckThenRepair run = test_support::check_then_repair(disk, "T.DBF");
+      seen.insert(run.need);
+      EXPECT_TRUE(run.agrees()) << seed.name << ", " << v.what << ": the check said "
+                                << static_cast<int>(run.need) << ", the repair did "
+                                << static_cast<int>(run.did) << "\n"
+                                << run.log;
+    }
+  }
+  // The walk reaches every verdict a table's bytes alone can give.
+  EXPECT_EQ(seen, (std::set<TableNeed>{TableNeed::nothing, TableNeed::pass_over, TableNeed::rebuild,
+                                       TableNeed::refuse_damaged_header}));
+}
 
 TEST(CheckScanNamesTest, IllegalAliasIsTheAlertOfTheRepairRun) {
   platform::MemoryFileSystem disk;

@@ -1,6 +1,10 @@
-// Per record: the source's fields are read (every copy of a duplicated name), the source is
-// left for the rebuilt table, a record appended and filled, and the rows of what it does
-// not hold exactly written. Values are read into Values kept across records.
+// The plan is made once per table: fields kept as stored that follow each other in both
+// tables become one run of bytes, and each copy of a duplicated name knows the earlier
+// copies of its very definition. Per record: the copies of each duplicated name are read
+// (a copy whose bytes equal an earlier one of its definition takes that one's value, not
+// decoded again), a record appended, the runs copied as bytes and the merged fields
+// written, and the rows of what it does not hold exactly written, the kept value read back
+// only for a row or a check that needs it. Values are read into Values kept across records.
 #include "repair/record_copy.h"
 
 #include <vector>
@@ -19,7 +23,17 @@ struct FieldPlan {
   std::vector<int> sources;  // positions in the source: the first field of the name, or every copy
   std::vector<char> types;   // the source fields' types
   std::vector<bool> exact;   // a copy of the kept field's very definition: bytes as stored
+  // Per copy, the earlier copies whose equal bytes mean an equal value: of the same
+  // definition, or (memo fields) naming the same memo.
+  std::vector<std::vector<std::size_t>> alike;
   How how = How::merged;
+};
+
+// Fields kept as stored, consecutive in both tables: copied as one run of bytes.
+struct Run {
+  int target = 0;
+  int source = 0;
+  int count = 0;
 };
 
 char type_of(const platform::STRU& structure, int position) {
@@ -53,6 +67,18 @@ std::vector<FieldPlan> plan_fields(platform::TableEngine& tables, CopySlots slot
                             rebuilt[static_cast<std::size_t>(field.target - 1)] ==
                                 source[static_cast<std::size_t>(from - 1)]);
     }
+    field.alike.resize(field.sources.size());
+    for (std::size_t k = 0; k < field.sources.size(); ++k) {
+      for (std::size_t j = 0; j < k && field.sources[k] > 0; ++j) {
+        if (field.sources[j] <= 0) continue;
+        const auto& a = source[static_cast<std::size_t>(field.sources[j] - 1)];
+        const auto& b = source[static_cast<std::size_t>(field.sources[k] - 1)];
+        const bool memos = field.types[j] == 'M' && field.types[k] == 'M';
+        const bool same_definition =
+            a.type == b.type && a.length == b.length && a.decimals == b.decimals;
+        if (memos || same_definition) field.alike[k].push_back(j);
+      }
+    }
     const int from = field.sources.front();
     const bool same_definition = field.target > 0 && from > 0 &&
                                  rebuilt[static_cast<std::size_t>(field.target - 1)] ==
@@ -62,6 +88,21 @@ std::vector<FieldPlan> plan_fields(platform::TableEngine& tables, CopySlots slot
     }
   }
   return plan;
+}
+
+std::vector<Run> plan_runs(const std::vector<FieldPlan>& plan) {
+  std::vector<Run> runs;
+  for (const FieldPlan& field : plan) {
+    if (field.how != How::raw) continue;
+    const int from = field.sources.front();
+    if (!runs.empty() && runs.back().target + runs.back().count == field.target &&
+        runs.back().source + runs.back().count == from) {
+      ++runs.back().count;
+    } else {
+      runs.push_back({field.target, from, 1});
+    }
+  }
+  return runs;
 }
 
 std::string_view trimmed_right(std::string_view s) {
@@ -116,9 +157,11 @@ std::string_view shown(char type, const Value& value, std::string_view stored) {
 
 // What a duplicated name's copies held in the current source record.
 struct Copies {
-  std::vector<Value> values;
+  std::vector<Value> values;             // decoded for the copies that are their own `same`
   std::vector<std::string_view> stored;  // their bytes, valid until the source moves
+  std::vector<std::size_t> same;         // the copy whose value stands for this one's
   std::size_t chosen = 0;
+  const Value& value(std::size_t k) const { return values[same[k]]; }
 };
 
 class RecordCopy {
@@ -128,14 +171,15 @@ class RecordCopy {
       : tables_(tables),
         slots_(slots),
         plan_(std::move(plan)),
+        runs_(plan_runs(plan_)),
         copies_(plan_.size()),
-        raw_(plan_.size()),
         alerts_(plan_.size()),
         table_(table),
         divergences_(divergences) {
     for (std::size_t i = 0; i < plan_.size(); ++i) {
       copies_[i].values.resize(plan_[i].sources.size());
       copies_[i].stored.resize(plan_[i].sources.size());
+      copies_[i].same.resize(plan_[i].sources.size());
     }
   }
 
@@ -149,6 +193,9 @@ class RecordCopy {
       (void)tables_.select_slot(slots_.rebuilt);
       tables_.append();
       if (deleted_) tables_.set_deleted(true);
+      for (const Run& run : runs_) {
+        tables_.copy_fields(run.target, slots_.source, run.source, run.count);
+      }
       for (std::size_t i = 0; i < plan_.size(); ++i) write_field(i);
       (void)tables_.select_slot(slots_.source);
       tables_.skip();
@@ -160,23 +207,15 @@ class RecordCopy {
     deleted_ = tables_.deleted();
     for (std::size_t i = 0; i < plan_.size(); ++i) {
       const FieldPlan& field = plan_[i];
-      if (field.how == How::raw) {
-        raw_[i] = tables_.read_raw(field.sources.front());
-        continue;
-      }
-      if (field.how == How::memo_reference) continue;
+      if (field.how != How::merged) continue;
       Copies& c = copies_[i];
       c.chosen = 0;
       bool found = false;
       for (std::size_t k = 0; k < field.sources.size(); ++k) {
         c.stored[k] = tables_.read_raw(field.sources[k]);
-        const std::size_t same = same_memo(field, c, k);
-        if (same < k) {
-          c.values[k] = c.values[same];
-        } else {
-          tables_.read_into(field.sources[k], c.values[k]);
-        }
-        if (!found && !c.values[k].is_empty()) {
+        c.same[k] = same_as(field, c, k);
+        if (c.same[k] == k) tables_.read_into(field.sources[k], c.values[k]);
+        if (!found && !c.value(k).is_empty()) {
           c.chosen = k;
           found = true;
         }
@@ -184,23 +223,19 @@ class RecordCopy {
     }
   }
 
-  // An earlier memo copy with the very same reference names the same memo, which need not
-  // be read again; k when there is none.
-  static std::size_t same_memo(const FieldPlan& field, const Copies& c, std::size_t k) {
-    if (field.types[k] != 'M' || c.stored[k].empty()) return k;
-    for (std::size_t j = 0; j < k; ++j) {
-      if (field.types[j] == 'M' && c.stored[j] == c.stored[k]) return j;
+  // An earlier copy alike with the very same bytes holds the same value (a memo reference,
+  // the same memo), which need not be decoded again; k when there is none.
+  static std::size_t same_as(const FieldPlan& field, const Copies& c, std::size_t k) {
+    if (c.stored[k].empty()) return k;
+    for (const std::size_t j : field.alike[k]) {
+      if (c.stored[j] == c.stored[k]) return c.same[j];
     }
     return k;
   }
 
   void write_field(std::size_t i) {
     const FieldPlan& field = plan_[i];
-    if (field.how == How::raw) {
-      // Empty only when the read failed and was given up; the field then stays blank.
-      if (!raw_[i].empty()) tables_.write_raw(field.target, raw_[i]);
-      return;
-    }
+    if (field.how == How::raw) return;  // copied with its run
     if (field.how == How::memo_reference) {
       tables_.copy_memo_reference(field.target, slots_.source, field.sources.front());
       return;
@@ -222,10 +257,10 @@ class RecordCopy {
     } else if (field.exact[k]) {
       // Empty only when the read failed and was given up; the field then stays blank.
       if (!c.stored[k].empty()) tables_.write_raw(field.target, c.stored[k]);
-    } else if (field.type != 'M' || c.values[k].kind() != Value::Kind::text) {
+    } else if (field.type != 'M' || c.value(k).kind() != Value::Kind::text) {
       // Quit ends the program in the alert: a write that returns an error was answered
       // with Default (or silenced by an earlier one).
-      const platform::EncodeResult result = tables_.write(field.target, c.values[k], alerts);
+      const platform::EncodeResult result = tables_.write(field.target, c.value(k), alerts);
       if (result == platform::EncodeResult::type_error) alerts.type = false;
       if (result == platform::EncodeResult::width_error) alerts.width = false;
     }
@@ -234,25 +269,39 @@ class RecordCopy {
   }
 
   void report(const FieldPlan& field, const Copies& c) {
-    tables_.read_into(field.target, kept_);
-    const std::string_view kept = shown(field.type, kept_, tables_.read_raw(field.target));
-    const Value& chosen = c.values[c.chosen];
+    bool kept_read = false;
+    std::string_view kept_text;
+    // The value the rebuilt record holds, read back once and only when a row or a check
+    // needs it.
+    auto kept = [&]() {
+      if (!kept_read) {
+        tables_.read_into(field.target, kept_);
+        kept_text = shown(field.type, kept_, tables_.read_raw(field.target));
+        kept_read = true;
+      }
+      return kept_text;
+    };
+    const Value& chosen = c.value(c.chosen);
     for (std::size_t k = 0; k < c.values.size(); ++k) {
-      if (k == c.chosen || c.values[k].is_empty() || same_value(c.values[k], chosen)) continue;
-      emit(field, kept, c, k, DivergenceReason::conflict);
+      if (k == c.chosen || c.same[k] == c.same[c.chosen] || c.value(k).is_empty() ||
+          same_value(c.value(k), chosen)) {
+        continue;
+      }
+      emit(field, kept(), c, k, DivergenceReason::conflict);
     }
     if (field.exact[c.chosen]) return;  // its bytes as they were
+    const std::string_view held = kept();
     DivergenceReason reason;
     if (!accepts(field.type, chosen) || (field.type == 'M' && field.types[c.chosen] != 'M')) {
       reason = DivergenceReason::type;
-    } else if (field.type == 'N' && kept.find('*') != std::string_view::npos) {
+    } else if (field.type == 'N' && held.find('*') != std::string_view::npos) {
       reason = DivergenceReason::width;
     } else if (same_value(kept_, chosen)) {
       return;
     } else {
       reason = field.type == 'N' ? DivergenceReason::rounded : DivergenceReason::cut;
     }
-    emit(field, kept, c, c.chosen, reason);
+    emit(field, held, c, c.chosen, reason);
   }
 
   void emit(const FieldPlan& field, std::string_view kept, const Copies& c, std::size_t k,
@@ -262,7 +311,7 @@ class RecordCopy {
     d.record = record_;
     d.field = field.name;
     d.kept = kept;
-    d.dropped = shown(field.types[k], c.values[k], c.stored[k]);
+    d.dropped = shown(field.types[k], c.value(k), c.stored[k]);
     d.position = field.sources[k];
     d.reason = reason;
     divergences_->add(d);
@@ -271,8 +320,8 @@ class RecordCopy {
   platform::TableEngine& tables_;
   CopySlots slots_;
   std::vector<FieldPlan> plan_;
+  std::vector<Run> runs_;
   std::vector<Copies> copies_;
-  std::vector<std::string_view> raw_;          // valid until the source moves
   std::vector<platform::ValueAlerts> alerts_;  // per field: the value errors still to show
   std::string_view table_;
   DivergenceSink* divergences_;

@@ -121,7 +121,7 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
       ++vars.VCONVERT;
       write_structure_report(out, vars);
     }
-    if (observer != nullptr) observer->table(vars, look.need, converted);
+    if (observer != nullptr) observer->table(look, converted);
     context.tables.close_all();
   }
 

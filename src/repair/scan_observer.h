@@ -6,11 +6,9 @@
 #include <cstddef>
 
 #include "repair/repair_paths.h"
-#include "repair/table_need.h"
+#include "repair/table_look.h"
 
 namespace campofix::repair {
-
-struct ScanVars;
 
 class ScanObserver {
  public:
@@ -20,9 +18,9 @@ class ScanObserver {
   // The listing is done: `tables` listed, or `readable` false when the directory could
   // not be read and was passed over after its alert.
   virtual void listed(const CompanyDirectories& directories, std::size_t tables, bool readable) = 0;
-  // One table, after what the scan did with it: `need` as decided, `converted` when it
-  // was rebuilt and is in place. `vars` holds its name and structures.
-  virtual void table(const ScanVars& vars, TableNeed need, bool converted) = 0;
+  // One table, after what the scan did with it: `look` as the scan acted on it,
+  // `converted` when it was rebuilt and is in place.
+  virtual void table(const TableLook& look, bool converted) = 0;
 };
 
 }  // namespace campofix::repair

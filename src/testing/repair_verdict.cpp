@@ -1,15 +1,43 @@
 #include "testing/repair_verdict.h"
 
+#include "platform/call_chain.h"
+#include "platform/console/console.h"
+#include "platform/context.h"
+#include "platform/errors/noting_error_handler.h"
+#include "platform/files/read_only_file_system.h"
+#include "platform/table/table_engine.h"
+#include "platform/time/clock.h"
+#include "repair/check_scan.h"
 #include "repair/repair_texts.h"
+#include "repair/scan.h"
+#include "testing/captured_log.h"
+#include "testing/scripted_terminal.h"
 
 namespace campofix::test_support {
+namespace {
+
+constexpr const char* kCompany = ".\\firma7";
+constexpr const char* kVdir = ".\\firma7\\";
+
+class TakeDefault final : public platform::ErrorHandler {
+ public:
+  platform::Choice handle(const platform::EngineError&) override {
+    ++alerts;
+    return platform::Choice::use_default;
+  }
+  int alerts = 0;
+};
+
+}  // namespace
 
 RepairDid what_the_repair_did(std::string_view log) {
   namespace texts = repair::texts;
   const auto has = [log](std::string_view text) { return log.find(text) != log.npos; };
   if (has(texts::kTableConverted)) return RepairDid::rebuilt;
   if (has(texts::kNotConvertedBecause)) return RepairDid::given_up;
-  if (has(texts::kDamagedHeader)) return RepairDid::refused_damaged_header;
+  if (has(texts::kDamagedHeader) || has(texts::kDamagedHeaderLength)) {
+    return RepairDid::refused_damaged_header;
+  }
   if (has(texts::kBackupExists)) return RepairDid::refused_backup_exists;
   if (has(texts::kNotDirectory)) return RepairDid::refused_not_directory;
   if (has(texts::kSpelledTwice)) return RepairDid::refused_memo_spellings;
@@ -46,6 +74,41 @@ RepairDid what_the_check_foretells(repair::TableNeed need) {
 bool repair_agrees(repair::TableNeed need, RepairDid did, bool alerted) {
   if (did == RepairDid::given_up) return repair::rebuilds(need) && alerted;
   return did == what_the_check_foretells(need);
+}
+
+CheckThenRepair check_then_repair(platform::MemoryFileSystem& disk, const std::string& XARQ) {
+  CheckThenRepair result;
+  platform::VirtualClock clock({2026, 12, 22});
+  {
+    platform::ReadOnlyFileSystem read_only(disk);
+    platform::NotingErrorHandler noted;
+    platform::TableEngine tables(read_only, noted, clock, platform::TableAccess::read_only);
+    tables.set_default_directory(kCompany);
+    tables.set_search_path(kCompany);
+    for (repair::TableFinding& finding :
+         repair::check_company(read_only, tables, noted, kVdir).findings) {
+      if (finding.look.XARQ != XARQ) continue;
+      result.need = finding.look.need;
+      result.check_alerts = std::move(finding.alerts);
+    }
+  }
+  platform::ScriptedTerminal terminal(25, 80, clock);
+  platform::CallChain chain;
+  platform::Console console(terminal, chain);
+  CapturedLog log;
+  console.out().set_screen_copy(false);
+  console.out().attach_log(&log);
+  console.out().set_log_copy(true);
+  TakeDefault errors;
+  platform::TableEngine tables(disk, errors, clock);
+  tables.set_default_directory(kCompany);
+  tables.set_search_path(kCompany);
+  platform::Context context{console, tables, errors, disk, clock, chain};
+  repair::CHECASTRU(context, kVdir);
+  result.alerts = errors.alerts;
+  result.log = log.bytes();
+  result.did = what_the_repair_did(result.log);
+  return result;
 }
 
 }  // namespace campofix::test_support

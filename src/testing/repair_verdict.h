@@ -3,9 +3,12 @@
 // repair then did. The repair's fuzz target holds every table it makes to it too.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "repair/table_need.h"
+#include "testing/memory_file_system.h"
 
 namespace campofix::test_support {
 
@@ -31,5 +34,18 @@ RepairDid what_the_check_foretells(repair::TableNeed need);
 // alert the operator answers with Default (a record or memo that cannot be read): the look
 // decides before the records are read, and the alert says why.
 bool repair_agrees(repair::TableNeed need, RepairDid did, bool alerted);
+
+// Company 7 (firma7) on `disk`, checked as --check does (read-only, alerts noted) and then
+// repaired in place by CHECASTRU with every alert answered Default: the check's verdict on
+// the table XARQ and what the repair then did with it.
+struct CheckThenRepair {
+  repair::TableNeed need = repair::TableNeed::nothing;  // the check's verdict
+  std::vector<std::string> check_alerts;
+  RepairDid did = RepairDid::left_alone;
+  int alerts = 0;   // the repair's
+  std::string log;  // the repair's run-log bytes
+  bool agrees() const { return repair_agrees(need, did, alerts > 0); }
+};
+CheckThenRepair check_then_repair(platform::MemoryFileSystem& disk, const std::string& XARQ);
 
 }  // namespace campofix::test_support

@@ -2,6 +2,8 @@
 // system, from arbitrary table and memo bytes, every alert answered with Default. Input: a
 // 2-byte little-endian length of the .dbf part, the .dbf bytes, then the .dbt bytes.
 //
+// Before the repair the company is checked as --check does, and the repair must then do with
+// the table what the check said (rebuild it, refuse it for the reason given, leave it).
 // After each input: the backup, when there is one, equals the original byte for byte; the
 // table in place is the original byte for byte, or a table the engine opens without an
 // alert, with one field per name and, record for record, the original's deletion marks and
@@ -16,14 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/call_chain.h"
-#include "platform/console/console.h"
-#include "platform/context.h"
 #include "platform/table/table_engine.h"
 #include "platform/time/clock.h"
-#include "repair/scan.h"
 #include "testing/memory_file_system.h"
-#include "testing/scripted_terminal.h"
+#include "testing/repair_verdict.h"
 
 namespace {
 
@@ -142,19 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     original = read_table(copy, "firma7\\T.DBF", errors);
   }
 
-  {
-    VirtualClock clock({2026, 12, 22});
-    ScriptedTerminal terminal(25, 80, clock);
-    CallChain chain;
-    Console console(terminal, chain);
-    console.out().set_screen_copy(false);
-    TakeDefault errors;
-    TableEngine tables(fs, errors, clock);
-    tables.set_default_directory(".\\firma7");
-    tables.set_search_path(".\\firma7");
-    Context context{console, tables, errors, fs, clock, chain};
-    campofix::repair::CHECASTRU(context, ".\\firma7\\");
+  const campofix::test_support::CheckThenRepair run =
+      campofix::test_support::check_then_repair(fs, "T.DBF");
+  if (!run.agrees()) {
+    std::fprintf(stderr, "repair_fuzz: check verdict %d, the repair did %d\n%s\n",
+                 static_cast<int>(run.need), static_cast<int>(run.did), run.log.c_str());
   }
+  require(run.agrees(), "the repair did not do what the check said");
+  require((run.did == campofix::test_support::RepairDid::rebuilt) ==
+              (contents(fs, "firma7/T.DBF") != dbf),
+          "the table in place is not what the run log says");
 
   if (exists(fs, "firma7/ok/T.DBF")) {
     require(contents(fs, "firma7/ok/T.DBF") == dbf, "the backup differs from the original");

@@ -33,7 +33,8 @@ case "$target" in
   repair)
     shopt -s globstar
     add_sources "$src"/src/platform/**/*.cpp "$src"/src/repair/*.cpp \
-      "$src/src/testing/memory_file_system.cpp" "$src/src/testing/scripted_terminal.cpp"
+      "$src/src/testing/memory_file_system.cpp" "$src/src/testing/scripted_terminal.cpp" \
+      "$src/src/testing/captured_log.cpp" "$src/src/testing/repair_verdict.cpp"
     ;;
   *)
     echo "run_fuzz.sh: no target $target" >&2
@@ -43,7 +44,7 @@ esac
 flags=(-std=c++20 -g -O1 -I"$src/src")
 
 clang++ "${flags[@]}" -o "$work/fuzz_seeds" "$src/tests/fuzz/table_fuzz_seeds.cpp" \
-  "$src/src/testing/dbf_builder.cpp"
+  "$src/src/testing/dbf_builder.cpp" "$src/src/testing/fuzz_seeds.cpp"
 "$work/fuzz_seeds" "$work/corpus"
 
 # Each source compiled on its own, side by side, then linked.

@@ -1,6 +1,7 @@
 #include "platform/files/file_copy.h"
 
-#include <vector>
+#include <algorithm>
+#include <memory>
 
 namespace campofix::platform {
 
@@ -22,13 +23,15 @@ Result<std::size_t> read_full(File& file, std::uint64_t offset, char* buffer, st
 }
 
 Status copy_by_reading(File& from, File& to) {
-  std::vector<char> buffer(kChunk);
+  const auto size = from.size();
+  const std::size_t chunk = size ? std::min<std::uint64_t>(kChunk, size.value() + 1) : kChunk;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(chunk);
   std::uint64_t offset = 0;
   for (;;) {
-    auto got = read_full(from, offset, buffer.data(), buffer.size());
+    auto got = read_full(from, offset, buffer.get(), chunk);
     if (!got) return got.status();
     if (got.value() == 0) return Status::ok();
-    if (Status written = to.write_at(offset, buffer.data(), got.value()); !written) return written;
+    if (Status written = to.write_at(offset, buffer.get(), got.value()); !written) return written;
     // The disk writes the copy while the rest is read, not all of it at the sync.
     to.start_writeback(offset, got.value());
     offset += got.value();

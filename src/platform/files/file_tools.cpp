@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/files/file_copy.h"
@@ -132,16 +134,18 @@ Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string&
   if (!first) return first.status();
   auto second = fs.open(b, OpenMode::read_shared);
   if (!second) return second.status();
-  std::vector<char> expected(kChunk);
-  std::vector<char> actual(kChunk);
+  // A small file needs no large buffers (nor their cost of mapping, once per table).
+  const auto size = first.value()->size();
+  const std::size_t chunk = size ? std::min<std::uint64_t>(kChunk, size.value() + 1) : kChunk;
+  const auto expected = std::make_unique_for_overwrite<char[]>(chunk);
+  const auto actual = std::make_unique_for_overwrite<char[]>(chunk);
   std::uint64_t offset = 0;
   for (;;) {
-    auto x = read_full(*first.value(), offset, expected.data(), expected.size());
+    auto x = read_full(*first.value(), offset, expected.get(), chunk);
     if (!x) return x.status();
-    auto y = read_full(*second.value(), offset, actual.data(), actual.size());
+    auto y = read_full(*second.value(), offset, actual.get(), chunk);
     if (!y) return y.status();
-    if (x.value() != y.value() ||
-        !std::equal(expected.begin(), expected.begin() + x.value(), actual.begin())) {
+    if (x.value() != y.value() || std::memcmp(expected.get(), actual.get(), x.value()) != 0) {
       return false;
     }
     if (x.value() == 0) return true;
@@ -186,18 +190,38 @@ Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::stri
   return failure ? Status(Errc::access, EPERM) : failure;
 }
 
+namespace {
+
+bool planted_link(FileSystem& fs, const std::string& path) {
+  auto entry = fs.info(path, Links::not_followed);
+  if (!entry || entry.value().kind != FileKind::link) return false;
+  const std::uint32_t owner = entry.value().owner;
+  return owner != fs.running_user() && owner != 0;
+}
+
+Result<std::unique_ptr<File>> replace_planted_link(FileSystem& fs, const std::string& path) {
+  if (Status removed = fs.remove(path); !removed) return removed;
+  return fs.open(path, OpenMode::create_new);
+}
+
+OpenMode creation(LogAccess access) {
+  return access == LogAccess::owner_only ? OpenMode::create_private : OpenMode::create;
+}
+
+}  // namespace
+
 Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path,
                                               LogAccess access) {
-  auto entry = fs.info(path, Links::not_followed);
-  if (entry && entry.value().kind == FileKind::link) {
-    const std::uint32_t owner = entry.value().owner;
-    if (owner != fs.running_user() && owner != 0) {
-      if (Status removed = fs.remove(path); !removed) return removed;
-      return fs.open(path, OpenMode::create_new);
-    }
-  }
-  return fs.open(path,
-                 access == LogAccess::owner_only ? OpenMode::create_private : OpenMode::create);
+  if (planted_link(fs, path)) return replace_planted_link(fs, path);
+  return fs.open(path, creation(access));
+}
+
+Result<std::unique_ptr<File>> continue_log_file(FileSystem& fs, const std::string& path,
+                                                LogAccess access) {
+  if (planted_link(fs, path)) return replace_planted_link(fs, path);
+  auto file = fs.open(path, OpenMode::read_write);
+  if (file || file.status().code() != Errc::not_found) return file;
+  return fs.open(path, creation(access));
 }
 
 Result<std::string> read_whole(FileSystem& fs, const std::string& path) {

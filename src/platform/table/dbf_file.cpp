@@ -291,6 +291,26 @@ Status DbfFile::copy_memo_reference(int position, DbfFile& source, int from) {
   return Status::ok();
 }
 
+Status DbfFile::copy_fields(int position, DbfFile& source, int from, int count) {
+  auto span = [count](const TableLayout& layout, int first) -> std::pair<std::size_t, std::size_t> {
+    if (count < 1 || first < 1 || first + count - 1 > static_cast<int>(layout.fields.size())) {
+      return {0, 0};
+    }
+    const FieldLayout& a = layout.fields[static_cast<std::size_t>(first - 1)];
+    const FieldLayout& b = layout.fields[static_cast<std::size_t>(first + count - 2)];
+    return {a.offset, b.offset + static_cast<std::size_t>(b.def.length) - a.offset};
+  };
+  const auto [to, length] = span(layout_, position);
+  const auto [at, source_length] = span(source.layout_, from);
+  if (length == 0 || length != source_length) return Status(Errc::invalid);
+  if (eof() || source.eof()) return Status::ok();
+  if (Status s = source.load_current(); !s) return s;
+  if (Status s = load_current(); !s) return s;
+  std::memcpy(record() + to, source.record() + at, length);
+  mark_changed();
+  return Status::ok();
+}
+
 Status DbfFile::flush(HeaderDate date) {
   if (Status s = leave_record(); !s) return s;
   if (Status s = write_appends(); !s) return s;

@@ -89,6 +89,10 @@ class DbfFile {
   // `source`'s current record refers to; the two tables share one memo file and both
   // fields are M. The reference is kept as stored, readable or not.
   Status copy_memo_reference(int position, DbfFile& source, int from);
+  // Fields `position` to `position + count - 1` take the stored bytes of `source`'s fields
+  // from `from` on, of its current record, by one copy; Errc::invalid when a run lies past
+  // its table's fields or the two span different lengths. Nothing at either's end of file.
+  Status copy_fields(int position, DbfFile& source, int from, int count);
 
   Status flush(HeaderDate date);
   Status sync();

@@ -117,6 +117,11 @@ class TableEngine {
   // `from_position` of slot `from_slot`'s current record. Both fields are M and both
   // tables share one memo file (create_open); anything else is an argument error.
   void copy_memo_reference(int position, int from_slot, int from_position);
+  // Fields `position` to `position + count - 1` of the current record take, as stored, the
+  // bytes of fields `from_position` onwards of slot `from_slot`'s current record, in one
+  // copy: a record loop's fields of one definition in both tables. The two runs must span
+  // the same bytes, or it is an argument error. Nothing is copied at either's end of file.
+  void copy_fields(int position, int from_slot, int from_position, int count);
   // How the current table's header count and lengths fitted its file size when it was
   // opened; a default SizeFit (which fits) when no table is open.
   SizeFit size_fit() const;

@@ -1,5 +1,6 @@
 // Per-record services beside the field values: deletion marks, memo references shared
-// between two tables, and how a table's header fitted its file.
+// between two tables, runs of fields copied as bytes, and how a table's header fitted its
+// file.
 #include "platform/table/table_engine.h"
 #include "platform/table/table_slot.h"
 #include "platform/table/table_texts.h"
@@ -55,6 +56,27 @@ void TableEngine::copy_memo_reference(int position, int from_slot, int from_posi
     if (!operator_chose_retry(kWriteError, kWriteErrorText, s->shown, status.os_error())) {
       return;
     }
+  }
+}
+
+void TableEngine::copy_fields(int position, int from_slot, int from_position, int count) {
+  Slot* s = current_slot_state();
+  if (s == nullptr) return;
+  const bool known_slot = from_slot >= 1 && static_cast<std::size_t>(from_slot) <= slots_.size();
+  Slot* from = known_slot ? slots_[static_cast<std::size_t>(from_slot - 1)].get() : nullptr;
+  if (from == nullptr || !from->table) {
+    report(kArgumentError, texts::kArgumentError, s->shown);
+    return;
+  }
+  for (;;) {
+    const Status status = s->table->copy_fields(position, *from->table, from_position, count);
+    if (status) return;
+    if (status.code() == Errc::invalid) {
+      report(kArgumentError, texts::kArgumentError, s->shown);
+      return;
+    }
+    const int code = status.os_error();
+    if (!operator_chose_retry(kWriteError, kWriteErrorText, s->shown, code)) return;
   }
 }
 

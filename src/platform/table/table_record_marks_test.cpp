@@ -128,6 +128,43 @@ TEST_F(TableRecordMarksTest, SharingNeedsAnOpenTableWithAMemoFile) {
   EXPECT_EQ(fs_.kind("R.dbf"), FileKind::none);  // nothing made for a table it could not open
 }
 
+// A run of fields goes across as its bytes, at the offsets of each table; a run that spans
+// other lengths, or lies past a table's fields, is refused and copies nothing; past the
+// source's last record nothing is copied.
+TEST_F(TableRecordMarksTest, ARunOfFieldsIsCopiedAsItsBytes) {
+  fs_.add_file("T.DBF", DbfBuilder()
+                            .field("X", 'C', 3)
+                            .field("A", 'C', 2)
+                            .field("B", 'N', 4)
+                            .field("C", 'C', 1)
+                            .record({"xyz", "ab", "12", "c"})
+                            .build()
+                            .dbf);
+  ASSERT_TRUE(engine_.open("T", true, "ORIGEM"));
+  const int origin = engine_.current_slot();
+  ASSERT_TRUE(engine_.create_open(
+      "R", {{"A", "C", 2, 0}, {"B", "N", 4, 0}, {"Y", "C", 3, 0}, {"C", "C", 1, 0}}, "NOVA"));
+  engine_.append();
+  engine_.copy_fields(1, origin, 2, 2);  // A and B, one run
+  engine_.copy_fields(4, origin, 4, 1);  // C
+  EXPECT_TRUE(errors_.seen().empty());
+  engine_.copy_fields(2, origin, 1, 2);  // B and Y (7 bytes) from X and A (5): refused
+  engine_.copy_fields(4, origin, 4, 2);  // past the last field of both
+  engine_.copy_fields(1, 99, 1, 1);      // no table there
+  EXPECT_EQ(codes(), (std::vector<int>{kArgumentError, kArgumentError, kArgumentError}));
+  (void)engine_.select("ORIGEM");
+  engine_.skip();  // at its end of file: nothing to copy
+  (void)engine_.select("NOVA");
+  engine_.append();
+  engine_.copy_fields(1, origin, 2, 2);
+  ASSERT_TRUE(engine_.flush());
+  engine_.close_all();
+  const std::string rebuilt = file("R.dbf");
+  EXPECT_EQ(record_bytes(rebuilt, 0), " ab  12   c");
+  EXPECT_EQ(record_bytes(rebuilt, 1), std::string(11, ' '));
+  EXPECT_EQ(codes().size(), 3u);
+}
+
 struct FitCase {
   const char* what;
   int count_change;   // added to the header's count

@@ -1,0 +1,259 @@
+#include "driver/json_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/console/cp850.h"
+
+#ifndef CAMPOFIX_VERSION
+#error "CAMPOFIX_VERSION comes from the project's version in CMakeLists.txt"
+#endif
+
+namespace campofix::driver {
+namespace {
+
+using nlohmann::json;
+
+json text(const std::string& cp850) { return platform::cp850_to_utf8(cp850); }
+
+json shown_path(const std::string& host) {
+  if (host.empty()) return nullptr;
+  return text(host.starts_with("./") ? host.substr(2) : host);
+}
+
+json alerts_of(const std::vector<std::string>& alerts) {
+  json out = json::array();
+  for (const std::string& alert : alerts)
+    out.push_back({{"text", text(alert)}, {"answer", "Default"}});
+  return out;
+}
+
+json duplicates_of(const std::vector<repair::DuplicatedName>& names) {
+  json out = json::array();
+  for (const repair::DuplicatedName& name : names) {
+    json copies = json::array();
+    for (const repair::FieldCopy& copy : name.copies) {
+      copies.push_back({{"position", copy.position},
+                        {"name", text(copy.field.name)},
+                        {"type", text(copy.field.type)},
+                        {"length", copy.field.length},
+                        {"decimals", copy.field.decimals}});
+    }
+    out.push_back({{"name", text(name.name)}, {"copies", std::move(copies)}});
+  }
+  return out;
+}
+
+const char* verdict(repair::TableNeed need) {
+  switch (need) {
+    case repair::TableNeed::nothing:
+      return "nothing";
+    case repair::TableNeed::pass_over:
+      return "pass_over";
+    case repair::TableNeed::rebuild:
+      return "rebuild";
+    case repair::TableNeed::rebuild_keeping_backup:
+      return "rebuild_keeping_backup";
+    case repair::TableNeed::refuse_backup_exists:
+      return "refuse_backup_exists";
+    case repair::TableNeed::refuse_backup_link:
+      return "refuse_backup_link";
+    case repair::TableNeed::refuse_backup_not_directory:
+      return "refuse_backup_not_directory";
+    case repair::TableNeed::refuse_memo_spellings:
+      return "refuse_memo_spellings";
+    case repair::TableNeed::refuse_name_taken:
+      return "refuse_name_taken";
+    case repair::TableNeed::refuse_copy_name_taken:
+      return "refuse_copy_name_taken";
+    case repair::TableNeed::refuse_damaged_header:
+      return "refuse_damaged_header";
+  }
+  return "nothing";
+}
+
+const char* done(TableOutcome outcome) {
+  switch (outcome) {
+    case TableOutcome::nothing:
+      return "nothing";
+    case TableOutcome::rebuilt:
+      return "rebuilt";
+    case TableOutcome::left_damaged:
+      return "left_damaged";
+    case TableOutcome::passed_over:
+      return "passed_over";
+  }
+  return "nothing";
+}
+
+bool counts_as_refused(repair::TableNeed need) {
+  return need != repair::TableNeed::nothing && need != repair::TableNeed::pass_over &&
+         !repair::rebuilds(need);
+}
+
+// The header against the file, each kind of damage named with the figures that show it;
+// null for a table that did not open or whose header fits its file.
+json header_damage(const repair::TableLook& look) {
+  const platform::SizeFit& fit = look.fit;
+  if (!look.opened || !fit.damaged()) return nullptr;
+  json kinds = json::array();
+  if (fit.count_above()) kinds.push_back("count_above_records");
+  if (fit.count_below()) kinds.push_back("count_below_records");
+  if (fit.partial_record()) kinds.push_back("partial_record");
+  if (fit.end_byte_wrong()) kinds.push_back(fit.end_byte ? "bytes_after_end" : "no_end_byte");
+  if (!fit.header_in_place()) kinds.push_back("header_length");
+  if (fit.memo_past_end()) kinds.push_back("memo_reference_past_end");
+  if (fit.version_wrong()) kinds.push_back("version_byte");
+  return {{"kinds", std::move(kinds)},
+          {"records", fit.count},
+          {"whole_records", fit.whole},
+          {"left_over", fit.left_over},
+          {"size", fit.size},
+          {"expected", fit.expected},
+          {"header_length", fit.header_length},
+          {"header_needed", fit.header_needed},
+          {"memo_blocks", fit.memo_file ? json(fit.memo_blocks()) : json(nullptr)},
+          {"memo_largest_reference", fit.memo_file ? json(fit.memo_largest) : json(nullptr)},
+          {"repairable", fit.repairable()}};
+}
+
+json taken_of(const repair::TableLook& look) {
+  return look.taken ? shown_path(look.taken->host) : json(nullptr);
+}
+
+json document(const Options& options, const char* command, int status) {
+  json words = json::array();
+  for (const std::string& word : options.words) words.push_back(word);
+  return {{"format_version", kJsonFormatVersion},
+          {"program", "campofix"},
+          {"version", CAMPOFIX_VERSION},
+          {"command", command},
+          {"arguments", std::move(words)},
+          {"first", options.first ? json(*options.first) : json(nullptr)},
+          {"last", options.last ? json(*options.last) : json(nullptr)},
+          {"exit_status", status}};
+}
+
+// Invalid UTF-8 in an argument (the one text not made here) becomes U+FFFD.
+void write(std::ostream& out, const json& report) {
+  out << report.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace
+
+void write_check_json(std::ostream& out, const Options& options, int status,
+                      bool working_directory_readable,
+                      const std::vector<CheckedCompany>& companies) {
+  json report = document(options, "check", status);
+  report["working_directory_readable"] = working_directory_readable;
+  report["interrupted"] = nullptr;
+  report["alerts"] = json::array();
+  json listed = json::array();
+  int directories = 0, tables = 0, rebuild = 0, refused = 0, passed = 0;
+  for (const CheckedCompany& company : companies) {
+    const repair::CompanyFinding& found = company.finding;
+    const bool exists = !found.directory.empty();
+    const bool looked = exists && !found.in_use && found.alerts.empty();
+    directories += exists;
+    tables += found.tables;
+    json entries = json::array();
+    for (const repair::TableFinding& finding : found.findings) {
+      const repair::TableLook& look = finding.look;
+      rebuild += repair::rebuilds(look.need);
+      refused += counts_as_refused(look.need);
+      passed += look.need == repair::TableNeed::pass_over;
+      json companions = json::array();
+      for (const std::string& name : finding.companions) companions.push_back(text(name));
+      entries.push_back({{"file", text(look.XARQ)},
+                         {"verdict", verdict(look.need)},
+                         {"done", nullptr},
+                         {"duplicates", duplicates_of(finding.duplicates)},
+                         {"alerts", alerts_of(finding.alerts)},
+                         {"backup_copy", shown_path(look.backup_copy)},
+                         {"taken", taken_of(look)},
+                         {"header_damage", header_damage(look)},
+                         {"companions", std::move(companions)},
+                         {"divergence_rows", nullptr},
+                         {"control_totals", nullptr}});
+    }
+    listed.push_back(
+        {{"name", text(company.name)},
+         {"directory", exists ? shown_path(found.directory) : json(nullptr)},
+         {"exists", exists},
+         {"in_use", found.in_use},
+         {"readable", exists && !found.in_use ? json(found.alerts.empty()) : json(nullptr)},
+         {"table_count", looked ? json(found.tables) : json(nullptr)},
+         {"alerts", alerts_of(found.alerts)},
+         {"tables", std::move(entries)}});
+  }
+  report["companies"] = std::move(listed);
+  report["totals"] = {{"directories", directories},
+                      {"tables", tables},
+                      {"rebuild", rebuild},
+                      {"refused", refused},
+                      {"passed_over", passed}};
+  report["divergences"] = nullptr;
+  write(out, report);
+}
+
+void write_repair_json(std::ostream& out, const Options& options, int status,
+                       const RepairReport& repair_report, const RepairEnd& end) {
+  json report = document(options, "repair", status);
+  report["working_directory_readable"] = true;
+  report["interrupted"] =
+      end.stop_signal ? json{{"signal", *end.stop_signal}, {"before_company", *end.stopped_at}}
+                      : json(nullptr);
+  report["alerts"] = alerts_of(repair_report.alerts());
+  json listed = json::array();
+  int directories = 0, tables = 0, rebuilt = 0, refused = 0, passed = 0;
+  for (const CompanyResult& company : repair_report.companies()) {
+    const bool exists = !company.directory.empty();
+    const bool looked = exists && !company.in_use && !company.unreadable;
+    directories += exists && !company.in_use;
+    if (exists) tables += company.tables;
+    passed += company.in_use || company.unreadable;
+    json entries = json::array();
+    for (const TableResult& table : company.results) {
+      const TableOutcome outcome = table.outcome();
+      rebuilt += outcome == TableOutcome::rebuilt;
+      refused += outcome == TableOutcome::left_damaged;
+      passed += outcome == TableOutcome::passed_over;
+      if (table.look.need == repair::TableNeed::nothing && table.alerts.empty() &&
+          !table.look.fit.damaged()) {
+        continue;
+      }
+      entries.push_back({{"file", text(table.look.XARQ)},
+                         {"verdict", verdict(table.look.need)},
+                         {"done", done(outcome)},
+                         {"duplicates", duplicates_of(table.duplicates)},
+                         {"alerts", alerts_of(table.alerts)},
+                         {"backup_copy", shown_path(table.look.backup_copy)},
+                         {"taken", taken_of(table.look)},
+                         {"header_damage", header_damage(table.look)},
+                         {"companions", nullptr},
+                         {"divergence_rows",
+                          table.divergence_rows ? json(*table.divergence_rows) : json(nullptr)},
+                         {"control_totals", nullptr}});
+    }
+    listed.push_back(
+        {{"name", text(company.name)},
+         {"directory", exists ? shown_path(company.directory) : json(nullptr)},
+         {"exists", exists},
+         {"in_use", company.in_use},
+         {"readable", exists && !company.in_use ? json(!company.unreadable) : json(nullptr)},
+         {"table_count", looked ? json(company.tables) : json(nullptr)},
+         {"alerts", alerts_of(company.alerts)},
+         {"tables", std::move(entries)}});
+  }
+  report["companies"] = std::move(listed);
+  report["totals"] = {{"directories", directories},
+                      {"tables", tables},
+                      {"rebuild", rebuilt},
+                      {"refused", refused},
+                      {"passed_over", passed}};
+  report["divergences"] = {{"file", std::string(kDivergenceFileName)},
+                           {"rows", end.divergence_rows},
+                           {"tables", end.divergence_tables}};
+  write(out, report);
+}
+
+}  // namespace campofix::driver

@@ -1,0 +1,217 @@
+"""The --json reports of the real binary, validated and checked against independent readers.
+
+Every document that --check --json and --repair --yes --json write (no terminal: stdin from
+/dev/null, TERM unset, under a timeout) is validated against doc/campofix-report.schema.json
+with python3-jsonschema, and its exit_status is the process's. Over the demo data the check's
+document agrees with its text report; the repair's says which tables it rebuilt, and
+python3-dbfread reads each of them with one field per name, as many records as before, and
+the rows it counts per table are those of divergencias.csv (Python's csv module). A table
+another program locks, a company another run holds, a refusal, a second run with nothing to
+do, and a usage error (no document at all) are covered too.
+"""
+import csv
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from collections import Counter
+
+import dbfread
+import jsonschema
+
+BIN = os.environ["CAMPOFIX_BIN"]
+BUILD = os.environ["CAMPOFIX_BUILD_DIR"]
+SOURCE = os.environ["CAMPOFIX_SOURCE_DIR"]
+VERSION = os.environ["CAMPOFIX_VERSION"]
+
+with open(os.path.join(SOURCE, "doc", "campofix-report.schema.json"), encoding="utf-8") as f:
+    SCHEMA = json.load(f)
+jsonschema.Draft202012Validator.check_schema(SCHEMA)
+VALIDATOR = jsonschema.Draft202012Validator(SCHEMA)
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def run(directory, *words):
+    env = {k: v for k, v in os.environ.items() if k != "TERM"}
+    done = subprocess.run([BIN, *words], cwd=directory, env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=120)
+    return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
+
+
+def report(directory, *words):
+    """Runs with --json; the document, validated, with the status it agrees with."""
+    status, out, err = run(directory, *words, "--json")
+    try:
+        document = json.loads(out)
+    except ValueError as error:
+        fail("%s: not one JSON document (%s): %r %r" % (words, error, out, err))
+    errors = sorted(VALIDATOR.iter_errors(document), key=lambda e: list(e.path))
+    if errors:
+        fail("%s: invalid: %s at %s" % (words, errors[0].message, list(errors[0].path)))
+    if document["exit_status"] != status:
+        fail("%s: exit_status %d, the process ended with %d" % (words, document["exit_status"], status))
+    if document["version"] != VERSION or document["arguments"] != [*words, "--json"]:
+        fail("%s: version or arguments: %r %r" % (words, document["version"], document["arguments"]))
+    return document
+
+
+def hold(*command):
+    """Another program holding something: flock and its sleep, in a group of their own."""
+    return subprocess.Popen(list(command), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+
+
+def release(holder):
+    os.killpg(holder.pid, signal.SIGKILL)
+    holder.wait()
+
+
+def wait_held(path):
+    for _ in range(200):
+        if subprocess.run(["flock", "-n", path, "true"]).returncode != 0:
+            return
+        time.sleep(0.05)
+    fail("%s never held" % path)
+
+
+def tables_of(document):
+    return {(c["name"], t["file"]): t for c in document["companies"] for t in c["tables"]}
+
+
+def demo(path):
+    subprocess.run([os.path.join(BUILD, "tools", "make_demo"), path], check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+def main():
+    tmp = tempfile.mkdtemp()
+    try:
+        work = os.path.join(tmp, "demo")
+        demo(work)
+        before = {}
+        for company in ("firma1", "firma2", "firma4"):
+            for name in os.listdir(os.path.join(work, company)):
+                if name.upper().endswith(".DBF"):
+                    before[(company, name)] = len(dbfread.DBF(os.path.join(work, company, name),
+                                                              load=False, encoding="cp850"))
+
+        # The check: the document and the text report agree.
+        checked = report(work, "--check")
+        status, text, _ = run(work, "--check")
+        totals = checked["totals"]
+        last = text.splitlines()[-1]
+        wanted = "Total: %d diretórios, %d tabelas, %d com nomes de campo repetidos (%d a reconstruir" % (
+            totals["directories"], totals["tables"], totals["rebuild"] + totals["refused"],
+            totals["rebuild"])
+        if status != checked["exit_status"] or not last.startswith(wanted):
+            fail("check: the document and the text disagree: %r, %r" % (totals, last))
+        verdicts = {key: t["verdict"] for key, t in tables_of(checked).items()}
+        if verdicts.get(("firma2", "PEDIDOS.DBF")) != "refuse_backup_exists":
+            fail("check: PEDIDOS.DBF: %r" % verdicts)
+
+        # The repair: what it says it rebuilt is what dbfread reads, and its rows are the CSV's.
+        repaired = report(work, "--repair", "--first", "1", "--last", "5", "--yes")
+        if repaired["exit_status"] != 5:
+            fail("repair: status %d" % repaired["exit_status"])
+        rows = Counter()
+        with open(os.path.join(work, "divergencias.csv"), encoding="utf-8", newline="") as f:
+            for row in csv.DictReader(f):
+                rows[("firma" + row["empresa"], row["arquivo"])] += 1
+        if repaired["divergences"]["rows"] != sum(rows.values()):
+            fail("repair: %d divergence rows said, %d in the file"
+                 % (repaired["divergences"]["rows"], sum(rows.values())))
+        for key, table in tables_of(repaired).items():
+            if verdicts.get(key) != table["verdict"]:
+                fail("%s: the check said %s, the repair decided %s" % (key, verdicts.get(key), table["verdict"]))
+            if table["divergence_rows"] != rows[key]:
+                fail("%s: %r rows said, %d in divergencias.csv" % (key, table["divergence_rows"], rows[key]))
+            if table["done"] != "rebuilt":
+                continue
+            read = dbfread.DBF(os.path.join(work, *key), load=False, encoding="cp850",
+                               ignore_missing_memofile=True)
+            names = [field.name for field in read.fields]
+            if len(names) != len(set(names)) or len(read) != before[key]:
+                fail("%s: rebuilt with %r and %d records (%d before)" % (key, names, len(read), before[key]))
+        if {k for k, t in tables_of(repaired).items() if t["done"] == "rebuilt"} != {
+                k for k, v in verdicts.items() if v == "rebuild"}:
+            fail("repair: rebuilt other tables than the check said")
+
+        again = report(work, "--repair", "--first", "1", "--last", "1", "--yes")
+        if again["exit_status"] != 0 or again["companies"][0]["tables"] != []:
+            fail("second run: %r" % again)
+
+        # A table another program locks: passed over, 8.
+        locked = os.path.join(tmp, "locked")
+        os.makedirs(os.path.join(locked, "firma1"))
+        shutil.copy(os.path.join(tmp, "demo", "firma2", "PEDIDOS.DBF"), os.path.join(locked, "firma1"))
+        holder = hold("flock", "-o", os.path.join(locked, "firma1", "PEDIDOS.DBF"), "sleep", "60")
+        try:
+            wait_held(os.path.join(locked, "firma1", "PEDIDOS.DBF"))
+            for words in (("--check",), ("--repair", "--first", "1", "--last", "1", "--yes")):
+                document = report(locked, *words)
+                table = document["companies"][0]["tables"][0]
+                if document["exit_status"] != 8 or table["verdict"] != "pass_over":
+                    fail("locked, %s: %r" % (words, document))
+        finally:
+            release(holder)
+
+        # A company directory another run holds: passed over, 8, nothing known inside.
+        holder = hold("flock", "-o", os.path.join(locked, "firma1"), "sleep", "60")
+        try:
+            wait_held(os.path.join(locked, "firma1"))
+            for words in (("--check",), ("--repair", "--first", "1", "--last", "1", "--yes")):
+                document = report(locked, *words)
+                company = document["companies"][0]
+                if document["exit_status"] != 8 or not company["in_use"] or company["table_count"] is not None:
+                    fail("company held, %s: %r" % (words, document))
+        finally:
+            release(holder)
+
+        # A company missing and a header that does not fit its file: null where nothing is
+        # known, and the figures of the header against the file.
+        damaged = os.path.join(tmp, "damaged")
+        os.makedirs(os.path.join(damaged, "firma2"))
+        table = os.path.join(damaged, "firma2", "CLIENTES.DBF")
+        shutil.copy(os.path.join(tmp, "locked", "firma1", "PEDIDOS.DBF"), table)
+        with open(table, "r+b") as f:
+            f.seek(4)
+            count = int.from_bytes(f.read(4), "little")
+            f.seek(4)
+            f.write((count + 1).to_bytes(4, "little"))
+        for words in (("--check", "--first", "1", "--last", "2"),
+                      ("--repair", "--first", "1", "--last", "2", "--yes")):
+            document = report(damaged, *words)
+            missing, present = document["companies"]
+            if (missing["exists"] or missing["directory"] is not None or missing["readable"] is not None
+                    or missing["table_count"] is not None or missing["tables"] != []):
+                fail("%s: a missing company: %r" % (words, missing))
+            table = present["tables"][0]
+            if document["exit_status"] != (1 if words[0] == "--check" else 4) or \
+                    table["verdict"] != "refuse_damaged_header":
+                fail("%s: a damaged header: %r" % (words, document))
+            fit = table["header_damage"]
+            if fit["kinds"] != ["count_above_records"] or fit["records"] != count + 1 or \
+                    fit["whole_records"] != count or fit["expected"] <= fit["size"] or not fit["repairable"] \
+                    or fit["size"] != os.path.getsize(os.path.join(damaged, "firma2", "CLIENTES.DBF")):
+                fail("%s: header_damage %r" % (words, fit))
+            if words[0] == "--repair" and (table["done"] != "left_damaged" or table["divergence_rows"] != 0):
+                fail("%s: %r" % (words, table))
+
+        # A usage error: no document, nothing on stdout.
+        status, out, err = run(work, "--repair", "--first", "1", "--last", "1", "--json")
+        if status != 2 or out != "" or "--yes" not in err:
+            fail("usage error: %d %r %r" % (status, out, err))
+    finally:
+        shutil.rmtree(tmp)
+    print("json_report_test: ok")
+
+
+main()
