@@ -116,6 +116,18 @@ json header_damage(const repair::TableLook& look) {
           {"repairable", fit.repairable()}};
 }
 
+json totals_of(const repair::ControlTotals& totals) {
+  json fields = json::array();
+  for (const repair::FieldTotal& field : totals.fields) {
+    fields.push_back({{"name", text(field.name)},
+                      {"type", std::string(1, field.type)},
+                      {"duplicated", field.duplicated},
+                      {"sum", field.type == 'N' ? json(field.sum) : json(nullptr)},
+                      {"filled", field.type == 'M' ? json(field.filled) : json(nullptr)}});
+  }
+  return {{"records", totals.records}, {"deleted", totals.deleted}, {"fields", std::move(fields)}};
+}
+
 json taken_of(const repair::TableLook& look) {
   return look.taken ? shown_path(look.taken->host) : json(nullptr);
 }
@@ -163,17 +175,20 @@ void write_check_json(std::ostream& out, const Options& options, int status,
       passed += look.need == repair::TableNeed::pass_over;
       json companions = json::array();
       for (const std::string& name : finding.companions) companions.push_back(text(name));
-      entries.push_back({{"file", text(look.XARQ)},
-                         {"verdict", verdict(look.need)},
-                         {"done", nullptr},
-                         {"duplicates", duplicates_of(finding.duplicates)},
-                         {"alerts", alerts_of(finding.alerts)},
-                         {"backup_copy", shown_path(look.backup_copy)},
-                         {"taken", taken_of(look)},
-                         {"header_damage", header_damage(look)},
-                         {"companions", std::move(companions)},
-                         {"divergence_rows", nullptr},
-                         {"control_totals", nullptr}});
+      entries.push_back(
+          {{"file", text(look.XARQ)},
+           {"verdict", verdict(look.need)},
+           {"done", nullptr},
+           {"duplicates", duplicates_of(finding.duplicates)},
+           {"alerts", alerts_of(finding.alerts)},
+           {"backup_copy", shown_path(look.backup_copy)},
+           {"taken", taken_of(look)},
+           {"header_damage", header_damage(look)},
+           {"companions", std::move(companions)},
+           {"divergence_rows", nullptr},
+           {"control_totals", finding.totals
+                                  ? json{{"before", totals_of(*finding.totals)}, {"after", nullptr}}
+                                  : json(nullptr)}});
     }
     listed.push_back(
         {{"name", text(company.name)},
@@ -221,18 +236,21 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
           !table.look.fit.damaged()) {
         continue;
       }
-      entries.push_back({{"file", text(table.look.XARQ)},
-                         {"verdict", verdict(table.look.need)},
-                         {"done", done(outcome)},
-                         {"duplicates", duplicates_of(table.duplicates)},
-                         {"alerts", alerts_of(table.alerts)},
-                         {"backup_copy", shown_path(table.look.backup_copy)},
-                         {"taken", taken_of(table.look)},
-                         {"header_damage", header_damage(table.look)},
-                         {"companions", nullptr},
-                         {"divergence_rows",
-                          table.divergence_rows ? json(*table.divergence_rows) : json(nullptr)},
-                         {"control_totals", nullptr}});
+      entries.push_back(
+          {{"file", text(table.look.XARQ)},
+           {"verdict", verdict(table.look.need)},
+           {"done", done(outcome)},
+           {"duplicates", duplicates_of(table.duplicates)},
+           {"alerts", alerts_of(table.alerts)},
+           {"backup_copy", shown_path(table.look.backup_copy)},
+           {"taken", taken_of(table.look)},
+           {"header_damage", header_damage(table.look)},
+           {"companions", nullptr},
+           {"divergence_rows",
+            table.divergence_rows ? json(*table.divergence_rows) : json(nullptr)},
+           {"control_totals", table.totals ? json{{"before", totals_of(table.totals->before)},
+                                                  {"after", totals_of(table.totals->after)}}
+                                           : json(nullptr)}});
     }
     listed.push_back(
         {{"name", text(company.name)},

@@ -1,6 +1,7 @@
 #include "driver/repair_report.h"
 
 #include "driver/check_texts.h"
+#include "driver/totals_text.h"
 #include "driver/unattended_texts.h"
 #include "platform/console/cp850.h"
 #include "platform/program_exit.h"
@@ -112,8 +113,10 @@ void RepairReport::listed(const repair::CompanyDirectories& directories, std::si
   company.alerts.insert(company.alerts.end(), alerts.begin(), alerts.end());
 }
 
-void RepairReport::table(const repair::TableLook& look, bool converted) {
-  TableResult result{look, converted, alerts_.take(), {}, std::nullopt};
+void RepairReport::table(const repair::TableLook& look, bool converted,
+                         const repair::RebuildTotals* totals) {
+  TableResult result{look, converted, alerts_.take(), {}, std::nullopt, std::nullopt};
+  if (totals != nullptr) result.totals = *totals;
   for (const repair::DUPL_ENTRY& entry : repair::BUSC_DUPL(look.VSTRU)) {
     repair::DuplicatedName name{entry.name, {}};
     for (const int position : entry.positions) {
@@ -157,6 +160,9 @@ void RepairReport::write_company(const CompanyResult& company) {
       words += "; " + answered(table.alerts);
     }
     if (!words.empty()) line(directory + "/" + table.look.XARQ + ": " + words);
+    if (table.totals)
+      line(directory + "/" + table.look.XARQ + ": " +
+           totals_text(table.totals->before, &table.totals->after));
   }
   if (!company.alerts.empty()) line(directory + ": " + answered(company.alerts));
 }

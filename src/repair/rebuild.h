@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/context.h"
+#include "repair/control_totals.h"
 #include "repair/divergence.h"
 #include "repair/repair_paths.h"
 #include "repair/table_look.h"
@@ -31,7 +32,9 @@ namespace campofix::repair {
 // When the backup directory is made, `directories.backup` is found again on disk. Values the
 // rebuilt table does not hold exactly go to `divergences` (may be null); the rows of a rebuild that
 // does not replace the original are taken back.
+// The control totals of the table and of its rebuild (control_totals.h) go to `totals` when
+// given; a rebuild whose totals differ on a field kept as it is does not replace the table.
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
-               DivergenceSink* divergences);
+               DivergenceSink* divergences, RebuildTotals* totals = nullptr);
 
 }  // namespace campofix::repair

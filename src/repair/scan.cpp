@@ -46,8 +46,9 @@ void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
 
 // What an interrupted run left: its temporary files.
 void clean_up(platform::FileSystem& fs, const CompanyDirectories& directories) {
-  const auto& [VDIR, company, backup] = directories;
-  if (company && backup) remove_leftovers(fs, *company, *backup);
+  if (directories.company && directories.backup) {
+    remove_leftovers(fs, *directories.company, *directories.backup);
+  }
 }
 
 // The company's tables. A directory that is missing (or no directory) holds none; one that
@@ -114,14 +115,16 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
       out.write_line(std::string(texts::kTableLead) + vars.XARQ +
                      std::string(texts::kHoldersUnknown));
     }
+    RebuildTotals totals;
     if (look.need == TableNeed::refuse_damaged_header) {
       write_damaged_header(out, vars.XARQ, look.fit);
-    } else if (goes_to_rebuild(look.need) && CVARQUIVO(context, directories, look, divergences)) {
+    } else if (goes_to_rebuild(look.need) &&
+               CVARQUIVO(context, directories, look, divergences, &totals)) {
       converted = true;
       ++vars.VCONVERT;
       write_structure_report(out, vars);
     }
-    if (observer != nullptr) observer->table(look, converted);
+    if (observer != nullptr) observer->table(look, converted, converted ? &totals : nullptr);
     context.tables.close_all();
   }
 
