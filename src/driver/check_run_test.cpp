@@ -97,6 +97,8 @@ TEST_F(CheckRunTest, ATableWhoseHoldersCannotBeToldIsSaidToBe) {
             "firma1/CLIENTES.DBF: seria reconstru\u00edda; NOME: campos 2 C(40), 4 C(30), 7 C(40);"
             " CIDADE: campos 3 C(20), 6 C(25); n\u00e3o foi poss\u00edvel ver se outro programa a"
             " mant\u00e9m aberta\n"
+            "firma1/CLIENTES.DBF: totais de controle: registros 1, apagados 0; CODIGO 1; VALOR"
+            " 0.00\n"
             "firma1/PEDIDOS.DBF: seria recusada, c\u00f3pia j\u00e1 existe: firma1/ok/PEDIDOS.DBF;"
             " NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)\n"
             "Total: 1 diret\u00f3rio, 3 tabelas, 2 com nomes de campo repetidos (1 a reconstruir, 1"
