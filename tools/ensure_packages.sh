@@ -12,10 +12,9 @@ set -euo pipefail
 
 build_packages=(build-essential cmake ninja-build pkg-config libncurses-dev file nlohmann-json3-dev)
 test_packages=(libgtest-dev tmux procps strace acl python3 python3-dbf python3-dbfread
-  python3-jsonschema clang
-  libclang-rt-14-dev groff-base mandoc lintian)
+  python3-jsonschema pgdbf gdal-bin clang libclang-rt-14-dev groff-base mandoc lintian)
 ci_packages=(clang-format)
-bench_packages=(pgdbf hyperfine xfsprogs btrfs-progs linux-perf time)
+bench_packages=(hyperfine xfsprogs btrfs-progs linux-perf time)
 
 case ${1:-} in
   build) wanted=("${build_packages[@]}") ;;

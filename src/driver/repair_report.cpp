@@ -40,6 +40,9 @@ std::string said(const TableResult& table) {
                                         answered(table.alerts).substr(texts::kAlert.size());
     case TableNeed::rebuild:
     case TableNeed::rebuild_keeping_backup:
+      if (table.look.VSTRUDUPL.empty()) {  // taken up only to mend its header
+        return std::string(table.converted ? texts::kHeaderMended : texts::kHeaderNotMended);
+      }
       if (!table.converted) return std::string(texts::kNotRebuilt);
       return std::string(table.look.need == TableNeed::rebuild ? texts::kRebuilt
                                                                : texts::kRebuiltKeeping);

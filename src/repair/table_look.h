@@ -36,6 +36,10 @@ struct TableLook {
   // Handed to the conversion, though whether another program holds it open could not be
   // told (the host lets this user see only some of the processes that might).
   bool holders_unknown = false;
+  // The count or the tail is wrong (SizeFit::repairable) and headers are mended: the table,
+  // with or without repeated names, is made again from its whole records (VNOVASTRU is its
+  // own structure when no name repeats).
+  bool mend_header = false;
 };
 
 // Opens XARQ in the current slot of `tables` (none open there; its default directory is the
@@ -44,7 +48,12 @@ struct TableLook {
 // (backup_state.h); whether another process holds the table open is asked only of a table
 // handed to the conversion (a lease on it, else a look through every process of the
 // machine).
+// With `mend_headers` (the unattended repair) a count or tail that is wrong (kinds a-d)
+// takes the table to the conversion whether or not a name repeats, and a table without
+// repeated names damaged otherwise is refused (left as it is, with its line); without it a
+// damaged table with repeated names is refused and one without them is nothing to do.
 TableLook look_at_table(platform::FileSystem& fs, platform::TableEngine& tables,
-                        const CompanyDirectories& directories, const std::string& XARQ);
+                        const CompanyDirectories& directories, const std::string& XARQ,
+                        bool mend_headers = false);
 
 }  // namespace campofix::repair

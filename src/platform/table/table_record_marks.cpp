@@ -85,4 +85,16 @@ SizeFit TableEngine::size_fit() const {
   return s ? s->table->size_fit() : SizeFit{};
 }
 
+void TableEngine::read_whole_records() {
+  if (Slot* s = current_slot_state()) s->table->read_whole_records();
+}
+
+std::optional<std::string> TableEngine::tail_bytes(std::uint64_t from, std::size_t max) {
+  Slot* s = current_slot_state();
+  if (s == nullptr) return std::string();
+  Result<std::string> bytes = s->table->tail_bytes(from, max);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
+
 }  // namespace campofix::platform
