@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/console/cp850.h"
+#include "platform/files/file_copy.h"
 
 #ifndef CAMPOFIX_VERSION
 #error "CAMPOFIX_VERSION comes from the project's version in CMakeLists.txt"
@@ -116,6 +117,15 @@ json header_damage(const repair::TableLook& look) {
           {"repairable", fit.repairable()}};
 }
 
+json method(std::optional<platform::CopyMethod> method) {
+  return method ? json(std::string(platform::copy_method_name(*method))) : json(nullptr);
+}
+
+json backup_made(const repair::BackupMethods& methods) {
+  if (!methods.table) return nullptr;
+  return {{"table", method(methods.table)}, {"memo", method(methods.memo)}};
+}
+
 json taken_of(const repair::TableLook& look) {
   return look.taken ? shown_path(look.taken->host) : json(nullptr);
 }
@@ -173,7 +183,8 @@ void write_check_json(std::ostream& out, const Options& options, int status,
                          {"header_damage", header_damage(look)},
                          {"companions", std::move(companions)},
                          {"divergence_rows", nullptr},
-                         {"control_totals", nullptr}});
+                         {"control_totals", nullptr},
+                         {"backup_made", nullptr}});
     }
     listed.push_back(
         {{"name", text(company.name)},
@@ -232,7 +243,8 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
                          {"companions", nullptr},
                          {"divergence_rows",
                           table.divergence_rows ? json(*table.divergence_rows) : json(nullptr)},
-                         {"control_totals", nullptr}});
+                         {"control_totals", nullptr},
+                         {"backup_made", backup_made(table.backup)}});
     }
     listed.push_back(
         {{"name", text(company.name)},

@@ -1,5 +1,7 @@
 #include "driver/repair_report.h"
 
+#include <utility>
+
 #include "driver/check_texts.h"
 #include "driver/unattended_texts.h"
 #include "platform/console/cp850.h"
@@ -113,7 +115,7 @@ void RepairReport::listed(const repair::CompanyDirectories& directories, std::si
 }
 
 void RepairReport::table(const repair::TableLook& look, bool converted) {
-  TableResult result{look, converted, alerts_.take(), {}, std::nullopt};
+  TableResult result{look, converted, alerts_.take(), {}, std::nullopt, std::exchange(backup_, {})};
   for (const repair::DUPL_ENTRY& entry : repair::BUSC_DUPL(look.VSTRU)) {
     repair::DuplicatedName name{entry.name, {}};
     for (const int position : entry.positions) {

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/context.h"
+#include "repair/backup.h"
 #include "repair/divergence.h"
 #include "repair/repair_paths.h"
 #include "repair/table_look.h"
@@ -31,7 +32,8 @@ namespace campofix::repair {
 // When the backup directory is made, `directories.backup` is found again on disk. Values the
 // rebuilt table does not hold exactly go to `divergences` (may be null); the rows of a rebuild that
 // does not replace the original are taken back.
+// `methods` (may be null) learns how the backup copies were made.
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
-               DivergenceSink* divergences);
+               DivergenceSink* divergences, BackupMethods* methods = nullptr);
 
 }  // namespace campofix::repair

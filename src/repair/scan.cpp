@@ -110,13 +110,16 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
     vars.VNOVASTRU = look.VNOVASTRU;
     vars.VSTRUDUPL = look.VSTRUDUPL;
     bool converted = false;
+    BackupMethods methods;
     if (look.need == TableNeed::refuse_damaged_header) {
       write_damaged_header(out, vars.XARQ, look.fit);
-    } else if (goes_to_rebuild(look.need) && CVARQUIVO(context, directories, look, divergences)) {
+    } else if (goes_to_rebuild(look.need) &&
+               CVARQUIVO(context, directories, look, divergences, &methods)) {
       converted = true;
       ++vars.VCONVERT;
       write_structure_report(out, vars);
     }
+    if (observer != nullptr && methods.table) observer->backup_taken(methods);
     if (observer != nullptr) observer->table(look, converted);
     context.tables.close_all();
   }

@@ -1,10 +1,12 @@
 // What became of a company's tables, told to a caller that reports the run as it happens
 // (the unattended repair) while the scan writes its run-log lines as ever. The calls come
-// in order: company_in_use alone, or listed and then table for each listed table.
+// in order: company_in_use alone, or listed and then table for each listed table (after
+// backup_taken when its backup copies were taken).
 #pragma once
 
 #include <cstddef>
 
+#include "repair/backup.h"
 #include "repair/repair_paths.h"
 #include "repair/table_look.h"
 
@@ -21,6 +23,8 @@ class ScanObserver {
   // One table, after what the scan did with it: `look` as the scan acted on it,
   // `converted` when it was rebuilt and is in place.
   virtual void table(const TableLook& look, bool converted) = 0;
+  // Before table(), for a table whose backup copies this run took: how they were made.
+  virtual void backup_taken(const BackupMethods& /*methods*/) {}
 };
 
 }  // namespace campofix::repair
