@@ -284,7 +284,8 @@ double scan_company(const std::string& work, int company, int& errors,
   tables.set_default_directory(dir);
   tables.set_search_path(dir);
   driver::DivergenceFile divergences(fs, handler);
-  divergences.start_run();
+  // Each measured run writes a file of its own (a run continues the one it finds).
+  (void)fs.remove(std::string(driver::kDivergenceFileName));
   divergences.set_company(company);
   const auto start = std::chrono::steady_clock::now();
   repair::CHECASTRU(ctx, dir + "\\", &divergences);

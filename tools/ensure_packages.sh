@@ -14,7 +14,7 @@ build_packages=(build-essential cmake ninja-build pkg-config libncurses-dev file
 test_packages=(libgtest-dev tmux procps python3 python3-dbf python3-dbfread python3-jsonschema clang
   libclang-rt-14-dev groff-base mandoc lintian)
 ci_packages=(clang-format)
-bench_packages=(pgdbf hyperfine xfsprogs btrfs-progs linux-perf)
+bench_packages=(pgdbf hyperfine xfsprogs btrfs-progs linux-perf time)
 
 case ${1:-} in
   build) wanted=("${build_packages[@]}") ;;

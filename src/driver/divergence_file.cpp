@@ -3,6 +3,7 @@
 // value reads back as the bytes it was.
 #include "driver/divergence_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <utility>
@@ -12,11 +13,52 @@
 #include "platform/console/cp850.h"
 #include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
+#include "repair/report_format.h"
 
 namespace campofix::driver {
 namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr int kColumns = 8;
+
+// How an earlier run's file ends: after its last whole row (`whole`), and how the bytes
+// after that, a row cut short, are ended so that it is a row of its own.
+struct FileEnd {
+  std::uint64_t whole = 0;
+  std::uint64_t size = 0;
+  std::string closing;
+};
+
+// Rows end with CR LF outside quotes; CR and LF inside a value are always quoted.
+platform::Result<FileEnd> file_end(platform::File& file) {
+  FileEnd end;
+  bool quoted = false;
+  bool after_cr = false;
+  int fields = 1;  // of the row after the last whole one
+  char chunk[64 * 1024];
+  for (;;) {
+    auto got = file.read_at(end.size, chunk, sizeof chunk);
+    if (!got) return got.status();
+    if (*got == 0) break;
+    for (std::size_t i = 0; i < *got; ++i) {
+      const char c = chunk[i];
+      if (c == '"') quoted = !quoted;
+      if (!quoted && c == ',') ++fields;
+      if (!quoted && after_cr && c == '\n') {
+        end.whole = end.size + i + 1;
+        fields = 1;
+      }
+      after_cr = !quoted && c == '\r';
+    }
+    end.size += *got;
+  }
+  if (end.whole < end.size) {
+    if (quoted) end.closing += '"';
+    for (; fields < kColumns; ++fields) end.closing += ',';
+    end.closing += after_cr ? "\n" : "\r\n";
+  }
+  return end;
+}
 
 std::string_view reason_word(repair::DivergenceReason reason) {
   switch (reason) {
@@ -99,31 +141,18 @@ DivergenceFile::~DivergenceFile() {
   if (file_) (void)file_->sync();
 }
 
-void DivergenceFile::start_run() {
-  auto host = platform::resolve_path(fs_, platform::ProgramPath::parse(kDivergenceFileName));
-  if (!host) return;  // nothing of that name
-  for (;;) {
-    const platform::Status removed = fs_.remove(*host);
-    if (removed || fs_.kind(*host) == platform::FileKind::none) return;
-    if (!retry_after(RunFileStep::create, removed)) {
-      given_up_ = true;
-      return;
-    }
-  }
-}
-
 bool DivergenceFile::open_file() {
   while (!file_ && !given_up_) {
     platform::Status failure;
     auto host = platform::resolve_path(fs_, platform::ProgramPath::parse(kDivergenceFileName));
     if (host) {
-      auto file = platform::create_log_file(fs_, *host, platform::LogAccess::owner_only);
-      if (file) {
-        file_ = std::move(*file);
-        buffer_.insert(0, texts::kDivergenceHeader);
+      const bool there = fs_.kind(*host) != platform::FileKind::none;
+      auto file = platform::continue_log_file(fs_, *host, platform::LogAccess::owner_only);
+      failure = file ? continue_file(std::move(*file)) : file.status();
+      if (failure) {
+        made_file_ = !there || end_ == 0;
         return true;
       }
-      failure = file.status();
     } else {
       failure = host.status();
     }
@@ -132,46 +161,86 @@ bool DivergenceFile::open_file() {
   return file_ != nullptr;
 }
 
+// The new rows go after the file's last whole row; a row an earlier run left cut short
+// (a crash, a full disk) is ended as it stands, its missing columns empty, rather than
+// dropped.
+platform::Status DivergenceFile::continue_file(std::unique_ptr<platform::File> file) {
+  auto end = file_end(*file);
+  if (!end) return end.status();
+  file_ = std::move(file);
+  end_ = end->size;
+  const std::string lead = end_ == 0 ? std::string(texts::kDivergenceHeader) : end->closing;
+  buffer_.insert(0, lead);
+  buffer_lead_ = lead.size();
+  for (std::size_t& row_end : row_ends_) row_end += lead.size();
+  return platform::Status::ok();
+}
+
 void DivergenceFile::begin_table() {
   table_start_ = end_ + buffer_.size();
   table_made_file_ = false;
   table_rows_ = 0;
+  table_lacking_ = 0;
 }
 
 void DivergenceFile::abandon_table() {
-  if (table_rows_ == 0 || !file_) return;
+  if (table_rows_ == 0) return;
   rows_ -= table_rows_;
+  lacking_ -= table_lacking_;
   --tables_;
+  const std::uint64_t held = table_rows_ - table_lacking_;  // in the file or the buffer
   table_rows_ = 0;
-  if (table_made_file_) {
-    file_.reset();
-    buffer_.clear();
-    end_ = 0;
-    auto host = platform::resolve_path(fs_, platform::ProgramPath::parse(kDivergenceFileName));
-    if (host) (void)fs_.remove(*host);
-    return;
-  }
+  table_lacking_ = 0;
+  if (held == 0 || !file_) return;
+  if (table_made_file_ && remove_made_file()) return;
   if (table_start_ >= end_) {
+    if (given_up_) return;  // none of them reached the file
     buffer_.resize(static_cast<std::size_t>(table_start_ - end_));
+    buffered_rows_ -= held;
+    row_ends_.resize(static_cast<std::size_t>(buffered_rows_));
     return;
   }
-  buffer_.clear();
+  clear_buffer();
   for (;;) {
     const platform::Status cut = file_->truncate(table_start_);
     if (cut) break;
     if (!retry_after(RunFileStep::write, cut)) {
-      file_.reset();
-      given_up_ = true;
+      give_up();
       return;
     }
   }
   end_ = table_start_;
 }
 
+// A file this run made for the rows of one table only goes with them; a link the
+// operator made stays, and the file it leads to is cut back instead.
+bool DivergenceFile::remove_made_file() {
+  auto host = platform::resolve_path(fs_, platform::ProgramPath::parse(kDivergenceFileName));
+  if (!host) return false;
+  auto entry = fs_.info(*host, platform::Links::not_followed);
+  if (!entry || entry->kind != platform::FileKind::file) return false;
+  file_.reset();
+  clear_buffer();
+  end_ = 0;
+  given_up_ = false;
+  (void)fs_.remove(*host);
+  return true;
+}
+
+void DivergenceFile::keep_table() { write_out(false); }
+
 void DivergenceFile::add(const repair::Divergence& d) {
-  if (!file_) {
-    if (!open_file()) return;
-    table_made_file_ = true;
+  ++rows_;
+  if (table_rows_++ == 0) ++tables_;
+  if (!file_ && !given_up_ && open_file()) {
+    // The table's rows start after what the file already holds and the lead.
+    table_made_file_ = made_file_;
+    table_start_ = end_ + buffer_.size();
+  }
+  if (!file_ || given_up_) {
+    ++lacking_;
+    ++table_lacking_;
+    return;
   }
   put_number(buffer_, company_);
   buffer_ += ',';
@@ -189,29 +258,60 @@ void DivergenceFile::add(const repair::Divergence& d) {
   buffer_ += ',';
   buffer_ += reason_word(d.reason);
   buffer_ += "\r\n";
-  ++rows_;
-  if (table_rows_++ == 0) ++tables_;
+  ++buffered_rows_;
+  row_ends_.push_back(buffer_.size());
   if (buffer_.size() >= kBufferBytes) write_out(false);
 }
 
 void DivergenceFile::flush() { write_out(false); }
 
 void DivergenceFile::write_out(bool quietly) {
-  if (!file_ || buffer_.empty()) return;
+  if (!file_ || given_up_ || buffer_.empty()) return;
   for (;;) {
     const platform::Status written = file_->write_at(end_, buffer_.data(), buffer_.size());
     if (written) {
       end_ += buffer_.size();
-      buffer_.clear();
+      clear_buffer();
       return;
     }
     if (quietly || !retry_after(RunFileStep::write, written)) {
-      file_.reset();
-      given_up_ = true;
-      buffer_.clear();
+      give_up();
       return;
     }
   }
+}
+
+void DivergenceFile::clear_buffer() {
+  buffer_.clear();
+  buffer_lead_ = 0;
+  buffered_rows_ = 0;
+  row_ends_.clear();
+}
+
+// A write that failed may have left part of the buffer in the file (a disk that filled
+// up): its whole rows stay, the rest is cut off, so that the file ends with a whole row.
+// The rows that did not reach it are counted as lacking, and so is every later one. The
+// file stays open to take back the rows of a table that is not replaced after all.
+void DivergenceFile::give_up() {
+  given_up_ = true;
+  std::uint64_t keep = end_;
+  std::uint64_t kept_rows = 0;
+  if (file_) {
+    auto size = file_->size();
+    const std::uint64_t reached = size && *size > end_ ? *size - end_ : 0;
+    if (reached >= buffer_lead_) keep = end_ + buffer_lead_;
+    for (const std::size_t row_end : row_ends_) {
+      if (row_end > reached) break;
+      keep = end_ + row_end;
+      ++kept_rows;
+    }
+    (void)file_->truncate(keep);
+  }
+  const std::uint64_t lost = buffered_rows_ - kept_rows;
+  lacking_ += lost;
+  table_lacking_ += std::min(lost, table_rows_ - table_lacking_);
+  end_ = keep;
+  clear_buffer();
 }
 
 bool DivergenceFile::retry_after(RunFileStep step, const platform::Status& failure) {
@@ -220,11 +320,26 @@ bool DivergenceFile::retry_after(RunFileStep step, const platform::Status& failu
 
 std::string DivergenceFile::summary() const {
   if (rows_ == 0) return {};
-  return platform::cp850_to_utf8(
-      std::string(texts::kSummaryStart) +
-      counted(rows_, texts::kValueNotKept, texts::kValuesNotKept) + std::string(texts::kSummaryIn) +
-      counted(tables_, texts::kTable, texts::kTables) + std::string(texts::kSummarySee) +
-      std::string(kDivergenceFileName));
+  std::string line = std::string(texts::kSummaryStart) +
+                     counted(rows_, texts::kValueNotKept, texts::kValuesNotKept) +
+                     std::string(texts::kSummaryIn) +
+                     counted(tables_, texts::kTable, texts::kTables);
+  if (lacking_ == 0) {
+    line += std::string(texts::kSummarySee) + std::string(kDivergenceFileName);
+  } else {
+    line += "; " + std::string(kDivergenceFileName) + std::string(texts::kSummaryIncomplete) +
+            (lacking_ == 1 ? std::string(texts::kLacksOne)
+                           : std::string(texts::kLacksMany) + std::to_string(lacking_) +
+                                 std::string(texts::kValues));
+  }
+  return platform::cp850_to_utf8(line);
+}
+
+std::string DivergenceFile::log_line() const {
+  if (lacking_ == 0) return {};
+  return std::string(texts::kLogLead) + std::string(kDivergenceFileName) +
+         std::string(texts::kLogIncomplete) +
+         repair::format_number(static_cast<long long>(lacking_)) + std::string(texts::kValues);
 }
 
 }  // namespace campofix::driver

@@ -1,16 +1,20 @@
 // "divergencias.csv" in the working directory: one row for every value a rebuild did not
 // keep exactly. CSV as RFC 4180 (comma, CR LF, double quotes where a value needs them),
-// UTF-8, one header row. The file is made with its first row, so a run without any has
-// none, and one of an earlier run is removed when a confirmed run starts. Rows pass through
-// a fixed buffer to the file as they come. A failure to make, write or remove it follows
-// the run files' error policy (run_file_error.h). Owns its file; its texts are in
-// divergence_texts.h.
+// UTF-8, one header row. The file is made with its first row, so a run without any makes
+// none; a file of an earlier run is continued, never emptied or removed, since the values
+// of the tables that run rebuilt are in no other row (a row it left cut short is first
+// ended as it stands). Rows pass through a fixed buffer to the file as they come, and a
+// table's rows are written out before that table is replaced. A failure to make or write
+// it goes to the error handler with Retry and Default; Default gives the file up for the
+// rest of the run, which then keeps whole rows only and counts the values it lacks.
+// Owns its file.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/run_file_error.h"
 #include "platform/errors/error_handler.h"
@@ -28,45 +32,59 @@ class DivergenceFile final : public repair::DivergenceSink {
   DivergenceFile(const DivergenceFile&) = delete;
   DivergenceFile& operator=(const DivergenceFile&) = delete;
 
-  // At the start of a confirmed run: the file of an earlier run goes.
-  void start_run();
   // The company whose tables the next rows come from.
   void set_company(int company) { company_ = company; }
   void begin_table() override;
   void add(const repair::Divergence& divergence) override;
-  // The rows since begin_table() go, and the file too when they were its only ones.
+  // The rows since begin_table() go, and the file too when this run made it for them.
   void abandon_table() override;
+  // The rows since begin_table() are written out: the table is about to be replaced.
+  void keep_table() override;
   // Writes out the buffered rows; the file stays open.
   void flush();
 
-  // The rows written and the tables they came from.
+  // The values not kept this run and the tables they came from, and how many of those
+  // values the file lacks (it could not be made, or was given up after a failed write).
   std::uint64_t rows() const { return rows_; }
   // The rows kept of the table begun last (none once it is abandoned).
   std::uint64_t table_rows() const { return table_rows_; }
   std::uint64_t tables() const { return tables_; }
+  std::uint64_t lacking() const { return lacking_; }
   // The line for stdout once the terminal is restored (UTF-8, no line end); empty when
-  // the run wrote no row.
+  // the run found no value not kept.
   std::string summary() const;
+  // The run log's line when the file lacks values (code page 850); empty when it lacks none.
+  std::string log_line() const;
 
  private:
   bool open_file();
+  platform::Status continue_file(std::unique_ptr<platform::File> file);
   void write_out(bool quietly);
+  void clear_buffer();
+  void give_up();
+  bool remove_made_file();
   bool retry_after(RunFileStep step, const platform::Status& failure);
 
   platform::FileSystem& fs_;
   platform::ErrorHandler& errors_;
   std::unique_ptr<platform::File> file_;
   bool given_up_ = false;
-  std::string buffer_;
-  std::uint64_t end_ = 0;
+  bool made_file_ = false;       // by this run, rather than continued
+  std::string buffer_;           // whole rows only, after the lead
+  std::size_t buffer_lead_ = 0;  // the header row, or the end of a row an earlier run cut
+  std::uint64_t buffered_rows_ = 0;
+  std::vector<std::size_t> row_ends_;  // where each buffered row ends in the buffer
+  std::uint64_t end_ = 0;              // the bytes in the file, which end after a whole row
   int company_ = 0;
   std::uint64_t rows_ = 0;
   std::uint64_t tables_ = 0;
-  // Where the current table's rows start (a file offset, the buffer counted as written) and
-  // the counts before them; `table_rows_` rows of it so far.
+  std::uint64_t lacking_ = 0;
+  // Where the current table's rows start (a file offset, the buffer counted as written)
+  // and its counts so far.
   std::uint64_t table_start_ = 0;
   bool table_made_file_ = false;
   std::uint64_t table_rows_ = 0;
+  std::uint64_t table_lacking_ = 0;
 };
 
 }  // namespace campofix::driver

@@ -29,18 +29,111 @@ Divergence row(std::string_view kept, std::string_view dropped, DivergenceReason
   return {table, 2, "NOME", kept, dropped, 4, reason};
 }
 
-TEST(DivergenceFileTest, RunWithoutRowsLeavesNoFileAndRemovesAnEarlierOne) {
+TEST(DivergenceFileTest, RunWithoutRowsLeavesNoFileAndAnEarlierOneAsItIs) {
+  for (const bool earlier : {false, true}) {
+    platform::MemoryFileSystem fs;
+    if (earlier) fs.add_file("divergencias.csv", "old");
+    test_support::ScriptedErrors errors;
+    {
+      DivergenceFile file(fs, errors);
+      file.flush();
+      EXPECT_EQ(file.summary(), "");
+    }
+    EXPECT_EQ(contents(fs), earlier ? "old" : "<missing>");
+    EXPECT_TRUE(errors.seen().empty());
+  }
+}
+
+// An earlier run's rows are in no other file (the tables it rebuilt have no duplicates
+// left to report): its file is continued, never emptied. A row it left cut short (a crash,
+// a full disk of an earlier version) is ended as it stands, its missing columns empty.
+struct EarlierCase {
+  const char* what;
+  std::string earlier;
+  std::string before_new_rows;
+};
+
+class DivergenceEarlierFileTest : public ::testing::TestWithParam<EarlierCase> {};
+
+TEST_P(DivergenceEarlierFileTest, IsContinuedAfterItsLastWholeRow) {
   platform::MemoryFileSystem fs;
-  fs.add_file("divergencias.csv", "old");
+  fs.add_file("divergencias.csv", GetParam().earlier);
   test_support::ScriptedErrors errors;
   {
     DivergenceFile file(fs, errors);
-    file.start_run();
-    file.flush();
-    EXPECT_EQ(file.summary(), "");
+    file.set_company(7);
+    file.begin_table();
+    file.add(row("MARIA", "JOSE", DivergenceReason::conflict));
   }
-  EXPECT_EQ(fs.kind("divergencias.csv"), platform::FileKind::none);
+  EXPECT_EQ(contents(fs),
+            GetParam().before_new_rows + "7,CLIENTES.DBF,2,NOME,MARIA,JOSE,4,conflito\r\n");
   EXPECT_TRUE(errors.seen().empty());
+}
+
+const std::string kEarlierRow = "1,A.DBF,1,X,a,b,2,conflito\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, DivergenceEarlierFileTest,
+    ::testing::Values(
+        EarlierCase{"Empty", "", std::string(kHeaderRow)},
+        EarlierCase{"WholeRows", std::string(kHeaderRow) + kEarlierRow,
+                    std::string(kHeaderRow) + kEarlierRow},
+        EarlierCase{"HeaderOnly", std::string(kHeaderRow), std::string(kHeaderRow)},
+        EarlierCase{"CutInAField", std::string(kHeaderRow) + "1,A.DBF,1,X,ab",
+                    std::string(kHeaderRow) + "1,A.DBF,1,X,ab,,,\r\n"},
+        EarlierCase{"CutAfterItsCr", std::string(kHeaderRow) + "1,A.DBF,1,X,a,b,2,conflito\r",
+                    std::string(kHeaderRow) + kEarlierRow},
+        // A line end inside quotes is a memo's, not a row's end.
+        EarlierCase{"CutInAQuotedMemo", std::string(kHeaderRow) + "1,A.DBF,1,X,\"linha 1\r\n",
+                    std::string(kHeaderRow) + "1,A.DBF,1,X,\"linha 1\r\n\",,,\r\n"},
+        EarlierCase{"CutAfterADoubledQuote",
+                    std::string(kHeaderRow) + "1,A.DBF,1,X,\"say \"\"hi\"\"\",\"a,",
+                    std::string(kHeaderRow) + "1,A.DBF,1,X,\"say \"\"hi\"\"\",\"a,\",,\r\n"}),
+    [](const auto& c) { return std::string(c.param.what); });
+
+// A table not replaced after all takes back its own rows only, never the earlier run's.
+TEST(DivergenceFileTest, AnAbandonedTableLeavesTheEarlierRunsRows) {
+  for (const bool written_out : {false, true}) {
+    platform::MemoryFileSystem fs;
+    const std::string earlier = std::string(kHeaderRow) + kEarlierRow;
+    fs.add_file("divergencias.csv", earlier);
+    test_support::ScriptedErrors errors;
+    DivergenceFile file(fs, errors);
+    file.begin_table();
+    file.add(row("a", "b", DivergenceReason::conflict, "A.DBF"));
+    if (written_out) file.keep_table();
+    file.abandon_table();
+    file.flush();
+    EXPECT_EQ(contents(fs), earlier);
+    file.begin_table();
+    file.add(row("c", "d", DivergenceReason::conflict, "B.DBF"));
+    file.flush();
+    EXPECT_EQ(contents(fs), earlier + "0,B.DBF,2,NOME,c,d,4,conflito\r\n");
+  }
+}
+
+// The operator may have made the name a link to keep the file elsewhere: a link of the
+// running user or of root is followed, as for the run log, and stays a link.
+TEST(DivergenceFileTest, FollowsALinkOfTheRunningUserOrOfRoot) {
+  for (const std::uint32_t owner : {1000u, 0u}) {
+    platform::MemoryFileSystem fs;
+    test_support::ScriptedErrors errors;
+    fs.add_file("elsewhere/rows.csv", std::string(kHeaderRow) + kEarlierRow);
+    fs.set_running_user(owner, 0);
+    fs.add_link("divergencias.csv", "elsewhere/rows.csv");
+    fs.set_running_user(1000, 100);
+    {
+      DivergenceFile file(fs, errors);
+      file.set_company(7);
+      file.add(row("MARIA", "JOSE", DivergenceReason::conflict));
+    }
+    EXPECT_EQ(fs.info("divergencias.csv", platform::Links::not_followed).value().kind,
+              platform::FileKind::link);
+    EXPECT_EQ(
+        fs.contents("elsewhere/rows.csv").value(),
+        std::string(kHeaderRow) + kEarlierRow + "7,CLIENTES.DBF,2,NOME,MARIA,JOSE,4,conflito\r\n");
+    EXPECT_TRUE(errors.seen().empty());
+  }
 }
 
 // A link planted under the file's name by another user is replaced, never written through.
@@ -49,7 +142,6 @@ TEST(DivergenceFileTest, NeverWritesThroughAnotherUsersLink) {
   test_support::ScriptedErrors errors;
   fs.add_file("elsewhere/victim", "their bytes");
   DivergenceFile file(fs, errors);
-  file.start_run();
   fs.set_running_user(1001, 0);
   fs.add_link("divergencias.csv", "elsewhere/victim");
   fs.set_running_user(1000, 100);
@@ -74,7 +166,6 @@ TEST_P(DivergenceRowTest, WritesOneCsvRow) {
   test_support::ScriptedErrors errors;
   {
     DivergenceFile file(fs, errors);
-    file.start_run();
     file.set_company(7);
     file.add(GetParam().divergence);
   }
@@ -116,7 +207,6 @@ TEST(DivergenceFileTest, CountsRowsAndTablesForTheSummary) {
   platform::MemoryFileSystem fs;
   test_support::ScriptedErrors errors;
   DivergenceFile file(fs, errors);
-  file.start_run();
   file.set_company(1);
   file.begin_table();
   file.add(row("a", "b", DivergenceReason::conflict, "A.DBF"));
@@ -139,7 +229,6 @@ TEST(DivergenceFileTest, IsReadableByItsOwnerOnly) {
   platform::MemoryFileSystem fs;
   test_support::ScriptedErrors errors;
   DivergenceFile file(fs, errors);
-  file.start_run();
   file.add(row("MARIA", "JOSE", DivergenceReason::conflict));
   file.flush();
   EXPECT_EQ(fs.info("divergencias.csv", platform::Links::follow).value().mode, 0600u);
@@ -149,12 +238,24 @@ TEST(DivergenceFileTest, RowsReachTheFileAsTheBufferFills) {
   platform::MemoryFileSystem fs;
   test_support::ScriptedErrors errors;
   DivergenceFile file(fs, errors);
-  file.start_run();
   const std::string long_text(1000, 'x');
   for (int i = 0; i < 100; ++i) file.add(row(long_text, "b", DivergenceReason::conflict));
   const std::string written = contents(fs);
   EXPECT_GT(written.size(), 64u * 1024);
   EXPECT_LT(written.size(), 100u * 1000);
+}
+
+// The rows of a table go to the file before the table replaces its original, so that a
+// run cut short after the replacement still has them.
+TEST(DivergenceFileTest, ATablesRowsAreWrittenOutBeforeItIsReplaced) {
+  platform::MemoryFileSystem fs;
+  test_support::ScriptedErrors errors;
+  DivergenceFile file(fs, errors);
+  file.begin_table();
+  file.add(row("a", "b", DivergenceReason::conflict, "A.DBF"));
+  EXPECT_EQ(contents(fs), "");
+  file.keep_table();
+  EXPECT_EQ(contents(fs), std::string(kHeaderRow) + "0,A.DBF,2,NOME,a,b,4,conflito\r\n");
 }
 
 TEST(DivergenceFileTest, RowsOfAnAbandonedTableAreTakenBack) {
@@ -219,6 +320,60 @@ TEST_P(DivergenceFailureTest, IsAlertedRetriedAndGivenUpOnDefault) {
       EXPECT_NE(contents(memory), full);
     }
   }
+}
+
+// After Default on a failed write the file keeps the whole rows written before, and the
+// values it lacks, those of the failed write and every later one, are counted for the
+// line on stdout and the run log's.
+TEST(DivergenceFileTest, AFileGivenUpKeepsWholeRowsAndCountsTheValuesItLacks) {
+  platform::MemoryFileSystem memory;
+  platform::FaultyFileSystem fs(memory);
+  test_support::ScriptedErrors errors;  // Default
+  DivergenceFile file(fs, errors);
+  file.set_company(1);
+  file.begin_table();
+  file.add(row("a", "b", DivergenceReason::conflict, "A.DBF"));
+  file.keep_table();
+  fs.fail_at(fs.mutating_calls() + 1, platform::FaultyFileSystem::Repeat::full_disk);
+  file.begin_table();
+  file.add(row("c", "d", DivergenceReason::conflict, "B.DBF"));
+  file.add(row("e", "f", DivergenceReason::cut, "B.DBF"));
+  file.keep_table();
+  file.begin_table();
+  for (int i = 0; i < 3; ++i) file.add(row("g", "h", DivergenceReason::conflict, "C.DBF"));
+  file.flush();
+
+  EXPECT_EQ(errors.seen().size(), 1u);
+  EXPECT_EQ(contents(memory), std::string(kHeaderRow) + "1,A.DBF,2,NOME,a,b,4,conflito\r\n");
+  EXPECT_EQ(file.rows(), 6u);
+  EXPECT_EQ(file.lacking(), 5u);
+  EXPECT_EQ(file.summary(),
+            "campofix: 6 valores n\xC3\xA3o mantidos em 3 tabelas; divergencias.csv est\xC3\xA1"
+            " incompleto: faltam 5 valores");
+  EXPECT_EQ(file.log_line(), "Arquivo divergencias.csv incompleto, faltam          5 valores");
+  // A table not replaced after all takes its lacking values back too.
+  file.abandon_table();
+  EXPECT_EQ(file.lacking(), 2u);
+  EXPECT_EQ(file.summary(),
+            "campofix: 3 valores n\xC3\xA3o mantidos em 2 tabelas; divergencias.csv est\xC3\xA1"
+            " incompleto: faltam 2 valores");
+}
+
+TEST(DivergenceFileTest, AFileThatCouldNotBeMadeLacksEveryValue) {
+  platform::MemoryFileSystem memory;
+  platform::FaultyFileSystem fs(memory);
+  fs.fail_at(1);
+  test_support::ScriptedErrors errors;  // Default
+  DivergenceFile file(fs, errors);
+  file.begin_table();
+  file.add(row("a", "b", DivergenceReason::conflict));
+  EXPECT_EQ(file.summary(),
+            "campofix: 1 valor n\xC3\xA3o mantido em 1 tabela; divergencias.csv est\xC3\xA1"
+            " incompleto: falta 1 valor");
+  file.add(row("c", "d", DivergenceReason::conflict));
+  EXPECT_EQ(errors.seen().size(), 1u);
+  EXPECT_EQ(file.lacking(), 2u);
+  EXPECT_EQ(contents(memory), "<missing>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, DivergenceFailureTest,

@@ -24,5 +24,15 @@ inline constexpr std::string_view kSummaryIn = " em ";
 inline constexpr std::string_view kTable = "tabela";
 inline constexpr std::string_view kTables = "tabelas";
 inline constexpr std::string_view kSummarySee = "; ver ";
+// "...; divergencias.csv está incompleto: faltam 4 valores" when the file lacks some.
+inline constexpr std::string_view kSummaryIncomplete = " est\xA0 incompleto: ";
+inline constexpr std::string_view kLacksOne = "falta 1 valor";
+inline constexpr std::string_view kLacksMany = "faltam ";
+inline constexpr std::string_view kValues = " valores";
+
+// The run log's line after the last company when the file lacks values:
+// "Arquivo divergencias.csv incompleto, faltam          4 valores"
+inline constexpr std::string_view kLogLead = "Arquivo ";
+inline constexpr std::string_view kLogIncomplete = " incompleto, faltam ";
 
 }  // namespace campofix::driver::texts

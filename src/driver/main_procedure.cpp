@@ -46,14 +46,19 @@ int MAIN(platform::Context& context, DivergenceFile* divergences) {
 void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* divergences,
                 const std::function<void()>& companies) {
   vars.VARQ = platform::join_program_path(vars.VDIR, kRunLogName);
-  if (divergences != nullptr) divergences->start_run();
   {
     RunLog log(context.fs, context.errors, vars.VARQ);
     LogOnly only(context.console.out(), log);
     companies();
+    if (divergences != nullptr) {
+      divergences->flush();
+      // The values the audit file lacks are in no file: the log says how many.
+      if (const std::string line = divergences->log_line(); !line.empty()) {
+        context.console.out().write_line(line);
+      }
+    }
     log.close();
   }
-  if (divergences != nullptr) divergences->flush();
 }
 
 int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {

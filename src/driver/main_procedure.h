@@ -19,14 +19,14 @@ int MAIN(platform::Context& context, DivergenceFile* divergences = nullptr);
 // The confirmed run with the form's values: the run log created (or emptied) in the
 // working directory and made the only target of line output, the screen cleared in
 // "W/B", the companies VEMPINI..VEMPFIM, the log ended, the colour "b/w" and the viewer
-// on the log. A divergencias.csv of an earlier run is removed first. Returns the exit status.
+// on the log. A divergencias.csv of an earlier run is continued. Returns the exit status.
 int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences = nullptr);
 
 // What every confirmed run does around its companies, the form's and the unattended one's:
-// VARQ named in the working directory, a divergencias.csv of an earlier run removed, the
-// run log created (or emptied) and made the only target of line output while `companies`
-// runs, then ended with 0x1A (also when a ProgramExit leaves), and the divergences
-// written out.
+// VARQ named in the working directory, the run log created (or emptied) and made the only
+// target of line output while `companies` runs, the divergences written out (a log line
+// says how many values divergencias.csv lacks, if any), then the log ended with 0x1A (also
+// when a ProgramExit leaves). A divergencias.csv of an earlier run is continued.
 void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* divergences,
                 const std::function<void()>& companies);
 

@@ -119,7 +119,6 @@ TEST(MainTest, ARunOverTheExampleCompanyConvertsItsDamagedTable) {
 
 TEST(MainTest, ValuesTheRebuildDidNotKeepAreInDivergenciasCsv) {
   test_support::TestContext t;
-  t.put_file("divergencias.csv", "an earlier run's rows");
   t.put_file("firma7/CLIENTES.DBF", clientes().dbf);
   t.put_file("firma7/FORNEC.DBF", clean_table());
   t.put_file("firma8/CLIENTES.DBF", clientes().dbf);
@@ -148,7 +147,7 @@ TEST(MainTest, ValuesTheRebuildDidNotKeepAreInDivergenciasCsv) {
   EXPECT_EQ(t.file("converte.txt").find("conflito"), std::string::npos);
 }
 
-TEST(MainTest, ARunWithoutDivergencesRemovesAnEarlierDivergenciasCsv) {
+TEST(MainTest, ARunWithoutDivergencesLeavesAnEarlierDivergenciasCsvAsItIs) {
   test_support::TestContext t;
   t.put_file("divergencias.csv", "an earlier run's rows");
   t.put_file("firma1/FORNEC.DBF", clean_table());
@@ -158,8 +157,60 @@ TEST(MainTest, ARunWithoutDivergencesRemovesAnEarlierDivergenciasCsv) {
 
   EXPECT_EQ(MAIN(t.ctx, &divergences), 0);
 
-  EXPECT_EQ(t.memory.kind("divergencias.csv"), platform::FileKind::none);
+  EXPECT_EQ(t.file("divergencias.csv"), "an earlier run's rows");
   EXPECT_EQ(divergences.summary(), "");
+}
+
+// A run ended by Quit after it rebuilt company 7's table: the rerun finds nothing left to
+// repair there, so the rows of that table are the earlier run's or none. They stay, and
+// the rerun's follow them.
+TEST(MainTest, TheRowsOfAnInterruptedRunOutliveItsRerun) {
+  test_support::TestContext t;
+  t.put_file("firma7/CLIENTES.DBF", clientes().dbf);
+  t.put_file("firma8/2008VEND.DBF", clean_table());
+  type_form(t, 7, 8);
+  t.terminal.type('Q', 201);  // in firma8's alert, after the two companies' waits
+  {
+    DivergenceFile divergences(t.fs, t.errors);
+    EXPECT_THROW(MAIN(t.ctx, &divergences), platform::ProgramExit);
+  }
+  const std::string first = t.file("divergencias.csv");
+  ASSERT_NE(first.find("7,CLIENTES.DBF,1,NOME,MARIA SILVA,JOSE,7,conflito\r\n"), std::string::npos);
+
+  t.put_file("firma8/CLIENTES.DBF", clientes().dbf);
+  ASSERT_TRUE(t.memory.remove("firma8/2008VEND.DBF"));
+  type_form(t, 7, 8);
+  leave_viewer_after(t, 2);
+  DivergenceFile divergences(t.fs, t.errors);
+  EXPECT_EQ(MAIN(t.ctx, &divergences), 0);
+
+  const std::string both = t.file("divergencias.csv");
+  EXPECT_EQ(both.substr(0, first.size()), first);
+  EXPECT_NE(both.find("8,CLIENTES.DBF,1,NOME,MARIA SILVA,JOSE,7,conflito\r\n", first.size()),
+            std::string::npos);
+  EXPECT_EQ(divergences.summary(),
+            "campofix: 3 valores n\xC3\xA3o mantidos em 1 tabela; ver divergencias.csv");
+}
+
+// Values the file lacks (here: it could not be made, Default) are said in the run log too.
+TEST(MainTest, TheRunLogSaysHowManyValuesDivergenciasCsvLacks) {
+  test_support::TestContext t;
+  t.memory.add_directory("divergencias.csv");  // in the way: the file cannot be made
+  t.put_file("firma7/CLIENTES.DBF", clientes().dbf);
+  type_form(t, 7, 7);
+  t.terminal.type('D', 101);  // Default in the alert on divergencias.csv
+  leave_viewer_after(t, 1);
+  DivergenceFile divergences(t.fs, t.errors);
+
+  EXPECT_EQ(MAIN(t.ctx, &divergences), 0);
+
+  const std::string log = t.file("converte.txt");
+  const std::string line = "\r\nArquivo divergencias.csv incompleto, faltam          3 valores";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.size() - line.size() - 1), line + kEndMark);
+  EXPECT_EQ(divergences.summary(),
+            "campofix: 3 valores n\xC3\xA3o mantidos em 1 tabela; divergencias.csv est\xC3\xA1"
+            " incompleto: faltam 3 valores");
 }
 
 TEST(MainTest, EveryCompanyOfTheRangeGetsItsBlockWhenOneDirectoryExists) {

@@ -34,6 +34,9 @@ class DivergenceSink {
   virtual void begin_table() = 0;
   virtual void add(const Divergence& divergence) = 0;
   virtual void abandon_table() = 0;
+  // The table is complete and about to replace its original: its rows must be where a
+  // run cut short after the replacement still finds them (they may yet be taken back).
+  virtual void keep_table() {}
 };
 
 }  // namespace campofix::repair

@@ -229,6 +229,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     return false;
   }
   const bool owners_kept = keep_owners(context.fs, files);
+  if (divergences != nullptr) divergences->keep_table();
   if (!replace_original(context.fs, files)) {
     if (divergences != nullptr) divergences->abandon_table();
     out.write_line(text(texts::kEraseFailed, XARQ));

@@ -289,6 +289,39 @@ INSTANTIATE_TEST_SUITE_P(
                       OnceCase{"TooWide", 'N', 3, 'N', 6, "123456", "***", R::width}),
     [](const auto& c) { return std::string(c.param.what); });
 
+// The rows of a table are handed on before the table replaces its original, so that a run
+// cut short right after the replacement still has them.
+TEST_F(RebuildRowsTest, ATablesRowsAreKeptBeforeItReplacesTheOriginal) {
+  class KeptBeforeReplacement final : public DivergenceSink {
+   public:
+    KeptBeforeReplacement(test_support::TestContext& t, std::string original)
+        : t_(t), original_(std::move(original)) {}
+    void begin_table() override {}
+    void add(const Divergence&) override { ++rows; }
+    void abandon_table() override {}
+    void keep_table() override {
+      rows_when_kept = rows;
+      original_in_place = t_.file("firma7/T.DBF") == original_;
+    }
+    int rows = 0;
+    int rows_when_kept = -1;
+    bool original_in_place = false;
+
+   private:
+    test_support::TestContext& t_;
+    std::string original_;
+  };
+  const auto image = DbfBuilder().field("A", 'C', 2).field("a", 'C', 2).record({"x", "y"}).build();
+  put_table(t, "T.DBF", image);
+  KeptBeforeReplacement sink(t, image.dbf);
+
+  CHECASTRU(t.ctx, kVdir, &sink);
+
+  EXPECT_EQ(sink.rows_when_kept, 1);
+  EXPECT_TRUE(sink.original_in_place);
+  EXPECT_NE(t.file("firma7/T.DBF"), image.dbf);
+}
+
 struct HeaderCase {
   const char* what;
   int count_change;

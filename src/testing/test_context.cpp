@@ -3,27 +3,7 @@
 namespace campofix::test_support {
 
 TestContext::TestContext(TestContextOptions options)
-    : terminal(options.rows, options.columns, clock),
-      console(terminal, chain),
-      fs(options.fs != nullptr ? *options.fs : memory),
-      default_errors(console, fs),
-      errors(options.errors != nullptr ? *options.errors : default_errors),
-      tables(fs, errors, clock),
-      ctx{console, tables, errors, fs, clock, chain} {}
-
-void TestContext::log_lines_only() {
-  console.out().attach_log(&log);
-  console.out().set_screen_copy(false);
-  console.out().set_log_copy(true);
-}
-
-std::string TestContext::file(const std::string& path) const {
-  auto bytes = memory.contents(path);
-  return bytes ? bytes.value() : std::string();
-}
-
-void TestContext::put_file(const std::string& path, std::string_view bytes) {
-  memory.add_file(path, bytes);
-}
+    : AlertContext(options), tables(fs, errors, clock), ctx{console, tables, errors,
+                                                            fs,      clock,  chain} {}
 
 }  // namespace campofix::test_support

@@ -40,12 +40,13 @@ finish_run() {
   expect_status 0 "a run did not end with status 0"
 }
 
-# The work directory back to the original table alone. After a second run the backup copy
-# has been checked to be the original byte for byte, so it is moved back rather than copied.
+# The work directory back to the original table alone (no run log, and no divergencias.csv,
+# which the next run would continue). After a second run the backup copy has been checked
+# to be the original byte for byte, so it is moved back rather than copied.
 restore_original() {
   mv "$tmp/work/firma1/ok/GRANDE.DBF" "$tmp/work/firma1/GRANDE.DBF"
   rmdir "$tmp/work/firma1/ok"
-  rm -f "$tmp/work/converte.txt"
+  rm -f "$tmp/work/converte.txt" "$tmp/work/divergencias.csv"
 }
 
 mkdir -p "$tmp/original/firma1"

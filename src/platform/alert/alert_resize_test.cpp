@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/alert/default_error_handler.h"
-#include "testing/test_context.h"
+#include "testing/alert_context.h"
 
 namespace campofix::platform {
 namespace {
@@ -38,13 +38,13 @@ class AlertResizeTest : public ::testing::TestWithParam<SizeCase> {};
 // An open alert keeps its place: after a change of size the terminal shows the alert's
 // 25x80 screen whole, cut to a smaller size or with the run's blue beyond it.
 TEST_P(AlertResizeTest, KeepsItsPlaceAndIsShownWhole) {
-  test_support::TestContext at_start;
+  test_support::AlertContext at_start;
   draw_progress(at_start.console);
   at_start.terminal.type('d');
   ASSERT_EQ(at_start.default_errors.handle(corruption()), Choice::use_default);
   const Screen& alert = at_start.terminal.screen();
 
-  test_support::TestContext t;
+  test_support::AlertContext t;
   draw_progress(t.console);
   const Screen before = t.console.screen();
   for (const auto& [rows, columns] : GetParam().changes) t.terminal.resize(rows, columns);

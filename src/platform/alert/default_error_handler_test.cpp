@@ -6,9 +6,9 @@
 
 #include "platform/console/keys.h"
 #include "platform/program_exit.h"
+#include "testing/alert_context.h"
 #include "testing/case_names.h"
 #include "testing/faulty_file_system.h"
-#include "testing/test_context.h"
 
 namespace campofix::platform {
 namespace {
@@ -35,7 +35,7 @@ class AlertTest : public testing::Test {
     for (int r = 0; r < 25; ++r) all += t_.terminal.text_row(r) + "\n";
     return all;
   }
-  test_support::TestContext t_;
+  test_support::AlertContext t_;
 };
 
 TEST(EngineErrorTest, MessageAndOperatingSystemLine) {
@@ -157,7 +157,7 @@ TEST(QuitErrorLogTest, AnErrorLogThatCannotBeWrittenWholeIsNotLeftBehind) {
     memory.add_file("error.log", "the error log of an earlier Quit");
     FaultyFileSystem faulty(memory);
     faulty.fail_at(failing_call, FaultyFileSystem::Repeat::once, Status(Errc::no_space, 28));
-    test_support::TestContext t({.fs = &faulty});
+    test_support::AlertContext t({.fs = &faulty});
     t.terminal.type('Q');
     EXPECT_THROW(t.default_errors.handle(open_error(true, true)), ProgramExit);
     EXPECT_EQ(memory.kind("error.log"), FileKind::none) << "failing call " << failing_call;

@@ -190,18 +190,38 @@ Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::stri
   return failure ? Status(Errc::access, EPERM) : failure;
 }
 
+namespace {
+
+bool planted_link(FileSystem& fs, const std::string& path) {
+  auto entry = fs.info(path, Links::not_followed);
+  if (!entry || entry.value().kind != FileKind::link) return false;
+  const std::uint32_t owner = entry.value().owner;
+  return owner != fs.running_user() && owner != 0;
+}
+
+Result<std::unique_ptr<File>> replace_planted_link(FileSystem& fs, const std::string& path) {
+  if (Status removed = fs.remove(path); !removed) return removed;
+  return fs.open(path, OpenMode::create_new);
+}
+
+OpenMode creation(LogAccess access) {
+  return access == LogAccess::owner_only ? OpenMode::create_private : OpenMode::create;
+}
+
+}  // namespace
+
 Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path,
                                               LogAccess access) {
-  auto entry = fs.info(path, Links::not_followed);
-  if (entry && entry.value().kind == FileKind::link) {
-    const std::uint32_t owner = entry.value().owner;
-    if (owner != fs.running_user() && owner != 0) {
-      if (Status removed = fs.remove(path); !removed) return removed;
-      return fs.open(path, OpenMode::create_new);
-    }
-  }
-  return fs.open(path,
-                 access == LogAccess::owner_only ? OpenMode::create_private : OpenMode::create);
+  if (planted_link(fs, path)) return replace_planted_link(fs, path);
+  return fs.open(path, creation(access));
+}
+
+Result<std::unique_ptr<File>> continue_log_file(FileSystem& fs, const std::string& path,
+                                                LogAccess access) {
+  if (planted_link(fs, path)) return replace_planted_link(fs, path);
+  auto file = fs.open(path, OpenMode::read_write);
+  if (file || file.status().code() != Errc::not_found) return file;
+  return fs.open(path, creation(access));
 }
 
 Result<std::string> read_whole(FileSystem& fs, const std::string& path) {

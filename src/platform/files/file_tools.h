@@ -45,6 +45,10 @@ Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::stri
 enum class LogAccess { host_default, owner_only };
 Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path,
                                               LogAccess access);
+// As create_log_file, but a file already there keeps its bytes, to be added to; one is
+// made when there is none.
+Result<std::unique_ptr<File>> continue_log_file(FileSystem& fs, const std::string& path,
+                                                LogAccess access);
 
 // Whole-file helpers for small files (logs, tests).
 Result<std::string> read_whole(FileSystem& fs, const std::string& path);
