@@ -230,7 +230,9 @@ int make(const std::string& work, unsigned long long bytes, unsigned long long m
 
 int make_many(const std::string& work, int tables, unsigned long long bytes) {
   for (int i = 0; i < tables; ++i) {
-    if (make(work, bytes, 0, Case::realistic, "T" + std::to_string(i)) != 0) return 1;
+    if (make(work, bytes, 0, Case::realistic, std::string("T").append(std::to_string(i))) != 0) {
+      return 1;
+    }
   }
   std::printf("%d tables of about %llu bytes\n", tables, bytes);
   return 0;

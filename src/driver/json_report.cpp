@@ -126,6 +126,18 @@ json backup_made(const repair::BackupMethods& methods) {
   return {{"table", method(methods.table)}, {"memo", method(methods.memo)}};
 }
 
+json totals_of(const repair::ControlTotals& totals) {
+  json fields = json::array();
+  for (const repair::FieldTotal& field : totals.fields) {
+    fields.push_back({{"name", text(field.name)},
+                      {"type", std::string(1, field.type)},
+                      {"duplicated", field.duplicated},
+                      {"sum", field.type == 'N' ? json(field.sum) : json(nullptr)},
+                      {"filled", field.type == 'M' ? json(field.filled) : json(nullptr)}});
+  }
+  return {{"records", totals.records}, {"deleted", totals.deleted}, {"fields", std::move(fields)}};
+}
+
 json taken_of(const repair::TableLook& look) {
   return look.taken ? shown_path(look.taken->host) : json(nullptr);
 }
@@ -232,19 +244,22 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
           !table.look.fit.damaged()) {
         continue;
       }
-      entries.push_back({{"file", text(table.look.XARQ)},
-                         {"verdict", verdict(table.look.need)},
-                         {"done", done(outcome)},
-                         {"duplicates", duplicates_of(table.duplicates)},
-                         {"alerts", alerts_of(table.alerts)},
-                         {"backup_copy", shown_path(table.look.backup_copy)},
-                         {"taken", taken_of(table.look)},
-                         {"header_damage", header_damage(table.look)},
-                         {"companions", nullptr},
-                         {"divergence_rows",
-                          table.divergence_rows ? json(*table.divergence_rows) : json(nullptr)},
-                         {"control_totals", nullptr},
-                         {"backup_made", backup_made(table.backup)}});
+      entries.push_back(
+          {{"file", text(table.look.XARQ)},
+           {"verdict", verdict(table.look.need)},
+           {"done", done(outcome)},
+           {"duplicates", duplicates_of(table.duplicates)},
+           {"alerts", alerts_of(table.alerts)},
+           {"backup_copy", shown_path(table.look.backup_copy)},
+           {"taken", taken_of(table.look)},
+           {"header_damage", header_damage(table.look)},
+           {"companions", nullptr},
+           {"divergence_rows",
+            table.divergence_rows ? json(*table.divergence_rows) : json(nullptr)},
+           {"control_totals", table.totals ? json{{"before", totals_of(table.totals->before)},
+                                                  {"after", totals_of(table.totals->after)}}
+                                           : json(nullptr)},
+           {"backup_made", backup_made(table.backup)}});
     }
     listed.push_back(
         {{"name", text(company.name)},

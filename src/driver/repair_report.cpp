@@ -62,6 +62,30 @@ std::string said(const TableResult& table) {
   return {};
 }
 
+std::string field_total(const repair::FieldTotal& field) {
+  return field.type == 'M' ? std::to_string(field.filled) + std::string(texts::kMemos) : field.sum;
+}
+
+std::string totals_line(const repair::RebuildTotals& totals) {
+  std::string out = std::string(texts::kControlTotals) + std::string(texts::kRecords) +
+                    std::to_string(totals.after.records) + std::string(texts::kDeleted) +
+                    std::to_string(totals.after.deleted);
+  for (const repair::FieldTotal& kept : totals.after.fields) {
+    out += "; " + kept.name + " ";
+    std::string copies;
+    for (const repair::FieldTotal& field : totals.before.fields) {
+      if (field.duplicated && field.name == kept.name) {
+        copies += (copies.empty() ? "" : ", ") + field_total(field);
+      }
+    }
+    if (!copies.empty()) {
+      out += std::string(texts::kBefore).substr(1) + copies + std::string(texts::kAfter);
+    }
+    out += field_total(kept);
+  }
+  return out;
+}
+
 }  // namespace
 
 TableOutcome TableResult::outcome() const {
@@ -114,8 +138,11 @@ void RepairReport::listed(const repair::CompanyDirectories& directories, std::si
   company.alerts.insert(company.alerts.end(), alerts.begin(), alerts.end());
 }
 
-void RepairReport::table(const repair::TableLook& look, bool converted) {
-  TableResult result{look, converted, alerts_.take(), {}, std::nullopt, std::exchange(backup_, {})};
+void RepairReport::table(const repair::TableLook& look, bool converted,
+                         const repair::RebuildTotals* totals) {
+  TableResult result{
+      look, converted, alerts_.take(), {}, std::nullopt, std::nullopt, std::exchange(backup_, {})};
+  if (totals != nullptr) result.totals = *totals;
   for (const repair::DUPL_ENTRY& entry : repair::BUSC_DUPL(look.VSTRU)) {
     repair::DuplicatedName name{entry.name, {}};
     for (const int position : entry.positions) {
@@ -159,6 +186,7 @@ void RepairReport::write_company(const CompanyResult& company) {
       words += "; " + answered(table.alerts);
     }
     if (!words.empty()) line(directory + "/" + table.look.XARQ + ": " + words);
+    if (table.totals) line(directory + "/" + table.look.XARQ + ": " + totals_line(*table.totals));
   }
   if (!company.alerts.empty()) line(directory + ": " + answered(company.alerts));
 }

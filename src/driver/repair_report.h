@@ -29,6 +29,7 @@ struct TableResult {
   std::vector<repair::DuplicatedName> duplicates;
   // The rows it gave divergencias.csv (none unless it was rebuilt); unknown without the file.
   std::optional<std::uint64_t> divergence_rows;
+  std::optional<repair::RebuildTotals> totals;  // of a table rebuilt
   repair::BackupMethods backup;  // how this run's backup copies were made; none when not taken
   TableOutcome outcome() const;
 };
@@ -65,7 +66,8 @@ class RepairReport final : public repair::ScanObserver {
   void company_in_use() override;
   void listed(const repair::CompanyDirectories& directories, std::size_t tables,
               bool readable) override;
-  void table(const repair::TableLook& look, bool converted) override;
+  void table(const repair::TableLook& look, bool converted,
+             const repair::RebuildTotals* totals) override;
   void backup_taken(const repair::BackupMethods& methods) override { backup_ = methods; }
 
   // The bits of platform/program_exit.h for what was done (kInterrupted not included).

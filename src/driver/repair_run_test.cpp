@@ -110,12 +110,18 @@ TEST_F(RepairRunTest, LeavesEveryFileAsTheFormsRunOverTheSameRangeDoes) {
       out_.str(),
       "firma1: 3 tabelas\n"
       "firma1/CLIENTES.DBF: reconstru\u00edda\n"
+      "firma1/CLIENTES.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
+      " VALOR 10.50\n"
       "firma1/PEDIDOS.DBF: reconstru\u00edda\n"
+      "firma1/PEDIDOS.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
+      " VALOR 10.50\n"
       "firma2: 1 tabela\n"
       "firma2/CLIENTES.DBF: recusada, c\u00f3pia j\u00e1 existe em ok\n"
       "firma3: n\u00e3o existe\n"
       "firma4: 2 tabelas\n"
       "firma4/CONTAS.DBF: reconstru\u00edda\n"
+      "firma4/CONTAS.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
+      " VALOR 10.50\n"
       "firma4/VENDAS.DBF: ignorada, em uso por outro programa\n"
       "firma5: n\u00e3o existe\n" +
           divergences.summary() +

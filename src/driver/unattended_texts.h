@@ -40,6 +40,15 @@ inline constexpr std::string_view kInterrupted = "Interrompido pelo sinal ";
 inline constexpr std::string_view kInterruptedBefore = " antes de ";
 inline constexpr std::string_view kInterruptedRest =
     ": as empresas seguintes n\xC6o foram tocadas.";
+// A table rebuilt: kControlTotals + kRecords + count + kDeleted + count, then for each
+// numeric or memo field "; " + its name + " " + the total (kMemos after a memo field's), a
+// duplicated name's as kBefore + each copy's total (", " between) + kAfter + the total kept.
+inline constexpr std::string_view kControlTotals = "totais de controle: ";
+inline constexpr std::string_view kRecords = "registros ";
+inline constexpr std::string_view kDeleted = ", apagados ";
+inline constexpr std::string_view kMemos = " memos";
+inline constexpr std::string_view kBefore = " antes ";
+inline constexpr std::string_view kAfter = ", depois ";
 inline constexpr std::string_view kRebuiltOne =
     " reconstru\xA1"
     "da";

@@ -100,10 +100,12 @@ std::string_view why(const platform::TableEngine::Job& job) {
 // `source`), as one job of the engine: the first failure the operator gives up ends the
 // rebuild, with one alert. Alerts name the table (`shown`), not the temporary file. The
 // rebuilt table is closed afterwards, an unfinished one without writing out its buffers,
-// and `source` is current again. Empty when the rebuild is complete, else why it is not.
-std::string_view build(platform::Context& context, int source, const std::string& XARQ,
-                       const std::string& shown, const platform::STRU& VNOVASTRU,
-                       DivergenceSink* divergences) {
+// and `source` is current again. The control totals of both, the rebuilt one read back,
+// must agree on every field kept as it is. Empty when the rebuild is complete, else why it
+// is not.
+std::string build(platform::Context& context, int source, const std::string& XARQ,
+                  const std::string& shown, const platform::STRU& VNOVASTRU,
+                  DivergenceSink* divergences, RebuildTotals& totals) {
   platform::TableEngine& tables = context.tables;
   platform::TableEngine::Job job(tables);
   (void)tables.select_slot(source);
@@ -117,8 +119,14 @@ std::string_view build(platform::Context& context, int source, const std::string
     copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences);
     built = !job.given_up() && tables.select_slot(rebuilt) && tables.flush();
   }
+  std::optional<TotalsDifference> difference;
+  if (built && !job.given_up()) {
+    totals.before = count_totals(tables, source);
+    totals.after = count_totals(tables, rebuilt);
+    difference = differ_where_kept(totals.before, totals.after);
+  }
   // A read or write given up on the way means records or values may be missing.
-  built = built && !job.given_up();
+  built = built && !job.given_up() && !difference;
   (void)tables.select_slot(rebuilt);
   if (built) {
     tables.close();
@@ -127,7 +135,13 @@ std::string_view build(platform::Context& context, int source, const std::string
   }
   (void)tables.select_slot(source);
   if (!built && divergences != nullptr) divergences->abandon_table();
-  return built ? std::string_view() : why(job);
+  if (built) return {};
+  if (!difference) return std::string(why(job));
+  const std::string_view what = difference->what.empty()  ? texts::kTotalsRecords
+                                : difference->what == "*" ? texts::kTotalsDeleted
+                                                          : std::string_view(difference->what);
+  return text(texts::kWhyTotals, what, texts::kTotalsBefore) + difference->before +
+         std::string(texts::kTotalsAfter) + difference->after;
 }
 
 // The line of a table the look refused; "" for a table it hands to the rebuild.
@@ -163,7 +177,7 @@ bool refused_before_backup_directory(TableNeed need) {
 }  // namespace
 
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
-               DivergenceSink* divergences, BackupMethods* methods) {
+               DivergenceSink* divergences, RebuildTotals* totals, BackupMethods* methods) {
   platform::CallFrame frame(context.chain, "CVARQUIVO");
   platform::LineOutput& out = context.console.out();
   const std::string& VDIR = directories.VDIR;
@@ -211,7 +225,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   // records are copied from it; the caller closes it.
   const int source = context.tables.current_slot();
   const TableFiles files{*company, *backup, XARQ, look.memo, look.backup_memo};
-  remove_leftovers(context.fs, files.company, files.backup);
+  remove_plain_temporaries(context.fs, files.company, files.backup);
   BackupMethods taken;
   const bool backed_up =
       look.need != TableNeed::rebuild || take_backup(context, VDIR, XARQ, files, taken);
@@ -220,9 +234,11 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
 
   TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
-  if (const std::string_view failed =
-          build(context, source, XARQ, VDIR + XARQ, look.VNOVASTRU, divergences);
-      !failed.empty()) {
+  RebuildTotals counted;
+  const std::string failed =
+      build(context, source, XARQ, VDIR + XARQ, look.VNOVASTRU, divergences, counted);
+  if (totals != nullptr) *totals = counted;
+  if (!failed.empty()) {
     out.write_line(text(texts::kTableLead, XARQ, texts::kNotConvertedBecause, failed,
                         texts::kNotConvertedEnd));
     out.write_line(texts::kOneBlank);

@@ -21,6 +21,7 @@
 
 #include "platform/context.h"
 #include "repair/backup.h"
+#include "repair/control_totals.h"
 #include "repair/divergence.h"
 #include "repair/repair_paths.h"
 #include "repair/table_look.h"
@@ -32,8 +33,11 @@ namespace campofix::repair {
 // When the backup directory is made, `directories.backup` is found again on disk. Values the
 // rebuilt table does not hold exactly go to `divergences` (may be null); the rows of a rebuild that
 // does not replace the original are taken back.
+// The control totals of the table and of its rebuild (control_totals.h) go to `totals` when
+// given; a rebuild whose totals differ on a field kept as it is does not replace the table.
 // `methods` (may be null) learns how the backup copies were made.
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
-               DivergenceSink* divergences, BackupMethods* methods = nullptr);
+               DivergenceSink* divergences, RebuildTotals* totals = nullptr,
+               BackupMethods* methods = nullptr);
 
 }  // namespace campofix::repair

@@ -33,7 +33,42 @@ std::optional<std::string> backup_host_path(platform::FileSystem& fs, const std:
 }
 
 CompanyDirectories resolve_company(platform::FileSystem& fs, const std::string& VDIR) {
-  return {VDIR, company_host_path(fs, VDIR), backup_host_path(fs, VDIR)};
+  CompanyDirectories directories{VDIR, company_host_path(fs, VDIR), backup_host_path(fs, VDIR), {}};
+  for (const bool in_backup : {false, true}) {
+    const std::optional<std::string>& directory =
+        in_backup ? directories.backup : directories.company;
+    if (!directory) continue;
+    auto entries = fs.list(*directory);
+    if (!entries) continue;
+    for (const platform::DirEntry& entry : entries.value()) {
+      if (entry.kind == platform::FileKind::file) continue;
+      directories.odd_entries.push_back(
+          {in_backup, entry.name, platform::host_child(*directory, entry.name), entry.kind});
+    }
+  }
+  return directories;
+}
+
+std::optional<TakenName> odd_entry(platform::FileSystem& fs, const CompanyDirectories& directories,
+                                   bool in_backup, std::string_view name) {
+  const std::optional<std::string>& directory =
+      in_backup ? directories.backup : directories.company;
+  if (!directory) return std::nullopt;
+  const auto odd = [&](const std::string& found) -> std::optional<TakenName> {
+    const std::string host = platform::host_child(*directory, found);
+    auto entry = fs.info(host, platform::Links::not_followed);
+    if (!entry || entry.value().kind == platform::FileKind::file) return std::nullopt;
+    return TakenName{in_backup, found, host, entry.value().kind};
+  };
+  if (auto exact = odd(std::string(name))) return exact;
+  for (const TakenName& entry : directories.odd_entries) {
+    if (entry.in_backup != in_backup || entry.name == name ||
+        !platform::equal_ignoring_case(entry.name, name)) {
+      continue;
+    }
+    if (auto other = odd(entry.name)) return other;
+  }
+  return std::nullopt;
 }
 
 }  // namespace campofix::repair

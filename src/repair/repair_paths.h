@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/file_system.h"
 
@@ -28,13 +29,32 @@ std::optional<std::string> company_host_path(platform::FileSystem& fs, const std
 // else the path at which to make it.
 std::optional<std::string> backup_host_path(platform::FileSystem& fs, const std::string& VDIR);
 
+// An entry of a company directory or of its backup directory.
+struct TakenName {
+  bool in_backup = false;  // in the backup directory, else in the company directory
+  std::string name;        // as on disk
+  std::string host;        // its host path
+  platform::FileKind kind = platform::FileKind::none;
+};
+
 // A company's directories, resolved once per company by the scan and handed to each
 // rebuild: VDIR as the program shows it and the host paths it names.
 struct CompanyDirectories {
   std::string VDIR;                    // ends with "\"
   std::optional<std::string> company;  // company_host_path(VDIR)
   std::optional<std::string> backup;   // backup_host_path(VDIR)
+  // Every entry of both that is no plain file (a link, a directory, a FIFO), as listed
+  // once for the company: the other letter-case spellings of the names a conversion works
+  // under are sought among them, so that a look at a table lists no directory of
+  // thousands of names again.
+  std::vector<TakenName> odd_entries;
 };
 CompanyDirectories resolve_company(platform::FileSystem& fs, const std::string& VDIR);
+
+// The entry of `name` in the company directory (or its backup directory) when it is no
+// plain file: the exact spelling looked at now, another spelling among the odd entries
+// (and looked at again, in case it went since).
+std::optional<TakenName> odd_entry(platform::FileSystem& fs, const CompanyDirectories& directories,
+                                   bool in_backup, std::string_view name);
 
 }  // namespace campofix::repair

@@ -33,6 +33,13 @@ inline constexpr std::string_view kWhyNoSpace = "sem espa\x87o em disco";
 inline constexpr std::string_view kWhyAccess = "acesso negado";
 inline constexpr std::string_view kWhyNotFound = "arquivo n\xC6o encontrado";
 inline constexpr std::string_view kWhyInputOutput = "erro de leitura ou grava\x87\xC6o";
+// kWhyTotals + a field's name (or kTotalsRecords, kTotalsDeleted) + kTotalsBefore + figure +
+// kTotalsAfter + figure: the rebuilt table does not hold what the original held.
+inline constexpr std::string_view kWhyTotals = "totais de controle diferem: ";
+inline constexpr std::string_view kTotalsRecords = "registros";
+inline constexpr std::string_view kTotalsDeleted = "registros apagados";
+inline constexpr std::string_view kTotalsBefore = " antes ";
+inline constexpr std::string_view kTotalsAfter = ", depois ";
 
 // A table not converted because of what stands in its directories, and a table converted
 // whose owner, group or mode could not be kept:

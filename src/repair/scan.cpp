@@ -46,8 +46,9 @@ void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
 
 // What an interrupted run left: its temporary files.
 void clean_up(platform::FileSystem& fs, const CompanyDirectories& directories) {
-  const auto& [VDIR, company, backup] = directories;
-  if (company && backup) remove_leftovers(fs, *company, *backup);
+  if (directories.company && directories.backup) {
+    remove_leftovers(fs, *directories.company, *directories.backup);
+  }
 }
 
 // The company's tables. A directory that is missing (or no directory) holds none; one that
@@ -110,17 +111,18 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
     vars.VNOVASTRU = look.VNOVASTRU;
     vars.VSTRUDUPL = look.VSTRUDUPL;
     bool converted = false;
+    RebuildTotals totals;
     BackupMethods methods;
     if (look.need == TableNeed::refuse_damaged_header) {
       write_damaged_header(out, vars.XARQ, look.fit);
     } else if (goes_to_rebuild(look.need) &&
-               CVARQUIVO(context, directories, look, divergences, &methods)) {
+               CVARQUIVO(context, directories, look, divergences, &totals, &methods)) {
       converted = true;
       ++vars.VCONVERT;
       write_structure_report(out, vars);
     }
     if (observer != nullptr && methods.table) observer->backup_taken(methods);
-    if (observer != nullptr) observer->table(look, converted);
+    if (observer != nullptr) observer->table(look, converted, converted ? &totals : nullptr);
     context.tables.close_all();
   }
 

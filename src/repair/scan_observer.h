@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "repair/backup.h"
+#include "repair/control_totals.h"
 #include "repair/repair_paths.h"
 #include "repair/table_look.h"
 
@@ -21,8 +22,9 @@ class ScanObserver {
   // not be read and was passed over after its alert.
   virtual void listed(const CompanyDirectories& directories, std::size_t tables, bool readable) = 0;
   // One table, after what the scan did with it: `look` as the scan acted on it,
-  // `converted` when it was rebuilt and is in place.
-  virtual void table(const TableLook& look, bool converted) = 0;
+  // `converted` when it was rebuilt and is in place, with the control totals of the table
+  // and of its rebuild (else null).
+  virtual void table(const TableLook& look, bool converted, const RebuildTotals* totals) = 0;
   // Before table(), for a table whose backup copies this run took: how they were made.
   virtual void backup_taken(const BackupMethods& /*methods*/) {}
 };

@@ -19,14 +19,12 @@ using platform::host_child;
 // The backup directory's name when it holds anything but a directory: a link (refused
 // apart, as the copies would land where it points) or a file, a FIFO, ...
 std::optional<TakenName> misplaced_backup_directory(platform::FileSystem& fs,
-                                                    const CompanyDirectories& directories,
-                                                    FileKind& kind) {
+                                                    const CompanyDirectories& directories) {
   const std::optional<std::string>& backup = directories.backup;
   if (!backup) return std::nullopt;
   auto entry = fs.info(*backup, platform::Links::not_followed);
   if (!entry || entry.value().kind == FileKind::directory) return std::nullopt;
-  kind = entry.value().kind;
-  return TakenName{false, std::string(kBackupDirectory), *backup};
+  return TakenName{false, std::string(kBackupDirectory), *backup, entry.value().kind};
 }
 
 std::string existing_backup_copy(platform::FileSystem& fs, const CompanyDirectories& directories,
@@ -39,14 +37,12 @@ std::string existing_backup_copy(platform::FileSystem& fs, const CompanyDirector
 }
 
 // A directory under a name a backup copy is renamed to (any letter case): the rename fails.
-std::optional<TakenName> taken_copy_name(platform::FileSystem& fs, const std::string& backup,
+std::optional<TakenName> taken_copy_name(platform::FileSystem& fs,
+                                         const CompanyDirectories& directories,
                                          const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    for (const std::string& found : platform::names_ignoring_case(fs, backup, name, Entries::any)) {
-      const std::string host = host_child(backup, found);
-      auto entry = fs.info(host, platform::Links::not_followed);
-      if (entry && entry.value().kind == FileKind::directory) return TakenName{true, found, host};
-    }
+    const std::optional<TakenName> odd = odd_entry(fs, directories, true, name);
+    if (odd && odd->kind == FileKind::directory) return odd;
   }
   return std::nullopt;
 }
@@ -65,10 +61,9 @@ TableNeed conversion_need(platform::FileSystem& fs, const CompanyDirectories& di
                           TableLook& look) {
   if (!directories.company) return TableNeed::pass_over;
   const std::string& company = *directories.company;
-  FileKind kind = FileKind::none;
-  if ((look.taken = misplaced_backup_directory(fs, directories, kind))) {
-    return kind == FileKind::link ? TableNeed::refuse_backup_link
-                                  : TableNeed::refuse_backup_not_directory;
+  if ((look.taken = misplaced_backup_directory(fs, directories))) {
+    return look.taken->kind == FileKind::link ? TableNeed::refuse_backup_link
+                                              : TableNeed::refuse_backup_not_directory;
   }
   const bool memo = platform::has_memo_field(look.VSTRU);
   std::vector<std::string> memos;
@@ -93,15 +88,14 @@ TableNeed conversion_need(platform::FileSystem& fs, const CompanyDirectories& di
     if (by_backup == TableNeed::refuse_backup_exists) return by_backup;
   }
   if (memos.size() > 1) {
-    look.taken = TakenName{false, memos[1], host_child(company, memos[1])};
+    look.taken = TakenName{false, memos[1], host_child(company, memos[1]), FileKind::file};
     return TableNeed::refuse_memo_spellings;
   }
-  const std::string backup = directories.backup.value_or("");
-  if ((look.taken = taken_temporary_name(fs, company, backup))) return TableNeed::refuse_name_taken;
-  if (by_backup == TableNeed::rebuild && directories.backup) {
+  if ((look.taken = taken_temporary_name(fs, directories))) return TableNeed::refuse_name_taken;
+  if (by_backup == TableNeed::rebuild) {
     std::vector<std::string> copies{look.XARQ};
     if (memo) copies.push_back(look.backup_memo);
-    if ((look.taken = taken_copy_name(fs, backup, copies))) {
+    if ((look.taken = taken_copy_name(fs, directories, copies))) {
       return TableNeed::refuse_copy_name_taken;
     }
   }

@@ -47,7 +47,6 @@ void remove_leftovers(platform::FileSystem& fs, const std::string& company_direc
   for (const bool in_backup : {false, true}) {
     const std::string& directory = in_backup ? backup_directory : company_directory;
     for (const platform::DirEntry& entry : work_entries(fs, directory, in_backup)) {
-      // Should removing one fail, the exclusive create that follows says so.
       if (entry.kind == platform::FileKind::file) {
         (void)fs.remove(platform::host_child(directory, entry.name));
       }
@@ -56,17 +55,22 @@ void remove_leftovers(platform::FileSystem& fs, const std::string& company_direc
 }
 
 std::optional<TakenName> taken_temporary_name(platform::FileSystem& fs,
-                                              const std::string& company_directory,
-                                              const std::string& backup_directory) {
-  for (const bool in_backup : {true, false}) {
-    const std::string& directory = in_backup ? backup_directory : company_directory;
-    for (const platform::DirEntry& entry : work_entries(fs, directory, in_backup)) {
-      if (entry.kind != platform::FileKind::file) {
-        return TakenName{in_backup, entry.name, platform::host_child(directory, entry.name)};
-      }
-    }
+                                              const CompanyDirectories& directories) {
+  for (const WorkName& n : kWorkNames) {
+    if (auto taken = odd_entry(fs, directories, n.in_backup, n.name)) return taken;
   }
   return std::nullopt;
+}
+
+void remove_plain_temporaries(platform::FileSystem& fs, const std::string& company_directory,
+                              const std::string& backup_directory) {
+  for (const WorkName& n : kWorkNames) {
+    const std::string path = platform::host_child(
+        n.in_backup ? backup_directory : company_directory, std::string(n.name));
+    auto entry = fs.info(path, platform::Links::not_followed);
+    // Should removing it fail, the exclusive create that follows says so.
+    if (entry && entry.value().kind == platform::FileKind::file) (void)fs.remove(path);
+  }
 }
 
 TemporaryFiles::~TemporaryFiles() { remove_now(); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files/file_system.h"
+#include "repair/repair_paths.h"
 
 namespace campofix::repair {
 
@@ -19,23 +20,21 @@ inline constexpr std::string_view kBackupPart = "~campofix-backup.tmp";
 
 // Removes what an interrupted run left in a company directory and its backup directory
 // (host paths; either may be missing): the plain files under the work names in any letter
-// case, as names, so that the exclusive creates of a conversion find them free. A link is
-// never followed nor removed.
+// case, as names. A link is never followed nor removed.
 void remove_leftovers(platform::FileSystem& fs, const std::string& company_directory,
                       const std::string& backup_directory);
 
 // The first name one conversion works under, in any letter case, that holds anything but a
 // plain file (a link, a directory, a FIFO): such an entry is never written through nor
-// removed, and the table is not converted. Only reads the disk. Host directories; the
-// backup one may be missing.
-struct TakenName {
-  bool in_backup = false;  // in the backup directory, else in the company directory
-  std::string name;        // as on disk
-  std::string host;        // its host path
-};
+// removed, and the table is not converted. Only reads the disk (odd_entry).
 std::optional<TakenName> taken_temporary_name(platform::FileSystem& fs,
-                                              const std::string& company_directory,
-                                              const std::string& backup_directory);
+                                              const CompanyDirectories& directories);
+
+// Removes, as names, the plain files under those names as spelled (leftovers of ours that
+// appeared since the scan's start), so that the exclusive creates of a conversion find
+// them free.
+void remove_plain_temporaries(platform::FileSystem& fs, const std::string& company_directory,
+                              const std::string& backup_directory);
 
 // Removes the files it was told about when it goes out of scope, a ProgramExit unwinding
 // through it included, unless released. Removal failures are ignored: the next run's

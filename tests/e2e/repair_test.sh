@@ -77,10 +77,12 @@ cp "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/locked/firma1/"
 flock -o "$tmp/locked/firma1/CLIENTES.DBF" sleep 60 </dev/null >/dev/null 2>&1 &
 holder=$!
 e2e_on_exit="kill $holder 2>/dev/null || true"
-for _ in $(seq 100); do
-  flock -n "$tmp/locked/firma1/CLIENTES.DBF" true || break
+held=no
+for _ in $(seq 400); do
+  flock -n "$tmp/locked/firma1/CLIENTES.DBF" true || { held=yes; break; }
   sleep 0.05
 done
+[[ $held == yes ]] || fail "the holder never locked the table"
 run "$tmp/locked" --repair --first 1 --last 1 --yes
 kill "$holder"
 [[ $status == 8 ]] || fail "locked: status $status: $out"

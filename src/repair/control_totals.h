@@ -1,0 +1,55 @@
+// Control totals: what a rebuild may never change, counted from a table through the engine.
+// For every record: the count and the deleted ones; for every numeric field its exact sum;
+// for every memo field the references that are not empty. The rebuild counts them on the
+// original and, read back, on the rebuilt table, and replaces nothing when a field whose
+// name is not duplicated differs; a duplicated name's totals are shown, its differences
+// being the values divergencias.csv lists.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/table/table_engine.h"
+
+namespace campofix::repair {
+
+struct FieldTotal {
+  std::string name;       // as the engine reports it
+  char type = 'N';        // 'N': `sum` is kept; 'M': `filled` is
+  std::string sum = "0";  // exact, as "-1234.50" (the field's decimals)
+  std::uint64_t filled = 0;
+  bool duplicated = false;  // its name occurs more than once in the table's structure
+  bool operator==(const FieldTotal&) const = default;
+};
+
+struct ControlTotals {
+  std::uint64_t records = 0;
+  std::uint64_t deleted = 0;
+  std::vector<FieldTotal> fields;  // the N and M fields, in field order
+};
+
+// A rebuild's totals: of the original and of the rebuilt table, read back before it
+// replaces the original.
+struct RebuildTotals {
+  ControlTotals before;
+  ControlTotals after;
+};
+
+// Reads every record of the table in `slot` (which becomes current, at end of file).
+ControlTotals count_totals(platform::TableEngine& tables, int slot);
+
+// The first difference between the totals of a table and of its rebuild on what a rebuild
+// keeps as it is: the record counts, and each field whose name occurs once in `before`
+// (the name, the value before and after); none when they agree. A difference in the deleted
+// records is named "*".
+struct TotalsDifference {
+  std::string what;  // a field's name, or "" for the record counts
+  std::string before;
+  std::string after;
+};
+std::optional<TotalsDifference> differ_where_kept(const ControlTotals& before,
+                                                  const ControlTotals& after);
+
+}  // namespace campofix::repair
