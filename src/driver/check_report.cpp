@@ -1,6 +1,7 @@
 #include "driver/check_report.h"
 
 #include "driver/check_texts.h"
+#include "driver/totals_text.h"
 #include "platform/console/cp850.h"
 
 namespace campofix::driver {
@@ -183,6 +184,7 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   if (!finding.companions.empty()) {
     line(path + std::string(texts::kCompanions) + joined(finding.companions, ", "));
   }
+  if (finding.totals) line(path + totals_text(*finding.totals, nullptr));
 }
 
 void CheckReport::no_companies() { line(std::string(texts::kNoCompanies)); }

@@ -66,6 +66,8 @@ TEST_F(CheckRunTest, ReportsEveryCompanyPresentTheTablesToRepairAndTheCounts) {
             " CIDADE: campos 3 C(20), 6 C(25)\n"
             "firma1/CLIENTES.DBF: outros arquivos do mesmo nome, que o reparo n\u00e3o refaz"
             " (\u00edndices: refazer na aplica\u00e7\u00e3o): CLIENTES.NTX\n"
+            "firma1/CLIENTES.DBF: totais de controle: registros 1, apagados 0; CODIGO 1; VALOR"
+            " 0.00\n"
             "FIRMA2: 1 tabela\n"
             "FIRMA2/PEDIDOS.DBF: seria recusada, c\u00f3pia j\u00e1 existe: FIRMA2/ok/PEDIDOS.DBF;"
             " NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)\n"
@@ -100,6 +102,8 @@ TEST_F(CheckRunTest, ABackupCopyThatIsTheTableInPlaceIsSaidToBeKept) {
             "firma2/PEDIDOS.DBF: seria reconstru\u00edda, mantendo a c\u00f3pia id\u00eantica que"
             " j\u00e1 existe: firma2/ok/PEDIDOS.DBF; NOME: campos 2 C(40), 4 C(30), 7 C(40);"
             " CIDADE: campos 3 C(20), 6 C(25)\n"
+            "firma2/PEDIDOS.DBF: totais de controle: registros 1, apagados 0; CODIGO 1; VALOR"
+            " 0.00\n"
             "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (1 a reconstruir,"
             " 0 recusadas), 0 ignoradas\n");
 }

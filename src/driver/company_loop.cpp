@@ -52,7 +52,8 @@ void run_companies(platform::Context& context, RunVars& vars, DivergenceFile* di
 }
 
 void convert_company(platform::Context& context, RunVars& vars, int company,
-                     DivergenceFile* divergences, repair::ScanObserver* observer) {
+                     DivergenceFile* divergences, repair::ScanObserver* observer,
+                     bool mend_headers) {
   CompanyPaths paths = enter_company(context.tables, vars.VDIR1, company);
   vars.M_PAT = std::move(paths.M_PAT);
   vars.VDIR = std::move(paths.VDIR);
@@ -60,7 +61,7 @@ void convert_company(platform::Context& context, RunVars& vars, int company,
   out.write_line(texts::kRule);
   out.write_line(std::string(texts::kConverting) + vars.VDIR);
   if (divergences != nullptr) divergences->set_company(company);
-  repair::CHECASTRU(context, vars.VDIR, divergences, observer);
+  repair::CHECASTRU(context, vars.VDIR, divergences, observer, mend_headers);
   if (divergences != nullptr) divergences->flush();
 }
 

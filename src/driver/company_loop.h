@@ -35,10 +35,10 @@ void run_companies(platform::Context& context, RunVars& vars,
 
 // One company of a run, without the progress display and the pause: the company directory
 // as the engine's default directory and search path, M_PAT and VDIR set, the two header
-// lines, the scan (what became of each table told to `observer`, may be null) and the
-// divergences written out.
+// lines, the scan (what became of each table told to `observer`, may be null; headers
+// mended when `mend_headers`, see CHECASTRU) and the divergences written out.
 void convert_company(platform::Context& context, RunVars& vars, int company,
                      DivergenceFile* divergences = nullptr,
-                     repair::ScanObserver* observer = nullptr);
+                     repair::ScanObserver* observer = nullptr, bool mend_headers = false);
 
 }  // namespace campofix::driver

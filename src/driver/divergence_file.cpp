@@ -72,6 +72,8 @@ std::string_view reason_word(repair::DivergenceReason reason) {
       return texts::kReasonWidth;
     case repair::DivergenceReason::type:
       return texts::kReasonType;
+    case repair::DivergenceReason::incomplete:
+      return texts::kReasonIncomplete;
   }
   return texts::kReasonType;
 }

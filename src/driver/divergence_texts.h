@@ -15,6 +15,7 @@ inline constexpr std::string_view kReasonCut = "cortado";
 inline constexpr std::string_view kReasonRounded = "arredondado";
 inline constexpr std::string_view kReasonWidth = "largura";
 inline constexpr std::string_view kReasonType = "tipo";
+inline constexpr std::string_view kReasonIncomplete = "incompleto";
 
 // "campofix: 3 valores não mantidos em 2 tabelas; ver divergencias.csv"
 inline constexpr std::string_view kSummaryStart = "campofix: ";

@@ -185,18 +185,21 @@ void write_check_json(std::ostream& out, const Options& options, int status,
       passed += look.need == repair::TableNeed::pass_over;
       json companions = json::array();
       for (const std::string& name : finding.companions) companions.push_back(text(name));
-      entries.push_back({{"file", text(look.XARQ)},
-                         {"verdict", verdict(look.need)},
-                         {"done", nullptr},
-                         {"duplicates", duplicates_of(finding.duplicates)},
-                         {"alerts", alerts_of(finding.alerts)},
-                         {"backup_copy", shown_path(look.backup_copy)},
-                         {"taken", taken_of(look)},
-                         {"header_damage", header_damage(look)},
-                         {"companions", std::move(companions)},
-                         {"divergence_rows", nullptr},
-                         {"control_totals", nullptr},
-                         {"backup_made", nullptr}});
+      entries.push_back(
+          {{"file", text(look.XARQ)},
+           {"verdict", verdict(look.need)},
+           {"done", nullptr},
+           {"duplicates", duplicates_of(finding.duplicates)},
+           {"alerts", alerts_of(finding.alerts)},
+           {"backup_copy", shown_path(look.backup_copy)},
+           {"taken", taken_of(look)},
+           {"header_damage", header_damage(look)},
+           {"companions", std::move(companions)},
+           {"divergence_rows", nullptr},
+           {"control_totals", finding.totals
+                                  ? json{{"before", totals_of(*finding.totals)}, {"after", nullptr}}
+                                  : json(nullptr)},
+           {"backup_made", nullptr}});
     }
     listed.push_back(
         {{"name", text(company.name)},

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "driver/check_texts.h"
+#include "driver/totals_text.h"
 #include "driver/unattended_texts.h"
 #include "platform/console/cp850.h"
 #include "platform/program_exit.h"
@@ -41,6 +42,9 @@ std::string said(const TableResult& table) {
                                         answered(table.alerts).substr(texts::kAlert.size());
     case TableNeed::rebuild:
     case TableNeed::rebuild_keeping_backup:
+      if (table.look.VSTRUDUPL.empty()) {  // taken up only to mend its header
+        return std::string(table.converted ? texts::kHeaderMended : texts::kHeaderNotMended);
+      }
       if (!table.converted) return std::string(texts::kNotRebuilt);
       return std::string(table.look.need == TableNeed::rebuild ? texts::kRebuilt
                                                                : texts::kRebuiltKeeping);
@@ -60,30 +64,6 @@ std::string said(const TableResult& table) {
       return std::string(texts::kRefusedDamagedHeader);
   }
   return {};
-}
-
-std::string field_total(const repair::FieldTotal& field) {
-  return field.type == 'M' ? std::to_string(field.filled) + std::string(texts::kMemos) : field.sum;
-}
-
-std::string totals_line(const repair::RebuildTotals& totals) {
-  std::string out = std::string(texts::kControlTotals) + std::string(texts::kRecords) +
-                    std::to_string(totals.after.records) + std::string(texts::kDeleted) +
-                    std::to_string(totals.after.deleted);
-  for (const repair::FieldTotal& kept : totals.after.fields) {
-    out += "; " + kept.name + " ";
-    std::string copies;
-    for (const repair::FieldTotal& field : totals.before.fields) {
-      if (field.duplicated && field.name == kept.name) {
-        copies += (copies.empty() ? "" : ", ") + field_total(field);
-      }
-    }
-    if (!copies.empty()) {
-      out += std::string(texts::kBefore).substr(1) + copies + std::string(texts::kAfter);
-    }
-    out += field_total(kept);
-  }
-  return out;
 }
 
 }  // namespace
@@ -186,7 +166,9 @@ void RepairReport::write_company(const CompanyResult& company) {
       words += "; " + answered(table.alerts);
     }
     if (!words.empty()) line(directory + "/" + table.look.XARQ + ": " + words);
-    if (table.totals) line(directory + "/" + table.look.XARQ + ": " + totals_line(*table.totals));
+    if (table.totals)
+      line(directory + "/" + table.look.XARQ + ": " +
+           totals_text(table.totals->before, &table.totals->after));
   }
   if (!company.alerts.empty()) line(directory + ": " + answered(company.alerts));
 }

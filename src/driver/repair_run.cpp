@@ -69,7 +69,7 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
         *surroundings.progress << progress_line(company) << std::endl;
       }
       report.begin_company(name);
-      convert_company(context, vars, company, &divergences, &report);
+      convert_company(context, vars, company, &divergences, &report, true);
       report.end_company();
     }
   });

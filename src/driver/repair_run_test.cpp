@@ -248,6 +248,24 @@ INSTANTIATE_TEST_SUITE_P(
             kRange, false, kCouldNotLook,
             "firma1/2008VEND.DBF: ignorada, alerta: Error DBF/1010  Illegal characters in "
             "alias: 2008VEND; resposta: Default"},
+        // without repeated names: the count mended, or damage only a person can mend
+        StatusCase{"HeaderMended",
+                   [](platform::MemoryFileSystem& d) {
+                     std::string bytes = clean();
+                     bytes[4] = 3;
+                     d.add_file("firma1/TAB.DBF", bytes);
+                   },
+                   kRange, false, kRepaired,
+                   "firma1/TAB.DBF: cabe\u00e7alho reparado, o que foi cortado est\u00e1 em "
+                   "divergencias.csv e na c\u00f3pia em ok"},
+        StatusCase{"HeaderLeftDamaged",
+                   [](platform::MemoryFileSystem& d) {
+                     std::string bytes = clean();
+                     bytes[0] = '\x83';
+                     d.add_file("firma1/TAB.DBF", bytes);
+                   },
+                   kRange, false, kLeftDamaged,
+                   "firma1/TAB.DBF: recusada, cabe\u00e7alho danificado"},
         StatusCase{"Interrupted",
                    [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", damaged()); },
                    kRange, true, kInterrupted,

@@ -12,6 +12,13 @@ inline constexpr std::string_view kRebuilt =
 inline constexpr std::string_view kRebuiltKeeping =
     "reconstru\xA1"
     "da, mantida a c\xA2pia id\x88ntica que j\xA0 existia";
+// A table without repeated names whose count and tail were mended (and one that was not).
+inline constexpr std::string_view kHeaderMended =
+    "cabe\x87"
+    "alho reparado, o que foi cortado est\xA0 em divergencias.csv e na c\xA2pia em ok";
+inline constexpr std::string_view kHeaderNotMended =
+    "cabe\x87"
+    "alho n\xC6o reparado, o motivo est\xA0 em converte.txt";
 inline constexpr std::string_view kNotRebuilt =
     "n\xC6o reconstru\xA1"
     "da, o motivo est\xA0 em converte.txt";

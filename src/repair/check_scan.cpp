@@ -7,6 +7,7 @@
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
 #include "repair/company_tables.h"
+#include "repair/control_totals.h"
 #include "repair/dupl_map.h"
 #include "repair/repair_paths.h"
 
@@ -78,6 +79,11 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     TableFinding table;
     (void)alerts.take();
     table.look = look_at_table(fs, tables, directories, XARQ);
+    // What a rebuild must keep, counted while the table is open: the operator compares it
+    // with what the repair then reports.
+    if (table.look.opened && rebuilds(table.look.need)) {
+      table.totals = count_totals(tables, tables.current_slot());
+    }
     table.alerts = alerts.take();
     tables.close_all();
     const TableNeed need = table.look.need;

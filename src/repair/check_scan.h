@@ -7,12 +7,14 @@
 // its trailing "\"). On return no table is open.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/errors/noting_error_handler.h"
 #include "platform/files/file_system.h"
 #include "platform/table/table_engine.h"
+#include "repair/control_totals.h"
 #include "repair/table_look.h"
 
 namespace campofix::repair {
@@ -32,6 +34,7 @@ struct TableFinding {
   std::vector<std::string> alerts;  // the texts of the alerts a repair run would show
   std::vector<DuplicatedName> duplicates;
   std::vector<std::string> companions;  // rebuild: other files of its base name (indexes)
+  std::optional<ControlTotals> totals;  // rebuild: the control totals a rebuild must keep
 };
 
 struct CompanyFinding {

@@ -119,7 +119,7 @@ ControlTotals count_totals(platform::TableEngine& tables, int slot) {
     totals.fields.push_back({field.name, field.type[0], "0", 0, occurrences[field.name] > 1});
     sums.emplace_back(field.decimals);
   }
-  platform::Value value;
+  platform::Decimal value;
   tables.go_top();
   while (!tables.eof()) {
     ++totals.records;
@@ -129,8 +129,9 @@ ControlTotals count_totals(platform::TableEngine& tables, int slot) {
         totals.fields[f].filled += filled_reference(tables.read_raw(positions[f]));
         continue;
       }
-      tables.read_into(positions[f], value);
-      if (value.kind() == platform::Value::Kind::number) sums[f].add(value.as_number());
+      // The stored text read as a numeric field reads (Decimal::parse), without a Value.
+      value.parse_in_place(tables.read_raw(positions[f]));
+      sums[f].add(value);
     }
     tables.skip();
   }

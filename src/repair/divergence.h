@@ -14,6 +14,10 @@ enum class DivergenceReason {
   rounded,   // a number with more decimals than the kept field
   width,     // a number too wide for the kept field
   type,      // a value of another type than the kept field's
+  // Bytes cut from the end of a table whose count and tail were mended: a partial last
+  // record, or what followed the end-of-file byte. No field: `record` is the record they
+  // would have begun, `dropped` the bytes as they were.
+  incomplete,
 };
 
 struct Divergence {

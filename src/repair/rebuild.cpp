@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "platform/call_chain.h"
-#include "platform/files/errno_status.h"
 #include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
@@ -84,7 +83,7 @@ bool take_backup(platform::Context& context, const std::string& VDIR, const std:
 // Why a rebuild was given up, as the run log says it.
 std::string_view why(const platform::TableEngine::Job& job) {
   if (!job.given_up()) return texts::kWhyInputOutput;
-  switch (platform::status_from_errno(job.failure().os_code).code()) {
+  switch (job.failure().cause) {
     case platform::Errc::no_space:
       return texts::kWhyNoSpace;
     case platform::Errc::access:
@@ -96,6 +95,29 @@ std::string_view why(const platform::TableEngine::Job& job) {
   }
 }
 
+// The bytes after the whole records of the table in the current slot that a mended table
+// leaves out: a partial record, or what follows the end-of-file byte; a row for each piece
+// of at most kPieceBytes. False when they could not be read.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+bool add_cut_rows(platform::TableEngine& tables, const std::string& XARQ,
+                  DivergenceSink& divergences) {
+  const platform::SizeFit fit = tables.size_fit();
+  std::uint64_t from = fit.end_byte ? 1 : 0;
+  for (std::uint64_t left = fit.left_over; left > 0;) {
+    const std::optional<std::string> bytes = tables.tail_bytes(from, kPieceBytes);
+    if (!bytes || bytes->empty()) return false;
+    Divergence row;
+    row.table = XARQ;
+    row.record = fit.whole + 1;
+    row.dropped = *bytes;
+    row.reason = DivergenceReason::incomplete;
+    divergences.add(row);
+    from += bytes->size();
+    left -= std::min<std::uint64_t>(left, bytes->size());
+  }
+  return true;
+}
+
 // Steps 8 to 12 under the temporary name, the records read from the table itself (slot
 // `source`), as one job of the engine: the first failure the operator gives up ends the
 // rebuild, with one alert. Alerts name the table (`shown`), not the temporary file. The
@@ -105,7 +127,7 @@ std::string_view why(const platform::TableEngine::Job& job) {
 // is not.
 std::string build(platform::Context& context, int source, const std::string& XARQ,
                   const std::string& shown, const platform::STRU& VNOVASTRU,
-                  DivergenceSink* divergences, RebuildTotals& totals) {
+                  DivergenceSink* divergences, RebuildTotals& totals, bool mend_header) {
   platform::TableEngine& tables = context.tables;
   platform::TableEngine::Job job(tables);
   (void)tables.select_slot(source);
@@ -117,7 +139,11 @@ std::string build(platform::Context& context, int source, const std::string& XAR
   if (built) {
     if (divergences != nullptr) divergences->begin_table();
     copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences);
-    built = !job.given_up() && tables.select_slot(rebuilt) && tables.flush();
+    if (mend_header && divergences != nullptr) {
+      (void)tables.select_slot(source);
+      built = add_cut_rows(tables, XARQ, *divergences);
+    }
+    built = built && !job.given_up() && tables.select_slot(rebuilt) && tables.flush();
   }
   std::optional<TotalsDifference> difference;
   if (built && !job.given_up()) {
@@ -235,8 +261,9 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
   RebuildTotals counted;
-  const std::string failed =
-      build(context, source, XARQ, VDIR + XARQ, look.VNOVASTRU, divergences, counted);
+  if (look.mend_header) context.tables.read_whole_records();
+  const std::string failed = build(context, source, XARQ, VDIR + XARQ, look.VNOVASTRU, divergences,
+                                   counted, look.mend_header);
   if (totals != nullptr) *totals = counted;
   if (!failed.empty()) {
     out.write_line(text(texts::kTableLead, XARQ, texts::kNotConvertedBecause, failed,

@@ -32,7 +32,10 @@ namespace campofix::repair {
 // outcome writes its run-log lines. Preconditions as for CHECASTRU; goes_to_rebuild(look.need).
 // When the backup directory is made, `directories.backup` is found again on disk. Values the
 // rebuilt table does not hold exactly go to `divergences` (may be null); the rows of a rebuild that
-// does not replace the original are taken back.
+// does not replace the original are taken back. With look.mend_header the table is made from every
+// whole record present, whatever its header's count, and what followed them (a partial record,
+// bytes after the end-of-file byte) is left out of it, kept in the backup copy and given rows of
+// its own (DivergenceReason::incomplete).
 // The control totals of the table and of its rebuild (control_totals.h) go to `totals` when
 // given; a rebuild whose totals differ on a field kept as it is does not replace the table.
 // `methods` (may be null) learns how the backup copies were made.

@@ -74,5 +74,27 @@ inline constexpr std::string_view kDamagedHeaderLength =
     "alho danificado -> Tamanho do cabe\x87"
     "alho=";
 inline constexpr std::string_view kNoTerminator = " Sem 0x0D no fim dos campos";
+// After "Arquivo:" of a table left as it is for damage only a person can mend (in the
+// unattended repair; in a table with repeated names, refused, after the lines above):
+// memo references past the end of the memo file or a memo file shorter than its header's
+// next free block says: + the largest block referred to, kMemoBlocks + the memo file's
+// blocks, kMemoNextFree + its next free block (each 10 wide);
+inline constexpr std::string_view kMemoDamaged = "Memos danificados -> Maior bloco=";
+inline constexpr std::string_view kMemoBlocks = " Blocos=";
+inline constexpr std::string_view kMemoNextFree = " Proximo livre=";
+// a version byte whose memo bit disagrees with the fields: kVersionWithoutMemo when an M
+// field is there, else kVersionWithoutField.
+inline constexpr std::string_view kVersionWithoutMemo =
+    "Vers\xC6o danificada -> Campo M sem marca de memo";
+inline constexpr std::string_view kVersionWithoutField =
+    "Vers\xC6o danificada -> Marca de memo sem campo M";
+// After "Arquivo:" of a table whose count and tail were mended: + the header's record count,
+// kWholeRecords + the whole records the table now holds, kBytesCut + the bytes cut after
+// them (each 10 wide); the end-of-file byte is in place after them.
+inline constexpr std::string_view kHeaderMended =
+    "Cabe\x87"
+    "alho reparado -> Registros=";
+inline constexpr std::string_view kWholeRecords = " Inteiros=";
+inline constexpr std::string_view kBytesCut = " Bytes cortados=";
 
 }  // namespace campofix::repair::texts

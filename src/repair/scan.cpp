@@ -13,9 +13,20 @@
 namespace campofix::repair {
 namespace {
 
-void write_structure_report(platform::LineOutput& out, const ScanVars& vars) {
+void write_mended_header(platform::LineOutput& out, const platform::SizeFit& fit) {
+  const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
+  out.write_line(std::string(texts::kHeaderMended) + number(fit.count) +
+                 std::string(texts::kWholeRecords) + number(fit.whole) +
+                 std::string(texts::kBytesCut) + number(fit.left_over));
+}
+
+// `fit` when the table's count and tail were mended too.
+void write_structure_report(platform::LineOutput& out, const ScanVars& vars,
+                            const platform::SizeFit* fit) {
   out.write_line(std::string(texts::kTable) + vars.XARQ);
+  if (fit != nullptr) write_mended_header(out, *fit);
   out.write_line("");
+  if (vars.VSTRUDUPL.empty()) return;
   const long long duplicated = static_cast<long long>(vars.VSTRUDUPL.size()) / 2;
   out.write_line(std::string(texts::kFieldsOld) +
                  format_number(static_cast<long long>(vars.VSTRU.size())) +
@@ -32,14 +43,22 @@ void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
                           const platform::SizeFit& fit) {
   const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
   out.write_line(std::string(texts::kTable) + XARQ);
-  if (fit.header_in_place()) {
-    out.write_line(std::string(texts::kDamagedHeader) + number(fit.count) +
-                   std::string(texts::kFileSize) + number(fit.size) +
-                   std::string(texts::kExpectedSize) + number(fit.expected));
-  } else {
+  if (!fit.header_in_place()) {
     out.write_line(std::string(texts::kDamagedHeaderLength) + number(fit.header_length) +
                    std::string(texts::kExpectedSize) + number(fit.header_needed) +
                    std::string(fit.terminated ? "" : texts::kNoTerminator));
+  } else if (!fit.fits()) {
+    out.write_line(std::string(texts::kDamagedHeader) + number(fit.count) +
+                   std::string(texts::kFileSize) + number(fit.size) +
+                   std::string(texts::kExpectedSize) + number(fit.expected));
+  }
+  if (fit.memo_past_end()) {
+    out.write_line(std::string(texts::kMemoDamaged) + number(fit.memo_largest) +
+                   std::string(texts::kMemoBlocks) + number(fit.memo_blocks()) +
+                   std::string(texts::kMemoNextFree) + number(fit.memo_next_free));
+  }
+  if (fit.version_wrong()) {
+    out.write_line(fit.memo_fields ? texts::kVersionWithoutMemo : texts::kVersionWithoutField);
   }
   out.write_line("");
 }
@@ -76,7 +95,7 @@ std::vector<std::string> list_tables(platform::Context& context,
 }  // namespace
 
 void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSink* divergences,
-               ScanObserver* observer) {
+               ScanObserver* observer, bool mend_headers) {
   platform::CallFrame frame(context.chain, "CHECASTRU");
   platform::LineOutput& out = context.console.out();
   ScanVars vars;
@@ -105,7 +124,8 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
   out.write_line("");
 
   for (const std::string& name : vars.VDBF) {
-    const TableLook look = look_at_table(context.fs, context.tables, directories, name);
+    const TableLook look =
+        look_at_table(context.fs, context.tables, directories, name, mend_headers);
     vars.XARQ = look.XARQ;
     vars.VSTRU = look.VSTRU;
     vars.VNOVASTRU = look.VNOVASTRU;
@@ -119,7 +139,7 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
                CVARQUIVO(context, directories, look, divergences, &totals, &methods)) {
       converted = true;
       ++vars.VCONVERT;
-      write_structure_report(out, vars);
+      write_structure_report(out, vars, look.mend_header ? &look.fit : nullptr);
     }
     if (observer != nullptr && methods.table) observer->backup_taken(methods);
     if (observer != nullptr) observer->table(look, converted, converted ? &totals : nullptr);

@@ -32,7 +32,11 @@ struct ScanVars {
 // rebuilt: its "Arquivo:" line and a line saying what does not fit. Values a rebuild does
 // not keep exactly go to `divergences` (may be null); what became of each table is told
 // to `observer` (may be null).
+// With `mend_headers` (the unattended repair) a table whose count or tail is wrong is
+// mended, with or without repeated names (table_look.h), and gets a line saying so after
+// its "Arquivo:" line.
 void CHECASTRU(platform::Context& context, const std::string& VDIR,
-               DivergenceSink* divergences = nullptr, ScanObserver* observer = nullptr);
+               DivergenceSink* divergences = nullptr, ScanObserver* observer = nullptr,
+               bool mend_headers = false);
 
 }  // namespace campofix::repair

@@ -105,18 +105,22 @@ TableNeed conversion_need(platform::FileSystem& fs, const CompanyDirectories& di
 }  // namespace
 
 TableLook look_at_table(platform::FileSystem& fs, platform::TableEngine& tables,
-                        const CompanyDirectories& directories, const std::string& XARQ) {
+                        const CompanyDirectories& directories, const std::string& XARQ,
+                        bool mend_headers) {
   TableLook look;
   look.XARQ = XARQ;
   look.opened = tables.open_in("", XARQ, false);
   look.VSTRU = tables.structure();
   VALID_ESTRU(look.VSTRU, look.VNOVASTRU, look.VSTRUDUPL);
   look.fit = tables.size_fit();
+  look.mend_header = look.opened && mend_headers && look.fit.repairable();
   if (!look.opened) {
     look.need = TableNeed::pass_over;
-  } else if (look.VSTRUDUPL.empty()) {
-    look.need = TableNeed::nothing;
-  } else if (!look.fit.fits()) {
+  } else if (look.VSTRUDUPL.empty() && !look.mend_header) {
+    // What no count and no cut mends is left as it is, and said, where headers are mended.
+    look.need =
+        mend_headers && look.fit.damaged() ? TableNeed::refuse_damaged_header : TableNeed::nothing;
+  } else if (!look.fit.fits() && !look.mend_header) {
     look.need = TableNeed::refuse_damaged_header;
   } else {
     look.need = conversion_need(fs, directories, look);

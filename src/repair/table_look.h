@@ -33,6 +33,10 @@ struct TableLook {
   // copy name, the memo file's other spelling.
   std::optional<TakenName> taken;
   TableNeed need = TableNeed::nothing;
+  // The count or the tail is wrong (SizeFit::repairable) and headers are mended: the table,
+  // with or without repeated names, is made again from its whole records (VNOVASTRU is its
+  // own structure when no name repeats).
+  bool mend_header = false;
 };
 
 // Opens XARQ in the current slot of `tables` (none open there; its default directory is the
@@ -40,7 +44,12 @@ struct TableLook {
 // the caller closes it. An existing backup copy is compared byte for byte with the table
 // (backup_state.h); whether another process holds the table open is asked only of a table
 // handed to the conversion (that look goes through every process of the machine).
+// With `mend_headers` (the unattended repair) a count or tail that is wrong (kinds a-d)
+// takes the table to the conversion whether or not a name repeats, and a table without
+// repeated names damaged otherwise is refused (left as it is, with its line); without it a
+// damaged table with repeated names is refused and one without them is nothing to do.
 TableLook look_at_table(platform::FileSystem& fs, platform::TableEngine& tables,
-                        const CompanyDirectories& directories, const std::string& XARQ);
+                        const CompanyDirectories& directories, const std::string& XARQ,
+                        bool mend_headers = false);
 
 }  // namespace campofix::repair

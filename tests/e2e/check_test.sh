@@ -80,14 +80,20 @@ $try"
 # --- the check over the demo, exactly
 demo_report="firma1: 4 tabelas
 firma1/CLIENTES.DBF: seria reconstruída; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)
+firma1/CLIENTES.DBF: totais de controle: registros 300, apagados 15; CODIGO 45150; VALOR 364282.80
 firma1/PRODUTOS.DBF: seria reconstruída; OBS: campos 3 M(10), 5 M(10)
+firma1/PRODUTOS.DBF: totais de controle: registros 40, apagados 0; CODIGO 820; OBS 18 memos, 22 memos; PRECO 48498.87
 firma1/vendas.dbf: seria reconstruída; TOTALGERAL: campos 3 N(10,2), 4 N(10,2)
+firma1/vendas.dbf: totais de controle: registros 60, apagados 0; CLIENTE 9724; TOTALGERAL 51898.77, 74164.58
 firma2: 1 tabela
 firma2/PEDIDOS.DBF: seria recusada, cópia já existe: firma2/ok/PEDIDOS.DBF; DATA: campos 3 D(8), 4 D(8)
 firma4: 3 tabelas
 firma4/CONTAS.DBF: seria reconstruída; SALDO: campos 2 N(12,2), 4 N(12,2); VENCIMENTO: campos 3 D(8), 5 D(8)
+firma4/CONTAS.DBF: totais de controle: registros 45, apagados 4; CONTA 46035; SALDO 45240.51, 49985.04
 firma4/ESTOQUE.DBF: seria reconstruída; QUANTIDADE: campos 2 N(8), 3 N(8), 5 N(8); LOCAL: campos 4 C(10), 6 C(12)
+firma4/ESTOQUE.DBF: totais de controle: registros 80, apagados 0; QUANTIDADE 10946, 19252, 22268
 firma4/HISTORIC.DBF: seria reconstruída; OBS: campos 2 C(20), 4 C(20), 5 C(20), 7 C(20); ATIVO: campos 3 L(1), 6 L(1)
+firma4/HISTORIC.DBF: totais de controle: registros 50, apagados 0; CODIGO 1275
 Total: 3 diretórios, 8 tabelas, 7 com nomes de campo repetidos (6 a reconstruir, 1 recusada), 0 ignoradas"
 run "$tmp/demo" --check
 expect 1 "$demo_report" ""
@@ -126,6 +132,7 @@ run "$tmp/indexes" --check
 expect 1 "firma1: 1 tabela
 firma1/CLIENTES.DBF: seria reconstruída; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)
 firma1/CLIENTES.DBF: outros arquivos do mesmo nome, que o reparo não refaz (índices: refazer na aplicação): CLIENTES.NTX, clientes.cdx
+firma1/CLIENTES.DBF: totais de controle: registros 300, apagados 15; CODIGO 45150; VALOR 364282.80
 $(total 1 1 1 1 0 0)" ""
 
 # A line feed in a table's name cannot forge a line of the report.
@@ -193,8 +200,11 @@ firma2/PEDIDOS.DBF: seria recusada, cópia já existe: firma2/ok/PEDIDOS.DBF; DA
 firma3: não existe
 firma4: 3 tabelas
 firma4/CONTAS.DBF: seria reconstruída; SALDO: campos 2 N(12,2), 4 N(12,2); VENCIMENTO: campos 3 D(8), 5 D(8)
+firma4/CONTAS.DBF: totais de controle: registros 45, apagados 4; CONTA 46035; SALDO 45240.51, 49985.04
 firma4/ESTOQUE.DBF: seria reconstruída; QUANTIDADE: campos 2 N(8), 3 N(8), 5 N(8); LOCAL: campos 4 C(10), 6 C(12)
+firma4/ESTOQUE.DBF: totais de controle: registros 80, apagados 0; QUANTIDADE 10946, 19252, 22268
 firma4/HISTORIC.DBF: seria reconstruída; OBS: campos 2 C(20), 4 C(20), 5 C(20), 7 C(20); ATIVO: campos 3 L(1), 6 L(1)
+firma4/HISTORIC.DBF: totais de controle: registros 50, apagados 0; CODIGO 1275
 firma5: não existe
 $(total 2 4 4 3 1 0)" ""
 

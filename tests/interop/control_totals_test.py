@@ -102,14 +102,29 @@ def main():
         subprocess.run([os.path.join(BUILD, "tools", "make_demo"), work], check=True,
                        stdout=subprocess.DEVNULL)
         env = {k: v for k, v in os.environ.items() if k != "TERM"}
-        done = subprocess.run([BIN, "--repair", "--first", "1", "--last", "5", "--yes", "--json"],
-                              cwd=work, env=env, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=120)
-        document = json.loads(done.stdout)
         with open(os.path.join(SOURCE, "doc", "campofix-report.schema.json"), encoding="utf-8") as f:
-            jsonschema.validate(document, json.load(f), cls=jsonschema.Draft202012Validator)
-        if document["exit_status"] != done.returncode:
-            fail("exit_status %d, process %d" % (document["exit_status"], done.returncode))
+            schema = json.load(f)
+
+        def report(*words):
+            done = subprocess.run([BIN, *words, "--json"], cwd=work, env=env,
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+            document = json.loads(done.stdout)
+            jsonschema.validate(document, schema, cls=jsonschema.Draft202012Validator)
+            if document["exit_status"] != done.returncode:
+                fail("exit_status %d, process %d" % (document["exit_status"], done.returncode))
+            return document
+
+        # The check counts, before anything is written, what the repair will count.
+        by_check = {}
+        for company in report("--check")["companies"]:
+            for table in company["tables"]:
+                if table["control_totals"] is None:
+                    continue
+                _, read = dbfread_totals(os.path.join(work, company["directory"], table["file"]))
+                if table["control_totals"] != {"before": read, "after": None}:
+                    fail("check %s: %r, dbfread reads %r" % (table["file"], table["control_totals"], read))
+                by_check[(company["name"], table["file"])] = read
+        document = report("--repair", "--first", "1", "--last", "5", "--yes")
 
         rows = defaultdict(dict)  # (company, table) -> {(record, field): (kept, original)}
         with open(os.path.join(work, "divergencias.csv"), encoding="utf-8", newline="") as f:
@@ -129,6 +144,8 @@ def main():
                 directory = os.path.join(work, company["directory"])
                 original, before = dbfread_totals(os.path.join(directory, "ok", table["file"]))
                 rebuilt, after = dbfread_totals(os.path.join(directory, table["file"]))
+                if by_check.get((company["name"], table["file"])) != before:
+                    fail("%s: the check counted %r" % (table["file"], by_check.get((company["name"], table["file"]))))
                 if totals["before"] != before or totals["after"] != after:
                     fail("%s: the document says %r, dbfread reads %r" % (table["file"], totals,
                                                                          (before, after)))

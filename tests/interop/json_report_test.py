@@ -204,15 +204,19 @@ def main():
                     or missing["table_count"] is not None or missing["tables"] != []):
                 fail("%s: a missing company: %r" % (words, missing))
             table = present["tables"][0]
-            if document["exit_status"] != (1 if words[0] == "--check" else 4) or \
-                    table["verdict"] != "refuse_damaged_header":
+            # --check tells of the form's run, which refuses it; --repair mends the count
+            # as it rebuilds the table, once (the damaged file stays in ok/).
+            repairing = words[0] == "--repair"
+            if document["exit_status"] != 1 or \
+                    table["verdict"] != ("rebuild" if repairing else "refuse_damaged_header"):
                 fail("%s: a damaged header: %r" % (words, document))
             fit = table["header_damage"]
+            original = os.path.join(damaged, "firma2", "ok" if repairing else "", "CLIENTES.DBF")
             if fit["kinds"] != ["count_above_records"] or fit["records"] != count + 1 or \
                     fit["whole_records"] != count or fit["expected"] <= fit["size"] or not fit["repairable"] \
-                    or fit["size"] != os.path.getsize(os.path.join(damaged, "firma2", "CLIENTES.DBF")):
+                    or fit["size"] != os.path.getsize(original):
                 fail("%s: header_damage %r" % (words, fit))
-            if words[0] == "--repair" and (table["done"] != "left_damaged" or table["divergence_rows"] != 0):
+            if repairing and table["done"] != "rebuilt":
                 fail("%s: %r" % (words, table))
 
         # A usage error: no document, nothing on stdout.

@@ -108,6 +108,24 @@ Status DbfFile::measure() {
   return Status::ok();
 }
 
+void DbfFile::read_whole_records() {
+  count_ = disk_count_ = size_fit_.whole;
+  window_records_ = 0;
+  current_ = 0;
+  record_ = nullptr;
+  locate();
+}
+
+Result<std::string> DbfFile::tail_bytes(std::uint64_t from, std::size_t max) {
+  const std::uint64_t start = offset_of(size_fit_.whole) + from;
+  if (start >= size_) return std::string();
+  std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(max, size_ - start)), '\0');
+  Result<std::size_t> got = file_->read_at(start, bytes.data(), bytes.size());
+  if (!got) return got.status();
+  bytes.resize(*got);
+  return bytes;
+}
+
 void DbfFile::attach_memo(std::shared_ptr<MemoFile> memo) {
   size_fit_.memo_file = true;
   size_fit_.memo_size = memo->loaded_size();

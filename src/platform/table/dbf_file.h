@@ -43,6 +43,10 @@ class DbfFile {
   const std::shared_ptr<MemoFile>& memo() const { return memo_; }
   // The file against its header as it was when opened (and its memo file when attached).
   const SizeFit& size_fit() const { return size_fit_; }
+  // Every whole record is read, whatever the header's count; before the table moves.
+  void read_whole_records();
+  // Up to `max` bytes of the file after the whole records, from byte `from` of them on.
+  Result<std::string> tail_bytes(std::uint64_t from, std::size_t max);
 
   const TableLayout& layout() const { return layout_; }
   int field_count() const { return static_cast<int>(layout_.fields.size()); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,6 +126,12 @@ class TableEngine {
   // How the current table's header count and lengths fitted its file size when it was
   // opened; a default SizeFit (which fits) when no table is open.
   SizeFit size_fit() const;
+  // The current table reads every whole record present, whatever its header's count: a
+  // repair of the count. Before the first move or write after its open.
+  void read_whole_records();
+  // Up to `max` bytes of what follows the current table's whole records, from byte `from`
+  // of that tail on (see SizeFit); empty at its end, nullopt when the read failed.
+  std::optional<std::string> tail_bytes(std::uint64_t from, std::size_t max);
 
   void go_top();
   void skip();
@@ -192,7 +199,8 @@ class TableEngine {
   // A failure Retry cannot mend: the handler is told and the operation fails.
   void report(int sub_code, const char* description, std::string target);
   // A failure offered with Retry and Default; false (and one more given_up()) on Default.
-  bool operator_chose_retry(int sub_code, const char* description, std::string target, int os_code);
+  bool operator_chose_retry(int sub_code, const char* description, std::string target,
+                            const Status& failure);
   bool flush_slot(Slot& s, bool to_disk);
   // True once a move succeeded or its failure was given up; false when Retry was chosen.
   bool settled(const Status& status, const Slot& s);
