@@ -112,4 +112,16 @@ cmp -s "$tmp/produtos.before" "$tmp/held-demo/firma1/PRODUTOS.DBF" ||
   fail "a held table was backed up as if converted"
 grep -qa "Arquivo convertido" "$tmp/held-demo/converte.txt" ||
   fail "the tables nobody held were not converted"
+
+# 4. --check on the console itself: its accents shown as text through the console.
+cat >"$tmp/check.sh" <<CHECK
+cd '$tmp/held-demo'
+wine '$exe' --check
+echo \$? >'$tmp/status'
+exec sleep 600
+CHECK
+rm -f "$tmp/status"
+start_pane "$tmp/held-demo" "bash '$tmp/check.sh'"
+wait_for "seria reconstruída"
+expect_status 9 "--check on the console"
 echo "console_test: ok"

@@ -519,14 +519,15 @@ Result<std::unique_ptr<Hold>> WindowsFileSystem::lock_directory(const std::strin
 
 std::uint32_t WindowsFileSystem::running_user() { return 0; }
 
-bool WindowsFileSystem::open_elsewhere(const std::string& path) {
+Holders WindowsFileSystem::open_elsewhere(const std::string& path) {
   auto wide = win32_path(path);
-  if (!wide) return false;
+  if (!wide) return Holders::none;
   // Every open of ours lets others delete; an open that does not is someone else's.
   Handle probe(CreateFileW(wide->c_str(), DELETE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  return !probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
+  return !probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION ? Holders::some
+                                                                     : Holders::none;
 }
 
 }  // namespace campofix::platform

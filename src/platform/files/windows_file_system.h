@@ -50,7 +50,7 @@ class WindowsFileSystem : public FileSystem {
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
   std::uint32_t running_user() override;
-  bool open_elsewhere(const std::string& path) override;
+  Holders open_elsewhere(const std::string& path) override;
 
   struct OpenFiles;  // the files open through this object, shared with each of them
 

@@ -122,13 +122,13 @@ TEST_F(WindowsFileSystemTest, OpenElsewhereSeesAnOpenThatDoesNotShareDeletion) {
   ASSERT_TRUE(write_whole(fs_, at("t.dbf"), "x"));
   auto ours = fs_.open(at("t.dbf"), OpenMode::read_write_locked);
   ASSERT_TRUE(ours);
-  EXPECT_FALSE(fs_.open_elsewhere(at("t.dbf")));
+  EXPECT_EQ(fs_.open_elsewhere(at("t.dbf")), Holders::none);
   HANDLE app = CreateFileW(wide("t.dbf").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(app, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(fs_.open_elsewhere(at("t.dbf")));
+  EXPECT_EQ(fs_.open_elsewhere(at("t.dbf")), Holders::some);
   CloseHandle(app);
-  EXPECT_FALSE(fs_.open_elsewhere(at("t.dbf")));
+  EXPECT_EQ(fs_.open_elsewhere(at("t.dbf")), Holders::none);
 }
 
 TEST_F(WindowsFileSystemTest, LongPathsAndNamesBeyondAsciiWork) {
