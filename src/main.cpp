@@ -1,7 +1,8 @@
 // campofix: the command line read once; with no words the real terminal, clock and disk
 // wired into the context, then the program. Without a terminal it says so on stderr and
 // ends with status 2 before touching anything, as it does when another run holds the
-// working directory. The options need no terminal.
+// working directory. The options need no terminal. This file alone picks the host's pair
+// of terminal and disk: the Win32 console and disk on Windows, curses and POSIX elsewhere.
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -17,21 +18,35 @@
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
 #include "platform/console/cp850.h"
+#include "platform/context.h"
+#ifdef _WIN32
+#include "platform/console/windows_stop_signals.h"
+#include "platform/console/windows_terminal.h"
+#include "platform/files/windows_file_system.h"
+#else
 #include "platform/console/curses_terminal.h"
 #include "platform/console/stop_signals.h"
 #include "platform/console/terminal_type.h"
-#include "platform/context.h"
 #include "platform/files/posix_file_system.h"
+#endif
 #include "platform/program_exit.h"
 #include "platform/table/table_engine.h"
 #include "platform/time/clock.h"
 
 using namespace campofix;
 
+#ifdef _WIN32
+using HostTerminal = platform::WindowsTerminal;
+using HostFileSystem = platform::WindowsFileSystem;
+#else
+using HostTerminal = platform::CursesTerminal;
+using HostFileSystem = platform::PosixFileSystem;
+#endif
+
 int main(int argc, char** argv) {
   const driver::Options options = driver::parse_options(argc, argv);
   platform::RealClock clock;
-  platform::PosixFileSystem fs;
+  HostFileSystem fs;
   if (options.command == driver::Command::repair) {
     const platform::StopSignals stop;
     driver::RepairSurroundings surroundings;
@@ -49,7 +64,7 @@ int main(int argc, char** argv) {
     return platform::exit_status::kUsage;
   }
   std::string why;
-  std::unique_ptr<platform::CursesTerminal> terminal = platform::CursesTerminal::start(clock, why);
+  std::unique_ptr<HostTerminal> terminal = HostTerminal::start(clock, why);
   if (!terminal) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return platform::exit_status::kUsage;
