@@ -3,7 +3,6 @@
 // ends with status 2 before touching anything, as it does when another run holds the
 // working directory. The options need no terminal. This file alone picks the host's pair
 // of terminal and disk: the Win32 console and disk on Windows, curses and POSIX elsewhere.
-#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "platform/console/cp850.h"
 #include "platform/context.h"
 #ifdef _WIN32
+#include "platform/console/windows_console_text.h"
 #include "platform/console/windows_stop_signals.h"
 #include "platform/console/windows_terminal.h"
 #include "platform/files/windows_file_system.h"
@@ -44,6 +44,11 @@ using HostFileSystem = platform::PosixFileSystem;
 #endif
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The texts are UTF-8; a Windows console is shown them as text, not as its code page.
+  platform::ConsoleText console_out(STD_OUTPUT_HANDLE, std::cout);
+  platform::ConsoleText console_errors(STD_ERROR_HANDLE, std::cerr);
+#endif
   const driver::Options options = driver::parse_options(argc, argv);
   platform::RealClock clock;
   HostFileSystem fs;
@@ -60,13 +65,13 @@ int main(int argc, char** argv) {
   }
   const driver::RunLock run_lock = driver::lock_working_directory(fs);
   if (run_lock.held_elsewhere) {
-    std::fprintf(stderr, "%s\n", platform::cp850_to_utf8(driver::texts::kAnotherRun).c_str());
+    std::cerr << platform::cp850_to_utf8(driver::texts::kAnotherRun) << '\n';
     return platform::exit_status::kUsage;
   }
   std::string why;
   std::unique_ptr<HostTerminal> terminal = HostTerminal::start(clock, why);
   if (!terminal) {
-    std::fprintf(stderr, "%s\n", why.c_str());
+    std::cerr << why << '\n';
     return platform::exit_status::kUsage;
   }
   try {
@@ -88,12 +93,11 @@ int main(int argc, char** argv) {
     }
     // The operator learns of the values not kept once the screen is the shell's again.
     terminal.reset();
-    if (!summary.empty()) std::printf("%s\n", summary.c_str());
+    if (!summary.empty()) std::cout << summary << '\n';
     return status;
   } catch (const std::exception& failure) {
     terminal.reset();
-    std::fprintf(stderr, "%s%s\n", platform::cp850_to_utf8(driver::texts::kInternalFailure).c_str(),
-                 failure.what());
+    std::cerr << platform::cp850_to_utf8(driver::texts::kInternalFailure) << failure.what() << '\n';
     return platform::exit_status::kInternalFailure;
   }
 }

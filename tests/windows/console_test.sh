@@ -41,7 +41,8 @@ hold() {
   fail "the holder never held $2: $(cat "$tmp/held")"
 }
 
-# 1. The form as on Linux; Ctrl+C at its key read cancels, status 0, nothing written.
+# 1. The form as on Linux; a second run over its directory refused; Ctrl+C at its key read
+# cancels, status 0, nothing written.
 mkdir -p "$tmp/empty"
 start "$tmp/empty"
 form=$(screen)
@@ -54,6 +55,11 @@ row() { sed -n "$(($1 + 1))p" <<<"$form"; }
   fail "row 12 is '$(row 12)'"
 coloured=$(screen -e | sed -n 11p)
 grep -qF $'\e[30m\e[47m  1' <<<"$coloured" || fail "field 1 is not black on white: $coloured"
+# A second run over the same working directory is refused before it touches anything.
+status=0
+(cd "$tmp/empty" && wine "$exe" </dev/null >"$tmp/second.out" 2>"$tmp/second.err") || status=$?
+[[ $status == 2 ]] || fail "a second run: status $status"
+grep -qF "outra execu" "$tmp/second.err" || fail "a second run said: $(cat "$tmp/second.err")"
 keys 0 0 7
 wait_for "Empresa Inicial:   7"
 keys C-c
@@ -112,4 +118,16 @@ cmp -s "$tmp/produtos.before" "$tmp/held-demo/firma1/PRODUTOS.DBF" ||
   fail "a held table was backed up as if converted"
 grep -qa "Arquivo convertido" "$tmp/held-demo/converte.txt" ||
   fail "the tables nobody held were not converted"
+
+# 4. --check on the console itself: its accents shown as text through the console.
+cat >"$tmp/check.sh" <<CHECK
+cd '$tmp/held-demo'
+wine '$exe' --check
+echo \$? >'$tmp/status'
+exec sleep 600
+CHECK
+rm -f "$tmp/status"
+start_pane "$tmp/held-demo" "bash '$tmp/check.sh'"
+wait_for "seria reconstruída"
+expect_status 9 "--check on the console"
 echo "console_test: ok"
