@@ -165,7 +165,8 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
 
   // Held open, and so locked, until the copy is in its place: the application cannot write
   // to the table between the comparison and the rename.
-  if (fs.open_elsewhere(table) || !tables.open_in(directories.VDIR, *name, true, kInPlaceAlias)) {
+  if (fs.open_elsewhere(table) == platform::Holders::some ||
+      !tables.open_in(directories.VDIR, *name, true, kInPlaceAlias)) {
     result.need = RestoreNeed::pass_over;
     return result;
   }
