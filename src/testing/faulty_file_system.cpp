@@ -197,6 +197,9 @@ Status FaultyFileSystem::set_modified(const std::string& path, std::int64_t modi
 
 Result<std::unique_ptr<Hold>> FaultyFileSystem::lock_directory(const std::string& directory) {
   if (Status refusal = refused(directory); !refusal) return refusal;
+  for (const Refused& r : refusals_) {
+    if (r.what == Refusal::listing && r.directory == directory) return r.failure;
+  }
   return inner_.lock_directory(directory);
 }
 

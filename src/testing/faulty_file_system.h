@@ -30,8 +30,9 @@ class FaultyFileSystem : public FileSystem {
                Status failure = Status(Errc::no_space));
   void reset();  // no fault, count from zero, no refusal
 
-  // `listing`: list() of `directory` fails; `entries`: every call on a path inside it fails
-  // (kind() gives none, open_elsewhere none). Paths are compared as given.
+  // `listing`: list() of `directory` fails, and so does lock_directory() of it (as on a host
+  // whose directory lock needs it opened for reading); `entries`: every call on a path
+  // inside it fails (kind() gives none, open_elsewhere none). Paths are compared as given.
   enum class Refusal { listing, entries };
   void refuse(std::string directory, Refusal what,
               Status failure = Status(Errc::access, kAccessDenied));
