@@ -18,7 +18,9 @@
 // - rename replaces a file that is still open (ours, shared for deletion) by a rename with
 //   POSIX semantics where Windows has it (10 and later); elsewhere our own opens of the
 //   replaced file let go of their handles first (later calls on them fail), and another
-//   program's open makes the rename fail, the file in place kept. The directory lock is a named
+//   program's open makes the rename fail, the file in place kept. As ReplaceFileW does, the
+//   file put in another's place takes the replaced file's access control list, and its owner
+//   and group where the running user may set them. The directory lock is a named
 //   mutex of this machine keyed by the directory's volume and file id.
 // - open_elsewhere: another open that does not let others delete the file (a program
 //   holding it that a replacement would fail on); one that shares everything is not seen.
