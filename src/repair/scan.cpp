@@ -131,6 +131,10 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
     vars.VNOVASTRU = look.VNOVASTRU;
     vars.VSTRUDUPL = look.VSTRUDUPL;
     bool converted = false;
+    if (look.holders_unknown) {
+      out.write_line(std::string(texts::kTableLead) + vars.XARQ +
+                     std::string(texts::kHoldersUnknown));
+    }
     RebuildTotals totals;
     if (look.need == TableNeed::refuse_damaged_header) {
       write_damaged_header(out, vars.XARQ, look.fit);
