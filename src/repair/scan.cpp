@@ -136,14 +136,16 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
                      std::string(texts::kHoldersUnknown));
     }
     RebuildTotals totals;
+    BackupMethods methods;
     if (look.need == TableNeed::refuse_damaged_header) {
       write_damaged_header(out, vars.XARQ, look.fit);
     } else if (goes_to_rebuild(look.need) &&
-               CVARQUIVO(context, directories, look, divergences, &totals)) {
+               CVARQUIVO(context, directories, look, divergences, &totals, &methods)) {
       converted = true;
       ++vars.VCONVERT;
       write_structure_report(out, vars, look.mend_header ? &look.fit : nullptr);
     }
+    if (observer != nullptr && methods.table) observer->backup_taken(methods);
     if (observer != nullptr) observer->table(look, converted, converted ? &totals : nullptr);
     context.tables.close_all();
   }
