@@ -109,12 +109,13 @@ int make(const std::string& work, unsigned long long bytes) {
   if (!file) return 1;
 
   // What every look at the table now costs: the open counts its whole records.
+  if (chdir(work.c_str()) != 0) return 1;
   platform::PosixFileSystem fs;
   CountingErrors errors;
   platform::VirtualClock clock;
   platform::TableEngine tables(fs, errors, clock);
-  tables.set_default_directory(work + "/firma1");
-  tables.set_search_path(work + "/firma1");
+  tables.set_default_directory(".\\firma1");
+  tables.set_search_path(".\\firma1");
   const auto start = std::chrono::steady_clock::now();
   const bool opened = tables.open_in("", "GRANDE.DBF", false);
   const double open_seconds = seconds_since(start);
