@@ -3,7 +3,8 @@
 JOBS ?= $(shell nproc)
 ENSURE = tools/ensure_packages.sh
 
-.PHONY: all build release test sanitize-test demo bench install package clean format format-check
+.PHONY: all build release test sanitize-test windows windows-test demo bench install package clean \
+  format format-check
 
 all: build
 
@@ -26,6 +27,16 @@ sanitize-test:
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
+
+# The Windows program, cross-built with mingw-w64: build/windows/campofix.exe and
+# build/windows/campofix-<version>-win64.zip; windows-test runs its tests under wine.
+windows:
+	$(ENSURE) windows
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS)
+
+windows-test: windows
+	ctest --preset windows
 
 demo: release
 	rm -rf demo

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(argv[1]);
     std::filesystem::create_directories(company);
     for (int i = 0; i < tables; ++i) {
-      const std::string name = "T" + std::to_string(100000 + i);
+      const std::string name = std::string("T").append(std::to_string(100000 + i));
       std::ofstream(company / (name + ".DBF"), std::ios::binary) << table;
       if (i % 2 == 0) std::ofstream(company / (name + ".NTX")) << "index";
     }

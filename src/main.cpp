@@ -1,8 +1,8 @@
 // campofix: the command line read once; with no words the real terminal, clock and disk
 // wired into the context, then the program. Without a terminal it says so on stderr and
 // ends with status 2 before touching anything, as it does when another run holds the
-// working directory. The options need no terminal.
-#include <cstdio>
+// working directory. The options need no terminal. This file alone picks the host's pair
+// of terminal and disk: the Win32 console and disk on Windows, curses and POSIX elsewhere.
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -17,21 +17,41 @@
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
 #include "platform/console/cp850.h"
+#include "platform/context.h"
+#ifdef _WIN32
+#include "platform/console/windows_console_text.h"
+#include "platform/console/windows_stop_signals.h"
+#include "platform/console/windows_terminal.h"
+#include "platform/files/windows_file_system.h"
+#else
 #include "platform/console/curses_terminal.h"
 #include "platform/console/stop_signals.h"
 #include "platform/console/terminal_type.h"
-#include "platform/context.h"
 #include "platform/files/posix_file_system.h"
+#endif
 #include "platform/program_exit.h"
 #include "platform/table/table_engine.h"
 #include "platform/time/clock.h"
 
 using namespace campofix;
 
+#ifdef _WIN32
+using HostTerminal = platform::WindowsTerminal;
+using HostFileSystem = platform::WindowsFileSystem;
+#else
+using HostTerminal = platform::CursesTerminal;
+using HostFileSystem = platform::PosixFileSystem;
+#endif
+
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The texts are UTF-8; a Windows console is shown them as text, not as its code page.
+  platform::ConsoleText console_out(STD_OUTPUT_HANDLE, std::cout);
+  platform::ConsoleText console_errors(STD_ERROR_HANDLE, std::cerr);
+#endif
   const driver::Options options = driver::parse_options(argc, argv);
   platform::RealClock clock;
-  platform::PosixFileSystem fs;
+  HostFileSystem fs;
   if (options.command == driver::Command::repair) {
     const platform::StopSignals stop;
     driver::RepairSurroundings surroundings;
@@ -45,13 +65,13 @@ int main(int argc, char** argv) {
   }
   const driver::RunLock run_lock = driver::lock_working_directory(fs);
   if (run_lock.held_elsewhere) {
-    std::fprintf(stderr, "%s\n", platform::cp850_to_utf8(driver::texts::kAnotherRun).c_str());
+    std::cerr << platform::cp850_to_utf8(driver::texts::kAnotherRun) << '\n';
     return platform::exit_status::kUsage;
   }
   std::string why;
-  std::unique_ptr<platform::CursesTerminal> terminal = platform::CursesTerminal::start(clock, why);
+  std::unique_ptr<HostTerminal> terminal = HostTerminal::start(clock, why);
   if (!terminal) {
-    std::fprintf(stderr, "%s\n", why.c_str());
+    std::cerr << why << '\n';
     return platform::exit_status::kUsage;
   }
   try {
@@ -73,12 +93,11 @@ int main(int argc, char** argv) {
     }
     // The operator learns of the values not kept once the screen is the shell's again.
     terminal.reset();
-    if (!summary.empty()) std::printf("%s\n", summary.c_str());
+    if (!summary.empty()) std::cout << summary << '\n';
     return status;
   } catch (const std::exception& failure) {
     terminal.reset();
-    std::fprintf(stderr, "%s%s\n", platform::cp850_to_utf8(driver::texts::kInternalFailure).c_str(),
-                 failure.what());
+    std::cerr << platform::cp850_to_utf8(driver::texts::kInternalFailure) << failure.what() << '\n';
     return platform::exit_status::kInternalFailure;
   }
 }

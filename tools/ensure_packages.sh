@@ -5,6 +5,7 @@
 #   tools/ensure_packages.sh ci      and what CI checks besides (the format check)
 #   tools/ensure_packages.sh bench   and the benchmarks' peers and tools (the file systems
 #                                    they make, the profiler)
+#   tools/ensure_packages.sh windows the Windows build (make windows) and its tests under wine
 # As root the missing ones are installed (apt-get update once, then install, with no
 # question asked, so it runs with no terminal and no input). Otherwise it stops with the
 # one line that installs exactly what is missing.
@@ -15,14 +16,18 @@ test_packages=(libgtest-dev tmux procps python3 python3-dbf python3-dbfread pyth
   gdal-bin clang libclang-rt-14-dev groff-base mandoc lintian)
 ci_packages=(clang-format)
 bench_packages=(hyperfine xfsprogs btrfs-progs linux-perf time)
+# The cross compiler, wine to run what it makes, and zip and groff for the release's zip
+# (its manual page as text); the tests under wine use tmux from the test level.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 zip groff-base)
 
 case ${1:-} in
   build) wanted=("${build_packages[@]}") ;;
   test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
   ci) wanted=("${build_packages[@]}" "${test_packages[@]}" "${ci_packages[@]}") ;;
   bench) wanted=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+  windows) wanted=("${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
   *)
-    echo "usage: $0 build|test|ci|bench" >&2
+    echo "usage: $0 build|test|ci|bench|windows" >&2
     exit 2
     ;;
 esac

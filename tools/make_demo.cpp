@@ -214,7 +214,7 @@ bool write(const fs::path& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   file.close();
-  if (!file) std::fprintf(stderr, "make_demo: cannot write %s\n", path.c_str());
+  if (!file) std::fprintf(stderr, "make_demo: cannot write %s\n", path.string().c_str());
   return static_cast<bool>(file);
 }
 
@@ -230,7 +230,7 @@ bool make_demo(const fs::path& root) {
     std::error_code error;
     fs::create_directories(root / company, error);
     if (error) {
-      std::fprintf(stderr, "make_demo: cannot make %s\n", (root / company).c_str());
+      std::fprintf(stderr, "make_demo: cannot make %s\n", (root / company).string().c_str());
       return false;
     }
   }
@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   std::error_code error;
   if (fs::exists(root, error) && !fs::is_empty(root, error)) {
-    std::fprintf(stderr, "make_demo: %s is not empty; remove it first\n", root.c_str());
+    std::fprintf(stderr, "make_demo: %s is not empty; remove it first\n", root.string().c_str());
     return 2;
   }
   return make_demo(root) ? 0 : 1;

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "platform/call_chain.h"
-#include "platform/files/errno_status.h"
 #include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
@@ -77,7 +76,7 @@ bool take_backup(platform::Context& context, const std::string& VDIR, const std:
 // Why a rebuild was given up, as the run log says it.
 std::string_view why(const platform::TableEngine::Job& job) {
   if (!job.given_up()) return texts::kWhyInputOutput;
-  switch (platform::status_from_errno(job.failure().os_code).code()) {
+  switch (job.failure().cause) {
     case platform::Errc::no_space:
       return texts::kWhyNoSpace;
     case platform::Errc::access:

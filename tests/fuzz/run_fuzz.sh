@@ -18,7 +18,8 @@ sources=()
 add_sources() {
   local f
   for f in "$@"; do
-    case "$f" in *_test.cpp) continue ;; esac
+    # The Windows halves of the platform pairs are the cross build's.
+    case "$f" in *_test.cpp | */windows_*) continue ;; esac
     # The real terminal's files need ncurses, which the targets neither use nor link.
     grep -qE '#include <(n?curses|term)\.h>|#include <ncursesw/' "$f" && continue
     sources+=("$f")
@@ -28,7 +29,8 @@ case "$target" in
   table)
     add_sources "$src/src/testing/memory_file_system.cpp" \
       "$src/src/platform/files/file_copy.cpp" \
-      "$src/src/platform/files/program_path.cpp" "$src"/src/platform/table/*.cpp
+      "$src/src/platform/files/program_path.cpp" "$src/src/platform/files/posix_os_status.cpp" \
+      "$src/src/platform/files/errno_status.cpp" "$src"/src/platform/table/*.cpp
     ;;
   repair)
     shopt -s globstar

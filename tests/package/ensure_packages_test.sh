@@ -50,5 +50,8 @@ case_ test 0 "libncurses-dev mandoc" 0 "Installing the missing Debian packages: 
   "noninteractive: update -qq
 noninteractive: install -y -qq --no-install-recommends libncurses-dev mandoc"
 case_ ci 0 "" 0 "" ""
-case_ nonsense 0 "" 2 "usage: $script build|test|ci|bench" ""
+case_ ci 1000 "wine zip" 0 "" ""
+case_ windows 1000 "wine zip" 1 "These Debian packages are missing; install them with:
+  sudo apt-get install wine zip" ""
+case_ nonsense 0 "" 2 "usage: $script build|test|ci|bench|windows" ""
 echo "ensure_packages_test: ok"

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/status.h"
+
 namespace campofix::platform {
 
 struct EngineError {
@@ -12,9 +14,13 @@ struct EngineError {
   int sub_code = 0;         // 1001 open, 1002 memo open, 1010 alias, 1011 alias in use, ...
   std::string description;  // "Open error", "Corruption detected", ...
   std::string target;       // the file name, or the operation when there is no file
-  int os_code = 0;          // errno, 0 when the operating system gave none
+  int os_code =
+      0;  // the operating system's own code (errno, or the Windows error code), 0 for none
   bool can_retry = false;
   bool can_default = true;
+  // The kind of failure os_code stands for, as the file system found it, so that no caller
+  // need read the host's numbers again.
+  Errc cause = Errc::io;
 
   std::string message() const;  // the first line
   std::string os_line() const;  // "(DOS Error 13)", or "" when os_code is 0

@@ -1,7 +1,12 @@
 // One set of expectations for every FileSystem: the real disk (in a fresh temporary
-// directory) and the in-memory one behave alike.
+// directory) and the in-memory one behave alike. The real disk is the host's: POSIX, or
+// Windows (where the file system has no modes but the read-only attribute).
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -9,19 +14,74 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/file_tools.h"
+#ifdef _WIN32
+#include "platform/files/windows_file_system.h"
+#else
 #include "platform/files/posix_file_system.h"
+#endif
 #include "testing/memory_file_system.h"
 
 namespace campofix::platform {
 namespace {
 
-class PosixPlace {
+#ifdef _WIN32
+class DiskPlace {
  public:
-  PosixPlace() {
+  DiskPlace() {
+    root_ = (std::filesystem::temp_directory_path() /
+             ("campofix-files-" + std::to_string(GetCurrentProcessId()) + "-" +
+              std::to_string(++made_)))
+                .generic_string();
+    std::filesystem::create_directories(root_);
+  }
+  // A file left read-only would keep its directory.
+  ~DiskPlace() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored))
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::filesystem::remove_all(root_, ignored);
+  }
+  FileSystem& fs() { return fs_; }
+  const std::string& root() const { return root_; }
+  // Wine run as root lets a write open through the attribute, as POSIX permissions do root.
+  bool make_read_only(const std::string& path) {
+    const std::wstring name = std::filesystem::path(path).make_preferred().wstring();
+    if (SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY) == 0) return false;
+    HANDLE writer = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (writer == INVALID_HANDLE_VALUE) return true;
+    CloseHandle(writer);
+    return false;
+  }
+  // Wine says it made a link and makes none.
+  void make_link(const std::string& path, const std::string& target) {
+    const std::wstring name = std::filesystem::path(path).make_preferred().wstring();
+    (void)CreateSymbolicLinkW(name.c_str(), std::filesystem::path(target).make_preferred().c_str(),
+                              SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+      GTEST_SKIP() << "symbolic links cannot be made here";
+  }
+  // What is kept of a mode: only whether the file may be written; of a time, 100 ns steps.
+  static std::uint32_t kept_mode(std::uint32_t mode) { return (mode & 0222) != 0 ? 0666 : 0444; }
+  static std::int64_t kept_time(std::int64_t ns) { return ns - ns % 100; }
+  // Windows 10 takes the name of a removed file at once; older ones, and wine, when its
+  // last open ends.
+  static constexpr bool kRemovedNameMayStayWhileOpen = true;
+
+ private:
+  static inline int made_ = 0;
+  WindowsFileSystem fs_;
+  std::string root_;
+};
+#else
+class DiskPlace {
+ public:
+  DiskPlace() {
     char pattern[] = "/tmp/campofix-files-XXXXXX";
     root_ = ::mkdtemp(pattern);
   }
-  ~PosixPlace() { std::filesystem::remove_all(root_); }
+  ~DiskPlace() { std::filesystem::remove_all(root_); }
   FileSystem& fs() { return fs_; }
   const std::string& root() const { return root_; }
   // Permission bits do not stop root, so there the case cannot be made.
@@ -31,11 +91,15 @@ class PosixPlace {
   void make_link(const std::string& path, const std::string& target) {
     ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
   }
+  static std::uint32_t kept_mode(std::uint32_t mode) { return mode; }
+  static std::int64_t kept_time(std::int64_t ns) { return ns; }
+  static constexpr bool kRemovedNameMayStayWhileOpen = false;
 
  private:
   PosixFileSystem fs_;
   std::string root_;
 };
+#endif
 
 class MemoryPlace {
  public:
@@ -44,6 +108,9 @@ class MemoryPlace {
   const std::string& root() const { return root_; }
   bool make_read_only(const std::string& path) { return fs_.set_read_only(path).is_ok(); }
   void make_link(const std::string& path, const std::string& target) { fs_.add_link(path, target); }
+  static std::uint32_t kept_mode(std::uint32_t mode) { return mode; }
+  static std::int64_t kept_time(std::int64_t ns) { return ns; }
+  static constexpr bool kRemovedNameMayStayWhileOpen = false;
 
  private:
   MemoryFileSystem fs_;
@@ -69,7 +136,7 @@ class FileSystemContractTest : public testing::Test {
   Place place_;
 };
 
-using Places = testing::Types<PosixPlace, MemoryPlace>;
+using Places = testing::Types<DiskPlace, MemoryPlace>;
 TYPED_TEST_SUITE(FileSystemContractTest, Places);
 
 TYPED_TEST(FileSystemContractTest, OpenModesFindCreateAndRefuse) {
@@ -160,9 +227,13 @@ TYPED_TEST(FileSystemContractTest, RemoveTakesFilesOnly) {
   auto open_file = this->fs().open(this->at("f"), OpenMode::read_shared);
   ASSERT_TRUE(open_file);
   EXPECT_TRUE(this->fs().remove(this->at("f")));
-  EXPECT_EQ(this->fs().kind(this->at("f")), FileKind::none);
+  if (!TypeParam::kRemovedNameMayStayWhileOpen) {
+    EXPECT_EQ(this->fs().kind(this->at("f")), FileKind::none);
+  }
   char buffer[4];
   EXPECT_EQ(open_file.value()->read_at(0, buffer, 4).value(), 4u);
+  open_file.value().reset();
+  EXPECT_EQ(this->fs().kind(this->at("f")), FileKind::none);
   EXPECT_EQ(this->fs().remove(this->at("f")).code(), Errc::not_found);
   EXPECT_EQ(this->fs().remove(this->at("d")).code(), Errc::is_directory);
 }
@@ -189,6 +260,19 @@ TYPED_TEST(FileSystemContractTest, RenameReplacesTheTarget) {
   ASSERT_TRUE(this->fs().rename(this->at("d"), this->at("e")));
   EXPECT_EQ(this->read("e/moved"), "new bytes");
   EXPECT_EQ(this->fs().rename(this->at("e"), this->at("e/inner")).code(), Errc::invalid);
+}
+
+// The replacement of a table still open (and locked) in the scan's slot.
+TYPED_TEST(FileSystemContractTest, RenameReplacesAFileThatIsStillOpenHere) {
+  this->put("t.dbf", "original");
+  this->put("rebuilt", "rebuilt bytes");
+  auto held = this->fs().open(this->at("t.dbf"), OpenMode::read_write_locked);
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(this->fs().rename(this->at("rebuilt"), this->at("t.dbf")));
+  EXPECT_EQ(this->read("t.dbf"), "rebuilt bytes");
+  EXPECT_EQ(this->fs().kind(this->at("rebuilt")), FileKind::none);
+  held.value().reset();
+  EXPECT_TRUE(this->fs().open(this->at("t.dbf"), OpenMode::read_write_locked));
 }
 
 TYPED_TEST(FileSystemContractTest, LockedOpenIsExclusiveWhileTheFileLives) {
@@ -249,6 +333,7 @@ TYPED_TEST(FileSystemContractTest, LinksAreFollowedOnlyWhereTheyMayBe) {
   this->put("target", "theirs");
   this->place_.make_link(this->at("link"), this->at("target"));
   this->place_.make_link(this->at("dangling"), this->at("made"));
+  if (this->IsSkipped()) return;
   EXPECT_EQ(this->fs().kind(this->at("link")), FileKind::file);
   EXPECT_EQ(this->fs().info(this->at("link"), Links::follow).value().kind, FileKind::file);
   EXPECT_EQ(this->fs().info(this->at("link"), Links::not_followed).value().kind, FileKind::link);
@@ -290,15 +375,17 @@ TYPED_TEST(FileSystemContractTest, OwnerModeAndTimeAreKeptAsSet) {
   ASSERT_TRUE(fs.set_owner(this->at("f"), user, FileSystem::kUnchanged));
   auto after = fs.info(this->at("f"), Links::follow);
   ASSERT_TRUE(after);
-  EXPECT_EQ(after.value().mode, 0640u);
-  EXPECT_EQ(after.value().modified_ns, std::int64_t{1700000000} * 1000000000 + 123456789);
+  EXPECT_EQ(after.value().mode, TypeParam::kept_mode(0640));
+  EXPECT_EQ(after.value().modified_ns,
+            TypeParam::kept_time(std::int64_t{1700000000} * 1000000000 + 123456789));
   EXPECT_EQ(after.value().owner, user);
   EXPECT_EQ(after.value().group, before.value().group);
 
   // Through a link nothing changes: the setters never follow one.
   this->place_.make_link(this->at("link"), this->at("f"));
+  if (this->IsSkipped()) return;
   EXPECT_FALSE(fs.set_mode(this->at("link"), 0600));
-  EXPECT_EQ(fs.info(this->at("f"), Links::follow).value().mode, 0640u);
+  EXPECT_EQ(fs.info(this->at("f"), Links::follow).value().mode, TypeParam::kept_mode(0640));
   EXPECT_EQ(fs.set_mode(this->at("none"), 0600).code(), Errc::not_found);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/files/os_status.h"
 #include "platform/table/table_names.h"
 #include "platform/table/table_slot.h"
 #include "platform/table/table_texts.h"
@@ -95,13 +96,13 @@ void TableEngine::report(int sub_code, const char* description, std::string targ
 }
 
 bool TableEngine::operator_chose_retry(int sub_code, const char* description, std::string target,
-                                       int os_code) {
+                                       const Status& failure) {
   if (job_ != nullptr && job_->given_up_) {
     ++given_up_;
     return false;
   }
-  const EngineError error{texts::kSubsystem, sub_code, description, std::move(target),
-                          os_code,           true,     true};
+  const EngineError error{texts::kSubsystem,  sub_code, description, std::move(target),
+                          failure.os_error(), true,     true,        failure.code()};
   if (errors_.handle(error) == Choice::retry) return true;
   ++given_up_;
   if (job_ != nullptr) {
@@ -116,7 +117,8 @@ TableEngine::Job::Job(TableEngine& tables) : tables_(tables) { tables_.job_ = th
 TableEngine::Job::~Job() { tables_.job_ = nullptr; }
 
 bool TableEngine::report_open_error(std::string shown, int os_code) {
-  return operator_chose_retry(kOpenError, texts::kOpenError, std::move(shown), os_code);
+  return operator_chose_retry(kOpenError, texts::kOpenError, std::move(shown),
+                              status_from_os_code(os_code));
 }
 
 bool TableEngine::open(std::string_view name, bool new_slot, std::string_view alias,
@@ -191,14 +193,13 @@ bool TableEngine::open_table(const std::vector<Place>& places, std::string alias
     Found found;
     std::string shown;
     if (Status missing = find_table(places, found, shown); !missing) {
-      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, missing.os_error())) continue;
+      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, missing)) continue;
       return false;
     }
     Result<std::unique_ptr<File>> file = fs_.open(found.host, open_mode_);
     if (!file) {
       if (file.status().code() == Errc::busy) return false;
-      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, file.status().os_error()))
-        continue;
+      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, file.status())) continue;
       return false;
     }
     Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(*file));
@@ -207,8 +208,7 @@ bool TableEngine::open_table(const std::vector<Place>& places, std::string alias
         report(kCorruption, texts::kCorruption, shown);
         return false;
       }
-      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, table.status().os_error()))
-        continue;
+      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, table.status())) continue;
       return false;
     }
     if (!accept_alias(alias, found.path)) return false;
@@ -243,8 +243,7 @@ bool TableEngine::open_memo(const Found& table, Slot& into) {
         failure = file.status();
       }
     }
-    if (!operator_chose_retry(kMemoOpenError, texts::kOpenError, shown, failure.os_error()))
-      return false;
+    if (!operator_chose_retry(kMemoOpenError, texts::kOpenError, shown, failure)) return false;
   }
 }
 
@@ -326,8 +325,7 @@ bool TableEngine::create_file(const std::string& shown, const ProgramPath& path,
       if (kept != nullptr) *kept = std::move(file);
       return true;
     }
-    if (!operator_chose_retry(kCreateError, kCreateErrorText, shown, status.os_error()))
-      return false;
+    if (!operator_chose_retry(kCreateError, kCreateErrorText, shown, status)) return false;
   }
 }
 

@@ -199,7 +199,8 @@ class TableEngine {
   // A failure Retry cannot mend: the handler is told and the operation fails.
   void report(int sub_code, const char* description, std::string target);
   // A failure offered with Retry and Default; false (and one more given_up()) on Default.
-  bool operator_chose_retry(int sub_code, const char* description, std::string target, int os_code);
+  bool operator_chose_retry(int sub_code, const char* description, std::string target,
+                            const Status& failure);
   bool flush_slot(Slot& s, bool to_disk);
   // True once a move succeeded or its failure was given up; false when Retry was chosen.
   bool settled(const Status& status, const Slot& s);

@@ -18,7 +18,7 @@ bool TableEngine::deleted() {
   for (;;) {
     Result<bool> mark = s->table->deleted();
     if (mark) return *mark;
-    if (!operator_chose_retry(kReadError, texts::kReadError, s->shown, mark.status().os_error())) {
+    if (!operator_chose_retry(kReadError, texts::kReadError, s->shown, mark.status())) {
       return false;
     }
   }
@@ -29,8 +29,7 @@ void TableEngine::set_deleted(bool deleted) {
   if (s == nullptr) return;
   for (;;) {
     const Status status = s->table->set_deleted(deleted);
-    if (status ||
-        !operator_chose_retry(kWriteError, kWriteErrorText, s->shown, status.os_error())) {
+    if (status || !operator_chose_retry(kWriteError, kWriteErrorText, s->shown, status)) {
       return;
     }
   }
@@ -53,7 +52,7 @@ void TableEngine::copy_memo_reference(int position, int from_slot, int from_posi
       report(kArgumentError, texts::kArgumentError, s->shown);
       return;
     }
-    if (!operator_chose_retry(kWriteError, kWriteErrorText, s->shown, status.os_error())) {
+    if (!operator_chose_retry(kWriteError, kWriteErrorText, s->shown, status)) {
       return;
     }
   }
@@ -75,8 +74,7 @@ void TableEngine::copy_fields(int position, int from_slot, int from_position, in
       report(kArgumentError, texts::kArgumentError, s->shown);
       return;
     }
-    const int code = status.os_error();
-    if (!operator_chose_retry(kWriteError, kWriteErrorText, s->shown, code)) return;
+    if (!operator_chose_retry(kWriteError, kWriteErrorText, s->shown, status)) return;
   }
 }
 

@@ -13,7 +13,7 @@ namespace texts = table_texts;
 
 bool TableEngine::settled(const Status& status, const Slot& s) {
   if (status) return true;
-  return !operator_chose_retry(kReadError, texts::kReadError, s.shown, status.os_error());
+  return !operator_chose_retry(kReadError, texts::kReadError, s.shown, status);
 }
 
 void TableEngine::go_top() {
@@ -37,8 +37,7 @@ void TableEngine::append() {
   Slot* s = current_slot_state();
   while (s) {
     const Status status = s->table->append();
-    if (status ||
-        !operator_chose_retry(kWriteError, kWriteErrorText, s->shown, status.os_error())) {
+    if (status || !operator_chose_retry(kWriteError, kWriteErrorText, s->shown, status)) {
       return;
     }
   }
@@ -64,8 +63,7 @@ void TableEngine::read_into(int position, Value& value) {
     return;
   }
   Status status = s->table->read_into(position, value);
-  while (!status &&
-         operator_chose_retry(kReadError, texts::kReadError, s->shown, status.os_error())) {
+  while (!status && operator_chose_retry(kReadError, texts::kReadError, s->shown, status)) {
     status = s->table->read_into(position, value);
   }
 }
@@ -82,8 +80,7 @@ EncodeResult TableEngine::write(int position, const Value& value, ValueAlerts al
   for (;;) {
     Result<EncodeResult> result = s->table->write(position, value);
     if (!result) {
-      if (operator_chose_retry(kWriteError, kWriteErrorText, s->shown,
-                               result.status().os_error())) {
+      if (operator_chose_retry(kWriteError, kWriteErrorText, s->shown, result.status())) {
         continue;
       }
       return EncodeResult::ok;
@@ -107,7 +104,7 @@ std::string_view TableEngine::read_raw(int position) {
 }
 
 std::string_view TableEngine::read_raw_again(Slot& s, int position, Status failure) {
-  while (operator_chose_retry(kReadError, texts::kReadError, s.shown, failure.os_error())) {
+  while (operator_chose_retry(kReadError, texts::kReadError, s.shown, failure)) {
     failure = Status::ok();
     const std::string_view bytes = s.table->read_raw(position, failure);
     if (failure) return bytes;
@@ -136,8 +133,7 @@ void TableEngine::bad_raw_write(const Slot& s, int position) {
 }
 
 void TableEngine::write_raw_again(Slot& s, int position, std::string_view bytes, Status failure) {
-  while (!failure &&
-         operator_chose_retry(kWriteError, kWriteErrorText, s.shown, failure.os_error())) {
+  while (!failure && operator_chose_retry(kWriteError, kWriteErrorText, s.shown, failure)) {
     failure = s.table->write_raw(position, bytes);
   }
 }
@@ -147,7 +143,7 @@ bool TableEngine::flush_slot(Slot& s, bool to_disk) {
     Status status = s.table->flush(clock_.today());
     if (status && to_disk) status = s.table->sync();
     if (status) return true;
-    if (!operator_chose_retry(kWriteError, kWriteErrorText, s.shown, status.os_error())) {
+    if (!operator_chose_retry(kWriteError, kWriteErrorText, s.shown, status)) {
       return false;
     }
   }
