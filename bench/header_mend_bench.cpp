@@ -94,9 +94,10 @@ int make(const std::string& work, unsigned long long bytes) {
   std::string buffer;
   for (unsigned row = 0; row < records; ++row) {
     std::string record(kRecordLength, ' ');
-    const std::string text = "V" + std::to_string(row);
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "V%u", row);
     for (int i = 0; i < kFields; ++i) {
-      std::memcpy(record.data() + 1 + i * kFieldLength, text.data(), text.size());
+      std::memcpy(record.data() + 1 + i * kFieldLength, text, static_cast<std::size_t>(length));
     }
     buffer += record;
     if (buffer.size() > (1u << 20)) {
