@@ -1,9 +1,13 @@
 // What the in-use probes cost: locked opens of one small table, each with its flock and
-// its record lock, plain shared opens of the same file, and the look through /proc for
-// other processes holding it open (open_elsewhere, made only for a table to be converted).
-// Prints the processes and descriptors that look went through.
+// its record lock, plain shared opens of the same file, and the look for other processes
+// holding it open (open_elsewhere, made only for a table to be converted) with the table
+// open as a run has it: by a lease, and by the look through /proc that is asked where no
+// lease can be taken. Prints the processes and descriptors that look went through.
 // Usage: locked_open_bench <directory> <opens>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,10 +15,12 @@
 #include <string>
 
 #include "platform/files/file_tools.h"
+#include "platform/files/open_elsewhere.h"
 #include "platform/files/posix_file_system.h"
 
 namespace {
 
+using campofix::platform::Holders;
 using campofix::platform::OpenMode;
 
 int count_entries(const std::string& directory) {
@@ -62,11 +68,25 @@ int main(int argc, char** argv) {
   };
   const double locked = seconds_for(opens, opened(OpenMode::read_write_locked));
   const double shared = seconds_for(opens, opened(OpenMode::read_shared));
-  const double looked = seconds_for(opens, [&] { return !fs.open_elsewhere(path); });
+  double leased = 0;
+  {
+    auto table = fs.open(path, OpenMode::read_locked);
+    if (!table) return 1;
+    leased = seconds_for(opens, [&] { return fs.open_elsewhere(path) == Holders::none; });
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 1;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  Holders seen = Holders::none;
+  const double in_proc = seconds_for(opens, [&] {
+    seen = campofix::platform::holders_in_proc(fd, info.st_ino, std::chrono::seconds(10));
+    return seen != Holders::some;
+  });
+  ::close(fd);
   std::printf(
-      "locked open %.3f ms, shared open %.3f ms, look for other holders %.3f ms (%d each; %d "
-      "processes, %d descriptors)\n",
-      locked * 1000 / opens, shared * 1000 / opens, looked * 1000 / opens, opens, processes,
-      descriptors);
+      "locked open %.3f ms, shared open %.3f ms, look for other holders by lease %.3f ms, "
+      "through /proc %.3f ms (%s) (%d each; %d processes, %d descriptors)\n",
+      locked * 1000 / opens, shared * 1000 / opens, leased * 1000 / opens, in_proc * 1000 / opens,
+      seen == Holders::none ? "none" : "cannot tell of some", opens, processes, descriptors);
   return 0;
 }

@@ -28,7 +28,7 @@ using namespace campofix;
 class NoHolders final : public platform::ReadOnlyFileSystem {
  public:
   using ReadOnlyFileSystem::ReadOnlyFileSystem;
-  bool open_elsewhere(const std::string&) override { return false; }
+  platform::Holders open_elsewhere(const std::string&) override { return platform::Holders::none; }
 };
 
 }  // namespace

@@ -12,8 +12,8 @@
 set -euo pipefail
 
 build_packages=(build-essential cmake ninja-build pkg-config libncurses-dev file nlohmann-json3-dev)
-test_packages=(libgtest-dev tmux procps python3 python3-dbf python3-dbfread python3-jsonschema pgdbf
-  gdal-bin clang libclang-rt-14-dev groff-base mandoc lintian)
+test_packages=(libgtest-dev tmux procps strace acl python3 python3-dbf python3-dbfread
+  python3-jsonschema pgdbf gdal-bin clang libclang-rt-14-dev groff-base mandoc lintian)
 ci_packages=(clang-format)
 bench_packages=(hyperfine xfsprogs btrfs-progs linux-perf time)
 # The cross compiler, wine to run what it makes, and zip and groff for the release's zip

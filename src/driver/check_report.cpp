@@ -176,6 +176,7 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   const bool alerts_said =
       look.need == repair::TableNeed::nothing || look.need == repair::TableNeed::pass_over;
   if (!alerts_said && !alerts.empty()) said += "; " + std::string(texts::kAlert) + alerts;
+  if (look.holders_unknown) said += "; " + std::string(texts::kHoldersUnknown);
   if (!said.empty()) line(path + said);
   if (look.fit.damaged()) {
     ++(look.fit.repairable() ? damaged_repairable_ : damaged_left_);

@@ -80,6 +80,31 @@ TEST_F(CheckRunTest, ReportsEveryCompanyPresentTheTablesToRepairAndTheCounts) {
 
 // A line feed in a table's name is shown as the other control bytes are: it can neither
 // end the table's line nor forge another, in the name or in the alert that repeats it.
+// Where the host cannot tell whether another program holds a table (another user's
+// processes hidden from an ordinary user), the check says so on that table's line, and only
+// of a table it would rebuild; the table still counts as one to rebuild.
+TEST_F(CheckRunTest, ATableWhoseHoldersCannotBeToldIsSaidToBe) {
+  disk_.add_file("firma1/CLIENTES.DBF", damaged());
+  disk_.add_file("firma1/FORNEC.DBF", clean());
+  disk_.add_file("firma1/PEDIDOS.DBF", damaged());
+  disk_.add_file("firma1/ok/PEDIDOS.DBF", "older copy");
+  for (const char* table : {"firma1/CLIENTES.DBF", "firma1/FORNEC.DBF", "firma1/PEDIDOS.DBF"}) {
+    ASSERT_TRUE(disk_.hold_open(table, platform::Holders::unknown));
+  }
+  EXPECT_EQ(run({"--check"}), kRepaired);
+  EXPECT_EQ(out_.str(),
+            "firma1: 3 tabelas\n"
+            "firma1/CLIENTES.DBF: seria reconstru\u00edda; NOME: campos 2 C(40), 4 C(30), 7 C(40);"
+            " CIDADE: campos 3 C(20), 6 C(25); n\u00e3o foi poss\u00edvel ver se outro programa a"
+            " mant\u00e9m aberta\n"
+            "firma1/CLIENTES.DBF: totais de controle: registros 1, apagados 0; CODIGO 1; VALOR"
+            " 0.00\n"
+            "firma1/PEDIDOS.DBF: seria recusada, c\u00f3pia j\u00e1 existe: firma1/ok/PEDIDOS.DBF;"
+            " NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)\n"
+            "Total: 1 diret\u00f3rio, 3 tabelas, 2 com nomes de campo repetidos (1 a reconstruir, 1"
+            " recusada), 0 ignoradas\n");
+}
+
 TEST_F(CheckRunTest, ALineFeedInATableNameStaysInsideItsLine) {
   disk_.add_file("firma1/X\nTotal: 0 diret\xA2rios\r.DBF", damaged());
   EXPECT_EQ(run({"--check"}), kCouldNotLook);

@@ -82,6 +82,10 @@ inline constexpr std::string_view kDamaged =
     "alho danificado";
 
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
+// After what a table handed to the conversion would get, when whether another program holds
+// it open could not be told: "; " + this.
+inline constexpr std::string_view kHoldersUnknown =
+    "n\xC6o foi poss\xA1vel ver se outro programa a mant\x82m aberta";
 inline constexpr std::string_view kWouldPassAlert = "seria ignorada, alerta: ";
 inline constexpr std::string_view kAlert = "alerta: ";
 inline constexpr std::string_view kCopiesAt = ": campos ";  // name + this + "2 C(30), 5 C(30)"

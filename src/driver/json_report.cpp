@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/console/cp850.h"
+#include "platform/files/file_copy.h"
 
 #ifndef CAMPOFIX_VERSION
 #error "CAMPOFIX_VERSION comes from the project's version in CMakeLists.txt"
@@ -116,6 +117,15 @@ json header_damage(const repair::TableLook& look) {
           {"repairable", fit.repairable()}};
 }
 
+json method(std::optional<platform::CopyMethod> method) {
+  return method ? json(std::string(platform::copy_method_name(*method))) : json(nullptr);
+}
+
+json backup_made(const repair::BackupMethods& methods) {
+  if (!methods.table) return nullptr;
+  return {{"table", method(methods.table)}, {"memo", method(methods.memo)}};
+}
+
 json totals_of(const repair::ControlTotals& totals) {
   json fields = json::array();
   for (const repair::FieldTotal& field : totals.fields) {
@@ -188,7 +198,8 @@ void write_check_json(std::ostream& out, const Options& options, int status,
            {"divergence_rows", nullptr},
            {"control_totals", finding.totals
                                   ? json{{"before", totals_of(*finding.totals)}, {"after", nullptr}}
-                                  : json(nullptr)}});
+                                  : json(nullptr)},
+           {"backup_made", nullptr}});
     }
     listed.push_back(
         {{"name", text(company.name)},
@@ -250,7 +261,8 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
             table.divergence_rows ? json(*table.divergence_rows) : json(nullptr)},
            {"control_totals", table.totals ? json{{"before", totals_of(table.totals->before)},
                                                   {"after", totals_of(table.totals->after)}}
-                                           : json(nullptr)}});
+                                           : json(nullptr)},
+           {"backup_made", backup_made(table.backup)}});
     }
     listed.push_back(
         {{"name", text(company.name)},

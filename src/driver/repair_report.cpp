@@ -1,5 +1,7 @@
 #include "driver/repair_report.h"
 
+#include <utility>
+
 #include "driver/check_texts.h"
 #include "driver/totals_text.h"
 #include "driver/unattended_texts.h"
@@ -118,7 +120,8 @@ void RepairReport::listed(const repair::CompanyDirectories& directories, std::si
 
 void RepairReport::table(const repair::TableLook& look, bool converted,
                          const repair::RebuildTotals* totals) {
-  TableResult result{look, converted, alerts_.take(), {}, std::nullopt, std::nullopt};
+  TableResult result{
+      look, converted, alerts_.take(), {}, std::nullopt, std::nullopt, std::exchange(backup_, {})};
   if (totals != nullptr) result.totals = *totals;
   for (const repair::DUPL_ENTRY& entry : repair::BUSC_DUPL(look.VSTRU)) {
     repair::DuplicatedName name{entry.name, {}};

@@ -30,6 +30,7 @@ struct TableResult {
   // The rows it gave divergencias.csv (none unless it was rebuilt); unknown without the file.
   std::optional<std::uint64_t> divergence_rows;
   std::optional<repair::RebuildTotals> totals;  // of a table rebuilt
+  repair::BackupMethods backup;  // how this run's backup copies were made; none when not taken
   TableOutcome outcome() const;
 };
 
@@ -67,6 +68,7 @@ class RepairReport final : public repair::ScanObserver {
               bool readable) override;
   void table(const repair::TableLook& look, bool converted,
              const repair::RebuildTotals* totals) override;
+  void backup_taken(const repair::BackupMethods& methods) override { backup_ = methods; }
 
   // The bits of platform/program_exit.h for what was done (kInterrupted not included).
   int status() const;
@@ -82,6 +84,7 @@ class RepairReport final : public repair::ScanObserver {
   platform::FileSystem& fs_;
   const DivergenceFile* divergences_;
   bool quiet_ = false;
+  repair::BackupMethods backup_;  // told by the scan for the next table
   std::vector<CompanyResult> companies_;
   std::vector<std::string> run_alerts_;
 };

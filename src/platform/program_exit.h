@@ -25,8 +25,8 @@ inline constexpr int kInterrupted = 32;  // stopped by a signal before the last 
 
 // Statuses that stand alone, never combined with the bits above (as today's scripts read
 // them): nothing was touched, or the run ended where it was.
-inline constexpr int kUsage =
-    2;  // usage error; no usable terminal; another run holds the directory
+// A usage error; no usable terminal; another run holds the directory.
+inline constexpr int kUsage = 2;
 inline constexpr int kInternalFailure = 3;  // an unexpected failure
 
 }  // namespace exit_status

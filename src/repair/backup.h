@@ -6,12 +6,20 @@
 // failure it holds what it held before, or nothing when the failure came after the rename.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/files/file_system.h"
 #include "platform/status.h"
 
 namespace campofix::repair {
+
+// How the backup copies of a conversion were made (copy_into), when it took them: the
+// table's and, with a memo file, the memo file's.
+struct BackupMethods {
+  std::optional<platform::CopyMethod> table;
+  std::optional<platform::CopyMethod> memo;
+};
 
 // Copies host path `from` to `directory` + `name` (replacing a file of that name); gives
 // how the copy was made (a clone shares the source's blocks until either changes).

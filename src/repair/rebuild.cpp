@@ -53,23 +53,30 @@ std::uint32_t backup_directory_mode(platform::FileSystem& fs,
 // Steps 5 and 6: the memo first, so that the table's name in the backup directory always
 // means a whole backup. A failure leaves the backup directory as it was.
 bool take_backup(platform::Context& context, const std::string& VDIR, const std::string& XARQ,
-                 const TableFiles& files) {
+                 const TableFiles& files, BackupMethods& methods) {
   platform::LineOutput& out = context.console.out();
   if (!files.memo.empty()) {
     const bool present = platform::find_ignoring_case(context.fs, files.company, files.memo,
                                                       platform::Entries::plain_files)
                              .has_value();
-    if (!present || !copy_into(context.fs, host_child(files.company, files.memo), files.backup,
-                               files.backup_memo)) {
+    const auto memo =
+        present
+            ? copy_into(context.fs, host_child(files.company, files.memo), files.backup,
+                        files.backup_memo)
+            : platform::Result<platform::CopyMethod>(platform::Status(platform::Errc::not_found));
+    if (!memo) {
       out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, files.memo)));
       return false;
     }
+    methods.memo = memo.value();
   }
-  if (!copy_into(context.fs, host_child(files.company, XARQ), files.backup, XARQ)) {
+  const auto table = copy_into(context.fs, host_child(files.company, XARQ), files.backup, XARQ);
+  if (!table) {
     if (!files.memo.empty()) (void)context.fs.remove(host_child(files.backup, files.backup_memo));
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
   }
+  methods.table = table.value();
   return true;
 }
 
@@ -196,7 +203,7 @@ bool refused_before_backup_directory(TableNeed need) {
 }  // namespace
 
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
-               DivergenceSink* divergences, RebuildTotals* totals) {
+               DivergenceSink* divergences, RebuildTotals* totals, BackupMethods* methods) {
   platform::CallFrame frame(context.chain, "CVARQUIVO");
   platform::LineOutput& out = context.console.out();
   const std::string& VDIR = directories.VDIR;
@@ -245,7 +252,11 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   const int source = context.tables.current_slot();
   const TableFiles files{*company, *backup, XARQ, look.memo, look.backup_memo};
   remove_plain_temporaries(context.fs, files.company, files.backup);
-  if (look.need == TableNeed::rebuild && !take_backup(context, VDIR, XARQ, files)) return false;
+  BackupMethods taken;
+  const bool backed_up =
+      look.need != TableNeed::rebuild || take_backup(context, VDIR, XARQ, files, taken);
+  if (methods != nullptr) *methods = taken;
+  if (!backed_up) return false;
 
   TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);

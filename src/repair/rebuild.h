@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/context.h"
+#include "repair/backup.h"
 #include "repair/control_totals.h"
 #include "repair/divergence.h"
 #include "repair/repair_paths.h"
@@ -37,7 +38,9 @@ namespace campofix::repair {
 // its own (DivergenceReason::incomplete).
 // The control totals of the table and of its rebuild (control_totals.h) go to `totals` when
 // given; a rebuild whose totals differ on a field kept as it is does not replace the table.
+// `methods` (may be null) learns how the backup copies were made.
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
-               DivergenceSink* divergences, RebuildTotals* totals = nullptr);
+               DivergenceSink* divergences, RebuildTotals* totals = nullptr,
+               BackupMethods* methods = nullptr);
 
 }  // namespace campofix::repair

@@ -53,6 +53,10 @@ inline constexpr std::string_view kSpelledTwice = " existe em mai\xA3sculas e em
 inline constexpr std::string_view kAttributesLost =
     ": dono, grupo ou permiss\xE4"
     "es n\xC6o mantidos";
+// Before the conversion of a table of which the host could not tell whether another program
+// holds it open: kTableLead + name + kHoldersUnknown.
+inline constexpr std::string_view kHoldersUnknown =
+    ": n\xC6o foi poss\xA1vel ver se outro programa o mant\x82m aberto";
 // A company directory passed over: kDirectoryLead + VDIR + kInUse (or kNoAccess) +
 // kNotConverted.
 inline constexpr std::string_view kDirectoryLead = " Diretorio ";

@@ -131,15 +131,21 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
     vars.VNOVASTRU = look.VNOVASTRU;
     vars.VSTRUDUPL = look.VSTRUDUPL;
     bool converted = false;
+    if (look.holders_unknown) {
+      out.write_line(std::string(texts::kTableLead) + vars.XARQ +
+                     std::string(texts::kHoldersUnknown));
+    }
     RebuildTotals totals;
+    BackupMethods methods;
     if (look.need == TableNeed::refuse_damaged_header) {
       write_damaged_header(out, vars.XARQ, look.fit);
     } else if (goes_to_rebuild(look.need) &&
-               CVARQUIVO(context, directories, look, divergences, &totals)) {
+               CVARQUIVO(context, directories, look, divergences, &totals, &methods)) {
       converted = true;
       ++vars.VCONVERT;
       write_structure_report(out, vars, look.mend_header ? &look.fit : nullptr);
     }
+    if (observer != nullptr && methods.table) observer->backup_taken(methods);
     if (observer != nullptr) observer->table(look, converted, converted ? &totals : nullptr);
     context.tables.close_all();
   }

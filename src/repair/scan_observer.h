@@ -1,10 +1,12 @@
 // What became of a company's tables, told to a caller that reports the run as it happens
 // (the unattended repair) while the scan writes its run-log lines as ever. The calls come
-// in order: company_in_use alone, or listed and then table for each listed table.
+// in order: company_in_use alone, or listed and then table for each listed table (after
+// backup_taken when its backup copies were taken).
 #pragma once
 
 #include <cstddef>
 
+#include "repair/backup.h"
 #include "repair/control_totals.h"
 #include "repair/repair_paths.h"
 #include "repair/table_look.h"
@@ -23,6 +25,8 @@ class ScanObserver {
   // `converted` when it was rebuilt and is in place, with the control totals of the table
   // and of its rebuild (else null).
   virtual void table(const TableLook& look, bool converted, const RebuildTotals* totals) = 0;
+  // Before table(), for a table whose backup copies this run took: how they were made.
+  virtual void backup_taken(const BackupMethods& /*methods*/) {}
 };
 
 }  // namespace campofix::repair

@@ -162,11 +162,29 @@ TEST_F(ScanTest, TableHeldOpenWithoutALockIsPassedOverOnlyWhenItWouldBeConverted
   EXPECT_EQ(t.memory.contents("firma7/CLIENTES.DBF").value(),
             before.contents("firma7/CLIENTES.DBF").value());
 
-  ASSERT_TRUE(t.memory.hold_open("firma7/CLIENTES.DBF", false));
+  ASSERT_TRUE(t.memory.hold_open("firma7/CLIENTES.DBF", platform::Holders::none));
   t.log.clear();
   CHECASTRU(t.ctx, kVdir);
   EXPECT_NE(t.log.bytes().find("Arquivos convertidos          1"), std::string::npos)
       << t.log.bytes();
+}
+
+// Where the host cannot tell whether another program holds a table, the run log says so
+// before the table's lines, and the table is converted as it would be.
+TEST_F(ScanTest, TableWhoseHoldersCannotBeToldIsConvertedWithALineSayingSo) {
+  put_table(t, "CLIENTES.DBF", clientes().build());
+  put_table(t, "PRODUTOS.DBF", clean_table().build());
+  ASSERT_TRUE(t.memory.hold_open("firma7/CLIENTES.DBF", platform::Holders::unknown));
+  ASSERT_TRUE(t.memory.hold_open("firma7/PRODUTOS.DBF", platform::Holders::unknown));
+  CHECASTRU(t.ctx, kVdir);
+  const std::string unknown =
+      "\r\n Arquivo CLIENTES.DBF: n\xC6o foi poss\xA1vel ver se outro programa o mant\x82m aberto"
+      "\r\n";
+  const std::string& log = t.log.bytes();
+  ASSERT_NE(log.find(unknown), std::string::npos) << log;
+  EXPECT_EQ(log.find(unknown), log.rfind(unknown));  // not for the clean table
+  EXPECT_LT(log.find(unknown), log.find(" Arquivo convertido")) << log;
+  EXPECT_NE(log.find("Arquivos convertidos          1"), std::string::npos) << log;
 }
 
 TEST_F(ScanTest, RemovesWhatAnInterruptedRunLeft) {

@@ -47,13 +47,17 @@ std::optional<TakenName> taken_copy_name(platform::FileSystem& fs,
   return std::nullopt;
 }
 
-// The table or its memo file open in another process.
-bool held_open_elsewhere(platform::FileSystem& fs, const std::string& company,
-                         const TableLook& look) {
-  if (fs.open_elsewhere(host_child(company, look.XARQ))) return true;
-  return !look.memo.empty() &&
-         platform::find_ignoring_case(fs, company, look.memo, Entries::plain_files) &&
-         fs.open_elsewhere(host_child(company, look.memo));
+// The table or its memo file open in another process: some when either is, unknown when
+// that cannot be told of either.
+platform::Holders holders_of(platform::FileSystem& fs, const std::string& company,
+                             const TableLook& look) {
+  const platform::Holders table = fs.open_elsewhere(host_child(company, look.XARQ));
+  if (table == platform::Holders::some || look.memo.empty() ||
+      !platform::find_ignoring_case(fs, company, look.memo, Entries::plain_files)) {
+    return table;
+  }
+  const platform::Holders memo = fs.open_elsewhere(host_child(company, look.memo));
+  return memo == platform::Holders::none ? table : memo;
 }
 
 // The need of an opened table with duplicated names whose header fits its file.
@@ -126,8 +130,10 @@ TableLook look_at_table(platform::FileSystem& fs, platform::TableEngine& tables,
     look.need = conversion_need(fs, directories, look);
     // The open already met every lock; a program holding the table open without one is
     // looked for only here, for a table the conversion is about to take up.
-    if (goes_to_rebuild(look.need) && held_open_elsewhere(fs, *directories.company, look)) {
-      look.need = TableNeed::pass_over;
+    if (goes_to_rebuild(look.need)) {
+      const platform::Holders holders = holders_of(fs, *directories.company, look);
+      if (holders == platform::Holders::some) look.need = TableNeed::pass_over;
+      look.holders_unknown = holders == platform::Holders::unknown && rebuilds(look.need);
     }
   }
   return look;

@@ -33,6 +33,9 @@ struct TableLook {
   // copy name, the memo file's other spelling.
   std::optional<TakenName> taken;
   TableNeed need = TableNeed::nothing;
+  // Handed to the conversion, though whether another program holds it open could not be
+  // told (the host lets this user see only some of the processes that might).
+  bool holders_unknown = false;
   // The count or the tail is wrong (SizeFit::repairable) and headers are mended: the table,
   // with or without repeated names, is made again from its whole records (VNOVASTRU is its
   // own structure when no name repeats).
@@ -43,7 +46,8 @@ struct TableLook {
 // company directory) and looks at it. The table stays open, and so locked, when it opened:
 // the caller closes it. An existing backup copy is compared byte for byte with the table
 // (backup_state.h); whether another process holds the table open is asked only of a table
-// handed to the conversion (that look goes through every process of the machine).
+// handed to the conversion (a lease on it, else a look through every process of the
+// machine).
 // With `mend_headers` (the unattended repair) a count or tail that is wrong (kinds a-d)
 // takes the table to the conversion whether or not a name repeats, and a table without
 // repeated names damaged otherwise is refused (left as it is, with its line); without it a

@@ -191,8 +191,8 @@ Result<std::unique_ptr<Hold>> FaultyFileSystem::lock_directory(const std::string
 
 std::uint32_t FaultyFileSystem::running_user() { return inner_.running_user(); }
 
-bool FaultyFileSystem::open_elsewhere(const std::string& path) {
-  return refused(path) && inner_.open_elsewhere(path);
+Holders FaultyFileSystem::open_elsewhere(const std::string& path) {
+  return refused(path) ? inner_.open_elsewhere(path) : Holders::none;
 }
 
 }  // namespace campofix::platform

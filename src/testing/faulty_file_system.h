@@ -31,7 +31,7 @@ class FaultyFileSystem : public FileSystem {
   void reset();  // no fault, count from zero, no refusal
 
   // `listing`: list() of `directory` fails; `entries`: every call on a path inside it fails
-  // (kind() gives none, open_elsewhere false). Paths are compared as given.
+  // (kind() gives none, open_elsewhere none). Paths are compared as given.
   enum class Refusal { listing, entries };
   void refuse(std::string directory, Refusal what,
               Status failure = Status(Errc::access, kAccessDenied));
@@ -59,7 +59,7 @@ class FaultyFileSystem : public FileSystem {
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
   std::uint32_t running_user() override;
-  bool open_elsewhere(const std::string& path) override;
+  Holders open_elsewhere(const std::string& path) override;
 
   struct Plan;
 

@@ -82,7 +82,7 @@ TEST_F(FaultyFileSystemTest, ResetStopsFaultsAndCountsAgain) {
 TEST_F(FaultyFileSystemTest, RefusesADirectoryAsTheHostDoesWithoutPermission) {
   memory_.add_file("d/t.dbf", "t");
   ASSERT_TRUE(memory_.hold_open("d/t.dbf"));
-  EXPECT_TRUE(fs_.open_elsewhere("d/t.dbf"));
+  EXPECT_EQ(fs_.open_elsewhere("d/t.dbf"), Holders::some);
   fs_.refuse("d", FaultyFileSystem::Refusal::listing);
   EXPECT_EQ(fs_.list("d").status().os_error(), FaultyFileSystem::kAccessDenied);
   EXPECT_TRUE(fs_.open("d/t.dbf", OpenMode::read_shared));  // a known name still opens
@@ -91,7 +91,7 @@ TEST_F(FaultyFileSystemTest, RefusesADirectoryAsTheHostDoesWithoutPermission) {
   fs_.refuse("d", FaultyFileSystem::Refusal::entries);
   EXPECT_TRUE(fs_.list("d"));  // the names can be read, the files not reached
   EXPECT_EQ(fs_.kind("d/t.dbf"), FileKind::none);
-  EXPECT_FALSE(fs_.open_elsewhere("d/t.dbf"));
+  EXPECT_EQ(fs_.open_elsewhere("d/t.dbf"), Holders::none);
   EXPECT_EQ(fs_.open("d/t.dbf", OpenMode::read_shared).status().code(), Errc::access);
   EXPECT_EQ(fs_.info("d/t.dbf", Links::follow).status().code(), Errc::access);
   EXPECT_EQ(fs_.kind("d"), FileKind::directory);

@@ -20,7 +20,7 @@ struct MemoryFileSystem::Node {
   std::map<std::string, std::shared_ptr<Node>> durable_entries;
   bool read_only = false;
   bool locked = false;
-  bool open_elsewhere = false;  // by another process, with no lock
+  Holders open_elsewhere = Holders::none;  // by another process, with no lock
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
   std::uint32_t mode = 0644;
@@ -300,16 +300,16 @@ Status MemoryFileSystem::release_lock(const std::string& path) {
   return Status::ok();
 }
 
-Status MemoryFileSystem::hold_open(const std::string& path, bool held) {
+Status MemoryFileSystem::hold_open(const std::string& path, Holders holders) {
   std::shared_ptr<Node> node = find(root_, split(path));
   if (!node) return Status(Errc::not_found);
-  node->open_elsewhere = held;
+  node->open_elsewhere = holders;
   return Status::ok();
 }
 
-bool MemoryFileSystem::open_elsewhere(const std::string& path) {
+Holders MemoryFileSystem::open_elsewhere(const std::string& path) {
   std::shared_ptr<Node> node = find(root_, split(path));
-  return node && node->open_elsewhere;
+  return node ? node->open_elsewhere : Holders::none;
 }
 
 MemoryFileSystem MemoryFileSystem::snapshot() const {

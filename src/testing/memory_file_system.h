@@ -48,9 +48,9 @@ class MemoryFileSystem : public FileSystem {
   // read_write_locked opens and lock_directory get Errc::busy.
   Status hold_lock(const std::string& path);
   Status release_lock(const std::string& path);
-  // Another process holding the file open without a lock: locked opens still succeed, and
-  // open_elsewhere says so.
-  Status hold_open(const std::string& path, bool held = true);
+  // Another process holding the file open without a lock (or, with Holders::unknown, a host
+  // that cannot tell): locked opens still succeed, and open_elsewhere says so.
+  Status hold_open(const std::string& path, Holders holders = Holders::some);
 
   // The current state, all of it durable. Open files are not carried over.
   MemoryFileSystem snapshot() const;
@@ -74,7 +74,7 @@ class MemoryFileSystem : public FileSystem {
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
   std::uint32_t running_user() override;
-  bool open_elsewhere(const std::string& path) override;
+  Holders open_elsewhere(const std::string& path) override;
 
   struct Node;  // an inode: a file's bytes or a directory's entries, current and durable
 

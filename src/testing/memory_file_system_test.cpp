@@ -85,13 +85,13 @@ TEST(MemoryFileSystemTest, HeldLockMakesLockedOpenBusyUntilReleased) {
 TEST(MemoryFileSystemTest, FileHeldOpenElsewhereStillOpensLockedUntilReleased) {
   MemoryFileSystem fs;
   fs.add_file("t.dbf", "");
-  EXPECT_FALSE(fs.open_elsewhere("t.dbf"));
+  EXPECT_EQ(fs.open_elsewhere("t.dbf"), Holders::none);
   ASSERT_TRUE(fs.hold_open("t.dbf"));
-  EXPECT_TRUE(fs.open_elsewhere("./t.dbf"));
+  EXPECT_EQ(fs.open_elsewhere("./t.dbf"), Holders::some);
   EXPECT_TRUE(fs.open("t.dbf", OpenMode::read_write_locked));
-  ASSERT_TRUE(fs.hold_open("t.dbf", false));
-  EXPECT_FALSE(fs.open_elsewhere("t.dbf"));
-  EXPECT_FALSE(fs.open_elsewhere("missing.dbf"));
+  ASSERT_TRUE(fs.hold_open("t.dbf", Holders::none));
+  EXPECT_EQ(fs.open_elsewhere("t.dbf"), Holders::none);
+  EXPECT_EQ(fs.open_elsewhere("missing.dbf"), Holders::none);
   EXPECT_EQ(fs.hold_open("missing.dbf").code(), Errc::not_found);
 }
 

@@ -5,7 +5,8 @@ Every document that --check --json and --repair --yes --json write (no terminal:
 with python3-jsonschema, and its exit_status is the process's. Over the demo data the check's
 document agrees with its text report; the repair's says which tables it rebuilt, and
 python3-dbfread reads each of them with one field per name, as many records as before, and
-the rows it counts per table are those of divergencias.csv (Python's csv module). A table
+the rows it counts per table are those of divergencias.csv (Python's csv module), and it
+says how each rebuilt table's backup copies were made. A table
 another program locks, a company another run holds, a refusal, a second run with nothing to
 do, and a usage error (no document at all) are covered too.
 """
@@ -140,6 +141,15 @@ def main():
             names = [field.name for field in read.fields]
             if len(names) != len(set(names)) or len(read) != before[key]:
                 fail("%s: rebuilt with %r and %d records (%d before)" % (key, names, len(read), before[key]))
+            # How its backup copies were made: said for the table, and for its memo file
+            # exactly when the backup directory holds one.
+            stem = os.path.splitext(key[1])[0].upper()
+            memo_copy = any(n.upper() == stem + ".DBT" for n in os.listdir(os.path.join(work, key[0], "ok")))
+            made = table["backup_made"]
+            if made is None or made["table"] is None or (made["memo"] is not None) != memo_copy:
+                fail("%s: backup_made %r, a memo copy: %s" % (key, made, memo_copy))
+        if any(t["backup_made"] is not None for t in tables_of(checked).values()):
+            fail("check: a backup said to be made")
         if {k for k, t in tables_of(repaired).items() if t["done"] == "rebuilt"} != {
                 k for k, v in verdicts.items() if v == "rebuild"}:
             fail("repair: rebuilt other tables than the check said")

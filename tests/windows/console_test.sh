@@ -41,7 +41,8 @@ hold() {
   fail "the holder never held $2: $(cat "$tmp/held")"
 }
 
-# 1. The form as on Linux; Ctrl+C at its key read cancels, status 0, nothing written.
+# 1. The form as on Linux; a second run over its directory refused; Ctrl+C at its key read
+# cancels, status 0, nothing written.
 mkdir -p "$tmp/empty"
 start "$tmp/empty"
 form=$(screen)
@@ -54,6 +55,11 @@ row() { sed -n "$(($1 + 1))p" <<<"$form"; }
   fail "row 12 is '$(row 12)'"
 coloured=$(screen -e | sed -n 11p)
 grep -qF $'\e[30m\e[47m  1' <<<"$coloured" || fail "field 1 is not black on white: $coloured"
+# A second run over the same working directory is refused before it touches anything.
+status=0
+(cd "$tmp/empty" && wine "$exe" </dev/null >"$tmp/second.out" 2>"$tmp/second.err") || status=$?
+[[ $status == 2 ]] || fail "a second run: status $status"
+grep -qF "outra execu" "$tmp/second.err" || fail "a second run said: $(cat "$tmp/second.err")"
 keys 0 0 7
 wait_for "Empresa Inicial:   7"
 keys C-c

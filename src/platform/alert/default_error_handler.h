@@ -3,7 +3,7 @@
 // Left/Right and Enter. It gives back the screen it covered. Quit writes the message, an
 // empty line and one "Called from " line per procedure of the call chain (innermost first)
 // as output lines, writes the same lines to "error.log" in the working directory
-// (replacing an older one; whole or not at all), and throws ProgramExit{1}.
+// (replacing an older one; whole or not at all), and throws ProgramExit{exit_status::kQuit}.
 #pragma once
 
 #include <string>

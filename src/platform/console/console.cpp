@@ -4,7 +4,7 @@
 // Colours come from the colour setting ("W/B" letters, parsed once) unless a call names
 // its own. Every key read goes through read(), which takes a change of the terminal's size
 // and reads again, then through checked(), where Alt+C and Ctrl+Break end the program: the
-// line is written, presented, and ProgramExit{0} unwinds to main.cpp.
+// line is written, presented, and ProgramExit{exit_status::kDone} unwinds to main.cpp.
 #include "platform/console/console.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // writing, boxes, key reading and line output. Drawing changes the Screen; every key read
 // first presents it on the Terminal. Alt+C and Ctrl+Break never come back from a key
 // read: the console writes "Cancelled at: " + the innermost procedure and throws
-// ProgramExit{0}.
+// ProgramExit{exit_status::kDone}.
 //
 // The layouts are drawn at fixed positions for 25 rows by 80 columns, so the Screen is
 // never smaller than that, nor than the terminal: what lies beyond a smaller terminal is

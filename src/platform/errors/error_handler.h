@@ -1,6 +1,6 @@
 // Where engine and file errors go. handle() returns Retry or Default; Quit never returns:
-// it writes its lines and error.log and throws ProgramExit{1}. Sharing violations are not
-// handed here: they fail quietly where they happen.
+// it writes its lines and error.log and throws ProgramExit{exit_status::kQuit}. Sharing violations
+// are not handed here: they fail quietly where they happen.
 #pragma once
 
 #include "platform/errors/engine_error.h"

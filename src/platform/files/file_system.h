@@ -61,6 +61,13 @@ struct FileInfo {
   std::int64_t modified_ns = 0;  // modification time, nanoseconds since 1970
 };
 
+// What the host can tell of other processes holding a file open or mapped.
+enum class Holders {
+  none,     // no other process has it open or mapped
+  some,     // another process has it open or mapped
+  unknown,  // the host could not look at every process that might (another user's, say)
+};
+
 // A lock held for as long as the object lives.
 class Hold {
  public:
@@ -132,10 +139,11 @@ class FileSystem {
   virtual Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) = 0;
   // The user the process acts as, for telling whose a link is.
   virtual std::uint32_t running_user() = 0;
-  // Whether another process has the file open, lock or no lock, as far as the host lets it
-  // be seen (this process's own opens do not count). It may cost far more than an open,
-  // so it is asked only of a file about to be replaced.
-  virtual bool open_elsewhere(const std::string& path) = 0;
+  // Whether another process has the file open or mapped, lock or no lock (this process's
+  // own opens do not count), without touching any file of theirs; unknown where the host
+  // does not let every holder be seen. It may cost more than an open, so it is asked only
+  // of a file about to be replaced. A missing file has none.
+  virtual Holders open_elsewhere(const std::string& path) = 0;
 };
 
 }  // namespace campofix::platform

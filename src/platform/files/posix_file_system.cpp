@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <memory>
+#include <utility>
 
 #include "platform/files/errno_status.h"
 #include "platform/files/open_elsewhere.h"
@@ -29,10 +32,24 @@ auto retrying(Call call) {
 
 Status last_error() { return status_from_errno(errno); }
 
+// The longest the look for other holders goes through /proc where no lease answers it.
+constexpr std::chrono::milliseconds kProcLookBound{2000};
+
 class PosixFile : public File {
  public:
-  PosixFile(int fd, bool writable) : fd_(fd), writable_(writable) {}
-  ~PosixFile() override { ::close(fd_); }  // closing also drops the flock
+  // Registered in `open` under the file's device and inode for as long as it is open.
+  PosixFile(int fd, bool writable, std::shared_ptr<OpenDescriptors> open, const struct stat& info)
+      : fd_(fd),
+        writable_(writable),
+        open_(std::move(open)),
+        device_(info.st_dev),
+        inode_(info.st_ino) {
+    open_->add(device_, inode_, fd_);
+  }
+  ~PosixFile() override {
+    open_->remove(device_, inode_, fd_);
+    ::close(fd_);  // closing also drops the flock
+  }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
@@ -96,6 +113,9 @@ class PosixFile : public File {
  private:
   int fd_;
   bool writable_;
+  std::shared_ptr<OpenDescriptors> open_;
+  dev_t device_;
+  ino_t inode_;
 };
 
 // The failures after which a quicker way of copying is given up for the next one: the
@@ -224,9 +244,13 @@ Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, Ope
     return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, access);
   });
   if (fd < 0) return last_error();
-  auto file = std::make_unique<PosixFile>(fd, !read_only_mode(mode));
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return last_error();
+  if (::fstat(fd, &info) != 0) {
+    const Status failed = last_error();
+    ::close(fd);
+    return failed;
+  }
+  auto file = std::make_unique<PosixFile>(fd, !read_only_mode(mode), open_, info);
   // A directory opens read-only on POSIX; reading it would fail later and less clearly.
   if (S_ISDIR(info.st_mode)) return Status(Errc::is_directory, EISDIR);
   if (!S_ISREG(info.st_mode)) return Status(Errc::io);
@@ -356,10 +380,11 @@ Result<std::unique_ptr<Hold>> PosixFileSystem::lock_directory(const std::string&
 
 std::uint32_t PosixFileSystem::running_user() { return ::geteuid(); }
 
-bool PosixFileSystem::open_elsewhere(const std::string& path) {
+Holders PosixFileSystem::open_elsewhere(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  return open_in_another_process(info.st_dev, info.st_ino);
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Holders::none;
+  return holders_of(path.c_str(), info.st_dev, info.st_ino, open_->of(info.st_dev, info.st_ino),
+                    kProcLookBound);
 }
 
 }  // namespace campofix::platform

@@ -3,14 +3,18 @@
 // flock(LOCK_EX) and a whole-file OFD write (read) lock until the File is destroyed, so
 // programs using either flock or fcntl/lockf record locks see it; any lock already held
 // (by anyone, this process included; for read_locked, a record lock of any kind) gives
-// Errc::busy. Another process having the file open is found through /proc, where the host
-// lets it be read, by open_elsewhere alone: that look goes through every descriptor of
-// every process. Only plain files open: a FIFO or device gives Errc::io at once.
+// Errc::busy. Another process having the file open or mapped is found by open_elsewhere
+// alone, through a lease or else /proc (open_elsewhere.h), never by touching that process's
+// files; the file system keeps its own descriptors by device and inode for it. Only plain
+// files open: a FIFO or device gives Errc::io at once.
 // A directory lock is a flock on the directory itself. A copy is a clone (FICLONE) where
 // the file system shares blocks, else copy_file_range, else reads and writes.
 #pragma once
 
+#include <memory>
+
 #include "platform/files/file_system.h"
+#include "platform/files/open_elsewhere.h"
 
 namespace campofix::platform {
 
@@ -30,7 +34,10 @@ class PosixFileSystem : public FileSystem {
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
   std::uint32_t running_user() override;
-  bool open_elsewhere(const std::string& path) override;
+  Holders open_elsewhere(const std::string& path) override;
+
+ private:
+  std::shared_ptr<OpenDescriptors> open_ = std::make_shared<OpenDescriptors>();
 };
 
 }  // namespace campofix::platform

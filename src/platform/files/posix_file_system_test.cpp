@@ -119,27 +119,31 @@ TEST_F(PosixFileSystemTest, FileInUseByAnotherProcessIsSeen) {
       } else {
         EXPECT_TRUE(file);
       }
-      EXPECT_TRUE(fs_.open_elsewhere(path));
+      EXPECT_EQ(fs_.open_elsewhere(path), Holders::some);
     }
     (void)!::write(release[1], "r", 1);
     ::waitpid(pid, nullptr, 0);
     for (int fd : {held[0], held[1], release[0], release[1]}) ::close(fd);
-    EXPECT_FALSE(fs_.open_elsewhere(path));
+    EXPECT_EQ(fs_.open_elsewhere(path), Holders::none);
     EXPECT_TRUE(fs_.open(path, OpenMode::read_write_locked));
     EXPECT_TRUE(fs_.open(path, OpenMode::read_locked));
   }
 }
 
-// Our own opens are not another process's.
+// Our own opens are not another process's. With one of them the lease answers; with two
+// it cannot, and the look through /proc passes this process by (it may find some other
+// process it may not read, and then cannot tell).
 TEST_F(PosixFileSystemTest, OwnOpensAreNotOpenElsewhere) {
   const std::string path = root_ + "/t.dbf";
   ASSERT_TRUE(write_whole(fs_, path, "x"));
+  EXPECT_EQ(fs_.open_elsewhere(path), Holders::none);
   auto locked = fs_.open(path, OpenMode::read_write_locked);
   ASSERT_TRUE(locked);
+  EXPECT_EQ(fs_.open_elsewhere(path), Holders::none);
   auto shared = fs_.open(path, OpenMode::read_shared);
   ASSERT_TRUE(shared);
-  EXPECT_FALSE(fs_.open_elsewhere(path));
-  EXPECT_FALSE(fs_.open_elsewhere(root_ + "/missing.dbf"));
+  EXPECT_NE(fs_.open_elsewhere(path), Holders::some);
+  EXPECT_EQ(fs_.open_elsewhere(root_ + "/missing.dbf"), Holders::none);
 }
 
 // Work files are the running user's alone from their first byte, whatever the umask (a

@@ -35,7 +35,7 @@ class ReadOnlyFileSystem : public FileSystem {
     return inner_.lock_directory(directory);
   }
   std::uint32_t running_user() override { return inner_.running_user(); }
-  bool open_elsewhere(const std::string& path) override { return inner_.open_elsewhere(path); }
+  Holders open_elsewhere(const std::string& path) override { return inner_.open_elsewhere(path); }
 
  private:
   FileSystem& inner_;

@@ -70,9 +70,9 @@ TEST_F(ReadOnlyFileSystemTest, PassesReadsListingsAndTheLockOn) {
   EXPECT_EQ(fs_.kind("e"), FileKind::directory);
   EXPECT_EQ(fs_.list("d").value().size(), 1u);
   EXPECT_EQ(fs_.open("d/none", OpenMode::read_shared).status().code(), Errc::not_found);
-  EXPECT_FALSE(fs_.open_elsewhere("d/t.dbf"));
+  EXPECT_EQ(fs_.open_elsewhere("d/t.dbf"), Holders::none);
   ASSERT_TRUE(memory_.hold_open("d/t.dbf"));
-  EXPECT_TRUE(fs_.open_elsewhere("d/t.dbf"));
+  EXPECT_EQ(fs_.open_elsewhere("d/t.dbf"), Holders::some);
 }
 
 }  // namespace

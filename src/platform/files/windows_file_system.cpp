@@ -5,6 +5,8 @@
 #include "platform/files/windows_file_system.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -382,6 +384,36 @@ bool rename_over_open(const std::wstring& source, const std::wstring& target) {
   return true;
 }
 
+// What a replacement keeps of the file it replaces, as ReplaceFileW does: its access control
+// list and, where the running user may set them, its owner and group. Best effort: a
+// descriptor that cannot be read or set leaves the replacement with what it inherited.
+void keep_security(const std::wstring& replaced, const std::wstring& replacement) {
+  Handle original(open_entry(replaced, READ_CONTROL, Links::not_followed));
+  if (!original.valid()) return;
+  PSID owner = nullptr;
+  PSID group = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  constexpr SECURITY_INFORMATION kWhat =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  if (GetSecurityInfo(original.get(), SE_FILE_OBJECT, kWhat, &owner, &group, &dacl, nullptr,
+                      &descriptor) != ERROR_SUCCESS)
+    return;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(descriptor, &control, &revision);
+  const SECURITY_INFORMATION protection = (control & SE_DACL_PROTECTED) != 0
+                                              ? PROTECTED_DACL_SECURITY_INFORMATION
+                                              : UNPROTECTED_DACL_SECURITY_INFORMATION;
+  std::wstring target = replacement;
+  if (SetNamedSecurityInfoW(target.data(), SE_FILE_OBJECT, kWhat | protection, owner, group, dacl,
+                            nullptr) != ERROR_SUCCESS) {
+    SetNamedSecurityInfoW(target.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | protection,
+                          nullptr, nullptr, dacl, nullptr);
+  }
+  LocalFree(descriptor);
+}
+
 }  // namespace
 
 // Older Windows (and wine) replace no open file: there the handles of our own on the
@@ -402,6 +434,7 @@ Status WindowsFileSystem::rename(const std::string& from, const std::string& to)
   if (target->size() > source->size() && target->compare(0, source->size(), *source) == 0 &&
       (*target)[source->size()] == L'\\')
     return Status(Errc::invalid, ERROR_INVALID_PARAMETER);
+  if (target_exists) keep_security(*target, *source);
   constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
   if (MoveFileExW(source->c_str(), target->c_str(), kMove)) return Status::ok();
   const Status failure = refine_missing_path(*target, last_error());
@@ -519,14 +552,15 @@ Result<std::unique_ptr<Hold>> WindowsFileSystem::lock_directory(const std::strin
 
 std::uint32_t WindowsFileSystem::running_user() { return 0; }
 
-bool WindowsFileSystem::open_elsewhere(const std::string& path) {
+Holders WindowsFileSystem::open_elsewhere(const std::string& path) {
   auto wide = win32_path(path);
-  if (!wide) return false;
+  if (!wide) return Holders::none;
   // Every open of ours lets others delete; an open that does not is someone else's.
   Handle probe(CreateFileW(wide->c_str(), DELETE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  return !probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
+  return !probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION ? Holders::some
+                                                                     : Holders::none;
 }
 
 }  // namespace campofix::platform

@@ -18,7 +18,9 @@
 // - rename replaces a file that is still open (ours, shared for deletion) by a rename with
 //   POSIX semantics where Windows has it (10 and later); elsewhere our own opens of the
 //   replaced file let go of their handles first (later calls on them fail), and another
-//   program's open makes the rename fail, the file in place kept. The directory lock is a named
+//   program's open makes the rename fail, the file in place kept. As ReplaceFileW does, the
+//   file put in another's place takes the replaced file's access control list, and its owner
+//   and group where the running user may set them. The directory lock is a named
 //   mutex of this machine keyed by the directory's volume and file id.
 // - open_elsewhere: another open that does not let others delete the file (a program
 //   holding it that a replacement would fail on); one that shares everything is not seen.
@@ -50,7 +52,7 @@ class WindowsFileSystem : public FileSystem {
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
   std::uint32_t running_user() override;
-  bool open_elsewhere(const std::string& path) override;
+  Holders open_elsewhere(const std::string& path) override;
 
   struct OpenFiles;  // the files open through this object, shared with each of them
 

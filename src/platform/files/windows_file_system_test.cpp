@@ -4,6 +4,9 @@
 #include "platform/files/windows_file_system.h"
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <filesystem>
 
@@ -49,6 +52,21 @@ class WindowsFileSystemTest : public testing::Test {
   std::string at(const std::string& name) const { return root_ + "/" + name; }
   std::wstring wide(const std::string& name) const {
     return std::filesystem::path(at(name)).make_preferred().wstring();
+  }
+  // A file's access control list, in the security descriptor language.
+  std::wstring access_of(const std::string& name) {
+    std::wstring path = wide(name);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+      return L"";
+    LPWSTR text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                         DACL_SECURITY_INFORMATION, &text, nullptr);
+    std::wstring shown = text != nullptr ? text : L"";
+    LocalFree(text);
+    LocalFree(descriptor);
+    return shown;
   }
   // Another program's open of the file, with the access and share mode it chooses.
   HANDLE held_elsewhere(const std::string& name, DWORD share,
@@ -122,13 +140,13 @@ TEST_F(WindowsFileSystemTest, OpenElsewhereSeesAnOpenThatDoesNotShareDeletion) {
   ASSERT_TRUE(write_whole(fs_, at("t.dbf"), "x"));
   auto ours = fs_.open(at("t.dbf"), OpenMode::read_write_locked);
   ASSERT_TRUE(ours);
-  EXPECT_FALSE(fs_.open_elsewhere(at("t.dbf")));
+  EXPECT_EQ(fs_.open_elsewhere(at("t.dbf")), Holders::none);
   HANDLE app = CreateFileW(wide("t.dbf").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(app, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(fs_.open_elsewhere(at("t.dbf")));
+  EXPECT_EQ(fs_.open_elsewhere(at("t.dbf")), Holders::some);
   CloseHandle(app);
-  EXPECT_FALSE(fs_.open_elsewhere(at("t.dbf")));
+  EXPECT_EQ(fs_.open_elsewhere(at("t.dbf")), Holders::none);
 }
 
 TEST_F(WindowsFileSystemTest, LongPathsAndNamesBeyondAsciiWork) {
@@ -152,6 +170,33 @@ TEST_F(WindowsFileSystemTest, LongPathsAndNamesBeyondAsciiWork) {
   std::string backslashed = deep;
   std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
   EXPECT_EQ(fs_.kind(backslashed), FileKind::directory);
+}
+
+// The rebuilt table put in the original's place takes the original's own access control list.
+TEST_F(WindowsFileSystemTest, AReplacementKeepsTheReplacedFilesAccessControlList) {
+  ASSERT_TRUE(write_whole(fs_, at("t.dbf"), "original"));
+  ASSERT_TRUE(write_whole(fs_, at("rebuilt"), "rebuilt"));
+  // Everyone may read, nothing inherited: a list no new file of this directory would get.
+  PSECURITY_DESCRIPTOR wanted = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:P(A;;FR;;;WD)(A;;FA;;;SY)", SDDL_REVISION_1, &wanted, nullptr));
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL acl = nullptr;
+  GetSecurityDescriptorDacl(wanted, &present, &acl, &defaulted);
+  std::wstring original = wide("t.dbf");
+  const bool set =
+      SetNamedSecurityInfoW(original.data(), SE_FILE_OBJECT,
+                            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                            nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
+  LocalFree(wanted);
+  const std::wstring before = access_of("t.dbf");
+  // Wine keeps no list of its own: it shows one made from the file's POSIX mode.
+  if (!set || access_of("rebuilt") == before)
+    GTEST_SKIP() << "access control lists cannot be set here";
+  ASSERT_TRUE(fs_.rename(at("rebuilt"), at("t.dbf")));
+  EXPECT_EQ(read_whole(fs_, at("t.dbf")).value(), "rebuilt");
+  EXPECT_EQ(access_of("t.dbf"), before);
 }
 
 TEST_F(WindowsFileSystemTest, ADirectoryLockHoldsAgainstAnotherFileSystemOfThisMachine) {

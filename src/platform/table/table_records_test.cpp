@@ -47,7 +47,7 @@ class FailingReads final : public FileSystem {
     return inner_.lock_directory(d);
   }
   std::uint32_t running_user() override { return inner_.running_user(); }
-  bool open_elsewhere(const std::string& p) override { return inner_.open_elsewhere(p); }
+  Holders open_elsewhere(const std::string& p) override { return inner_.open_elsewhere(p); }
 
  private:
   class Reads final : public File {
