@@ -12,8 +12,8 @@
 #include <deque>
 #include <vector>
 
-#include "platform/console/cp850.h"
 #include "platform/console/keys.h"
+#include "platform/console/windows_console_cells.h"
 #include "platform/console/windows_console_keys.h"
 
 namespace campofix::platform {
@@ -175,9 +175,7 @@ void WindowsTerminal::present(const Screen& screen, const CursorState& cursor) {
     for (int c = first; c <= last; ++c) {
       const Cell cell = screen.at(r, c);
       s.shown.put(r, c, cell);
-      CHAR_INFO& out = cells[static_cast<std::size_t>(c - first)];
-      out.Char.UnicodeChar = static_cast<WCHAR>(cp850_glyph(cell.byte));
-      out.Attributes = cell.colour;
+      cells[static_cast<std::size_t>(c - first)] = console_cell(cell);
     }
     SMALL_RECT where{static_cast<SHORT>(first), static_cast<SHORT>(r), static_cast<SHORT>(last),
                      static_cast<SHORT>(r)};
