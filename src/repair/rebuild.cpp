@@ -185,6 +185,9 @@ std::string refusal(const std::string& VDIR, const TableLook& look) {
     case TableNeed::refuse_memo_spellings:
       return text(lead, platform::join_program_path(VDIR, look.memo), texts::kSpelledTwice,
                   texts::kNotConverted);
+    case TableNeed::refuse_table_spellings:
+      return text(lead, platform::join_program_path(VDIR, look.XARQ), texts::kSpelledTwice,
+                  texts::kNotConverted);
     case TableNeed::refuse_name_taken:
     case TableNeed::refuse_copy_name_taken: {
       const std::string shown = look.taken && look.taken->in_backup
@@ -197,11 +200,11 @@ std::string refusal(const std::string& VDIR, const TableLook& look) {
   }
 }
 
-// Refused before the backup directory would be made: it is not one, or the table's memos
-// cannot be told apart.
+// Refused before the backup directory would be made: it is not one, or the table or its
+// memos cannot be told apart from another file.
 bool refused_before_backup_directory(TableNeed need) {
   return need == TableNeed::refuse_backup_link || need == TableNeed::refuse_backup_not_directory ||
-         need == TableNeed::refuse_memo_spellings;
+         need == TableNeed::refuse_memo_spellings || need == TableNeed::refuse_table_spellings;
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include <deque>
 #include <vector>
 
+#include "platform/console/console_texts.h"
 #include "platform/console/cp850.h"
 #include "platform/console/keys.h"
+#include "platform/console/windows_console_cells.h"
 #include "platform/console/windows_console_keys.h"
 
 namespace campofix::platform {
@@ -84,7 +86,7 @@ bool WindowsTerminal::attached() {
 
 std::unique_ptr<WindowsTerminal> WindowsTerminal::start(Clock& clock, std::string& why) {
   if (!attached()) {
-    why = "campofix: stdin and stdout must be a terminal";
+    why = cp850_to_utf8(console_texts::kNotATerminal);
     return nullptr;
   }
   std::unique_ptr<WindowsTerminal> terminal(new WindowsTerminal(clock));
@@ -101,7 +103,7 @@ bool WindowsTerminal::open(std::string& why) {
   const HANDLE original = GetStdHandle(STD_OUTPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO shown{};
   if (!GetConsoleScreenBufferInfo(original, &shown) || !GetConsoleMode(g.input, &g.input_mode)) {
-    why = "campofix: cannot read the terminal's settings";
+    why = cp850_to_utf8(console_texts::kTerminalSettingsUnread);
     return false;
   }
   g.cancelled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -109,7 +111,7 @@ bool WindowsTerminal::open(std::string& why) {
       CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (g.cancelled == nullptr || s.buffer == INVALID_HANDLE_VALUE) {
-    why = "campofix: cannot make a screen of its own on the terminal";
+    why = cp850_to_utf8(console_texts::kOwnScreenNotMade);
     return false;
   }
   // The screen is the window: no scrolling lines beyond what shows.
@@ -123,7 +125,7 @@ bool WindowsTerminal::open(std::string& why) {
   SetUnhandledExceptionFilter(on_fault);
   SetConsoleMode(g.input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
   if (!SetConsoleActiveScreenBuffer(s.buffer)) {
-    why = "campofix: cannot make a screen of its own on the terminal";
+    why = cp850_to_utf8(console_texts::kOwnScreenNotMade);
     return false;
   }
   s.rows = 0;
@@ -175,9 +177,7 @@ void WindowsTerminal::present(const Screen& screen, const CursorState& cursor) {
     for (int c = first; c <= last; ++c) {
       const Cell cell = screen.at(r, c);
       s.shown.put(r, c, cell);
-      CHAR_INFO& out = cells[static_cast<std::size_t>(c - first)];
-      out.Char.UnicodeChar = static_cast<WCHAR>(cp850_glyph(cell.byte));
-      out.Attributes = cell.colour;
+      cells[static_cast<std::size_t>(c - first)] = console_cell(cell);
     }
     SMALL_RECT where{static_cast<SHORT>(first), static_cast<SHORT>(r), static_cast<SHORT>(last),
                      static_cast<SHORT>(r)};
