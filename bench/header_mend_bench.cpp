@@ -94,9 +94,10 @@ int make(const std::string& work, unsigned long long bytes) {
   std::string buffer;
   for (unsigned row = 0; row < records; ++row) {
     std::string record(kRecordLength, ' ');
-    const std::string text = "V" + std::to_string(row);
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "V%u", row);
     for (int i = 0; i < kFields; ++i) {
-      std::memcpy(record.data() + 1 + i * kFieldLength, text.data(), text.size());
+      std::memcpy(record.data() + 1 + i * kFieldLength, text, static_cast<std::size_t>(length));
     }
     buffer += record;
     if (buffer.size() > (1u << 20)) {
@@ -109,12 +110,13 @@ int make(const std::string& work, unsigned long long bytes) {
   if (!file) return 1;
 
   // What every look at the table now costs: the open counts its whole records.
+  if (chdir(work.c_str()) != 0) return 1;
   platform::PosixFileSystem fs;
   CountingErrors errors;
   platform::VirtualClock clock;
   platform::TableEngine tables(fs, errors, clock);
-  tables.set_default_directory(work + "/firma1");
-  tables.set_search_path(work + "/firma1");
+  tables.set_default_directory(".\\firma1");
+  tables.set_search_path(".\\firma1");
   const auto start = std::chrono::steady_clock::now();
   const bool opened = tables.open_in("", "GRANDE.DBF", false);
   const double open_seconds = seconds_since(start);

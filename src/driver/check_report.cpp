@@ -160,6 +160,11 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
       said = std::string(texts::kWouldRefuseMemos) + directory + "/" + look.memo + ", " + taken +
              duplicates(finding);
       break;
+    case repair::TableNeed::refuse_table_spellings:
+      ++refused_;
+      said = std::string(texts::kWouldRefuseTables) + directory + "/" + look.XARQ + ", " + taken +
+             duplicates(finding);
+      break;
     case repair::TableNeed::refuse_copy_name_taken:
       ++refused_;
       said = std::string(texts::kWouldRefuseCopyTaken) + taken + duplicates(finding);

@@ -271,6 +271,8 @@ TEST_F(CheckRunTest, WhatStandsInTheWayOfARebuildIsARefusal) {
   disk_.add_file("firma5/memo.dbt", memo.dbt);
   disk_.add_file("firma6/Y.DBF", damaged());
   disk_.add_link("firma6/~CAMPOFIX-Rebuild.TMP", "elsewhere/made");
+  disk_.add_file("firma7/T.DBF", damaged());
+  disk_.add_file("firma7/t.dbf", damaged());
   EXPECT_EQ(run({"--check"}), kRepaired);
   for (const char* line : {
            "firma1/X.DBF: seria recusada, o diret\u00f3rio de c\u00f3pias \u00e9 um link: "
@@ -286,10 +288,14 @@ TEST_F(CheckRunTest, WhatStandsInTheWayOfARebuildIsARefusal) {
            "firma5/MEMO.DBT, firma5/memo.dbt;",
            "firma6/Y.DBF: seria recusada, nome de trabalho ocupado por algo que n\u00e3o \u00e9 "
            "arquivo comum: firma6/~CAMPOFIX-Rebuild.TMP;",
+           "firma7/T.DBF: seria recusada, tabela em mai\u00fasculas e em min\u00fasculas: "
+           "firma7/T.DBF, firma7/t.dbf;",
+           "firma7/t.dbf: seria recusada, tabela em mai\u00fasculas e em min\u00fasculas: "
+           "firma7/t.dbf, firma7/T.DBF;",
        }) {
     EXPECT_NE(out_.str().find(line), std::string::npos) << line << "\n" << out_.str();
   }
-  EXPECT_NE(out_.str().find("(0 a reconstruir, 6 recusadas)"), std::string::npos);
+  EXPECT_NE(out_.str().find("(0 a reconstruir, 8 recusadas)"), std::string::npos);
 }
 
 TEST_F(CheckRunTest, ACompanyARepairWouldPassOverIsALineOfItsOwn) {

@@ -29,6 +29,9 @@ inline constexpr std::string_view kWouldRefuseNotDirectory =
 // + the two memo files' paths, separated by ", "
 inline constexpr std::string_view kWouldRefuseMemos =
     "seria recusada, arquivo de memo em mai\xA3sculas e em min\xA3sculas: ";
+// + the two tables' paths, separated by ", "
+inline constexpr std::string_view kWouldRefuseTables =
+    "seria recusada, tabela em mai\xA3sculas e em min\xA3sculas: ";
 inline constexpr std::string_view kWouldRefuseCopyTaken =
     "seria recusada, nome da c\xA2pia ocupado por um diret\xA2rio: ";
 inline constexpr std::string_view kWouldRefuseTaken =

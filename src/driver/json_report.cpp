@@ -63,6 +63,8 @@ const char* verdict(repair::TableNeed need) {
       return "refuse_backup_not_directory";
     case repair::TableNeed::refuse_memo_spellings:
       return "refuse_memo_spellings";
+    case repair::TableNeed::refuse_table_spellings:
+      return "refuse_table_spellings";
     case repair::TableNeed::refuse_name_taken:
       return "refuse_name_taken";
     case repair::TableNeed::refuse_copy_name_taken:

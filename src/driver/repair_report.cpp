@@ -56,6 +56,8 @@ std::string said(const TableResult& table) {
       return std::string(texts::kRefusedNotDirectory);
     case TableNeed::refuse_memo_spellings:
       return std::string(texts::kRefusedMemoSpellings);
+    case TableNeed::refuse_table_spellings:
+      return std::string(texts::kRefusedTableSpellings);
     case TableNeed::refuse_copy_name_taken:
       return std::string(texts::kRefusedCopyNameTaken);
     case TableNeed::refuse_name_taken:
@@ -82,6 +84,7 @@ TableOutcome TableResult::outcome() const {
     case TableNeed::refuse_backup_link:
     case TableNeed::refuse_backup_not_directory:
     case TableNeed::refuse_memo_spellings:
+    case TableNeed::refuse_table_spellings:
     case TableNeed::refuse_name_taken:
     case TableNeed::refuse_copy_name_taken:
     case TableNeed::refuse_damaged_header:

@@ -29,6 +29,8 @@ inline constexpr std::string_view kRefusedNotDirectory =
     "recusada, nome do diret\xA2rio de c\xA2pias ocupado por algo que n\xC6o \x82 diret\xA2rio";
 inline constexpr std::string_view kRefusedMemoSpellings =
     "recusada, arquivo de memo em mai\xA3sculas e em min\xA3sculas";
+inline constexpr std::string_view kRefusedTableSpellings =
+    "recusada, tabela em mai\xA3sculas e em min\xA3sculas";
 inline constexpr std::string_view kRefusedCopyNameTaken =
     "recusada, nome da c\xA2pia ocupado por um diret\xA2rio";
 inline constexpr std::string_view kRefusedNameTaken =

@@ -323,6 +323,36 @@ TEST(CheckScanAgreementTest, TheRepairDoesWhatTheCheckSaidOnTheFuzzTargetsTables
                                        TableNeed::refuse_damaged_header}));
 }
 
+// Two tables whose names differ only in letter case: whichever the repair took first, the
+// other would find its backup copy in ok. Both are refused, by the check as by the repair.
+TEST(CheckScanAgreementTest, TablesSpelledTwiceAreBothRefusedBeforeAnythingIsWritten) {
+  platform::MemoryFileSystem disk;
+  disk.add_file("firma7/T.DBF", damaged_table());
+  disk.add_file("firma7/t.dbf", damaged_table());
+  disk.add_directory("firma7/ok");  // left by an earlier run
+  const CompanyFinding found = check(disk);
+  ASSERT_EQ(found.findings.size(), 2u);
+  for (const TableFinding& finding : found.findings) {
+    EXPECT_EQ(finding.look.need, TableNeed::refuse_table_spellings) << finding.look.XARQ;
+  }
+  const platform::MemoryFileSystem before = disk.snapshot();
+
+  test_support::TestContext t({.fs = &disk});
+  enter_company(t);
+  CHECASTRU(t.ctx, kVdir);
+  for (const char* line :
+       {" Arquivo T.DBF: .\\firma7\\T.DBF existe em mai\xA3sculas e em min\xA3sculas,"
+        " convers\xC6o n\xC6o executada",
+        " Arquivo t.dbf: .\\firma7\\t.dbf existe em mai\xA3sculas e em min\xA3sculas,"
+        " convers\xC6o n\xC6o executada"}) {
+    EXPECT_NE(t.log.bytes().find(std::string("\r\n") + line + "\r\n"), std::string::npos)
+        << t.log.bytes();
+  }
+  EXPECT_EQ(disk.contents("firma7/T.DBF").value(), before.contents("firma7/T.DBF").value());
+  EXPECT_EQ(disk.contents("firma7/t.dbf").value(), before.contents("firma7/t.dbf").value());
+  EXPECT_TRUE(disk.list("firma7/ok").value().empty());
+}
+
 TEST(CheckScanNamesTest, IllegalAliasIsTheAlertOfTheRepairRun) {
   platform::MemoryFileSystem disk;
   disk.add_file("firma7/2008VEND.DBF", damaged_table());

@@ -31,13 +31,17 @@ std::string text(std::string_view a, std::string_view b = {}, std::string_view c
   return out;
 }
 
-// The rebuilt table takes the owner, group and mode of the one it replaces, so the
-// application's own user can still open it; false when the running user could not. (The
-// memo file is not replaced.)
+// The rebuilt table takes the owner, group, mode and access list of the one it replaces, so
+// the application's own users can still open it, and no one else; false when the running
+// user could not. (The memo file is not replaced.)
 bool keep_owners(platform::FileSystem& fs, const TableFiles& files) {
-  auto info = fs.info(host_child(files.company, files.table), platform::Links::follow);
+  const std::string table = host_child(files.company, files.table);
+  auto info = fs.info(table, platform::Links::follow);
   const std::string path = host_child(files.company, std::string(kRebuildTable));
-  return info && platform::keep_attributes(fs, info.value(), path, false);
+  if (!info) return false;
+  // Each as far as it goes: an owner that cannot be given still leaves the list to keep.
+  const bool attributes = platform::keep_attributes(fs, info.value(), path, false).is_ok();
+  return platform::keep_access_list(fs, table, path) && attributes;
 }
 
 // The backup directory is no wider than the company directory, so that no one may make or
@@ -129,6 +133,9 @@ std::string refusal(const std::string& VDIR, const TableLook& look) {
     case TableNeed::refuse_memo_spellings:
       return text(lead, platform::join_program_path(VDIR, look.memo), texts::kSpelledTwice,
                   texts::kNotConverted);
+    case TableNeed::refuse_table_spellings:
+      return text(lead, platform::join_program_path(VDIR, look.XARQ), texts::kSpelledTwice,
+                  texts::kNotConverted);
     case TableNeed::refuse_name_taken:
     case TableNeed::refuse_copy_name_taken: {
       const std::string shown = look.taken && look.taken->in_backup
@@ -141,11 +148,11 @@ std::string refusal(const std::string& VDIR, const TableLook& look) {
   }
 }
 
-// Refused before the backup directory would be made: it is not one, or the table's memos
-// cannot be told apart.
+// Refused before the backup directory would be made: it is not one, or the table or its
+// memos cannot be told apart from another file.
 bool refused_before_backup_directory(TableNeed need) {
   return need == TableNeed::refuse_backup_link || need == TableNeed::refuse_backup_not_directory ||
-         need == TableNeed::refuse_memo_spellings;
+         need == TableNeed::refuse_memo_spellings || need == TableNeed::refuse_table_spellings;
 }
 
 }  // namespace

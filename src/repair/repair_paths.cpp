@@ -1,5 +1,7 @@
 #include "repair/repair_paths.h"
 
+#include <algorithm>
+
 #include "platform/files/program_path.h"
 
 namespace campofix::repair {
@@ -32,19 +34,50 @@ std::optional<std::string> backup_host_path(platform::FileSystem& fs, const std:
   return host.value();
 }
 
+namespace {
+
+// The names of `names` equal to another of them ignoring letter case.
+std::vector<std::string> spelled_twice(std::vector<std::string> names) {
+  const auto folded = [](const std::string& name) {
+    std::string out = name;
+    for (char& c : out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+  };
+  std::sort(names.begin(), names.end(),
+            [&](const std::string& a, const std::string& b) { return folded(a) < folded(b); });
+  std::vector<std::string> twice;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool before = i > 0 && platform::equal_ignoring_case(names[i - 1], names[i]);
+    const bool after =
+        i + 1 < names.size() && platform::equal_ignoring_case(names[i], names[i + 1]);
+    if (before || after) twice.push_back(names[i]);
+  }
+  return twice;
+}
+
+}  // namespace
+
 CompanyDirectories resolve_company(platform::FileSystem& fs, const std::string& VDIR) {
-  CompanyDirectories directories{VDIR, company_host_path(fs, VDIR), backup_host_path(fs, VDIR), {}};
+  CompanyDirectories directories{
+      VDIR, company_host_path(fs, VDIR), backup_host_path(fs, VDIR), {}, {}};
   for (const bool in_backup : {false, true}) {
     const std::optional<std::string>& directory =
         in_backup ? directories.backup : directories.company;
     if (!directory) continue;
     auto entries = fs.list(*directory);
     if (!entries) continue;
+    std::vector<std::string> plain;
     for (const platform::DirEntry& entry : entries.value()) {
-      if (entry.kind == platform::FileKind::file) continue;
+      if (entry.kind == platform::FileKind::file) {
+        if (!in_backup) plain.push_back(entry.name);
+        continue;
+      }
       directories.odd_entries.push_back(
           {in_backup, entry.name, platform::host_child(*directory, entry.name), entry.kind});
     }
+    if (!in_backup) directories.spelled_twice = spelled_twice(std::move(plain));
   }
   return directories;
 }

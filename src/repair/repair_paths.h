@@ -48,6 +48,9 @@ struct CompanyDirectories {
   // under are sought among them, so that a look at a table lists no directory of
   // thousands of names again.
   std::vector<TakenName> odd_entries;
+  // The plain files of the company directory whose name another one there has in another
+  // letter case (T.DBF and t.dbf): a program path cannot tell them apart.
+  std::vector<std::string> spelled_twice;
 };
 CompanyDirectories resolve_company(platform::FileSystem& fs, const std::string& VDIR);
 

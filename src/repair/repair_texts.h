@@ -44,7 +44,7 @@ inline constexpr std::string_view kTotalsAfter = ", depois ";
 // A table not converted because of what stands in its directories, and a table converted
 // whose owner, group or mode could not be kept:
 //   kTableLead + name + ": " + path + kNotPlainFile (or kNotDirectory) + kNotConverted
-//   kTableLead + name + ": " + memo path + kSpelledTwice + kNotConverted
+//   kTableLead + name + ": " + memo or table path + kSpelledTwice + kNotConverted
 //   kTableLead + name + kAttributesLost
 inline constexpr std::string_view kTableLead = " Arquivo ";
 inline constexpr std::string_view kNotPlainFile = " n\xC6o \x82 um arquivo comum,";

@@ -95,6 +95,11 @@ TableNeed conversion_need(platform::FileSystem& fs, const CompanyDirectories& di
     look.taken = TakenName{false, memos[1], host_child(company, memos[1]), FileKind::file};
     return TableNeed::refuse_memo_spellings;
   }
+  for (const std::string& other : directories.spelled_twice) {
+    if (other == look.XARQ || !platform::equal_ignoring_case(other, look.XARQ)) continue;
+    look.taken = TakenName{false, other, host_child(company, other), FileKind::file};
+    return TableNeed::refuse_table_spellings;
+  }
   if ((look.taken = taken_temporary_name(fs, directories))) return TableNeed::refuse_name_taken;
   if (by_backup == TableNeed::rebuild) {
     std::vector<std::string> copies{look.XARQ};

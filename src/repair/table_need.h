@@ -19,6 +19,9 @@ enum class TableNeed {
   // Memo files of the table's base name in more than one letter case: which one is the
   // table's cannot be told, so it is not filled from another table's memos.
   refuse_memo_spellings,
+  // Another table of the company directory has the table's name in another letter case
+  // (T.DBF and t.dbf): their backup copies, and their names, cannot be told apart.
+  refuse_table_spellings,
   refuse_name_taken,       // a name the conversion works under holds what is no plain file
   refuse_copy_name_taken,  // the name a backup copy would take is a directory
   // The header's record count and lengths do not fit the file's size: the engine would

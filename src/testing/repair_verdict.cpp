@@ -40,7 +40,7 @@ RepairDid what_the_repair_did(std::string_view log) {
   }
   if (has(texts::kBackupExists)) return RepairDid::refused_backup_exists;
   if (has(texts::kNotDirectory)) return RepairDid::refused_not_directory;
-  if (has(texts::kSpelledTwice)) return RepairDid::refused_memo_spellings;
+  if (has(texts::kSpelledTwice)) return RepairDid::refused_spelled_twice;
   if (has(texts::kNotPlainFile)) return RepairDid::refused_not_plain_file;
   if (has(texts::kCopyFailed) || has(texts::kEraseFailed)) return RepairDid::failed;
   return RepairDid::left_alone;
@@ -63,7 +63,8 @@ RepairDid what_the_check_foretells(repair::TableNeed need) {
     case TableNeed::refuse_backup_not_directory:
       return RepairDid::refused_not_directory;
     case TableNeed::refuse_memo_spellings:
-      return RepairDid::refused_memo_spellings;
+    case TableNeed::refuse_table_spellings:
+      return RepairDid::refused_spelled_twice;
     case TableNeed::refuse_name_taken:
     case TableNeed::refuse_copy_name_taken:
       return RepairDid::refused_not_plain_file;

@@ -19,7 +19,7 @@ enum class RepairDid {
   refused_damaged_header,
   refused_backup_exists,
   refused_not_directory,
-  refused_memo_spellings,
+  refused_spelled_twice,  // the memo file or the table in two letter cases
   refused_not_plain_file,
   failed,  // a copy or the replacement failed: no verdict foretells it
 };

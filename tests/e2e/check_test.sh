@@ -112,6 +112,36 @@ run "$tmp/clean" --check
 expect 0 "firma3: 1 tabela
 $(total 1 1 0 0 0 0)" ""
 
+# A header counting one record more than the table holds, in a table without repeated
+# names: --check names it with its figures; --repair mends it, keeping the damaged file in
+# ok/, and a check afterwards finds nothing.
+mkdir -p "$tmp/header/firma3"
+cp "$tmp/demo/firma1/FORNEC.DBF" "$tmp/header/firma3/"
+records=$(/usr/bin/python3 -c "
+import sys
+with open(sys.argv[1], 'r+b') as f:
+    f.seek(4)
+    count = int.from_bytes(f.read(4), 'little')
+    f.seek(4)
+    f.write((count + 1).to_bytes(4, 'little'))
+print(count)" "$tmp/header/firma3/FORNEC.DBF")
+cp "$tmp/header/firma3/FORNEC.DBF" "$tmp/damaged_header.dbf"
+run "$tmp/header" --check
+expect 1 "firma3: 1 tabela
+firma3/FORNEC.DBF: cabeçalho danificado: contagem acima dos registros inteiros (registros no cabeçalho $((records + 1)), registros inteiros $records, bytes a mais 0)
+$(total 1 1 0 0 0 0), 1 com cabeçalho danificado" ""
+status=0
+(cd "$tmp/header" && setsid -w "$bin" --repair --first 3 --last 3 --yes </dev/null >"$tmp/out" 2>"$tmp/err") ||
+  status=$?
+[[ $status == 1 ]] || fail "--repair of a damaged header: status $status ($(cat "$tmp/out" "$tmp/err"))"
+grep -qF "firma3/FORNEC.DBF: cabeçalho reparado, o que foi cortado está em divergencias.csv e na cópia em ok" \
+  "$tmp/out" || fail "--repair did not say it mended the header: $(cat "$tmp/out")"
+cmp -s "$tmp/header/firma3/ok/FORNEC.DBF" "$tmp/damaged_header.dbf" ||
+  fail "the backup copy is not the damaged table"
+run "$tmp/header" --check
+expect 0 "firma3: 1 tabela
+$(total 1 1 0 0 0 0)" ""
+
 # A clean table merely held open by another process is only read: it is checked as ever.
 /usr/bin/python3 -c "import sys, time; f = open(sys.argv[1], 'rb'); open(sys.argv[2], 'w').close(); time.sleep(60)" \
   "$tmp/clean/firma3/FORNEC.DBF" "$tmp/held" </dev/null >/dev/null 2>&1 &

@@ -2,6 +2,10 @@
 
 make <company dir> <records>       writes GRANDE.DBF, a damaged table (NOME three times,
                                    CIDADE twice, the way real damage looks in the header)
+make-header <company dir> <records> GRANDE.DBF without repeated names, its count one short
+                                   and half a record after its last whole one
+verify-header <mended> <records>   the mended table holds every whole record, its count and
+                                   its end-of-file byte
 verify <rebuilt> <damaged>         python3-dbfread reads the rebuilt table whole and every
                                    record is the merge of the damaged one's, with its
                                    deletion mark
@@ -57,6 +61,58 @@ def make(company, count):
                 f.write(b"".join(batch))
                 batch = []
         f.write(b"".join(batch) + b"\x1a")
+
+
+def make_header(company, count):
+    """GRANDE.DBF without repeated names, as an append cut short by a crash leaves it: the
+    header counts one record less than the file holds, and half a record follows the last
+    whole one, with no end-of-file byte."""
+    fields = [(b"CODIGO", b"N", 8, 0), (b"NOME", b"C", 60, 0), (b"CIDADE", b"C", 30, 0),
+              (b"SEGUNDO", b"C", 60, 0), (b"VALOR", b"N", 12, 2), (b"OUTRA", b"C", 30, 0),
+              (b"TERCEIRO", b"C", 60, 0), (b"OBS", b"C", 40, 0)]
+    header_length = 32 + 32 * len(fields) + 1
+    record_length = 1 + sum(f[2] for f in fields)
+    head = bytearray(32)
+    head[0] = 3
+    head[1:4] = bytes([126, 1, 2])
+    head[4:8] = (count - 1).to_bytes(4, "little")
+    head[8:10] = header_length.to_bytes(2, "little")
+    head[10:12] = record_length.to_bytes(2, "little")
+    for name, kind, length, decimals in fields:
+        d = bytearray(32)
+        d[0:len(name)] = name
+        d[11:12] = kind
+        d[16] = length
+        d[17] = decimals
+        head += d
+    head += b"\r"
+    with open(os.path.join(company, "GRANDE.DBF"), "wb") as f:
+        f.write(head)
+        batch = []
+        for i in range(count):
+            batch.append((b"*" if i % 11 == 0 else b" ") + b"%8d" % i +
+                         (b"NOME %d" % i).ljust(60) + (b"CIDADE %d" % i).ljust(30) +
+                         (b"SEGUNDO %d" % i).ljust(60) + b"%12.2f" % (i / 4) +
+                         (b"OUTRA %d" % i).ljust(30) + (b"TERCEIRO %d" % i).ljust(60) +
+                         b"obs".ljust(40))
+            if len(batch) > 20000:
+                f.write(b"".join(batch))
+                batch = []
+        f.write(b"".join(batch) + b" %8d" % count + b"NOME PELA METADE")
+
+
+def verify_header(mended, count):
+    """The mended table: every whole record, counted, in order, and its end-of-file byte."""
+    table = dbfread.DBF(mended, recfactory=None)
+    numbers = [dict(r)["CODIGO"] for r in table.records] + [dict(r)["CODIGO"] for r in table.deleted]
+    if sorted(numbers) != list(range(count)) or len(table) + len(table.deleted) != count:
+        sys.exit("FAIL: the mended table does not hold the %d whole records" % count)
+    with open(mended, "rb") as f:
+        head = f.read(8)
+        f.seek(-1, 2)
+        last = f.read(1)
+    if int.from_bytes(head[4:8], "little") != count or last != b"\x1a":
+        sys.exit("FAIL: the mended table's count or end byte")
 
 
 def verify(rebuilt, damaged):
@@ -159,6 +215,10 @@ def second(work, original, rebuilt):
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         make(sys.argv[2], int(sys.argv[3]))
+    elif sys.argv[1] == "make-header":
+        make_header(sys.argv[2], int(sys.argv[3]))
+    elif sys.argv[1] == "verify-header":
+        verify_header(sys.argv[2], int(sys.argv[3]))
     elif sys.argv[1] == "verify":
         verify(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "second":

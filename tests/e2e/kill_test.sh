@@ -4,11 +4,12 @@
 # run to its end. After each kill the table in place must be the original byte for byte or
 # the complete rebuild (python3-dbfread reads it), and the backup copy absent or whole.
 # After each second run the rebuild must be in place, the backup whole, no temporary file
-# left and nothing refused: a kill never blocks the table. Then the restore of that rebuild
-# (--restore, no terminal) is killed the same way: after each kill the table in place is the
-# rebuild or the original byte for byte, the copy in ok untouched and the rebuild kept beside
-# it absent or whole; a second restore to its end leaves the original in place, the rebuild
-# kept, no temporary file. Prints what it counted.
+# left and nothing refused: a kill never blocks the table. Then the same for the header
+# mending of --repair over a table whose count and tail are wrong. Then the restore of a
+# rebuild (--restore, no terminal) is killed the same way: after each kill the table in place
+# is the rebuild or the original byte for byte, the copy in ok untouched and the rebuild kept
+# beside it absent or whole; a second restore to its end leaves the original in place, the
+# rebuild kept, no temporary file. Prints what it counted.
 set -euo pipefail
 
 source_dir=${CAMPOFIX_SOURCE_DIR:?}
@@ -151,4 +152,52 @@ originals=$(( ${after_kill[original]:-0} + ${after_kill[original+leftovers]:-0} 
               ${after_kill[original+backup]:-0} + ${after_kill[original+backup+leftovers]:-0} ))
 rebuilds=$(( ${after_kill[rebuilt]:-0} + ${after_kill[rebuilt+leftovers]:-0} ))
 (( originals > 0 && rebuilds > 0 )) || fail "the kills did not span the conversion"
+
+# The header mending of the unattended repair, killed the same way: a table without
+# repeated names whose count is one short and whose last record is cut in half. After each
+# kill the table in place is the original or the mended table, the backup absent or whole;
+# the run that follows mends it, leaving no temporary file.
+header_kills=${CAMPOFIX_HEADER_KILLS:-30}
+rm -rf "$tmp/original" "$tmp/work"
+mkdir -p "$tmp/original/firma1"
+$check make-header "$tmp/original/firma1" "$records"
+cp -a "$tmp/original" "$tmp/work"
+repair() { (cd "$tmp/work" && exec "$bin" --repair --first 1 --last 1 --yes </dev/null >/dev/null 2>&1); }
+started=$(now_ms)
+status=0
+repair || status=$?
+(( status == 1 )) || fail "the header repair ended with status $status"
+repair_ms=$(( $(now_ms) - started ))
+cp "$tmp/work/firma1/GRANDE.DBF" "$tmp/mended.dbf"
+$check verify-header "$tmp/mended.dbf" "$records"
+restore_original
+
+declare -A header_after_kill=()
+declare -A header_after_second=()
+for i in $(seq 0 $(( header_kills - 1 ))); do
+  (cd "$tmp/work" && exec "$bin" --repair --first 1 --last 1 --yes </dev/null >/dev/null 2>&1) &
+  pid=$!
+  sleep "$(awk -v i="$i" -v n="$header_kills" -v r="$RANDOM" -v ms="$repair_ms" \
+    'BEGIN { printf "%.3f", (i + r / 32768) / n * ms * 1.2 / 1000 }')"
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  state=$($check check "$tmp/work" "$tmp/original" "$tmp/mended.dbf") ||
+    fail "after a kill of the header repair: $state"
+  header_after_kill[$state]=$(( ${header_after_kill[$state]:-0} + 1 ))
+  status=0
+  repair || status=$?
+  (( status == 0 || status == 1 )) || fail "the header repair after a kill ended with $status"
+  outcome=$($check second "$tmp/work" "$tmp/original" "$tmp/mended.dbf") ||
+    fail "after the header repair that followed a kill ($state): $outcome"
+  header_after_second[$outcome]=$(( ${header_after_second[$outcome]:-0} + 1 ))
+  restore_original
+done
+echo "kill_test: $header_kills kills of the header repair in runs of ${repair_ms} ms"
+echo "kill_test: after the kill:$(summary header_after_kill); 0 unsafe"
+echo "kill_test: after the second run:$(summary header_after_second); 0 refused, 0 temporaries left"
+originals=$(( ${header_after_kill[original]:-0} + ${header_after_kill[original+leftovers]:-0} +
+              ${header_after_kill[original+backup]:-0} +
+              ${header_after_kill[original+backup+leftovers]:-0} ))
+mended=$(( ${header_after_kill[rebuilt]:-0} + ${header_after_kill[rebuilt+leftovers]:-0} ))
+(( originals > 0 && mended > 0 )) || fail "the kills did not span the header repair"
 echo "kill_test: ok"

@@ -5,6 +5,7 @@
 #   firma1  ok is a FIFO                    firma2  ok is a plain file
 #   firma3  ok/CLIENTES.DBF is a directory  firma4  PRODUTOS.DBT and produtos.dbt both there
 #   firma5  a dangling link named ~CAMPOFIX-REBUILD.TMP (another letter case than ours)
+#   firma6  CLIENTES.DBF and clientes.dbf both there
 set -euo pipefail
 
 build=${CAMPOFIX_BUILD_DIR:?}
@@ -14,12 +15,13 @@ e2e_init layout_refusal
 work=$tmp/work
 "$build/tools/make_demo" "$work"
 rm -rf "$work/firma2" "$work/firma4"
-for n in 2 3 4 5; do cp -a "$work/firma1" "$work/firma$n"; done
+for n in 2 3 4 5 6; do cp -a "$work/firma1" "$work/firma$n"; done
 mkfifo "$work/firma1/ok"
 printf 'not a directory' >"$work/firma2/ok"
 mkdir -p "$work/firma3/ok/CLIENTES.DBF"
 cp "$work/firma4/PRODUTOS.DBT" "$work/firma4/produtos.dbt"
 ln -s "$tmp/made" "$work/firma5/~CAMPOFIX-REBUILD.TMP"
+cp "$work/firma6/CLIENTES.DBF" "$work/firma6/clientes.dbf"
 cp -a "$work" "$tmp/original"
 
 tables="CLIENTES.DBF PRODUTOS.DBF vendas.dbf"
@@ -32,6 +34,8 @@ refused_lines() {  # the run-log lines of the refusals, as the check foretells t
   done
   echo " Arquivo CLIENTES.DBF: .\\firma3\\ok\\CLIENTES.DBF não é um arquivo comum, conversão não executada"
   echo " Arquivo PRODUTOS.DBF: .\\firma4\\PRODUTOS.DBT existe em maiúsculas e em minúsculas, conversão não executada"
+  echo " Arquivo CLIENTES.DBF: .\\firma6\\CLIENTES.DBF existe em maiúsculas e em minúsculas, conversão não executada"
+  echo " Arquivo clientes.dbf: .\\firma6\\clientes.dbf existe em maiúsculas e em minúsculas, conversão não executada"
 }
 
 # --- the check, with no terminal
@@ -51,14 +55,16 @@ has "$check" "firma3/CLIENTES.DBF: seria recusada, nome da cópia ocupado por um
 has "$check" "firma3/PRODUTOS.DBF: seria reconstruída"
 has "$check" "firma4/PRODUTOS.DBF: seria recusada, arquivo de memo em maiúsculas e em minúsculas: firma4/PRODUTOS.DBT, firma4/produtos.dbt;"
 has "$check" "firma4/CLIENTES.DBF: seria reconstruída"
-has "$check" "(4 a reconstruir, 11 recusadas)"
+has "$check" "firma6/CLIENTES.DBF: seria recusada, tabela em maiúsculas e em minúsculas: firma6/CLIENTES.DBF, firma6/clientes.dbf;"
+has "$check" "firma6/clientes.dbf: seria recusada, tabela em maiúsculas e em minúsculas: firma6/clientes.dbf, firma6/CLIENTES.DBF;"
+has "$check" "(6 a reconstruir, 13 recusadas)"
 
 # --- the form's run in tmux, twice: no alert ever, the same refusals each time
 run_once() {
   rm -f "$tmp/status"
   start_pane "$work" "'$bin'; echo \$? >'$tmp/status'; sleep 60"
   wait_for "Confirma: N"
-  keys 1 Enter 5 Enter S
+  keys 1 Enter 6 Enter S
   for _ in $(seq 400); do
     screen | grep -qF "Visualiza" && break
     screen | grep -qF "Default" && fail "an alert was shown"
@@ -83,6 +89,9 @@ for pass in first second; do
   done
   cmp -s "$work/firma3/CLIENTES.DBF" "$tmp/original/firma3/CLIENTES.DBF" || fail "firma3/CLIENTES.DBF changed"
   cmp -s "$work/firma4/PRODUTOS.DBF" "$tmp/original/firma4/PRODUTOS.DBF" || fail "firma4/PRODUTOS.DBF changed"
+  for t in CLIENTES.DBF clientes.dbf; do
+    cmp -s "$work/firma6/$t" "$tmp/original/firma6/$t" || fail "firma6/$t changed"
+  done
   [[ -p "$work/firma1/ok" && -f "$work/firma2/ok" && -d "$work/firma3/ok/CLIENTES.DBF" ]] ||
     fail "a planted entry was changed"
   [[ -L "$work/firma5/~CAMPOFIX-REBUILD.TMP" && ! -e "$tmp/made" ]] || fail "the planted link was used"
