@@ -28,8 +28,8 @@ namespace campofix::driver {
 int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Options& options,
                 std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings) {
   const RunLock run_lock = lock_working_directory(disk);
-  if (run_lock.held_elsewhere) {
-    err << platform::cp850_to_utf8(texts::kAnotherRun) << '\n';
+  if (!run_lock.refusal.empty()) {
+    err << platform::cp850_to_utf8(run_lock.refusal) << '\n';
     return platform::exit_status::kUsage;
   }
   std::unique_ptr<platform::ScratchFileSystem> scratch;

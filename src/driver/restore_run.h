@@ -18,8 +18,9 @@
 namespace campofix::driver {
 
 // Preconditions: options.command is Command::restore. Takes the run lock on the working
-// directory first; another run holding it is said on `err` (status kUsage) and nothing is
-// touched. Returns the bits of platform/program_exit.h (restore_report.h says which).
+// directory first; when it cannot (another run holds it) that is said on `err` (status kUsage)
+// and nothing is touched. Returns the bits of platform/program_exit.h (restore_report.h says
+// which).
 int run_restore(platform::FileSystem& fs, platform::Clock& clock, const Options& options,
                 std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings);
 
