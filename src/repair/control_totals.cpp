@@ -3,7 +3,9 @@
 #include "repair/control_totals.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <string>
 
 #include "platform/table/value.h"
 
@@ -11,25 +13,42 @@ namespace campofix::repair {
 namespace {
 
 // An exact sum of decimals: the positive and the negative parts apart, each as digits at
-// one scale (no sign), subtracted at the end.
+// one scale (no sign), subtracted at the end. Values of up to 18 digits at that scale are
+// first added in a machine word per part, which goes into the digits before it could
+// overflow, before the scale widens and before the text is made; so a record costs an
+// addition, not a pass over the digits.
 class DecimalSum {
  public:
   explicit DecimalSum(int scale) : scale_(scale) {}
 
   void add(const platform::Decimal& value) {
     if (value.is_zero()) return;
-    std::string digits = value.digits();
     if (value.scale() > scale_) {
+      flush();
       widen(positive_, value.scale() - scale_);
       widen(negative_, value.scale() - scale_);
       scale_ = value.scale();
     }
-    digits.append(static_cast<std::size_t>(scale_ - value.scale()), '0');
-    add_digits(value.negative() ? negative_ : positive_, digits);
+    const std::size_t zeros = static_cast<std::size_t>(scale_ - value.scale());
+    const std::string& digits = value.digits();
+    if (digits.size() + zeros <= kWordDigits) {
+      std::uint64_t n = 0;
+      for (const char c : digits) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+      for (std::size_t i = 0; i < zeros; ++i) n *= 10;
+      std::uint64_t& pending = value.negative() ? pending_negative_ : pending_positive_;
+      // Below kFlushAt plus a value under 10^18 stays below 2^64.
+      if (pending >= kFlushAt) flush();
+      pending += n;
+      return;
+    }
+    std::string longer = digits;
+    longer.append(zeros, '0');
+    add_digits(value.negative() ? negative_ : positive_, longer);
   }
 
   // "-12.50", "0.00": the field's decimals at least.
-  std::string text() const {
+  std::string text() {
+    flush();
     const bool negative = less(positive_, negative_);
     const std::string magnitude =
         negative ? subtract(negative_, positive_) : subtract(positive_, negative_);
@@ -48,6 +67,15 @@ class DecimalSum {
   }
 
  private:
+  static constexpr std::size_t kWordDigits = 18;
+  static constexpr std::uint64_t kFlushAt = 8'000'000'000'000'000'000u;
+
+  void flush() {
+    if (pending_positive_ != 0) add_digits(positive_, std::to_string(pending_positive_));
+    if (pending_negative_ != 0) add_digits(negative_, std::to_string(pending_negative_));
+    pending_positive_ = pending_negative_ = 0;
+  }
+
   static void widen(std::string& digits, int by) {
     if (!digits.empty()) digits.append(static_cast<std::size_t>(by), '0');
   }
@@ -96,6 +124,8 @@ class DecimalSum {
   int scale_;
   std::string positive_;
   std::string negative_;
+  std::uint64_t pending_positive_ = 0;
+  std::uint64_t pending_negative_ = 0;
 };
 
 bool filled_reference(std::string_view stored) {

@@ -61,6 +61,24 @@ TEST(ControlTotalsTest, ANegativeTotalAndAnEmptyTableKeepTheirDecimals) {
   EXPECT_EQ(empty.fields[0].sum, "0.000");
 }
 
+// Sums past what a machine word holds, of values short and long, and a scale that widens
+// midway, stay exact.
+TEST(ControlTotalsTest, SumsPastAMachineWordStayExact) {
+  test_support::TestContext t;
+  test_support::DbfBuilder b;
+  b.field("GRANDE", 'N', 20, 1).field("MISTO", 'N', 20, 0);
+  for (int i = 0; i < 12; ++i) b.record({"99999999999999999.9", "999999999999999999"});
+  b.record({"-0.5", "-9999999999999999999"});
+  b.record({"0.1", "0.25"});
+  t.put_file("T.DBF", b.build().dbf);
+  ASSERT_TRUE(t.tables.open_in("", "T.DBF", false));
+
+  const ControlTotals totals = count_totals(t.tables, t.tables.current_slot());
+
+  EXPECT_EQ(totals.fields[0].sum, "1199999999999999998.4");
+  EXPECT_EQ(totals.fields[1].sum, "1999999999999999989.25");
+}
+
 struct DifferenceCase {
   std::string name;
   ControlTotals after;
