@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The restore of one rebuilt table of about 240 MB (RESTORE_BENCH_RECORDS overrides; the kill
+# test's table) on the real disk: the repair that makes it, the dry run (the copy's rebuild
+# made again in memory and compared), the restore (made again on disk, compared, the table
+# kept and the copy put back, both verified) and a second restore with nothing to do. Wall
+# time and peak memory of each (GNU time). Data under bench/out/, deleted afterwards.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${CAMPOFIX_BUILD_DIR:-$here/../build/default}
+bin=$build/src/campofix
+records=${RESTORE_BENCH_RECORDS:-800000}
+out=$here/out/restore
+rm -rf "$out"
+mkdir -p "$out/firma1"
+trap 'rm -rf "$out"' EXIT
+/usr/bin/python3 "$here/../tests/e2e/kill_check.py" make "$out/firma1" "$records"
+echo "restore_bench: table of $(( $(stat -c %s "$out/firma1/GRANDE.DBF") / 1000000 )) MB"
+# step NAME WORD...: one run without a terminal, its time and peak memory.
+step() {
+  local name=$1
+  shift
+  sync
+  (cd "$out" && env -u TERM /usr/bin/time -f "%e %M" -o "$out/time" "$bin" "$@" </dev/null \
+    >/dev/null 2>&1) || (( $? <= 1 ))
+  read -r seconds kilobytes < <(tail -n 1 "$out/time")
+  printf 'restore_bench: %-22s %6.2f s  %7d KB peak\n' "$name" "$seconds" "$kilobytes"
+}
+step "repair" --repair --first 1 --last 1 --yes
+step "restore --dry-run" --restore --first 1 --last 1 --dry-run
+step "restore" --restore --first 1 --last 1
+step "restore, nothing to do" --restore --first 1 --last 1
