@@ -66,15 +66,26 @@ keys C-c
 expect_status 0 "Ctrl+C at the form"
 [[ -z "$(ls -A "$tmp/empty")" ]] || fail "Ctrl+C left files behind: $(ls -A "$tmp/empty")"
 
+# Without a console: the one line of the Linux program on stderr, status 2, nothing written.
+mkdir -p "$tmp/bare"
+status=0
+(cd "$tmp/bare" && wine "$exe" </dev/null >"$tmp/bare.out" 2>"$tmp/bare.err") || status=$?
+[[ $status == 2 ]] || fail "without a console: status $status"
+grep -qxF "campofix: a entrada e a saída padrão devem ser um terminal" "$tmp/bare.err" ||
+  fail "without a console it said: $(cat "$tmp/bare.err")"
+[[ -z "$(ls -A "$tmp/bare")" ]] || fail "without a console it wrote: $(ls -A "$tmp/bare")"
+
 # 2. A repair of the sample directories, then the viewer and its keys.
 demo "$tmp/demo"
 start "$tmp/demo"
 keys Enter 4 Enter S Enter
 wait_for "Visualiza"
 wait_for "Convertendo diretorio .\\firma1\\"
+# The scroll marks come once the page is painted whole and the viewer waits for a key.
+wait_for "▼"
 first=$(screen | sed -n 4p)
 keys PgDn
-for _ in $(seq 100); do [[ $(screen | sed -n 4p) != "$first" ]] && break; sleep 0.05; done
+for _ in $(seq 200); do [[ $(screen | sed -n 4p) != "$first" ]] && break; sleep 0.05; done
 [[ $(screen | sed -n 4p) != "$first" ]] || fail "PgDn did not turn the page"
 # Wine's console reads Home and End only as xterm sends them, not as tmux's pane does
 # (ESC [1~, ESC [4~), so the test types xterm's.

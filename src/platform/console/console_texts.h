@@ -19,5 +19,8 @@ inline constexpr std::string_view kUnknownTerminalType =
     "campofix: tipo de terminal desconhecido ";                               // + "TERM"
 inline constexpr std::string_view kNoCursorBefore = "campofix: o terminal ";  // + "TERM"
 inline constexpr std::string_view kNoCursorAfter = " n\xC6o posiciona o cursor";
+// The Windows console would not give the program a screen buffer of its own.
+inline constexpr std::string_view kOwnScreenNotMade =
+    "campofix: n\xC6o foi poss\xA1vel criar a tela do programa no console";
 
 }  // namespace campofix::platform::console_texts

@@ -1,5 +1,10 @@
 #include "platform/console/windows_console_text.h"
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
 #include "platform/windows_wide.h"
 
 namespace campofix::platform {
@@ -25,7 +30,11 @@ std::size_t complete_prefix(const std::string& text) {
 ConsoleText::ConsoleText(DWORD standard_handle, std::ostream& stream) : stream_(stream) {
   HANDLE handle = GetStdHandle(standard_handle);
   DWORD mode = 0;
-  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+    (void)_setmode(standard_handle == STD_ERROR_HANDLE ? _fileno(stderr) : _fileno(stdout),
+                   _O_BINARY);
+    return;
+  }
   console_ = handle;
   earlier_ = stream_.rdbuf(this);
 }

@@ -1,7 +1,8 @@
 // The program's UTF-8 text on a Windows console: while a ConsoleText lives, what the
 // stream (std::cout or std::cerr) is given goes through WriteConsoleW when the standard
 // handle is a console, so accents show whatever the console's code page; to a file or a
-// pipe the bytes go as they are. The stream's own buffer is put back when it goes.
+// pipe the bytes go as they are, line ends included (binary mode: "\n", not "\r\n", the
+// same bytes as on Linux). The stream's own buffer is put back when it goes.
 #pragma once
 
 #include <windows.h>

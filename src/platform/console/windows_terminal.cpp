@@ -12,6 +12,8 @@
 #include <deque>
 #include <vector>
 
+#include "platform/console/console_texts.h"
+#include "platform/console/cp850.h"
 #include "platform/console/keys.h"
 #include "platform/console/windows_console_cells.h"
 #include "platform/console/windows_console_keys.h"
@@ -84,7 +86,7 @@ bool WindowsTerminal::attached() {
 
 std::unique_ptr<WindowsTerminal> WindowsTerminal::start(Clock& clock, std::string& why) {
   if (!attached()) {
-    why = "campofix: stdin and stdout must be a terminal";
+    why = cp850_to_utf8(console_texts::kNotATerminal);
     return nullptr;
   }
   std::unique_ptr<WindowsTerminal> terminal(new WindowsTerminal(clock));
@@ -101,7 +103,7 @@ bool WindowsTerminal::open(std::string& why) {
   const HANDLE original = GetStdHandle(STD_OUTPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO shown{};
   if (!GetConsoleScreenBufferInfo(original, &shown) || !GetConsoleMode(g.input, &g.input_mode)) {
-    why = "campofix: cannot read the terminal's settings";
+    why = cp850_to_utf8(console_texts::kTerminalSettingsUnread);
     return false;
   }
   g.cancelled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -109,7 +111,7 @@ bool WindowsTerminal::open(std::string& why) {
       CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (g.cancelled == nullptr || s.buffer == INVALID_HANDLE_VALUE) {
-    why = "campofix: cannot make a screen of its own on the terminal";
+    why = cp850_to_utf8(console_texts::kOwnScreenNotMade);
     return false;
   }
   // The screen is the window: no scrolling lines beyond what shows.
@@ -123,7 +125,7 @@ bool WindowsTerminal::open(std::string& why) {
   SetUnhandledExceptionFilter(on_fault);
   SetConsoleMode(g.input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
   if (!SetConsoleActiveScreenBuffer(s.buffer)) {
-    why = "campofix: cannot make a screen of its own on the terminal";
+    why = cp850_to_utf8(console_texts::kOwnScreenNotMade);
     return false;
   }
   s.rows = 0;
