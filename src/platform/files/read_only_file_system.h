@@ -30,6 +30,7 @@ class ReadOnlyFileSystem : public FileSystem {
     return Status(Errc::access);
   }
   Status set_mode(const std::string&, std::uint32_t) override { return Status(Errc::access); }
+  Status set_attributes(const std::string&, std::uint32_t) override { return Status(Errc::access); }
   Status set_modified(const std::string&, std::int64_t) override { return Status(Errc::access); }
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override {
     return inner_.lock_directory(directory);
