@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     return driver::run_command(options, fs, clock, std::cout, std::cerr);
   }
   const driver::RunLock run_lock = driver::lock_working_directory(fs);
-  if (run_lock.held_elsewhere) {
-    std::cerr << platform::cp850_to_utf8(driver::texts::kAnotherRun) << '\n';
+  if (!run_lock.refusal.empty()) {
+    std::cerr << platform::cp850_to_utf8(run_lock.refusal) << '\n';
     return platform::exit_status::kUsage;
   }
   std::string why;

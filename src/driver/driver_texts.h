@@ -18,10 +18,13 @@ inline constexpr std::string_view kFirma = "Firma:";
 inline constexpr std::string_view kCompanyPrefix = "firma";
 inline constexpr std::string_view kConverting = "Convertendo diretorio ";
 // The lines main() writes on stderr: a second instance over a working directory whose run
-// lock is held ends with the first before anything is shown; an unexpected failure ends
-// the run with its description after it.
+// lock is held ends with the first before anything is shown, as does one in a working
+// directory it cannot lock; an unexpected failure ends the run with its description after
+// it.
 inline constexpr std::string_view kAnotherRun =
     "campofix: outra execu\x87\xC6o do campofix j\xA0 trabalha neste diret\xA2rio";
+inline constexpr std::string_view kCannotLock =
+    "campofix: este diret\xA2rio n\xC6o pode ser travado contra outra execu\x87\xC6o do campofix";
 inline constexpr std::string_view kInternalFailure = "campofix: falha interna: ";  // + what()
 
 inline constexpr std::string_view kRule =

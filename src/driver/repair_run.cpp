@@ -34,8 +34,8 @@ std::string progress_line(int company) {
 int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& options,
                std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings) {
   const RunLock run_lock = lock_working_directory(fs);
-  if (run_lock.held_elsewhere) {
-    err << platform::cp850_to_utf8(texts::kAnotherRun) << '\n';
+  if (!run_lock.refusal.empty()) {
+    err << platform::cp850_to_utf8(run_lock.refusal) << '\n';
     return platform::exit_status::kUsage;
   }
   platform::HeadlessTerminal terminal;

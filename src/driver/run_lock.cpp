@@ -1,11 +1,14 @@
 #include "driver/run_lock.h"
 
+#include "driver/driver_texts.h"
+
 namespace campofix::driver {
 
 RunLock lock_working_directory(platform::FileSystem& fs) {
   auto hold = fs.lock_directory(".");
-  if (hold) return {false, std::move(hold).value()};
-  return {hold.status().code() == platform::Errc::busy, nullptr};
+  if (hold) return {{}, std::move(hold).value()};
+  return {hold.status().code() == platform::Errc::busy ? texts::kAnotherRun : texts::kCannotLock,
+          nullptr};
 }
 
 }  // namespace campofix::driver

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/driver_texts.h"
+#include "testing/faulty_file_system.h"
 #include "testing/memory_file_system.h"
 
 namespace campofix::driver {
@@ -11,13 +13,24 @@ TEST(RunLockTest, SecondRunOverTheSameWorkingDirectoryFindsTheLock) {
   platform::MemoryFileSystem fs;
   RunLock first = lock_working_directory(fs);
   ASSERT_TRUE(first.hold);
-  EXPECT_FALSE(first.held_elsewhere);
+  EXPECT_TRUE(first.refusal.empty());
   RunLock second = lock_working_directory(fs);
-  EXPECT_TRUE(second.held_elsewhere);
+  EXPECT_EQ(second.refusal, texts::kAnotherRun);
   EXPECT_FALSE(second.hold);
   EXPECT_TRUE(fs.list(".").value().empty());  // the lock is no file
   first.hold.reset();
   EXPECT_TRUE(lock_working_directory(fs).hold);
+}
+
+// A working directory that may not be read cannot be locked: the run does not go on
+// without its lock, it stops with its own line.
+TEST(RunLockTest, AWorkingDirectoryThatCannotBeLockedRefusesTheRun) {
+  platform::MemoryFileSystem memory;
+  platform::FaultyFileSystem fs(memory);
+  fs.refuse(".", platform::FaultyFileSystem::Refusal::listing);
+  RunLock lock = lock_working_directory(fs);
+  EXPECT_EQ(lock.refusal, texts::kCannotLock);
+  EXPECT_FALSE(lock.hold);
 }
 
 }  // namespace

@@ -20,9 +20,10 @@ platform::Result<platform::CopyMethod> copy_into(platform::FileSystem& fs, const
   temporary.add(directory, kBackupPart);
   const auto copied = platform::copy_verified(fs, from, part);
   if (!copied) return copied.status();
-  // As cp -p: the copy is the original in owner, group, mode and time, as far as the
-  // running user may give them (an ordinary user cannot give a file away).
+  // As cp -p: the copy is the original in owner, group, mode, access list and time, as far
+  // as the running user may give them (an ordinary user cannot give a file away).
   (void)platform::keep_attributes(fs, source.value(), part, true);
+  (void)platform::keep_access_list(fs, from, part);
   const std::string target = platform::host_child(directory, name);
   if (auto renamed = fs.rename(part, target); !renamed) return renamed;
   temporary.release();

@@ -1,9 +1,10 @@
 // A whole-or-nothing copy of one file into a directory (the backup copies, and the memo
-// put back when a replacement fails): written under kBackupPart, flushed and verified
-// byte for byte (copy_verified, which clones or copies in the kernel where it can), given the
-// source's owner, group, mode and modification time as far as the running user may (as cp -p), then
-// renamed to its own name and the directory synced. On success the name holds the complete copy; on
-// failure it holds what it held before, or nothing when the failure came after the rename.
+// put back when a replacement fails): written under kBackupPart, private until complete,
+// flushed and verified byte for byte (copy_verified, which clones or copies in the kernel
+// where it can), given the source's owner, group, mode, access list and modification time
+// as far as the running user may (as cp -p), then renamed to its own name and the
+// directory synced. On success the name holds the complete copy; on failure it holds what
+// it held before, or nothing when the failure came after the rename.
 #pragma once
 
 #include <optional>

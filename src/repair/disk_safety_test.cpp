@@ -145,6 +145,8 @@ TEST(DiskSafetyTest, CompanyThatMayNotBeReadRaisesTheOpenErrorAndIsPassedOver) {
   }
 }
 
+// As cp -p, the access list (a POSIX ACL) too: the rebuilt file and the copies are the
+// running user's own when they get it, so it is kept even where the owner is not.
 TEST(DiskSafetyTest, RebuiltFilesTakeTheOriginalsOwnerAndTheBackupKeepsEverything) {
   struct Case {
     const char* what;
@@ -157,8 +159,10 @@ TEST(DiskSafetyTest, RebuiltFilesTakeTheOriginalsOwnerAndTheBackupKeepsEverythin
     SCOPED_TRACE(c.what);
     Company company;
     platform::MemoryFileSystem& disk = company.t.memory;
+    const std::string acl = "user 1002: read";  // the memory disk keeps any bytes
     for (const char* f : {"firma7/CLIENTES.DBF", "firma7/CLIENTES.DBT"}) {
       ASSERT_TRUE(disk.set_info(f, original));
+      ASSERT_TRUE(disk.set_access_list(f, acl));
     }
     disk.set_running_user(c.user, 100);
 
@@ -176,6 +180,7 @@ TEST(DiskSafetyTest, RebuiltFilesTakeTheOriginalsOwnerAndTheBackupKeepsEverythin
     EXPECT_EQ(rebuilt.owner, c.owner_kept ? 1000u : c.user);
     EXPECT_EQ(rebuilt.group, 100u);
     EXPECT_EQ(rebuilt.mode, 0640u);
+    EXPECT_EQ(disk.access_list("firma7/CLIENTES.DBF").value(), acl);
     // The memo file is not replaced: it is the original, whoever runs the repair.
     const FileInfo memo = disk.info("firma7/CLIENTES.DBT", Links::follow).value();
     EXPECT_EQ(memo.owner, 1000u);
@@ -186,6 +191,7 @@ TEST(DiskSafetyTest, RebuiltFilesTakeTheOriginalsOwnerAndTheBackupKeepsEverythin
       EXPECT_EQ(backup.group, 100u) << f;
       EXPECT_EQ(backup.mode, 0640u) << f;
       EXPECT_EQ(backup.modified_ns, original.modified_ns) << f;
+      EXPECT_EQ(disk.access_list(f).value(), acl) << f;
     }
   }
 }

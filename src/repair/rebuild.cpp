@@ -31,13 +31,17 @@ std::string text(std::string_view a, std::string_view b = {}, std::string_view c
   return out;
 }
 
-// The rebuilt table takes the owner, group and mode of the one it replaces, so the
-// application's own user can still open it; false when the running user could not. (The
-// memo file is not replaced.)
+// The rebuilt table takes the owner, group, mode and access list of the one it replaces, so
+// the application's own users can still open it, and no one else; false when the running
+// user could not. (The memo file is not replaced.)
 bool keep_owners(platform::FileSystem& fs, const TableFiles& files) {
-  auto info = fs.info(host_child(files.company, files.table), platform::Links::follow);
+  const std::string table = host_child(files.company, files.table);
+  auto info = fs.info(table, platform::Links::follow);
   const std::string path = host_child(files.company, std::string(kRebuildTable));
-  return info && platform::keep_attributes(fs, info.value(), path, false);
+  if (!info) return false;
+  // Each as far as it goes: an owner that cannot be given still leaves the list to keep.
+  const bool attributes = platform::keep_attributes(fs, info.value(), path, false).is_ok();
+  return platform::keep_access_list(fs, table, path) && attributes;
 }
 
 // The backup directory is no wider than the company directory, so that no one may make or

@@ -30,7 +30,7 @@ struct TableLook {
   std::string backup_memo;
   std::string backup_copy;  // host path of a backup copy already there, else ""
   // What refuses the table: the linked or misplaced backup directory, a taken working or
-  // copy name, the memo file's other spelling.
+  // copy name, the memo file's or the table's other spelling.
   std::optional<TakenName> taken;
   TableNeed need = TableNeed::nothing;
   // Handed to the conversion, though whether another program holds it open could not be

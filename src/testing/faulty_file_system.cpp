@@ -178,6 +178,17 @@ Status FaultyFileSystem::set_mode(const std::string& path, std::uint32_t mode) {
   return inner_.set_mode(path, mode);
 }
 
+Result<std::string> FaultyFileSystem::access_list(const std::string& path) {
+  if (Status refusal = refused(path); !refusal) return refusal;
+  return inner_.access_list(path);
+}
+
+Status FaultyFileSystem::set_access_list(const std::string& path, const std::string& list) {
+  if (Status refusal = refused(path); !refusal) return refusal;
+  if (Status fault = plan_->next(true); !fault) return fault;
+  return inner_.set_access_list(path, list);
+}
+
 Status FaultyFileSystem::set_modified(const std::string& path, std::int64_t modified_ns) {
   if (Status refusal = refused(path); !refusal) return refusal;
   if (Status fault = plan_->next(); !fault) return fault;
@@ -186,6 +197,9 @@ Status FaultyFileSystem::set_modified(const std::string& path, std::int64_t modi
 
 Result<std::unique_ptr<Hold>> FaultyFileSystem::lock_directory(const std::string& directory) {
   if (Status refusal = refused(directory); !refusal) return refusal;
+  for (const Refused& r : refusals_) {
+    if (r.what == Refusal::listing && r.directory == directory) return r.failure;
+  }
   return inner_.lock_directory(directory);
 }
 

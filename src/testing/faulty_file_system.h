@@ -1,10 +1,10 @@
 // Wraps another FileSystem and fails its n-th mutating call, for I/O-error tests. Mutating
 // calls are create-mode opens, write_at, truncate and sync (through the Files it opened),
-// remove, make_directory, rename, sync_directory, set_owner, set_mode and set_modified;
-// reads and other opens are passed on uncounted. It can also refuse access to a directory
-// as the host does to one without read or search permission. A failing call does nothing to the
-// wrapped file system. The wrapped one must outlive this; Files it opened share the counter and may
-// outlive it.
+// remove, make_directory, rename, sync_directory, set_owner, set_mode, set_modified and
+// set_access_list; reads and other opens are passed on uncounted. It can also refuse access to a
+// directory as the host does to one without read or search permission. A failing call does nothing
+// to the wrapped file system. The wrapped one must outlive this; Files it opened share the counter
+// and may outlive it.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,9 @@ class FaultyFileSystem : public FileSystem {
                Status failure = Status(Errc::no_space));
   void reset();  // no fault, count from zero, no refusal
 
-  // `listing`: list() of `directory` fails; `entries`: every call on a path inside it fails
-  // (kind() gives none, open_elsewhere none). Paths are compared as given.
+  // `listing`: list() of `directory` fails, and so does lock_directory() of it (as on a host
+  // whose directory lock needs it opened for reading); `entries`: every call on a path
+  // inside it fails (kind() gives none, open_elsewhere none). Paths are compared as given.
   enum class Refusal { listing, entries };
   void refuse(std::string directory, Refusal what,
               Status failure = Status(Errc::access, kAccessDenied));
@@ -57,6 +58,8 @@ class FaultyFileSystem : public FileSystem {
   Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;
   Status set_mode(const std::string& path, std::uint32_t mode) override;
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;
+  Result<std::string> access_list(const std::string& path) override;
+  Status set_access_list(const std::string& path, const std::string& list) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
   std::uint32_t running_user() override;
   Holders open_elsewhere(const std::string& path) override;

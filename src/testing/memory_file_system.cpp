@@ -25,6 +25,7 @@ struct MemoryFileSystem::Node {
   std::uint32_t group = 0;
   std::uint32_t mode = 0644;
   std::int64_t modified_ns = 0;
+  std::string access_list;
 
   bool is_link() const { return !link.empty(); }
   FileKind kind() const {
@@ -136,6 +137,7 @@ std::shared_ptr<Node> copy_tree(const Node& from, bool durable, std::set<const N
   copy->group = from.group;
   copy->mode = from.mode;
   copy->modified_ns = from.modified_ns;
+  copy->access_list = from.access_list;
   copy->bytes = durable ? from.durable_bytes : from.bytes;
   copy->durable_bytes = copy->bytes;
   path.insert(&from);
@@ -530,6 +532,21 @@ Status MemoryFileSystem::set_owner(const std::string& path, std::uint32_t owner,
     if (!allowed) return false;
     if (owner != kUnchanged) node.owner = owner;
     if (group != kUnchanged) node.group = group;
+    return true;
+  });
+}
+
+Result<std::string> MemoryFileSystem::access_list(const std::string& path) {
+  std::shared_ptr<Node> node = find(root_, split(path));
+  if (!node) return Status(Errc::not_found, ENOENT);
+  return node->access_list;
+}
+
+Status MemoryFileSystem::set_access_list(const std::string& path, const std::string& list) {
+  const User user = *user_;
+  return changed_by_user(path, [&](Node& node) {
+    if (user.user != 0 && node.owner != user.user) return false;
+    node.access_list = list;
     return true;
   });
 }

@@ -4,7 +4,8 @@
 //
 // Links: a link's target is a path from the root; it is followed as on POSIX (a create
 // through a dangling link makes its target). Owners, groups and modes are kept and a user
-// other than 0 may change only what it owns; they never refuse reads or writes. New entries
+// other than 0 may change only what it owns; they never refuse reads or writes. An access list
+// is any bytes a test gives it (set_access_list), kept like the mode. New entries
 // get the modes of umask 022 (a private create 0600). The modification time changes only
 // through set_modified.
 //
@@ -71,6 +72,8 @@ class MemoryFileSystem : public FileSystem {
   Result<FileInfo> info(const std::string& path, Links links) override;
   Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;
   Status set_mode(const std::string& path, std::uint32_t mode) override;
+  Result<std::string> access_list(const std::string& path) override;
+  Status set_access_list(const std::string& path, const std::string& list) override;
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
   std::uint32_t running_user() override;

@@ -4,7 +4,8 @@
 # 0750 company directory. While the rebuild runs, its temporary files are watched: each is
 # 0600 until it is complete, never the umask's 0666. After it, ok/ is no wider than the
 # company directory, divergencias.csv is its owner's alone, and the table and its backup copy
-# have the table's mode again.
+# have the table's mode and its POSIX ACL (a named user who may read it) again, as cp -p
+# keeps them.
 set -euo pipefail
 
 source_dir=${CAMPOFIX_SOURCE_DIR:?}
@@ -16,6 +17,12 @@ mkdir -p "$company"
 /usr/bin/python3 "$source_dir/tests/e2e/kill_check.py" make "$company" 100000
 chmod 0750 "$company"
 chmod 0640 "$company/GRANDE.DBF"
+acl_of() { getfacl --omit-header --numeric "$1" 2>/dev/null; }
+if setfacl -m u:65534:r "$company/GRANDE.DBF" 2>/dev/null; then
+  acl=$(acl_of "$company/GRANDE.DBF")
+else
+  acl=""  # no ACLs on this file system: the modes are still checked
+fi
 
 # Every mode the temporary files show while they are there.
 watch_modes() {
@@ -50,4 +57,10 @@ mode() { stat -c %a "$1"; }
 [[ $(mode "$company/GRANDE.DBF") == 640 ]] || fail "the table is $(mode "$company/GRANDE.DBF")"
 [[ $(mode "$company/ok/GRANDE.DBF") == 640 ]] ||
   fail "the backup copy is $(mode "$company/ok/GRANDE.DBF")"
+if [[ -n $acl ]]; then
+  [[ $(acl_of "$company/GRANDE.DBF") == "$acl" ]] ||
+    fail "the table lost its ACL: $(acl_of "$company/GRANDE.DBF")"
+  [[ $(acl_of "$company/ok/GRANDE.DBF") == "$acl" ]] ||
+    fail "the backup copy lost its ACL: $(acl_of "$company/ok/GRANDE.DBF")"
+fi
 echo "work_files_test: ok"

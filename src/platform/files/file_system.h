@@ -140,6 +140,13 @@ class FileSystem {
   virtual Status set_attributes(const std::string& /*path*/, std::uint32_t attributes) {
     return attributes == 0 ? Status::ok() : Status(Errc::invalid);
   }
+  // An entry's access list beyond its permission bits (a POSIX ACL: named users and groups,
+  // and a mask), as the host's own bytes; links followed. Empty where it has none or the
+  // host keeps none, which is the default.
+  virtual Result<std::string> access_list(const std::string& path);
+  // Gives `path` (never followed if a link) a list access_list gave; an empty one takes away
+  // any it had. By default there are none to give, and only an empty list succeeds.
+  virtual Status set_access_list(const std::string& path, const std::string& list);
 
   // An exclusive lock on the directory itself, no file made in it; Errc::busy while another
   // holder (this process included) has it.

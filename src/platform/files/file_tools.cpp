@@ -214,6 +214,14 @@ OpenMode creation(LogAccess access) {
 
 }  // namespace
 
+Status keep_access_list(FileSystem& fs, const std::string& from, const std::string& to) {
+  auto list = fs.access_list(from);
+  if (!list) return list.status();
+  auto now = fs.access_list(to);
+  if (now && now.value() == list.value()) return Status::ok();
+  return fs.set_access_list(to, list.value());
+}
+
 Result<std::unique_ptr<File>> create_log_file(FileSystem& fs, const std::string& path,
                                               LogAccess access) {
   if (planted_link(fs, path)) return replace_planted_link(fs, path);

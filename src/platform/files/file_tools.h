@@ -35,6 +35,10 @@ Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string&
 Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::string& path,
                        bool with_time);
 
+// Gives `to` the access list of `from` (a POSIX ACL beyond the permission bits), as cp -p
+// does; where neither has one nothing is changed. Other extended attributes are not copied.
+Status keep_access_list(FileSystem& fs, const std::string& from, const std::string& to);
+
 // Creates, or empties, a log file of the working directory (the run log, error.log). An
 // operator may have made its name a link to keep the log elsewhere: a link that belongs to
 // the running user or to root is followed. A link of anyone else is taken for a planted

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -366,6 +367,39 @@ Status PosixFileSystem::set_modified(const std::string& path, std::int64_t modif
   times[1].tv_sec = static_cast<time_t>(modified_ns / 1000000000);
   times[1].tv_nsec = static_cast<long>(modified_ns % 1000000000);
   if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+  return Status::ok();
+}
+
+namespace {
+
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// No list there, or none kept by that file system.
+bool no_list(int error) { return error == ENODATA || error == EOPNOTSUPP; }
+
+}  // namespace
+
+Result<std::string> PosixFileSystem::access_list(const std::string& path) {
+  for (;;) {
+    const ssize_t size = ::getxattr(path.c_str(), kAccessList, nullptr, 0);
+    if (size < 0) return no_list(errno) ? Result<std::string>(std::string()) : last_error();
+    std::string list(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::getxattr(path.c_str(), kAccessList, list.data(), list.size());
+    if (got < 0 && errno == ERANGE) continue;  // it grew meanwhile
+    if (got < 0) return no_list(errno) ? Result<std::string>(std::string()) : last_error();
+    list.resize(static_cast<std::size_t>(got));
+    return list;
+  }
+}
+
+Status PosixFileSystem::set_access_list(const std::string& path, const std::string& list) {
+  if (list.empty()) {
+    if (::lremovexattr(path.c_str(), kAccessList) != 0 && !no_list(errno)) return last_error();
+    return Status::ok();
+  }
+  if (::lsetxattr(path.c_str(), kAccessList, list.data(), list.size(), 0) != 0) {
+    return last_error();
+  }
   return Status::ok();
 }
 

@@ -7,7 +7,8 @@
 // alone, through a lease or else /proc (open_elsewhere.h), never by touching that process's
 // files; the file system keeps its own descriptors by device and inode for it. Only plain
 // files open: a FIFO or device gives Errc::io at once.
-// A directory lock is a flock on the directory itself. A copy is a clone (FICLONE) where
+// An access list is the system.posix_acl_access attribute, its bytes as the kernel keeps
+// them. A directory lock is a flock on the directory itself. A copy is a clone (FICLONE) where
 // the file system shares blocks, else copy_file_range, else reads and writes.
 #pragma once
 
@@ -32,6 +33,8 @@ class PosixFileSystem : public FileSystem {
   Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;
   Status set_mode(const std::string& path, std::uint32_t mode) override;
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;
+  Result<std::string> access_list(const std::string& path) override;
+  Status set_access_list(const std::string& path, const std::string& list) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
   std::uint32_t running_user() override;
   Holders open_elsewhere(const std::string& path) override;

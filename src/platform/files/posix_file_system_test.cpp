@@ -173,6 +173,62 @@ TEST_F(PosixFileSystemTest, PrivateCreatesAreTheOwnersAloneUnderAnyUmask) {
   ::umask(before);
 }
 
+// A POSIX ACL as the kernel keeps it in system.posix_acl_access: owner rw, user 1234 r,
+// group r, mask r, others nothing (mode 0640 with a named user).
+std::string named_user_acl() {
+  std::string bytes;
+  const auto le = [&bytes](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  le(2, 4);  // version
+  const struct {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  } entries[] = {{0x01, 6, 0xFFFFFFFF},
+                 {0x02, 4, 1234},
+                 {0x04, 4, 0xFFFFFFFF},
+                 {0x10, 4, 0xFFFFFFFF},
+                 {0x20, 0, 0xFFFFFFFF}};
+  for (const auto& e : entries) {
+    le(e.tag, 2);
+    le(e.perm, 2);
+    le(e.id, 4);
+  }
+  return bytes;
+}
+
+// As cp -p: the copy gets the original's ACL, and loses one the original does not have.
+TEST_F(PosixFileSystemTest, AccessListIsKeptAsCpKeepsIt) {
+  const std::string with = root_ + "/with.dbf";
+  const std::string without = root_ + "/without.dbf";
+  ASSERT_TRUE(write_whole(fs_, with, "x"));
+  ASSERT_TRUE(write_whole(fs_, without, "x"));
+  ASSERT_EQ(::chmod(without.c_str(), 0640), 0);
+  if (!fs_.set_access_list(with, named_user_acl())) GTEST_SKIP() << "no ACLs on " << root_;
+  struct Case {
+    const char* from;
+    const char* copy_had;  // "with": the copy starts with that ACL
+    std::uint32_t mode;    // the copy's afterwards: an ACL given sets the group bits to its
+                           // mask; one taken away leaves the mode as it was
+  };
+  const std::string acl = fs_.access_list(with).value();
+  ASSERT_FALSE(acl.empty());
+  for (const Case& c : {Case{"with", "", 0640}, Case{"without", "with", 0640}}) {
+    SCOPED_TRACE(c.from);
+    const std::string from = root_ + "/" + c.from + ".dbf";
+    const std::string copy = root_ + "/copy.dbf";
+    auto made = fs_.open(copy, OpenMode::create_new);
+    ASSERT_TRUE(made);
+    if (*c.copy_had != 0) {
+      ASSERT_TRUE(fs_.set_access_list(copy, acl));
+    }
+    ASSERT_TRUE(keep_access_list(fs_, from, copy));
+    EXPECT_EQ(fs_.access_list(copy).value(), fs_.access_list(from).value());
+    EXPECT_EQ(fs_.info(copy, Links::follow).value().mode & 0777, c.mode);
+    ASSERT_TRUE(fs_.remove(copy));
+  }
+}
+
 TEST_F(PosixFileSystemTest, OurLockIsSeenByRecordLockingPrograms) {
   const std::string path = root_ + "/t.dbf";
   ASSERT_TRUE(write_whole(fs_, path, "x"));

@@ -1,8 +1,9 @@
 // Wraps another FileSystem and refuses, with Errc::access, every call that could change
 // a disk: opens in a writing mode, write_at, truncate and sync on the Files it opened,
-// remove, make_directory, rename, sync_directory, copy_contents, set_owner, set_mode and
-// set_modified. Reads, listings, entry information, directory locks, open_elsewhere and the
-// read-only opens (read_shared, read_locked) are passed on. The wrapped one must outlive this.
+// remove, make_directory, rename, sync_directory, copy_contents, set_owner, set_mode,
+// set_modified and set_access_list. Reads, listings, entry information and access lists,
+// directory locks, open_elsewhere and the read-only opens (read_shared, read_locked) are
+// passed on. The wrapped one must outlive this.
 #pragma once
 
 #include "platform/files/file_system.h"
@@ -32,6 +33,12 @@ class ReadOnlyFileSystem : public FileSystem {
   Status set_mode(const std::string&, std::uint32_t) override { return Status(Errc::access); }
   Status set_attributes(const std::string&, std::uint32_t) override { return Status(Errc::access); }
   Status set_modified(const std::string&, std::int64_t) override { return Status(Errc::access); }
+  Result<std::string> access_list(const std::string& path) override {
+    return inner_.access_list(path);
+  }
+  Status set_access_list(const std::string&, const std::string&) override {
+    return Status(Errc::access);
+  }
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override {
     return inner_.lock_directory(directory);
   }
