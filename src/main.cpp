@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   const driver::Options options = driver::parse_options(argc, argv);
   platform::RealClock clock;
   HostFileSystem fs;
-  if (options.command == driver::Command::repair) {
+  if (options.command == driver::Command::repair || options.command == driver::Command::restore) {
     const platform::StopSignals stop;
     driver::RepairSurroundings surroundings;
     if (platform::standard_error_is_terminal()) surroundings.progress = &std::cerr;

@@ -6,6 +6,7 @@
 #include "driver/check_run.h"
 #include "driver/check_texts.h"
 #include "driver/options_texts.h"
+#include "driver/restore_run.h"
 #include "platform/console/cp850.h"
 #include "platform/program_exit.h"
 
@@ -37,6 +38,8 @@ int run(const Options& options, platform::FileSystem& fs, platform::Clock& clock
       return run_check(fs, clock, options, out);
     case Command::repair:
       return run_repair(fs, clock, options, out, err, surroundings);
+    case Command::restore:
+      return run_restore(fs, clock, options, out, err, surroundings);
     case Command::usage_error:
     case Command::form:
       break;

@@ -4,6 +4,7 @@
 
 #include "platform/console/cp850.h"
 #include "platform/files/file_copy.h"
+#include "repair/restore.h"
 
 #ifndef CAMPOFIX_VERSION
 #error "CAMPOFIX_VERSION comes from the project's version in CMakeLists.txt"
@@ -142,6 +143,40 @@ json totals_of(const repair::ControlTotals& totals) {
 
 json taken_of(const repair::TableLook& look) {
   return look.taken ? shown_path(look.taken->host) : json(nullptr);
+}
+
+const char* restore_verdict(repair::RestoreNeed need) {
+  switch (need) {
+    case repair::RestoreNeed::nothing:
+      return "nothing";
+    case repair::RestoreNeed::restore:
+      return "restore";
+    case repair::RestoreNeed::restore_changed:
+      return "restore_changed";
+    case repair::RestoreNeed::refuse_changed:
+      return "refuse_changed";
+    case repair::RestoreNeed::refuse_not_rebuilt:
+      return "refuse_not_rebuilt";
+    case repair::RestoreNeed::refuse_no_table:
+      return "refuse_no_table";
+    case repair::RestoreNeed::refuse_kept_taken:
+      return "refuse_kept_taken";
+    case repair::RestoreNeed::pass_over:
+      return "pass_over";
+    case repair::RestoreNeed::failed:
+      return "failed";
+  }
+  return "nothing";
+}
+
+json changes_of(const repair::RestoreResult& result) {
+  if (!result.compared) return nullptr;
+  const repair::TableChange& change = result.change;
+  return {{"structure", change.structure},
+          {"records_added", change.records_added},
+          {"records_changed", change.records_changed},
+          {"memo_changed", change.memo_changed},
+          {"other", change.other}};
 }
 
 json document(const Options& options, const char* command, int status) {
@@ -285,6 +320,66 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
   report["divergences"] = {{"file", std::string(kDivergenceFileName)},
                            {"rows", end.divergence_rows},
                            {"tables", end.divergence_tables}};
+  write(out, report);
+}
+
+void write_restore_json(std::ostream& out, const Options& options, int status,
+                        const std::vector<RestoredCompany>& companies, const RepairEnd& end) {
+  json report = document(options, "restore", status);
+  report["working_directory_readable"] = true;
+  report["interrupted"] =
+      end.stop_signal ? json{{"signal", *end.stop_signal}, {"before_company", *end.stopped_at}}
+                      : json(nullptr);
+  report["alerts"] = json::array();
+  json listed = json::array();
+  int directories = 0, copies = 0, restored = 0, refused = 0, passed = 0;
+  for (const RestoredCompany& company : companies) {
+    const repair::RestoreCompany& found = company.found;
+    const bool exists = !found.no_directory;
+    directories += exists && !found.in_use;
+    passed += found.in_use;
+    json entries = json::array();
+    for (const repair::RestoreResult& result : found.results) {
+      ++copies;
+      const RestoreOutcome outcome = restore_outcome(result);
+      restored += outcome == RestoreOutcome::restored;
+      refused += outcome == RestoreOutcome::refused;
+      passed += outcome == RestoreOutcome::passed_over;
+      const bool puts_back = outcome == RestoreOutcome::restored;
+      const char* done = "nothing";
+      if (puts_back) done = options.dry_run ? "would_restore" : "restored";
+      if (outcome == RestoreOutcome::refused) done = "refused";
+      if (outcome == RestoreOutcome::passed_over) done = "passed_over";
+      entries.push_back(
+          {{"file", text(result.XARQ)},
+           {"verdict", restore_verdict(result.need)},
+           {"done", done},
+           {"kept_as",
+            puts_back ? shown_path(company.directory + "/" + std::string(repair::kBackupDirectory) +
+                                   "/" + result.XARQ + std::string(repair::kReplacedSuffix))
+                      : json(nullptr)},
+           {"changes", changes_of(result)},
+           {"why", result.need == repair::RestoreNeed::failed ? text(result.why) : json(nullptr)},
+           {"control_totals", result.totals ? json{{"before", totals_of(result.totals->after)},
+                                                   {"after", totals_of(result.totals->before)}}
+                                            : json(nullptr)}});
+    }
+    listed.push_back(
+        {{"name", text(company.name)},
+         {"directory", exists ? shown_path(company.directory) : json(nullptr)},
+         {"exists", exists},
+         {"in_use", found.in_use},
+         {"backup_directory", exists && !found.in_use ? json(!found.no_backup) : json(nullptr)},
+         {"alerts", alerts_of(company.alerts)},
+         {"copies", std::move(entries)}});
+  }
+  report["companies"] = std::move(listed);
+  report["totals"] = {{"directories", directories},
+                      {"copies", copies},
+                      {"restored", restored},
+                      {"refused", refused},
+                      {"passed_over", passed}};
+  report["divergences"] = nullptr;
   write(out, report);
 }
 

@@ -1,4 +1,4 @@
-// The reports of --check and --repair as one JSON document (with --json), UTF-8, in the
+// The reports of --check, --repair and --restore as one JSON document (with --json), UTF-8, in the
 // shape doc/campofix-report.schema.json describes: the format version, the program's
 // version, the arguments, the exit status, and per company and per table what was found
 // and what was done. Every key the schema names is present; a value that is not known is
@@ -12,6 +12,7 @@
 
 #include "driver/options.h"
 #include "driver/repair_report.h"
+#include "driver/restore_report.h"
 #include "repair/check_scan.h"
 
 namespace campofix::driver {
@@ -37,5 +38,9 @@ struct RepairEnd {
 
 void write_repair_json(std::ostream& out, const Options& options, int status,
                        const RepairReport& report, const RepairEnd& end);
+
+// `end` as for the repair; its divergence counts are not used (a restore writes none).
+void write_restore_json(std::ostream& out, const Options& options, int status,
+                        const std::vector<RestoredCompany>& companies, const RepairEnd& end);
 
 }  // namespace campofix::driver

@@ -111,6 +111,7 @@ Options parse_options(int argc, const char* const* argv) {
   Options options;
   bool check = false;
   bool repair = false;
+  bool restore = false;
   bool yes = false;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
@@ -126,15 +127,20 @@ Options parse_options(int argc, const char* const* argv) {
     const std::string_view name = word.substr(0, equals);
     const bool has_value = equals != std::string_view::npos;
     if (name == "--help" || name == "-h" || name == "--version" || name == "-V" ||
-        name == "--check" || name == "--repair" || name == "--yes" || name == "--json") {
+        name == "--check" || name == "--repair" || name == "--restore" || name == "--yes" ||
+        name == "--json" || name == "--dry-run" || name == "--force") {
       if (has_value) return failure(texts::kNoValueAllowed, word);
-      if (name == "--check" || name == "--repair") {
-        (name == "--check" ? check : repair) = true;
-        if (check && repair) return failure(texts::kOneCommand, word);
+      if (name == "--check" || name == "--repair" || name == "--restore") {
+        (name == "--check" ? check : name == "--repair" ? repair : restore) = true;
+        if (int(check) + int(repair) + int(restore) > 1) return failure(texts::kOneCommand, word);
         continue;
       }
       if (name == "--yes" || name == "--json") {
         (name == "--yes" ? yes : options.json) = true;
+        continue;
+      }
+      if (name == "--dry-run" || name == "--force") {
+        (name == "--dry-run" ? options.dry_run : options.force) = true;
         continue;
       }
       options.command = (name == "--help" || name == "-h") ? Command::help : Command::version;
@@ -153,11 +159,16 @@ Options parse_options(int argc, const char* const* argv) {
     if (!number) return failure(texts::kBadCompany, value);
     (name == "--first" ? options.first : options.last) = number;
   }
-  if (!check && !repair && (options.first || options.last)) {
+  if (!check && !repair && !restore && (options.first || options.last)) {
     return failure(texts::kOnlyWithCheck, options.first ? "--first" : "--last");
   }
   if (yes && !repair) return failure(texts::kOnlyWithRepair, "--yes");
-  if (options.json && !check && !repair) return failure(texts::kOnlyWithCheck, "--json");
+  if (options.json && !check && !repair && !restore) {
+    return failure(texts::kOnlyWithCheck, "--json");
+  }
+  if ((options.dry_run || options.force) && !restore) {
+    return failure(texts::kOnlyWithRestore, options.dry_run ? "--dry-run" : "--force");
+  }
   if (options.first && options.last && *options.last < *options.first) {
     Options wrong = failure(texts::kLastBelowFirst, std::to_string(*options.last));
     wrong.error += " < '" + std::to_string(*options.first) + "'";
@@ -177,6 +188,15 @@ Options parse_options(int argc, const char* const* argv) {
       return wrong;
     }
     options.command = Command::repair;
+  }
+  if (restore) {
+    if (!options.first || !options.last) {
+      Options wrong;
+      wrong.command = Command::usage_error;
+      wrong.error = texts::kRestoreNeedsRange;
+      return wrong;
+    }
+    options.command = Command::restore;
   }
   options.words.assign(argv + 1, argv + argc);
   return options;

@@ -36,6 +36,8 @@ const std::string kUnknown = "op\x87\xC6o desconhecida: ";
 const std::string kStray = "argumento inesperado: ";
 const std::string kBad = "n\xA3mero de empresa inv\xA0lido (1 a 999): ";
 const std::string kNeedsRange = "--repair precisa das empresas a reparar: --first N --last M";
+const std::string kRestoreNeedsRange =
+    "--restore precisa das empresas a restaurar: --first N --last M";
 const std::string kNeedsYes =
     "--repair altera as tabelas e s\xA2 come\x87"
     "a com --yes (veja antes o que faria: --check)";
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
              Command::usage_error,
              {},
              {},
-             "s\xA2 vale com --check ou --repair: '--first'"},
+             "s\xA2 vale com --check, --repair ou --restore: '--first'"},
         // A repair is never one mistyped word away: the range and --yes, or nothing.
         Case{{"--repair", "--first", "2", "--last=9", "--yes"}, Command::repair, 2, 9, ""},
         Case{{"--yes", "--last", "1", "--repair", "--first", "1"}, Command::repair, 1, 1, ""},
@@ -95,13 +97,37 @@ INSTANTIATE_TEST_SUITE_P(
              Command::usage_error,
              {},
              {},
-             "s\xA2 vale com --check ou --repair: '--json'"},
+             "s\xA2 vale com --check, --repair ou --restore: '--json'"},
         Case{{"--json", "--check"}, Command::check, {}, {}, ""},
         Case{{"--repair", "--check"},
              Command::usage_error,
              {},
              {},
-             "--check e --repair n\xC6o v\xC6o juntos: '--check'"},
+             "--check, --repair e --restore n\xC6o v\xC6o juntos: '--check'"},
+        // A restore names its range; --dry-run and --force belong to it alone.
+        Case{{"--restore", "--first", "3", "--last=4", "--dry-run"}, Command::restore, 3, 4, ""},
+        Case{{"--force", "--restore", "--first=1", "--last", "1"}, Command::restore, 1, 1, ""},
+        Case{{"--restore", "--first", "3"}, Command::usage_error, {}, {}, kRestoreNeedsRange},
+        Case{{"--restore", "--yes", "--first", "1", "--last", "2"},
+             Command::usage_error,
+             {},
+             {},
+             "s\xA2 vale com --repair: '--yes'"},
+        Case{{"--check", "--dry-run"},
+             Command::usage_error,
+             {},
+             {},
+             "s\xA2 vale com --restore: '--dry-run'"},
+        Case{{"--repair", "--first", "1", "--last", "1", "--yes", "--force"},
+             Command::usage_error,
+             {},
+             {},
+             "s\xA2 vale com --restore: '--force'"},
+        Case{{"--restore", "--repair"},
+             Command::usage_error,
+             {},
+             {},
+             "--check, --repair e --restore n\xC6o v\xC6o juntos: '--repair'"},
         Case{{"--repair=1"},
              Command::usage_error,
              {},

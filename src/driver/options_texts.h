@@ -12,11 +12,16 @@ inline constexpr std::string_view kStrayArgument = "argumento inesperado: ";    
 inline constexpr std::string_view kNoValueAllowed = "a op\x87\xC6o n\xC6o aceita valor: ";
 inline constexpr std::string_view kValueMissing = "falta o valor da op\x87\xC6o: ";
 inline constexpr std::string_view kBadCompany = "n\xA3mero de empresa inv\xA0lido (1 a 999): ";
-inline constexpr std::string_view kOnlyWithCheck = "s\xA2 vale com --check ou --repair: ";
+inline constexpr std::string_view kOnlyWithCheck =
+    "s\xA2 vale com --check, --repair ou --restore: ";
 inline constexpr std::string_view kOnlyWithRepair = "s\xA2 vale com --repair: ";
-inline constexpr std::string_view kOneCommand = "--check e --repair n\xC6o v\xC6o juntos: ";
+inline constexpr std::string_view kOnlyWithRestore = "s\xA2 vale com --restore: ";
+inline constexpr std::string_view kOneCommand =
+    "--check, --repair e --restore n\xC6o v\xC6o juntos: ";
 inline constexpr std::string_view kRepairNeedsRange =
     "--repair precisa das empresas a reparar: --first N --last M";
+inline constexpr std::string_view kRestoreNeedsRange =
+    "--restore precisa das empresas a restaurar: --first N --last M";
 inline constexpr std::string_view kAndYes = " e --yes";
 inline constexpr std::string_view kRepairNeedsYes =
     "--repair altera as tabelas e s\xA2 come\x87"
@@ -30,6 +35,7 @@ inline constexpr std::string_view kHelp =
     "Uso: campofix\n"
     "     campofix --check [--first N] [--last M] [--json]\n"
     "     campofix --repair --first N --last M --yes [--json]\n"
+    "     campofix --restore --first N --last M [--dry-run] [--force] [--json]\n"
     "     campofix --help | --version\n"
     "\n"
     "Repara as tabelas dBASE III PLUS cujos nomes de campo se repetem, nos diret\xA2rios\n"
@@ -48,11 +54,18 @@ inline constexpr std::string_view kHelp =
     "da padr\xC6o); o progresso vai para a sa\xA1"
     "da de erro\n"
     "                 quando ela \x82 um terminal\n"
+    "  --restore      p\xE4"
+    "e de volta as c\xA2pias em firma<N>/ok/ das tabelas que o reparo\n"
+    "                 refez, se cada tabela ainda \x82 o que o reparo fez da c\xA2pia\n"
+    "  --dry-run      com --restore: diz o que faria e n\xC6o grava nada\n"
+    "  --force        com --restore: p\xE4"
+    "e de volta tamb\x82m as tabelas alteradas depois\n"
+    "                 do reparo\n"
     "  --yes          com --repair: confirma o reparo (sem ele nada \x82 tocado)\n"
-    "  --json         com --check ou --repair: o relat\xA2rio como um documento JSON\n"
-    "                 (UTF-8), descrito por campofix-report.schema.json\n"
-    "  --first N      com --check ou --repair: a primeira empresa (1 a 999)\n"
-    "  --last M       com --check ou --repair: a \xA3ltima empresa (1 a 999)\n"
+    "  --json         com --check, --repair, --restore: o relat\xA2rio como um documento\n"
+    "                 JSON (UTF-8), descrito por campofix-report.schema.json\n"
+    "  --first N      com --check, --repair, --restore: a primeira empresa (1 a 999)\n"
+    "  --last M       com --check, --repair, --restore: a \xA3ltima empresa (1 a 999)\n"
     "  -h, --help     mostra esta ajuda e termina\n"
     "  -V, --version  mostra a vers\xC6o e termina\n"
     "\n"
@@ -61,30 +74,34 @@ inline constexpr std::string_view kHelp =
     "  divergencias.csv\n"
     "                 os valores que uma tabela refeita n\xC6o guardou tal como eram\n"
     "                 (CSV em UTF-8), no diret\xA2rio corrente\n"
-    "  firma<N>/ok/   a c\xA2pia de cada tabela refeita e do seu arquivo .DBT\n"
+    "  firma<N>/ok/   a c\xA2pia de cada tabela refeita e do seu arquivo .DBT; com\n"
+    "                 --restore, a tabela que ele substituiu, como <nome>.refeita\n"
     "  ~campofix-*    nomes tempor\xA0rios nos diret\xA2rios de empresa, removidos ao fim\n"
     "  error.log      s\xA2 quando se escolhe Quit num alerta\n"
     "\n"
     "Estado de sa\xA1"
-    "da (com --check e --repair, 1, 4, 8 e 32 somam-se como no fsck;\n"
-    "2 e 3 v\x88m sempre s\xA2s):\n"
-    "   0  reparo terminado ou n\xC6o confirmado; --check, --repair: nada a reparar\n"
+    "da (com --check, --repair e --restore, 1, 4, 8 e 32 somam-se como\n"
+    "no fsck; 2 e 3 v\x88m sempre s\xA2s):\n"
+    "   0  reparo terminado ou n\xC6o confirmado; --check, --repair: nada a reparar;\n"
+    "      --restore: nada a restaurar\n"
     "   1  Quit num alerta; --check: h\xA0 tabelas com nomes de campo repetidos ou\n"
     "      cabe\x87"
     "alho a reparar; --repair: tabelas reconstru\xA1"
     "das ou com o\n"
     "      cabe\x87"
-    "alho reparado\n"
+    "alho reparado; --restore: tabelas restauradas (com --dry-run: a\n"
+    "      restaurar)\n"
     "   2  uso incorreto, sem terminal utiliz\xA0vel, ou outra execu\x87\xC6o neste diret\xA2rio\n"
     "   3  falha interna\n"
     "   4  --check: cabe\x87"
     "alho que s\xA2 uma pessoa pode reparar; --repair: tabelas\n"
     "      com nomes repetidos recusadas ou n\xC6o reconstru\xA1"
-    "das\n"
-    "   8  --check, --repair: algo n\xC6o p\x93"
-    "de ser examinado ou foi ignorado (em uso,\n"
-    "      ileg\xA1vel, outra execu\x87\xC6o)\n"
-    "  32  --repair: interrompido por um sinal antes da \xA3ltima empresa\n"
+    "das; --restore: tabelas\n"
+    "      recusadas (alteradas desde o reparo) ou n\xC6o restauradas\n"
+    "   8  --check, --repair, --restore: algo n\xC6o p\x93"
+    "de ser examinado ou foi ignorado\n"
+    "      (em uso, ileg\xA1vel, outra execu\x87\xC6o)\n"
+    "  32  --repair, --restore: interrompido por um sinal antes da \xA3ltima empresa\n"
     "\n"
     "Os \xA1ndices da aplica\x87\xC6o n\xC6o s\xC6o refeitos: refa\x87"
     "a-os pela aplica\x87\xC6o depois\n"

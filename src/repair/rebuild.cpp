@@ -122,16 +122,45 @@ bool add_cut_rows(platform::TableEngine& tables, const std::string& XARQ,
   return true;
 }
 
-// Steps 8 to 12 under the temporary name, the records read from the table itself (slot
-// `source`), as one job of the engine: the first failure the operator gives up ends the
-// rebuild, with one alert. Alerts name the table (`shown`), not the temporary file. The
-// rebuilt table is closed afterwards, an unfinished one without writing out its buffers,
-// and `source` is current again. The control totals of both, the rebuilt one read back,
-// must agree on every field kept as it is. Empty when the rebuild is complete, else why it
-// is not.
-std::string build(platform::Context& context, int source, const std::string& XARQ,
-                  const std::string& shown, const platform::STRU& VNOVASTRU,
-                  DivergenceSink* divergences, RebuildTotals& totals, bool mend_header) {
+// The line of a table the look refused; "" for a table it hands to the rebuild.
+std::string refusal(const std::string& VDIR, const TableLook& look) {
+  const std::string lead = text(texts::kTableLead, look.XARQ, ": ");
+  const std::string taken = look.taken ? look.taken->name : std::string();
+  switch (look.need) {
+    case TableNeed::refuse_backup_link:
+    case TableNeed::refuse_backup_not_directory:
+      return text(lead, backup_directory_path(VDIR), texts::kNotDirectory, texts::kNotConverted);
+    case TableNeed::refuse_memo_spellings:
+      return text(lead, platform::join_program_path(VDIR, look.memo), texts::kSpelledTwice,
+                  texts::kNotConverted);
+    case TableNeed::refuse_table_spellings:
+      return text(lead, platform::join_program_path(VDIR, look.XARQ), texts::kSpelledTwice,
+                  texts::kNotConverted);
+    case TableNeed::refuse_name_taken:
+    case TableNeed::refuse_copy_name_taken: {
+      const std::string shown = look.taken && look.taken->in_backup
+                                    ? backup_copy_path(VDIR, taken)
+                                    : platform::join_program_path(VDIR, taken);
+      return text(lead, shown, texts::kNotPlainFile, texts::kNotConverted);
+    }
+    default:
+      return {};
+  }
+}
+
+// Refused before the backup directory would be made: it is not one, or the table or its
+// memos cannot be told apart from another file.
+bool refused_before_backup_directory(TableNeed need) {
+  return need == TableNeed::refuse_backup_link || need == TableNeed::refuse_backup_not_directory ||
+         need == TableNeed::refuse_memo_spellings || need == TableNeed::refuse_table_spellings;
+}
+
+}  // namespace
+
+std::string build_rebuilt_table(platform::Context& context, int source, const std::string& XARQ,
+                                const std::string& shown, const platform::STRU& VNOVASTRU,
+                                DivergenceSink* divergences, RebuildTotals& totals,
+                                bool mend_header) {
   platform::TableEngine& tables = context.tables;
   platform::TableEngine::Job job(tables);
   (void)tables.select_slot(source);
@@ -173,41 +202,6 @@ std::string build(platform::Context& context, int source, const std::string& XAR
   return text(texts::kWhyTotals, what, texts::kTotalsBefore) + difference->before +
          std::string(texts::kTotalsAfter) + difference->after;
 }
-
-// The line of a table the look refused; "" for a table it hands to the rebuild.
-std::string refusal(const std::string& VDIR, const TableLook& look) {
-  const std::string lead = text(texts::kTableLead, look.XARQ, ": ");
-  const std::string taken = look.taken ? look.taken->name : std::string();
-  switch (look.need) {
-    case TableNeed::refuse_backup_link:
-    case TableNeed::refuse_backup_not_directory:
-      return text(lead, backup_directory_path(VDIR), texts::kNotDirectory, texts::kNotConverted);
-    case TableNeed::refuse_memo_spellings:
-      return text(lead, platform::join_program_path(VDIR, look.memo), texts::kSpelledTwice,
-                  texts::kNotConverted);
-    case TableNeed::refuse_table_spellings:
-      return text(lead, platform::join_program_path(VDIR, look.XARQ), texts::kSpelledTwice,
-                  texts::kNotConverted);
-    case TableNeed::refuse_name_taken:
-    case TableNeed::refuse_copy_name_taken: {
-      const std::string shown = look.taken && look.taken->in_backup
-                                    ? backup_copy_path(VDIR, taken)
-                                    : platform::join_program_path(VDIR, taken);
-      return text(lead, shown, texts::kNotPlainFile, texts::kNotConverted);
-    }
-    default:
-      return {};
-  }
-}
-
-// Refused before the backup directory would be made: it is not one, or the table or its
-// memos cannot be told apart from another file.
-bool refused_before_backup_directory(TableNeed need) {
-  return need == TableNeed::refuse_backup_link || need == TableNeed::refuse_backup_not_directory ||
-         need == TableNeed::refuse_memo_spellings || need == TableNeed::refuse_table_spellings;
-}
-
-}  // namespace
 
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
                DivergenceSink* divergences, RebuildTotals* totals, BackupMethods* methods) {
@@ -269,8 +263,8 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   temporary.add(files.company, kRebuildTable);
   RebuildTotals counted;
   if (look.mend_header) context.tables.read_whole_records();
-  const std::string failed = build(context, source, XARQ, VDIR + XARQ, look.VNOVASTRU, divergences,
-                                   counted, look.mend_header);
+  const std::string failed = build_rebuilt_table(context, source, XARQ, VDIR + XARQ, look.VNOVASTRU,
+                                                 divergences, counted, look.mend_header);
   if (totals != nullptr) *totals = counted;
   if (!failed.empty()) {
     out.write_line(text(texts::kTableLead, XARQ, texts::kNotConvertedBecause, failed,

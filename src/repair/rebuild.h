@@ -28,6 +28,21 @@
 
 namespace campofix::repair {
 
+// Steps 8 to 12: the rebuild of the table open in slot `source` as kRebuildTable in the
+// default directory, with VNOVASTRU, its records read from `source` itself, as one job of the
+// engine: the first failure the operator gives up ends the rebuild, with one alert. Alerts name
+// the table (`shown`), not the temporary file. With `mend_header` the table is made from the whole
+// records present (the engine reads them so: TableEngine::read_whole_records), and what follows
+// them gives rows to `divergences`. The rebuilt table is closed afterwards, an
+// unfinished one without writing out its buffers, and `source` is current again. The control
+// totals of both, the rebuilt one read back, must agree on every field kept as it is. Empty
+// when the rebuild is complete, else why it is not (a run-log phrase). The caller removes the
+// rebuilt file unless it puts it to use. The restore remakes a backup copy's rebuild with it.
+std::string build_rebuilt_table(platform::Context& context, int source, const std::string& XARQ,
+                                const std::string& shown, const platform::STRU& VNOVASTRU,
+                                DivergenceSink* divergences, RebuildTotals& totals,
+                                bool mend_header);
+
 // True only when the table look.XARQ was rebuilt with look.VNOVASTRU and replaced. Every
 // outcome writes its run-log lines. Preconditions as for CHECASTRU; goes_to_rebuild(look.need).
 // When the backup directory is made, `directories.backup` is found again on disk. Values the

@@ -50,7 +50,8 @@ expect 0 "campofix $version" ""
 run "$tmp/demo" --help
 [[ $status == 0 && $err == "" ]] || fail "--help: status $status, stderr $err"
 for want in "Uso: campofix" "--check" "--first N" "--last M" "converte.txt" "firma<N>/ok/" \
-  "error.log" "Estado de saída (" "   8  --check, --repair:" "  32  --repair:" "--repair --first N --last M --yes" "campofix(1)"; do
+  "error.log" "Estado de saída (" "   8  --check, --repair, --restore:" "  32  --repair, --restore:" \
+  "--repair --first N --last M --yes" "--restore --first N --last M [--dry-run] [--force]" "campofix(1)"; do
   grep -qF -- "$want" <<<"$out" || fail "--help does not say: $want"
 done
 run "$tmp/demo" --frobnicate

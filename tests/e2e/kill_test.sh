@@ -5,7 +5,11 @@
 # the complete rebuild (python3-dbfread reads it), and the backup copy absent or whole.
 # After each second run the rebuild must be in place, the backup whole, no temporary file
 # left and nothing refused: a kill never blocks the table. Then the same for the header
-# mending of --repair over a table whose count and tail are wrong. Prints what it counted.
+# mending of --repair over a table whose count and tail are wrong. Then the restore of a
+# rebuild (--restore, no terminal) is killed the same way: after each kill the table in place
+# is the rebuild or the original byte for byte, the copy in ok untouched and the rebuild kept
+# beside it absent or whole; a second restore to its end leaves the original in place, the
+# rebuild kept, no temporary file. Prints what it counted.
 set -euo pipefail
 
 source_dir=${CAMPOFIX_SOURCE_DIR:?}
@@ -86,6 +90,54 @@ for i in $(seq 0 $(( kills - 1 ))); do
   restore_original
 done
 
+# --- the restore, killed
+# restore_run [to_kill]: campofix --restore over company 1 without a terminal; its pid in $pid.
+restore_run() {
+  (cd "$tmp/work" && exec env -u TERM "$bin" --restore --first 1 --last 1 </dev/null \
+    >"$tmp/restore.out" 2>&1) &
+  pid=$!
+}
+leftovers() { find "$tmp/work/firma1" -maxdepth 2 -name '~campofix-*' | grep -q .; }
+kept="$tmp/work/firma1/ok/GRANDE.DBF.refeita"
+restore_kills=${CAMPOFIX_RESTORE_KILLS:-$(( (kills + 4) / 5 ))}
+start_run
+finish_run
+cmp -s "$tmp/work/firma1/GRANDE.DBF" "$tmp/rebuilt.dbf" || fail "the repair before the restores"
+started=$(now_ms)
+restore_run
+wait "$pid" || [[ $? == 1 ]] || fail "the complete restore: $(cat "$tmp/restore.out")"
+restore_ms=$(( $(now_ms) - started ))
+cmp -s "$tmp/work/firma1/GRANDE.DBF" "$tmp/original/firma1/GRANDE.DBF" || fail "not restored"
+declare -A after_restore_kill=()
+for i in $(seq 0 $(( restore_kills - 1 ))); do
+  cp "$tmp/rebuilt.dbf" "$tmp/work/firma1/GRANDE.DBF"
+  rm -f "$kept"
+  restore_run
+  sleep "$(awk -v i="$i" -v n="$restore_kills" -v r="$RANDOM" -v ms="$restore_ms" \
+    'BEGIN { printf "%.3f", (i + r / 32768) / n * ms * 1.2 / 1000 }')"
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  if cmp -s "$tmp/work/firma1/GRANDE.DBF" "$tmp/rebuilt.dbf"; then
+    state=rebuilt
+  elif cmp -s "$tmp/work/firma1/GRANDE.DBF" "$tmp/original/firma1/GRANDE.DBF"; then
+    state=restored
+  else
+    fail "after a restore's kill the table in place is neither the rebuild nor the original"
+  fi
+  cmp -s "$tmp/work/firma1/ok/GRANDE.DBF" "$tmp/original/firma1/GRANDE.DBF" ||
+    fail "a restore's kill changed the copy in ok"
+  [[ ! -e $kept ]] || cmp -s "$kept" "$tmp/rebuilt.dbf" || fail "the kept rebuild is not whole"
+  [[ $state == rebuilt || -e $kept ]] || fail "restored without keeping the rebuild"
+  if leftovers; then state+=+leftovers; fi
+  after_restore_kill[$state]=$(( ${after_restore_kill[$state]:-0} + 1 ))
+  restore_run
+  wait "$pid" || (( $? <= 1 )) || fail "the restore after a kill ($state): $(cat "$tmp/restore.out")"
+  cmp -s "$tmp/work/firma1/GRANDE.DBF" "$tmp/original/firma1/GRANDE.DBF" ||
+    fail "the restore after a kill ($state) did not restore: $(cat "$tmp/restore.out")"
+  cmp -s "$kept" "$tmp/rebuilt.dbf" || fail "the restore after a kill ($state) kept no rebuild"
+  if leftovers; then fail "temporary files left after the restore that followed a kill"; fi
+done
+
 summary() {
   local -n counts=$1
   local key out=""
@@ -95,6 +147,7 @@ summary() {
 echo "kill_test: $kills kills in runs of ${run_ms} ms over a table of $(( records * 301 / 1000000 )) MB"
 echo "kill_test: after the kill:$(summary after_kill); 0 unsafe"
 echo "kill_test: after the second run:$(summary after_second); 0 refused, 0 temporaries left"
+echo "kill_test: $restore_kills kills in restores of ${restore_ms} ms; after the kill:$(summary after_restore_kill); 0 unsafe; each restored by the next run"
 originals=$(( ${after_kill[original]:-0} + ${after_kill[original+leftovers]:-0} +
               ${after_kill[original+backup]:-0} + ${after_kill[original+backup+leftovers]:-0} ))
 rebuilds=$(( ${after_kill[rebuilt]:-0} + ${after_kill[rebuilt+leftovers]:-0} ))

@@ -1,0 +1,178 @@
+#include "driver/restore_report.h"
+
+#include "driver/check_texts.h"
+#include "driver/restore_texts.h"
+#include "driver/unattended_texts.h"
+#include "platform/console/cp850.h"
+#include "platform/program_exit.h"
+
+namespace campofix::driver {
+namespace {
+
+using repair::RestoreNeed;
+
+void line(std::ostream& out, const std::string& cp850) {
+  out << platform::cp850_line_to_utf8(cp850) << '\n';
+}
+
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + std::string(count == 1 ? one : many);
+}
+
+std::string shown_path(const std::string& host) {
+  return host.starts_with("./") ? host.substr(2) : host;
+}
+
+// "3 registros a mais, 1 registro alterado, memos alterados"
+std::string differences(const repair::TableChange& change) {
+  std::vector<std::string> parts;
+  if (change.structure) parts.emplace_back(texts::kStructureChanged);
+  if (change.records_added != 0) {
+    const auto records = static_cast<std::size_t>(change.records_added > 0 ? change.records_added
+                                                                           : -change.records_added);
+    parts.push_back(counted(records, texts::kRecordOne, texts::kRecordMany) +
+                    std::string(change.records_added > 0 ? texts::kMore : texts::kFewer));
+  }
+  if (change.records_changed > 0) {
+    parts.push_back(counted(static_cast<std::size_t>(change.records_changed), texts::kChangedOne,
+                            texts::kChangedMany));
+  }
+  if (change.memo_changed) parts.emplace_back(texts::kMemoChanged);
+  if (change.other) parts.emplace_back(texts::kOtherChanged);
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : ", ") + part;
+  return out;
+}
+
+}  // namespace
+
+RestoreOutcome restore_outcome(const repair::RestoreResult& result) {
+  using Outcome = RestoreOutcome;
+  switch (result.need) {
+    case RestoreNeed::nothing:
+      return Outcome::nothing;
+    case RestoreNeed::restore:
+    case RestoreNeed::restore_changed:
+      return Outcome::restored;
+    case RestoreNeed::pass_over:
+      return Outcome::passed_over;
+    case RestoreNeed::refuse_changed:
+    case RestoreNeed::refuse_not_rebuilt:
+    case RestoreNeed::refuse_no_table:
+    case RestoreNeed::refuse_kept_taken:
+    case RestoreNeed::failed:
+      return Outcome::refused;
+  }
+  return Outcome::nothing;
+}
+
+std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
+  const std::string kept = result.XARQ + std::string(repair::kReplacedSuffix);
+  switch (result.need) {
+    case RestoreNeed::nothing:
+      return {};
+    case RestoreNeed::restore:
+      return std::string(dry_run ? texts::kWouldRestore : texts::kRestored) + kept;
+    case RestoreNeed::restore_changed: {
+      std::string words =
+          std::string(dry_run ? texts::kWouldRestoreChanged : texts::kRestoredChanged) +
+          differences(result.change) +
+          std::string(dry_run ? texts::kChangedWouldKeepAt : texts::kChangedKeptAt) + kept;
+      if (result.change.memo_changed) words += texts::kMemoStays;
+      return words;
+    }
+    case RestoreNeed::refuse_changed:
+      return std::string(texts::kRefusedChanged) + differences(result.change) +
+             std::string(texts::kForceHint);
+    case RestoreNeed::refuse_not_rebuilt:
+      return std::string(texts::kRefusedNotRebuilt);
+    case RestoreNeed::refuse_no_table:
+      return std::string(texts::kRefusedNoTable);
+    case RestoreNeed::refuse_kept_taken:
+      return std::string(texts::kRefusedKeptTaken) + kept;
+    case RestoreNeed::pass_over:
+      return std::string(texts::kPassedInUse);
+    case RestoreNeed::failed:
+      return std::string(texts::kNotRestored) +
+             (result.why.empty() ? std::string(texts::kCopyFailedWhy) : result.why);
+  }
+  return {};
+}
+
+void write_restored_company(std::ostream& out, const RestoredCompany& company, bool dry_run) {
+  const std::string directory =
+      company.directory.empty() ? company.name : shown_path(company.directory);
+  std::string alerts;
+  for (const std::string& alert : company.alerts) {
+    alerts += "; " + std::string(texts::kAlert) + alert + std::string(texts::kAnswer);
+  }
+  const repair::RestoreCompany& found = company.found;
+  if (found.no_directory) {
+    line(out, company.name + ": " + std::string(texts::kNoDirectory));
+    return;
+  }
+  if (found.in_use) {
+    line(out, directory + ": " + std::string(texts::kCompanyPassedInUse));
+    return;
+  }
+  if (found.no_backup) {
+    line(out, directory + ": " + std::string(texts::kNoBackupDirectory) + alerts);
+    return;
+  }
+  line(out, directory + ": " + counted(found.results.size(), texts::kCopyOne, texts::kCopyMany));
+  for (const repair::RestoreResult& result : found.results) {
+    const std::string words = restore_words(result, dry_run);
+    if (!words.empty()) line(out, directory + "/" + result.XARQ + ": " + words);
+  }
+  if (!alerts.empty()) line(out, directory + alerts);
+}
+
+void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& companies,
+                         bool dry_run) {
+  std::size_t directories = 0, copies = 0, restored = 0, refused = 0, passed = 0;
+  for (const RestoredCompany& company : companies) {
+    if (company.found.in_use) ++passed;
+    if (company.found.no_directory || company.found.in_use) continue;
+    ++directories;
+    copies += company.found.results.size();
+    for (const repair::RestoreResult& result : company.found.results) {
+      const RestoreOutcome done = restore_outcome(result);
+      restored += done == RestoreOutcome::restored;
+      refused += done == RestoreOutcome::refused;
+      passed += done == RestoreOutcome::passed_over;
+    }
+  }
+  line(out, std::string(texts::kTotal) +
+                counted(directories, texts::kDirectoryOne, texts::kDirectoryMany) + ", " +
+                counted(copies, texts::kCopyOne, texts::kCopyMany) + ", " +
+                counted(restored, dry_run ? texts::kToRestoreOne : texts::kRestoredOne,
+                        dry_run ? texts::kToRestoreOne : texts::kRestoredMany) +
+                ", " + counted(refused, texts::kRefusedOne, texts::kRefusedMany) + ", " +
+                counted(passed, texts::kPassedOne, texts::kPassedMany));
+  if (dry_run) line(out, std::string(texts::kDryRunNothingWritten));
+}
+
+int restore_status(const std::vector<RestoredCompany>& companies) {
+  int status = platform::exit_status::kNothingToDo;
+  for (const RestoredCompany& company : companies) {
+    if (company.found.in_use) status |= platform::exit_status::kCouldNotLook;
+    for (const repair::RestoreResult& result : company.found.results) {
+      switch (restore_outcome(result)) {
+        case RestoreOutcome::nothing:
+          break;
+        case RestoreOutcome::restored:
+          status |= platform::exit_status::kRepaired;
+          break;
+        case RestoreOutcome::refused:
+          status |= platform::exit_status::kLeftDamaged;
+          break;
+        case RestoreOutcome::passed_over:
+          status |= platform::exit_status::kCouldNotLook;
+          break;
+      }
+    }
+  }
+  return status;
+}
+
+}  // namespace campofix::driver

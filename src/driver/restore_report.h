@@ -1,0 +1,39 @@
+// What the restore did (or, with --dry-run, would do), company by company and table by
+// table, written as UTF-8 lines on a stream of its own: one per company directory, one per
+// copy in its backup directory that has something to say, the alerts and their answers, and
+// the counts at the end; and the exit status's bits.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "repair/restore.h"
+
+namespace campofix::driver {
+
+struct RestoredCompany {
+  std::string name;       // "firma3", as asked for
+  std::string directory;  // host path of the company directory
+  repair::RestoreCompany found;
+  std::vector<std::string> alerts;  // each answered with Default
+};
+
+// What became of one copy, as the exit status and the counts take it.
+enum class RestoreOutcome { nothing, restored, refused, passed_over };
+RestoreOutcome restore_outcome(const repair::RestoreResult& result);
+
+// The words for one copy, code page 850; empty when it has nothing to say.
+std::string restore_words(const repair::RestoreResult& result, bool dry_run);
+
+// The lines of one company, and the total line of the run.
+void write_restored_company(std::ostream& out, const RestoredCompany& company, bool dry_run);
+void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& companies,
+                         bool dry_run);
+
+// The bits of platform/program_exit.h (kInterrupted not included): kRepaired for tables
+// restored (or, with --dry-run, that would be), kLeftDamaged for those refused or failed,
+// kCouldNotLook for those and companies passed over.
+int restore_status(const std::vector<RestoredCompany>& companies);
+
+}  // namespace campofix::driver

@@ -1,0 +1,57 @@
+// The lines of the restore (--restore) on stdout, code page 850 bytes (converted to UTF-8 on
+// their way out).
+#pragma once
+
+#include <string_view>
+
+namespace campofix::driver::texts {
+
+inline constexpr std::string_view kNoBackupDirectory = "sem diret\xA2rio ok, nada a restaurar";
+inline constexpr std::string_view kCopyOne = " c\xA2pia em ok";
+inline constexpr std::string_view kCopyMany = " c\xA2pias em ok";
+inline constexpr std::string_view kAlreadyTheCopy =
+    "nada a restaurar, j\xA0 \x82 a c\xA2pia que est\xA0 em ok";
+// + the name the table replaced was kept under, in the backup directory
+inline constexpr std::string_view kRestored =
+    "restaurada; a tabela reconstru\xA1"
+    "da ficou em ok/";
+inline constexpr std::string_view kWouldRestore =
+    "seria restaurada; a tabela reconstru\xA1"
+    "da ficaria em ok/";
+// + how it differs
+inline constexpr std::string_view kRestoredChanged =
+    "restaurada com --force, apesar de alterada desde o reparo (";
+inline constexpr std::string_view kWouldRestoreChanged =
+    "seria restaurada com --force, apesar de alterada desde o reparo (";
+inline constexpr std::string_view kChangedKeptAt =
+    "); a tabela substitu\xA1"
+    "da ficou em ok/";
+inline constexpr std::string_view kChangedWouldKeepAt =
+    "); a tabela substitu\xA1"
+    "da ficaria em ok/";
+inline constexpr std::string_view kMemoStays = "; o arquivo de memo fica como est\xA0";
+inline constexpr std::string_view kRefusedChanged = "recusada, alterada desde o reparo: ";
+inline constexpr std::string_view kForceHint = " (--force restaura mesmo assim)";
+inline constexpr std::string_view kStructureChanged = "estrutura alterada";
+// A count + kRecordOne or kRecordMany + kMore or kFewer; a count + kChangedOne or kChangedMany.
+inline constexpr std::string_view kRecordOne = " registro";
+inline constexpr std::string_view kRecordMany = " registros";
+inline constexpr std::string_view kMore = " a mais";
+inline constexpr std::string_view kFewer = " a menos";
+inline constexpr std::string_view kChangedOne = " registro alterado";
+inline constexpr std::string_view kChangedMany = " registros alterados";
+inline constexpr std::string_view kMemoChanged = "memos alterados";
+inline constexpr std::string_view kOtherChanged = "outros bytes alterados";
+inline constexpr std::string_view kRefusedNotRebuilt =
+    "recusada, a c\xA2pia em ok n\xC6o tem nomes de campo repetidos";
+inline constexpr std::string_view kRefusedNoTable =
+    "recusada, n\xC6o h\xA0 tabela com esse nome no diret\xA2rio da empresa";
+inline constexpr std::string_view kRefusedKeptTaken = "recusada, j\xA0 existe outro ok/";  // + name
+inline constexpr std::string_view kNotRestored = "n\xC6o restaurada, ";                    // + why
+inline constexpr std::string_view kCopyFailedWhy = "a c\xA2pia verificada falhou";
+inline constexpr std::string_view kRestoredOne = " restaurada";
+inline constexpr std::string_view kRestoredMany = " restauradas";
+inline constexpr std::string_view kToRestoreOne = " a restaurar";
+inline constexpr std::string_view kDryRunNothingWritten = "--dry-run: nada foi gravado.";
+
+}  // namespace campofix::driver::texts

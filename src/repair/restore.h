@@ -1,0 +1,88 @@
+// The way back from a repair: the copies in the backup directory of the tables a repair
+// rebuilt are put back, each only while the table in place is still what the repair made
+// of that copy. That is known without any record of the repair: the copy's rebuild is made
+// again (build_rebuilt_table, under the rebuild's temporary name) and compared with the table
+// in place, byte for byte but the header's date of last update, and the memo file in place
+// with the memo copy. What a restore replaces is first kept in the backup directory under
+// the copy's name + kReplacedSuffix (whole or not at all, as every copy), so a restore can be
+// undone by a repair; the copy stays where it is. The table is put back by one rename of a
+// verified copy (copy_into), so an interrupted restore leaves in place the rebuilt table or
+// the restored one. The memo file in place is never replaced: without --force it is the memo
+// copy byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/context.h"
+#include "repair/control_totals.h"
+#include "repair/repair_paths.h"
+
+namespace campofix::repair {
+
+inline constexpr std::string_view kReplacedSuffix = ".refeita";
+
+enum class RestoreNeed {
+  nothing,             // the table in place is the copy already
+  restore,             // the table in place is the copy's rebuild: the copy goes back
+  restore_changed,     // it is not, and --force puts the copy back all the same
+  refuse_changed,      // it is not: the application changed it since the repair
+  refuse_not_rebuilt,  // the copy has no repeated names nor a count or tail to mend: no
+                       // repair made a table of it
+  refuse_no_table,     // no plain file of the copy's name in place
+  refuse_kept_taken,   // the name that would keep the replaced table holds something else
+  pass_over,           // the table is in use by another program
+  failed,              // a step failed (why says which)
+};
+
+// How the table in place differs from the copy's rebuild.
+struct TableChange {
+  bool structure = false;             // its fields or its header's sizes
+  std::int64_t records_added = 0;     // negative: records gone
+  std::uint64_t records_changed = 0;  // among the records both hold
+  bool memo_changed = false;          // the memo file in place is not the memo copy
+  bool other = false;                 // other header bytes, or what follows the records
+  bool any() const {
+    return structure || records_added != 0 || records_changed != 0 || memo_changed || other;
+  }
+};
+
+struct RestoreResult {
+  std::string XARQ;  // the copy's name in the backup directory
+  RestoreNeed need = RestoreNeed::nothing;
+  TableChange change;
+  bool restored = false;  // put back (never with dry_run)
+  std::string why;        // of `failed`: a run-log phrase
+  bool compared = false;  // `change` holds the comparison with the rebuild made again
+  // Of the copy (before) and of its rebuild made again (after), when one was made.
+  std::optional<RebuildTotals> totals;
+};
+
+struct RestoreCompany {
+  bool in_use = false;                 // another run holds the company directory
+  bool no_directory = false;           // the company directory does not exist
+  bool no_backup = false;              // it has no backup directory (a link is none)
+  std::vector<RestoreResult> results;  // each *.DBF copy in the backup directory, by name
+};
+
+struct RestoreChoice {
+  bool dry_run = false;  // decide and say, write nothing
+  bool force = false;    // put back a table the application changed
+};
+
+// Preconditions: the engine's default directory is VDIR (enter_company) and no table is
+// open. Holds the company directory's lock throughout and removes what an interrupted run
+// left there first (not with dry_run). Every table opened is closed again.
+RestoreCompany restore_company(platform::Context& context, const std::string& VDIR,
+                               RestoreChoice choice);
+
+// How the table at host path `in_place` differs from the one at `made` (a rebuild made
+// again), the header's date ignored. Reads only; a file that cannot be read differs in
+// `other`.
+TableChange compare_tables(platform::FileSystem& fs, const std::string& made,
+                           const std::string& in_place);
+
+}  // namespace campofix::repair
