@@ -11,6 +11,7 @@ STAGES = [  # the first match from the innermost frame decides
     ("syncs", ("fsync", "fdatasync", "sync_directory", "::sync()")),
     ("audit file", ("DivergenceFile", "divergence_file")),
     ("verification", ("same_bytes",)),
+    ("control totals", ("count_totals",)),
     ("backup", ("copy_contents", "copy_by_reading", "copy_once")),
     ("rebuild", ("copy_records", "RecordCopy", "rebuild_table", "CVARQUIVO")),
     ("scan", ("DbfFile::open", "DbfFile::measure", "CHECASTRU", "check_scan")),
@@ -55,7 +56,7 @@ def main():
         user = counts.get((name, "user"), 0) * ms
         system = counts.get((name, "sys"), 0) * ms
         if user or system:
-            print(f"  {name:13s} user {user:7.0f} ms  sys {system:7.0f} ms")
+            print(f"  {name:14s} user {user:7.0f} ms  sys {system:7.0f} ms")
 
 
 main()

@@ -59,6 +59,9 @@ struct FileInfo {
   std::uint32_t group = 0;       // group id
   std::uint32_t mode = 0;        // permission bits (07777)
   std::int64_t modified_ns = 0;  // modification time, nanoseconds since 1970
+  // What else the host keeps of a file: on Windows its hidden, system and archive
+  // attributes; 0 on POSIX, which keeps none.
+  std::uint32_t attributes = 0;
 };
 
 // What the host can tell of other processes holding a file open or mapped.
@@ -133,6 +136,10 @@ class FileSystem {
   virtual Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) = 0;
   virtual Status set_mode(const std::string& path, std::uint32_t mode) = 0;
   virtual Status set_modified(const std::string& path, std::int64_t modified_ns) = 0;
+  // FileInfo::attributes; a host that keeps none keeps only 0.
+  virtual Status set_attributes(const std::string& /*path*/, std::uint32_t attributes) {
+    return attributes == 0 ? Status::ok() : Status(Errc::invalid);
+  }
   // An entry's access list beyond its permission bits (a POSIX ACL: named users and groups,
   // and a mask), as the host's own bytes; links followed. Empty where it has none or the
   // host keeps none, which is the default.

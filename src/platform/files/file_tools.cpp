@@ -177,6 +177,10 @@ Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::stri
   if (!failure) (void)fs.set_owner(path, FileSystem::kUnchanged, original.group);
   // After the owner: a change of owner clears the set-user and set-group bits.
   if (Status mode = fs.set_mode(path, original.mode); !mode && failure) failure = mode;
+  if (original.attributes != 0) {
+    if (Status kept = fs.set_attributes(path, original.attributes); !kept && failure)
+      failure = kept;
+  }
   if (with_time) {
     if (Status time = fs.set_modified(path, original.modified_ns); !time && failure) failure = time;
   }
@@ -184,7 +188,7 @@ Status keep_attributes(FileSystem& fs, const FileInfo& original, const std::stri
   if (!now) return now.status();
   const FileInfo& kept = now.value();
   const bool same = kept.owner == original.owner && kept.group == original.group &&
-                    kept.mode == original.mode &&
+                    kept.mode == original.mode && kept.attributes == original.attributes &&
                     (!with_time || kept.modified_ns == original.modified_ns);
   if (same) return Status::ok();
   return failure ? Status(Errc::access, EPERM) : failure;

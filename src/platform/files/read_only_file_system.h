@@ -31,6 +31,7 @@ class ReadOnlyFileSystem : public FileSystem {
     return Status(Errc::access);
   }
   Status set_mode(const std::string&, std::uint32_t) override { return Status(Errc::access); }
+  Status set_attributes(const std::string&, std::uint32_t) override { return Status(Errc::access); }
   Status set_modified(const std::string&, std::int64_t) override { return Status(Errc::access); }
   Result<std::string> access_list(const std::string& path) override {
     return inner_.access_list(path);

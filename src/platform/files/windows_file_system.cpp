@@ -238,6 +238,10 @@ Status lock_whole(HANDLE handle) {
   return Status::ok();
 }
 
+// The attributes FileInfo::attributes carries; read-only is the mode's.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
 // 100-nanosecond intervals since 1601, as Windows counts file times.
 constexpr std::int64_t kEpochDifference100ns = 116444736000000000;
 
@@ -480,6 +484,7 @@ Result<FileInfo> WindowsFileSystem::info(const std::string& path, Links links) {
   const bool directory = info.kind == FileKind::directory;
   info.mode = directory ? (read_only ? 0555 : 0777) : (read_only ? 0444 : 0666);
   info.modified_ns = ns_from_filetime(basic.LastWriteTime);
+  info.attributes = basic.FileAttributes & kKeptAttributes;
   return info;
 }
 
@@ -511,6 +516,25 @@ Status WindowsFileSystem::set_mode(const std::string& path, std::uint32_t mode) 
   }
   FILE_BASIC_INFO wanted{};  // zero times are left as they are
   wanted.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+  if (!SetFileInformationByHandle(entry.get(), FileBasicInfo, &wanted, sizeof wanted))
+    return last_error();
+  return Status::ok();
+}
+
+Status WindowsFileSystem::set_attributes(const std::string& path, std::uint32_t attributes) {
+  if ((attributes & ~kKeptAttributes) != 0) return Status(Errc::invalid, ERROR_INVALID_PARAMETER);
+  auto wide = win32_path(path);
+  if (!wide) return wide.status();
+  Handle entry(
+      open_entry(*wide, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, Links::not_followed));
+  if (!entry.valid()) return refine_missing_path(*wide, last_error());
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(entry.get(), FileBasicInfo, &basic, sizeof basic))
+    return last_error();
+  const DWORD now =
+      (basic.FileAttributes & ~(kKeptAttributes | FILE_ATTRIBUTE_NORMAL)) | attributes;
+  FILE_BASIC_INFO wanted{};  // zero times are left as they are
+  wanted.FileAttributes = now == 0 ? FILE_ATTRIBUTE_NORMAL : now;
   if (!SetFileInformationByHandle(entry.get(), FileBasicInfo, &wanted, sizeof wanted))
     return last_error();
   return Status::ok();

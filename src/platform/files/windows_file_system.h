@@ -12,7 +12,8 @@
 //   (symbolic link, junction) never followed.
 // - Windows has no user and group ids or POSIX modes: owner and group read as 0, the mode
 //   as 0666 or 0444 (the read-only attribute; 0777 or 0555 for a directory), and the
-//   setters keep just that. Access is the directory's: a new file or directory takes the
+//   setters keep just that; the hidden, system and archive attributes are
+//   FileInfo::attributes. Access is the directory's: a new file or directory takes the
 //   access control list it inherits, so create_private and a directory's mode ask for
 //   nothing more.
 // - rename replaces a file that is still open (ours, shared for deletion) by a rename with
@@ -50,6 +51,7 @@ class WindowsFileSystem : public FileSystem {
   Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;
   Status set_mode(const std::string& path, std::uint32_t mode) override;
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;
+  Status set_attributes(const std::string& path, std::uint32_t attributes) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
   std::uint32_t running_user() override;
   Holders open_elsewhere(const std::string& path) override;

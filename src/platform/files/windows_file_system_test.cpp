@@ -199,6 +199,23 @@ TEST_F(WindowsFileSystemTest, AReplacementKeepsTheReplacedFilesAccessControlList
   EXPECT_EQ(access_of("t.dbf"), before);
 }
 
+// A backup copy keeps the original's hidden, system and archive attributes with its time.
+TEST_F(WindowsFileSystemTest, KeptAttributesAreTheHiddenSystemAndArchiveOnes) {
+  ASSERT_TRUE(write_whole(fs_, at("t.dbf"), "original"));
+  ASSERT_TRUE(write_whole(fs_, at("copy"), "original"));
+  constexpr DWORD kSet = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  ASSERT_TRUE(SetFileAttributesW(wide("t.dbf").c_str(), kSet));
+  ASSERT_TRUE(SetFileAttributesW(wide("copy").c_str(), FILE_ATTRIBUTE_NORMAL));
+  const FileInfo original = fs_.info(at("t.dbf"), Links::not_followed).value();
+  if (original.attributes != kSet) GTEST_SKIP() << "the attributes are not kept here";
+  EXPECT_NE(fs_.info(at("copy"), Links::not_followed).value().attributes, kSet);
+  EXPECT_TRUE(keep_attributes(fs_, original, at("copy"), true));
+  const FileInfo copy = fs_.info(at("copy"), Links::not_followed).value();
+  EXPECT_EQ(copy.attributes, kSet);
+  EXPECT_EQ(copy.modified_ns, original.modified_ns);
+  EXPECT_EQ(fs_.set_attributes(at("copy"), FILE_ATTRIBUTE_DIRECTORY).code(), Errc::invalid);
+}
+
 TEST_F(WindowsFileSystemTest, ADirectoryLockHoldsAgainstAnotherFileSystemOfThisMachine) {
   WindowsFileSystem other;
   auto first = fs_.lock_directory(root_);
