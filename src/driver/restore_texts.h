@@ -9,8 +9,6 @@ namespace campofix::driver::texts {
 inline constexpr std::string_view kNoBackupDirectory = "sem diret\xA2rio ok, nada a restaurar";
 inline constexpr std::string_view kCopyOne = " c\xA2pia em ok";
 inline constexpr std::string_view kCopyMany = " c\xA2pias em ok";
-inline constexpr std::string_view kAlreadyTheCopy =
-    "nada a restaurar, j\xA0 \x82 a c\xA2pia que est\xA0 em ok";
 // + the name the table replaced was kept under, in the backup directory
 inline constexpr std::string_view kRestored =
     "restaurada; a tabela reconstru\xA1"
