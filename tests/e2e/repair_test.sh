@@ -105,10 +105,14 @@ cp "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/many/firma999/"
 (cd "$tmp/many" && exec env -u TERM timeout 120 "$bin" --repair --first 1 --last 999 --yes \
   </dev/null >"$tmp/out" 2>"$tmp/err") &
 runner=$!
-for _ in $(seq 400); do
-  grep -qF 'firma5\' "$tmp/many/converte.txt" 2>/dev/null && break
+# As long as a loaded machine needs: a signal before the program has set its stop would end
+# it by that signal, which is not what this case is about.
+reached=no
+for _ in $(seq 6000); do
+  grep -qF 'firma5\' "$tmp/many/converte.txt" 2>/dev/null && reached=yes && break
   sleep 0.01
 done
+[[ $reached == yes ]] || fail "stopped: the run never reached firma5"
 pkill -TERM -P "$runner" -x campofix 2>/dev/null || kill -TERM "$runner"
 status=0
 wait "$runner" || status=$?
