@@ -11,57 +11,19 @@ another program locks, a company another run holds, a refusal, a second run with
 do, and a usage error (no document at all) are covered too.
 """
 import csv
-import json
 import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 from collections import Counter
 
 import dbfread
-import jsonschema
 
-BIN = os.environ["CAMPOFIX_BIN"]
+from unattended_run import fail, report, run
+
 BUILD = os.environ["CAMPOFIX_BUILD_DIR"]
-SOURCE = os.environ["CAMPOFIX_SOURCE_DIR"]
-VERSION = os.environ["CAMPOFIX_VERSION"]
-
-with open(os.path.join(SOURCE, "doc", "campofix-report.schema.json"), encoding="utf-8") as f:
-    SCHEMA = json.load(f)
-jsonschema.Draft202012Validator.check_schema(SCHEMA)
-VALIDATOR = jsonschema.Draft202012Validator(SCHEMA)
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def run(directory, *words):
-    env = {k: v for k, v in os.environ.items() if k != "TERM"}
-    done = subprocess.run([BIN, *words], cwd=directory, env=env, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=120)
-    return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
-
-
-def report(directory, *words):
-    """Runs with --json; the document, validated, with the status it agrees with."""
-    status, out, err = run(directory, *words, "--json")
-    try:
-        document = json.loads(out)
-    except ValueError as error:
-        fail("%s: not one JSON document (%s): %r %r" % (words, error, out, err))
-    errors = sorted(VALIDATOR.iter_errors(document), key=lambda e: list(e.path))
-    if errors:
-        fail("%s: invalid: %s at %s" % (words, errors[0].message, list(errors[0].path)))
-    if document["exit_status"] != status:
-        fail("%s: exit_status %d, the process ended with %d" % (words, document["exit_status"], status))
-    if document["version"] != VERSION or document["arguments"] != [*words, "--json"]:
-        fail("%s: version or arguments: %r %r" % (words, document["version"], document["arguments"]))
-    return document
 
 
 def hold(*command):

@@ -20,44 +20,14 @@ import hashlib
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
-
-import json
 
 import dbf
 import dbfread
-import jsonschema
 
-BIN = os.environ["CAMPOFIX_BIN"]
+from unattended_run import fail, report, run
+
 BUILD = os.environ["CAMPOFIX_BUILD_DIR"]
-SOURCE = os.environ["CAMPOFIX_SOURCE_DIR"]
-with open(os.path.join(SOURCE, "doc", "campofix-report.schema.json"), encoding="utf-8") as f:
-    VALIDATOR = jsonschema.Draft202012Validator(json.load(f))
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def run(directory, *words):
-    env = {k: v for k, v in os.environ.items() if k != "TERM"}
-    done = subprocess.run([BIN, *words], cwd=directory, env=env, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=120)
-    return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
-
-
-def report(directory, *words):
-    """Runs with --json; the document, validated, with the status it agrees with."""
-    status, out, err = run(directory, *words, "--json")
-    document = json.loads(out)
-    errors = sorted(VALIDATOR.iter_errors(document), key=lambda e: list(e.path))
-    if errors:
-        fail("%s: invalid: %s at %s" % (words, errors[0].message, list(errors[0].path)))
-    if document["exit_status"] != status or document["command"] != "restore":
-        fail("%s: exit_status %d, the process ended with %d" % (words, document["exit_status"], status))
-    return document
 
 
 def copies(document):
