@@ -119,6 +119,11 @@ TEST_F(OpenElsewhereTest, AnOrdinaryUserSeesEveryHolderOfItsOwnFileAndSaysWhenIt
   if (::geteuid() != 0) GTEST_SKIP() << "users are played by a root process";
   constexpr uid_t kUser = 1234;
   constexpr uid_t kOther = 4321;
+  // Where another user cannot reach the test's directory at all (a root of mode 0700 above
+  // /tmp, as in a chroot made by mktemp), no holder of another user can be played.
+  if (!Holder(path_, Hold::read, kOther).held()) {
+    GTEST_SKIP() << "another user cannot reach " << path_ << " here";
+  }
   struct Case {
     const char* what;
     uid_t file_owner;
