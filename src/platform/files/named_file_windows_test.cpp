@@ -33,7 +33,7 @@ TEST(WindowsNamedFileTest, ReadsDrivesServersAndBothSeparators) {
       {"T*.DBF", nullptr, nullptr},
       {"NUL.DBF", nullptr, nullptr},
       {"dados\\com1.dbf", nullptr, nullptr},
-      {"Console.DBF", "." , "Console.DBF"},
+      {"Console.DBF", ".", "Console.DBF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
