@@ -290,7 +290,8 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
                       : json(nullptr);
   report["alerts"] = alerts_of(repair_report.alerts());
   json listed = json::array();
-  int directories = 0, tables = 0, rebuilt = 0, refused = 0, passed = 0;
+  int directories = 0, tables = 0, rebuilt = 0, passed = 0;
+  int refused = static_cast<int>(end.refused_paths.size());
   for (const CompanyResult& company : repair_report.companies()) {
     const bool exists = !company.directory.empty();
     const bool looked = exists && !company.in_use && !company.unreadable;

@@ -8,6 +8,7 @@
 #include "driver/driver_texts.h"
 #include "driver/json_report.h"
 #include "driver/main_procedure.h"
+#include "driver/named_tables.h"
 #include "driver/repair_report.h"
 #include "driver/run_form.h"
 #include "driver/run_lock.h"
@@ -55,24 +56,46 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
   vars.VEMPFIM = *options.last;
   vars.VCONF = "S";
   bool interrupted = false;
-  run_logged(context, vars, &divergences, [&] {
-    for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
-      const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
-      if (surroundings.stop_requested && surroundings.stop_requested()) {
-        interrupted = true;
-        end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
-        end.stopped_at = name;
-        report.interrupted(*end.stop_signal, name);
-        return;
+  const auto stopped = [&](const std::string& before) {
+    if (!surroundings.stop_requested || !surroundings.stop_requested()) return false;
+    interrupted = true;
+    end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
+    end.stopped_at = before;
+    report.interrupted(*end.stop_signal, before);
+    return true;
+  };
+  if (!options.tables.empty()) {
+    const NamedTables named = sort_named_tables(fs, options.tables);
+    end.refused_paths = named.refused;
+    run_logged(context, vars, &divergences, [&] {
+      platform::LineOutput& log = context.console.out();
+      if (!named.refused.empty()) log.write_line(texts::kRule);
+      for (const RefusedPath& refused : named.refused) {
+        log.write_line(refused_log_line(refused));
+        report.refused_path(refused_line(refused));
       }
-      if (surroundings.progress != nullptr) {
-        *surroundings.progress << progress_line(company) << std::endl;
+      for (const NamedDirectory& directory : named.directories) {
+        if (stopped(directory.host)) return;
+        if (surroundings.progress != nullptr) *surroundings.progress << directory.host << std::endl;
+        report.begin_company("", directory.host);
+        convert_named_directory(context, vars, directory, &divergences, &report);
+        report.end_company();
       }
-      report.begin_company(name);
-      convert_company(context, vars, company, &divergences, &report, true);
-      report.end_company();
-    }
-  });
+    });
+  } else {
+    run_logged(context, vars, &divergences, [&] {
+      for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
+        const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
+        if (stopped(name)) return;
+        if (surroundings.progress != nullptr) {
+          *surroundings.progress << progress_line(company) << std::endl;
+        }
+        report.begin_company(name);
+        convert_company(context, vars, company, &divergences, &report, true);
+        report.end_company();
+      }
+    });
+  }
   report.run_alerts();
   report.divergences(divergences.summary());
   report.totals();
