@@ -52,8 +52,8 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
 
   platform::CallFrame frame(chain, "MAIN");
   RunVars vars;
-  vars.VEMPINI = *options.first;
-  vars.VEMPFIM = *options.last;
+  vars.VEMPINI = options.first.value_or(kFirstCompany);
+  vars.VEMPFIM = options.last.value_or(kFirstCompany);
   vars.VCONF = "S";
   bool interrupted = false;
   const auto stopped = [&](const std::string& before) {
@@ -64,43 +64,48 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
     report.interrupted(*end.stop_signal, before);
     return true;
   };
-  if (!options.tables.empty()) {
-    const NamedTables named = sort_named_tables(fs, options.tables);
-    end.refused_paths = named.refused;
-    run_logged(context, vars, &divergences, [&] {
-      platform::LineOutput& log = context.console.out();
-      if (!named.refused.empty()) log.write_line(texts::kRule);
-      for (const RefusedPath& refused : named.refused) {
-        log.write_line(refused_log_line(refused));
-        report.refused_path(refused_line(refused));
+  // Tables named by path: each directory that holds one a company of its own.
+  const NamedTables named = sort_named_tables(fs, options.tables);
+  end.refused_paths = named.refused;
+  const auto convert_named = [&] {
+    platform::LineOutput& log = context.console.out();
+    if (!named.refused.empty()) log.write_line(texts::kRule);
+    for (const RefusedPath& refused : named.refused) {
+      log.write_line(refused_log_line(refused));
+      report.refused_path(refused_line(refused));
+    }
+    for (const NamedDirectory& directory : named.directories) {
+      if (stopped(directory.host)) return;
+      if (surroundings.progress != nullptr) *surroundings.progress << directory.host << std::endl;
+      report.begin_company("", directory.host);
+      convert_named_directory(context, vars, directory, &divergences, &report);
+      report.end_company();
+    }
+  };
+  const bool log_whole = run_logged(context, vars, &divergences, [&] {
+    if (!options.tables.empty()) {
+      convert_named();
+      return;
+    }
+    for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
+      const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
+      if (stopped(name)) return;
+      if (surroundings.progress != nullptr) {
+        *surroundings.progress << progress_line(company) << std::endl;
       }
-      for (const NamedDirectory& directory : named.directories) {
-        if (stopped(directory.host)) return;
-        if (surroundings.progress != nullptr) *surroundings.progress << directory.host << std::endl;
-        report.begin_company("", directory.host);
-        convert_named_directory(context, vars, directory, &divergences, &report);
-        report.end_company();
-      }
-    });
-  } else {
-    run_logged(context, vars, &divergences, [&] {
-      for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
-        const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
-        if (stopped(name)) return;
-        if (surroundings.progress != nullptr) {
-          *surroundings.progress << progress_line(company) << std::endl;
-        }
-        report.begin_company(name);
-        convert_company(context, vars, company, &divergences, &report, true);
-        report.end_company();
-      }
-    });
-  }
+      report.begin_company(name);
+      convert_company(context, vars, company, &divergences, &report, true);
+      report.end_company();
+    }
+  });
   report.run_alerts();
   report.divergences(divergences.summary());
   report.totals();
-  const int status = report.status() | (interrupted ? platform::exit_status::kInterrupted : 0);
+  // A run log that lacks lines is a record of the repair that cannot be trusted.
+  const int status = report.status() | (interrupted ? platform::exit_status::kInterrupted : 0) |
+                     (log_whole ? 0 : platform::exit_status::kCouldNotLook);
   if (options.json) {
+    end.run_log_whole = log_whole;
     end.divergence_rows = divergences.rows();
     end.divergence_tables = divergences.tables();
     write_repair_json(out, options, status, report, end);
