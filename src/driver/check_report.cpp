@@ -56,6 +56,10 @@ std::string damaged_header(const platform::SizeFit& fit) {
            std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
            std::string(fit.terminated ? "" : texts::kNoTerminator);
   }
+  if (!fit.record_in_place()) {
+    return std::string(texts::kWouldRefuseRecordLength) + std::to_string(fit.record_length) +
+           std::string(texts::kExpectedSize) + std::to_string(fit.record_needed);
+  }
   return std::string(texts::kWouldRefuseDamaged) + std::to_string(fit.count) +
          std::string(texts::kFileSize) + std::to_string(fit.size) +
          std::string(texts::kExpectedSize) + std::to_string(fit.expected);
@@ -73,6 +77,10 @@ std::string header_damage(const platform::SizeFit& fit) {
     kinds.push_back(std::string(texts::kHeaderLength) + std::to_string(fit.header_length) +
                     std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
                     std::string(fit.terminated ? "" : texts::kNoTerminator));
+  }
+  if (!fit.record_in_place()) {
+    kinds.push_back(std::string(texts::kRecordLength) + std::to_string(fit.record_length) +
+                    std::string(texts::kExpectedSize) + std::to_string(fit.record_needed));
   }
   if (fit.memo_past_end()) {
     const bool reference = fit.memo_largest > 0 && fit.memo_largest >= fit.memo_blocks();

@@ -241,10 +241,18 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            TableNeed::pass_over,
                            {}},
+                      Case{"record length the fields do not make",
+                           [](auto& d) {
+                             std::string bytes = damaged_table();
+                             bytes[10] = 99;
+                             d.add_file("firma7/T.DBF", bytes);
+                           },
+                           TableNeed::refuse_damaged_header,
+                           {}},
                       Case{"corrupt header",
                            [](auto& d) {
                              std::string bytes = damaged_table();
-                             bytes[10] = 99;  // a record length the fields do not make
+                             bytes[32 + 11] = 'X';  // a field type no table has
                              d.add_file("firma7/T.DBF", bytes);
                            },
                            TableNeed::pass_over,

@@ -35,7 +35,8 @@ RepairDid what_the_repair_did(std::string_view log) {
   const auto has = [log](std::string_view text) { return log.find(text) != log.npos; };
   if (has(texts::kTableConverted)) return RepairDid::rebuilt;
   if (has(texts::kNotConvertedBecause)) return RepairDid::given_up;
-  if (has(texts::kDamagedHeader) || has(texts::kDamagedHeaderLength)) {
+  if (has(texts::kDamagedHeader) || has(texts::kDamagedHeaderLength) ||
+      has(texts::kDamagedRecordLength)) {
     return RepairDid::refused_damaged_header;
   }
   if (has(texts::kBackupExists)) return RepairDid::refused_backup_exists;
