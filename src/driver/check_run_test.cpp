@@ -162,29 +162,43 @@ TEST_F(CheckRunTest, NoCompanyDirectoryAtAllIsSaidAndIsClean) {
             " 0 recusadas), 0 ignoradas\n");
 }
 
+// The form's run refuses the table; --repair mends a count or a tail and rebuilds it, unless
+// it refuses it too, and the line says both.
 TEST_F(CheckRunTest, AHeaderThatDoesNotFitItsFileIsRefusedAndSaysWhy) {
+  const std::string mended =
+      "; com --repair: o cabe\u00e7alho seria reparado e a tabela seria"
+      " reconstru\u00edda";
   struct {
     std::size_t at;  // a header byte raised by one
+    bool backup;     // an older backup copy in ok
     std::string why;
     std::string kinds;
     std::string figures;  // the header's count, the whole records, the bytes left over
     int status;
   } const cases[] = {
       // one record more than the file holds: a repair of the count would mend it
-      {4, "registros 2, tamanho 432, esperado 606", "contagem acima dos registros inteiros",
-       "2, registros inteiros 1, bytes a mais 0", kRepaired},
+      {4, false, "registros 2, tamanho 432, esperado 606" + mended,
+       "contagem acima dos registros inteiros", "2, registros inteiros 1, bytes a mais 0",
+       kRepaired},
+      // ... unless it is refused for another reason first
+      {4, true,
+       "registros 2, tamanho 432, esperado 606; com --repair: seria recusada, c\u00f3pia"
+       " j\u00e1 existe: firma1/ok/CLIENTES.DBF",
+       "contagem acima dos registros inteiros", "2, registros inteiros 1, bytes a mais 0",
+       kRepaired},
       // the first record one byte late, its size that of a file without its end byte: no
       // guess mends it
-      {8, "tamanho do cabe\u00e7alho 258, esperado 257",
+      {8, false, "tamanho do cabe\u00e7alho 258, esperado 257",
        "sem o byte de fim de arquivo; tamanho do cabe\u00e7alho 258, esperado 257",
        "1, registros inteiros 1, bytes a mais 0", kRepaired | kLeftDamaged},
       // records one byte longer than the fields: none is read where the header puts it
-      {10, "tamanho do registro 175, esperado 174", "tamanho do registro 175, esperado 174",
+      {10, false, "tamanho do registro 175, esperado 174", "tamanho do registro 175, esperado 174",
        "1, registros inteiros 0, bytes a mais 175", kRepaired | kLeftDamaged}};
   for (const auto& c : cases) {
     std::string bytes = damaged();
     bytes[c.at] = static_cast<char>(bytes[c.at] + 1);
     disk_.add_file("firma1/CLIENTES.DBF", bytes);
+    if (c.backup) disk_.add_file("firma1/ok/CLIENTES.DBF", "an older copy");
     out_.str("");
     EXPECT_EQ(run({"--check"}), c.status);
     EXPECT_EQ(out_.str(),
@@ -198,6 +212,7 @@ TEST_F(CheckRunTest, AHeaderThatDoesNotFitItsFileIsRefusedAndSaysWhy) {
                   ")\n"
                   "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (0 a "
                   "reconstruir, 1 recusada), 0 ignoradas, 1 com cabe\u00e7alho danificado\n");
+    if (c.backup) (void)disk_.remove("firma1/ok/CLIENTES.DBF");
   }
 }
 

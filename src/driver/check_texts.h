@@ -90,6 +90,14 @@ inline constexpr std::string_view kDamaged =
     " com cabe\x87"
     "alho danificado";
 
+// After the refusal of a table with repeated names for a count or tail that --repair mends,
+// what --repair does: "; " + kWithRepair (+ kHeaderMendedAnd when it rebuilds) + its verdict,
+// as above ("seria reconstru\xA1da", "seria recusada, c\xA2pia j\xA0 existe: ...").
+inline constexpr std::string_view kWithRepair = "com --repair: ";
+inline constexpr std::string_view kHeaderMendedAnd =
+    "o cabe\x87"
+    "alho seria reparado e a tabela ";
+
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
 // After what a table handed to the conversion would get, when whether another program holds
 // it open could not be told: "; " + this.

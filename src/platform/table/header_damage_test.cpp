@@ -124,11 +124,14 @@ INSTANTIATE_TEST_SUITE_P(Tables, HeaderDamageTest, ::testing::ValuesIn(kKindCase
 class RecordLengthTest : public test_support::MemoryEngineFixture {};
 
 TEST_F(RecordLengthTest, TheFieldsDoNotGiveItTakesNoRecord) {
-  for (const int length : {4, 6, 0}) {
+  const struct {
+    int length;
+    std::string name;
+  } cases[] = {{4, "SHORT"}, {6, "LONG"}, {0, "ZERO"}};
+  for (const auto& [length, name] : cases) {
     std::string dbf =
         DbfBuilder().field("A", 'C', 2).field("B", 'C', 2).record({"a", "b"}).build().dbf;
     dbf[10] = static_cast<char>(length);
-    const std::string name = "T" + std::to_string(length);
     fs_.add_file(name + ".DBF", dbf);
     ASSERT_TRUE(engine_.open(name, false)) << length;
     engine_.read_whole_records();
