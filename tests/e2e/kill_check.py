@@ -29,53 +29,15 @@ FIELDS = [(b"CODIGO", b"N", 8, 0), (b"NOME", b"C", 60, 0), (b"CIDADE", b"C", 30,
           (b"NOME\0x", b"C", 60, 0), (b"OBS", b"C", 40, 0)]
 
 
-def make(company, count):
-    header_length = 32 + 32 * len(FIELDS) + 1
-    record_length = 1 + sum(f[2] for f in FIELDS)
-    head = bytearray(32)
-    head[0] = 3
-    head[1:4] = bytes([126, 1, 2])
-    head[4:8] = count.to_bytes(4, "little")
-    head[8:10] = header_length.to_bytes(2, "little")
-    head[10:12] = record_length.to_bytes(2, "little")
-    for name, kind, length, decimals in FIELDS:
-        d = bytearray(32)
-        d[0:len(name)] = name
-        d[11:12] = kind
-        d[16] = length
-        d[17] = decimals
-        head += d
-    head += b"\r"
-    with open(os.path.join(company, "GRANDE.DBF"), "wb") as f:
-        f.write(head)
-        batch = []
-        for i in range(count):
-            nome = b"" if i % 2 else b"NOME %d" % i
-            cidade = b"" if i % 3 else b"CIDADE %d" % i
-            batch.append(b"*" if i % 11 == 0 else b" ")
-            batch.append(b"%8d" % i + nome.ljust(60) + cidade.ljust(30) +
-                         (b"SEGUNDO %d" % i).ljust(60) + b"%12.2f" % (i / 4) +
-                         (b"OUTRA %d" % i).ljust(30) + (b"TERCEIRO %d" % i).ljust(60) +
-                         b"obs".ljust(40))
-            if len(batch) > 20000:
-                f.write(b"".join(batch))
-                batch = []
-        f.write(b"".join(batch) + b"\x1a")
-
-
-def make_header(company, count):
-    """GRANDE.DBF without repeated names, as an append cut short by a crash leaves it: the
-    header counts one record less than the file holds, and half a record follows the last
-    whole one, with no end-of-file byte."""
-    fields = [(b"CODIGO", b"N", 8, 0), (b"NOME", b"C", 60, 0), (b"CIDADE", b"C", 30, 0),
-              (b"SEGUNDO", b"C", 60, 0), (b"VALOR", b"N", 12, 2), (b"OUTRA", b"C", 30, 0),
-              (b"TERCEIRO", b"C", 60, 0), (b"OBS", b"C", 40, 0)]
+def write_table(path, fields, header_count, records, tail):
+    """A dBASE III table of `fields` whose header counts `header_count`, holding the record
+    bodies `records` yields (deletion mark included), then `tail`, written in batches."""
     header_length = 32 + 32 * len(fields) + 1
     record_length = 1 + sum(f[2] for f in fields)
     head = bytearray(32)
     head[0] = 3
     head[1:4] = bytes([126, 1, 2])
-    head[4:8] = (count - 1).to_bytes(4, "little")
+    head[4:8] = header_count.to_bytes(4, "little")
     head[8:10] = header_length.to_bytes(2, "little")
     head[10:12] = record_length.to_bytes(2, "little")
     for name, kind, length, decimals in fields:
@@ -86,19 +48,46 @@ def make_header(company, count):
         d[17] = decimals
         head += d
     head += b"\r"
-    with open(os.path.join(company, "GRANDE.DBF"), "wb") as f:
+    with open(path, "wb") as f:
         f.write(head)
         batch = []
-        for i in range(count):
-            batch.append((b"*" if i % 11 == 0 else b" ") + b"%8d" % i +
-                         (b"NOME %d" % i).ljust(60) + (b"CIDADE %d" % i).ljust(30) +
-                         (b"SEGUNDO %d" % i).ljust(60) + b"%12.2f" % (i / 4) +
-                         (b"OUTRA %d" % i).ljust(30) + (b"TERCEIRO %d" % i).ljust(60) +
-                         b"obs".ljust(40))
+        for record in records:
+            batch.append(record)
             if len(batch) > 20000:
                 f.write(b"".join(batch))
                 batch = []
-        f.write(b"".join(batch) + b" %8d" % count + b"NOME PELA METADE")
+        f.write(b"".join(batch) + tail)
+
+
+def make(company, count):
+    def records():
+        for i in range(count):
+            nome = b"" if i % 2 else b"NOME %d" % i
+            cidade = b"" if i % 3 else b"CIDADE %d" % i
+            yield ((b"*" if i % 11 == 0 else b" ") + b"%8d" % i + nome.ljust(60) +
+                   cidade.ljust(30) + (b"SEGUNDO %d" % i).ljust(60) + b"%12.2f" % (i / 4) +
+                   (b"OUTRA %d" % i).ljust(30) + (b"TERCEIRO %d" % i).ljust(60) +
+                   b"obs".ljust(40))
+    write_table(os.path.join(company, "GRANDE.DBF"), FIELDS, count, records(), b"\x1a")
+
+
+def make_header(company, count):
+    """GRANDE.DBF without repeated names, as an append cut short by a crash leaves it: the
+    header counts one record less than the file holds, and half a record follows the last
+    whole one, with no end-of-file byte."""
+    fields = [(b"CODIGO", b"N", 8, 0), (b"NOME", b"C", 60, 0), (b"CIDADE", b"C", 30, 0),
+              (b"SEGUNDO", b"C", 60, 0), (b"VALOR", b"N", 12, 2), (b"OUTRA", b"C", 30, 0),
+              (b"TERCEIRO", b"C", 60, 0), (b"OBS", b"C", 40, 0)]
+
+    def records():
+        for i in range(count):
+            yield ((b"*" if i % 11 == 0 else b" ") + b"%8d" % i +
+                   (b"NOME %d" % i).ljust(60) + (b"CIDADE %d" % i).ljust(30) +
+                   (b"SEGUNDO %d" % i).ljust(60) + b"%12.2f" % (i / 4) +
+                   (b"OUTRA %d" % i).ljust(30) + (b"TERCEIRO %d" % i).ljust(60) +
+                   b"obs".ljust(40))
+    write_table(os.path.join(company, "GRANDE.DBF"), fields, count - 1, records(),
+                b" %8d" % count + b"NOME PELA METADE")
 
 
 def verify_header(mended, count):
