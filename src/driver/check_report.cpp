@@ -193,6 +193,11 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   if (finding.totals) line(path + totals_text(*finding.totals, nullptr));
 }
 
+void CheckReport::refused_path(const std::string& cp850) {
+  ++unseen_;
+  line(cp850);
+}
+
 void CheckReport::no_companies() { line(std::string(texts::kNoCompanies)); }
 
 void CheckReport::working_directory_unreadable() {

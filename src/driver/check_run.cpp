@@ -11,6 +11,7 @@
 #include "driver/company_range.h"
 #include "driver/driver_texts.h"
 #include "driver/json_report.h"
+#include "driver/named_tables.h"
 #include "driver/run_vars.h"
 #include "platform/errors/noting_error_handler.h"
 #include "platform/files/program_path.h"
@@ -52,6 +53,32 @@ std::optional<std::set<int>> present_companies(platform::FileSystem& fs) {
   return numbers;
 }
 
+// The tables named by path: each directory that holds one a company of its own.
+int check_named(platform::FileSystem& disk, platform::TableEngine& tables,
+                platform::NotingErrorHandler& alerts, const Options& options, std::ostream& out) {
+  std::ostringstream unshown;
+  CheckReport report(options.json ? unshown : out);
+  const NamedTables named = sort_named_tables(disk, options.tables);
+  for (const RefusedPath& refused : named.refused) report.refused_path(refused_line(refused));
+  std::vector<CheckedCompany> checked;
+  for (const NamedDirectory& directory : named.directories) {
+    enter_named_directory(tables, directory);
+    const repair::CompanyFinding company =
+        repair::check_company(disk, tables, alerts, directory.VDIR, &directory.tables);
+    report.company(directory.host, company);
+    if (options.json) checked.push_back({"", company});
+  }
+  report.totals();
+  int status = platform::exit_status::kNothingToDo;
+  if (report.needs_repair() || report.header_repairable()) {
+    status |= platform::exit_status::kRepaired;
+  }
+  if (report.header_left_damaged()) status |= platform::exit_status::kLeftDamaged;
+  if (report.could_not_look()) status |= platform::exit_status::kCouldNotLook;
+  if (options.json) write_check_json(out, options, status, true, checked, named.refused);
+  return status;
+}
+
 }  // namespace
 
 int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& options,
@@ -59,6 +86,7 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
   platform::ReadOnlyFileSystem disk(fs);
   platform::NotingErrorHandler alerts;
   platform::TableEngine tables(disk, alerts, clock, platform::TableAccess::read_only);
+  if (!options.tables.empty()) return check_named(disk, tables, alerts, options, out);
   // With --json the text is only counted, and the findings kept for the document.
   std::ostringstream unshown;
   CheckReport report(options.json ? unshown : out);

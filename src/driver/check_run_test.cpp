@@ -387,8 +387,9 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{{"--version"}, 0, "campofix ", ""},
         WordsCase{{"-V", "--bogus"}, 0, "campofix ", ""},
         WordsCase{{"--nada"}, 2, "", "campofix: op\u00e7\u00e3o desconhecida: '--nada'\n" + kTry},
-        WordsCase{
-            {"--check", "firma1"}, 2, "", "campofix: argumento inesperado: 'firma1'\n" + kTry}),
+        WordsCase{{"firma1"}, 2, "", "campofix: argumento inesperado: 'firma1'\n" + kTry},
+        // With --check a word names a table: one that is not there is said, and unseen.
+        WordsCase{{"--check", "firma1/X.DBF"}, 8, "firma1/X.DBF: n\u00e3o existe, recusada\n", ""}),
     [](const auto& c) { return test_support::case_name(c.index, c.param.words); });
 
 TEST_F(CheckRunTest, OutputThatCannotBeWrittenIsAnInternalFailure) {

@@ -1,7 +1,10 @@
 #include "driver/json_report.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
+#include "driver/run_log.h"
 #include "platform/console/cp850.h"
 #include "platform/files/file_copy.h"
 #include "repair/restore.h"
@@ -179,7 +182,27 @@ json changes_of(const repair::RestoreResult& result) {
           {"other", change.other}};
 }
 
-json document(const Options& options, const char* command, int status) {
+// null without tables named by path; else each path as given and why it was refused (null:
+// it was looked at).
+json named_tables(const Options& options, const std::vector<RefusedPath>& refused_paths) {
+  if (options.tables.empty()) return nullptr;
+  json named = json::array();
+  for (const std::string& path : options.tables) {
+    const auto refused =
+        std::find_if(refused_paths.begin(), refused_paths.end(),
+                     [&](const RefusedPath& refusal) { return refusal.path == path; });
+    named.push_back({{"path", path},
+                     {"refused", refused == refused_paths.end()
+                                     ? json(nullptr)
+                                     : json(std::string(refusal_word(refused->why)))}});
+  }
+  return named;
+}
+
+json company_name(const std::string& name) { return name.empty() ? json(nullptr) : text(name); }
+
+json document(const Options& options, const char* command, int status,
+              const std::vector<RefusedPath>& refused_paths) {
   json words = json::array();
   for (const std::string& word : options.words) words.push_back(word);
   return {{"format_version", kJsonFormatVersion},
@@ -189,7 +212,8 @@ json document(const Options& options, const char* command, int status) {
           {"arguments", std::move(words)},
           {"first", options.first ? json(*options.first) : json(nullptr)},
           {"last", options.last ? json(*options.last) : json(nullptr)},
-          {"exit_status", status}};
+          {"exit_status", status},
+          {"named_tables", named_tables(options, refused_paths)}};
 }
 
 // Invalid UTF-8 in an argument (the one text not made here) becomes U+FFFD.
@@ -200,9 +224,9 @@ void write(std::ostream& out, const json& report) {
 }  // namespace
 
 void write_check_json(std::ostream& out, const Options& options, int status,
-                      bool working_directory_readable,
-                      const std::vector<CheckedCompany>& companies) {
-  json report = document(options, "check", status);
+                      bool working_directory_readable, const std::vector<CheckedCompany>& companies,
+                      const std::vector<RefusedPath>& refused_paths) {
+  json report = document(options, "check", status, refused_paths);
   report["working_directory_readable"] = working_directory_readable;
   report["interrupted"] = nullptr;
   report["alerts"] = json::array();
@@ -239,7 +263,7 @@ void write_check_json(std::ostream& out, const Options& options, int status,
            {"backup_made", nullptr}});
     }
     listed.push_back(
-        {{"name", text(company.name)},
+        {{"name", company_name(company.name)},
          {"directory", exists ? shown_path(found.directory) : json(nullptr)},
          {"exists", exists},
          {"in_use", found.in_use},
@@ -255,12 +279,13 @@ void write_check_json(std::ostream& out, const Options& options, int status,
                       {"refused", refused},
                       {"passed_over", passed}};
   report["divergences"] = nullptr;
+  report["run_log"] = nullptr;
   write(out, report);
 }
 
 void write_repair_json(std::ostream& out, const Options& options, int status,
                        const RepairReport& repair_report, const RepairEnd& end) {
-  json report = document(options, "repair", status);
+  json report = document(options, "repair", status, end.refused_paths);
   report["working_directory_readable"] = true;
   report["interrupted"] =
       end.stop_signal ? json{{"signal", *end.stop_signal}, {"before_company", *end.stopped_at}}
@@ -302,7 +327,7 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
            {"backup_made", backup_made(table.backup)}});
     }
     listed.push_back(
-        {{"name", text(company.name)},
+        {{"name", company_name(company.name)},
          {"directory", exists ? shown_path(company.directory) : json(nullptr)},
          {"exists", exists},
          {"in_use", company.in_use},
@@ -320,12 +345,13 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
   report["divergences"] = {{"file", std::string(kDivergenceFileName)},
                            {"rows", end.divergence_rows},
                            {"tables", end.divergence_tables}};
+  report["run_log"] = {{"file", std::string(kRunLogName)}, {"whole", end.run_log_whole}};
   write(out, report);
 }
 
 void write_restore_json(std::ostream& out, const Options& options, int status,
                         const std::vector<RestoredCompany>& companies, const RepairEnd& end) {
-  json report = document(options, "restore", status);
+  json report = document(options, "restore", status, end.refused_paths);
   report["working_directory_readable"] = true;
   report["interrupted"] =
       end.stop_signal ? json{{"signal", *end.stop_signal}, {"before_company", *end.stopped_at}}
@@ -365,7 +391,7 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
                                             : json(nullptr)}});
     }
     listed.push_back(
-        {{"name", text(company.name)},
+        {{"name", company_name(company.name)},
          {"directory", exists ? shown_path(company.directory) : json(nullptr)},
          {"exists", exists},
          {"in_use", found.in_use},
@@ -380,6 +406,7 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
                       {"refused", refused},
                       {"passed_over", passed}};
   report["divergences"] = nullptr;
+  report["run_log"] = nullptr;
   write(out, report);
 }
 

@@ -117,7 +117,8 @@ Options parse_options(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
     if (options_ended || word.size() < 2 || word.front() != '-') {
-      return failure(texts::kStrayArgument, word);
+      options.tables.emplace_back(word);
+      continue;
     }
     if (word == "--") {
       options_ended = true;
@@ -159,6 +160,12 @@ Options parse_options(int argc, const char* const* argv) {
     if (!number) return failure(texts::kBadCompany, value);
     (name == "--first" ? options.first : options.last) = number;
   }
+  if (!check && !repair && !restore && !options.tables.empty()) {
+    return failure(texts::kStrayArgument, options.tables.front());
+  }
+  if (!options.tables.empty() && (options.first || options.last)) {
+    return failure(texts::kTableWithRange, options.tables.front());
+  }
   if (!check && !repair && !restore && (options.first || options.last)) {
     return failure(texts::kOnlyWithCheck, options.first ? "--first" : "--last");
   }
@@ -175,11 +182,12 @@ Options parse_options(int argc, const char* const* argv) {
     return wrong;
   }
   if (check) options.command = Command::check;
+  const bool named = !options.tables.empty();
   if (repair) {
-    if (!options.first || !options.last || !yes) {
+    if ((!named && (!options.first || !options.last)) || !yes) {
       Options wrong;
       wrong.command = Command::usage_error;
-      if (options.first && options.last) {
+      if (named || (options.first && options.last)) {
         wrong.error = texts::kRepairNeedsYes;
       } else {
         wrong.error =
@@ -190,7 +198,7 @@ Options parse_options(int argc, const char* const* argv) {
     options.command = Command::repair;
   }
   if (restore) {
-    if (!options.first || !options.last) {
+    if (!named && (!options.first || !options.last)) {
       Options wrong;
       wrong.command = Command::usage_error;
       wrong.error = texts::kRestoreNeedsRange;

@@ -38,6 +38,7 @@ const std::string kBad = "n\xA3mero de empresa inv\xA0lido (1 a 999): ";
 const std::string kNeedsRange = "--repair precisa das empresas a reparar: --first N --last M";
 const std::string kRestoreNeedsRange =
     "--restore precisa das empresas a restaurar: --first N --last M";
+const std::string kTableWithRange = "uma tabela nomeada n\xC6o vai com --first nem --last: ";
 const std::string kNeedsYes =
     "--repair altera as tabelas e s\xA2 come\x87"
     "a com --yes (veja antes o que faria: --check)";
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--chec"}, Command::usage_error, {}, {}, kUnknown + "'--chec'"},
         Case{{"-"}, Command::usage_error, {}, {}, kStray + "'-'"},
         Case{{"firma1"}, Command::usage_error, {}, {}, kStray + "'firma1'"},
-        Case{{"--check", "firma1"}, Command::usage_error, {}, {}, kStray + "'firma1'"},
+        Case{{"--check", "firma1"}, Command::check, {}, {}, ""},
         Case{{"--", "--check"}, Command::usage_error, {}, {}, kStray + "'--check'"},
         Case{{"--check=yes"},
              Command::usage_error,
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
              Command::usage_error,
              {},
              {},
-             kStray + "'firma1'"},
+             kTableWithRange + "'firma1'"},
         // A short option takes no value either.
         Case{{"-h=foo"},
              Command::usage_error,
@@ -174,6 +175,39 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "--last menor que --first: '3' < '7'"}),
     [](const auto& c) { return test_support::case_name(c.index, c.param.words); });
+
+// A table named by path stands in place of the range, with each command; without one it is
+// a stray word, and a repair by path needs --yes all the same.
+TEST(OptionsTablesTest, NamedTablesTakeThePlaceOfTheRange) {
+  struct TablesCase {
+    std::vector<const char*> words;
+    Command command;
+    std::vector<std::string> tables;
+    std::string error;
+  };
+  const TablesCase cases[] = {
+      {{"--check", "a/T.DBF", "--", "-b.dbf"}, Command::check, {"a/T.DBF", "-b.dbf"}, ""},
+      {{"--check", "-"}, Command::check, {"-"}, ""},
+      {{"/d/T.DBF", "--repair", "../U.DBF", "--yes"},
+       Command::repair,
+       {"/d/T.DBF", "../U.DBF"},
+       ""},
+      {{"--restore", "T.DBF", "--dry-run", "--force"}, Command::restore, {"T.DBF"}, ""},
+      {{"--repair", "T.DBF"}, Command::usage_error, {}, kNeedsYes},
+      {{"--check", "--first", "1", "T.DBF"}, Command::usage_error, {}, kTableWithRange + "'T.DBF'"},
+      {{"U.DBF", "--restore", "--last=3"}, Command::usage_error, {}, kTableWithRange + "'U.DBF'"},
+      {{"T.DBF", "--json"}, Command::usage_error, {}, kStray + "'T.DBF'"},
+  };
+  for (const TablesCase& c : cases) {
+    SCOPED_TRACE(c.words.front());
+    const Options options = parse(c.words);
+    EXPECT_EQ(options.command, c.command);
+    EXPECT_EQ(options.error, c.error);
+    if (c.command != Command::usage_error) {
+      EXPECT_EQ(options.tables, c.tables);
+    }
+  }
+}
 
 TEST(OptionsJsonTest, AskedForWithCheckOrRepairAndTheWordsKept) {
   EXPECT_TRUE(parse({"--check", "--json"}).json);

@@ -26,6 +26,8 @@ inline constexpr std::string_view kAndYes = " e --yes";
 inline constexpr std::string_view kRepairNeedsYes =
     "--repair altera as tabelas e s\xA2 come\x87"
     "a com --yes (veja antes o que faria: --check)";
+inline constexpr std::string_view kTableWithRange =
+    "uma tabela nomeada n\xC6o vai com --first nem --last: ";  // + 'path'
 inline constexpr std::string_view kLastBelowFirst = "--last menor que --first: ";
 inline constexpr std::string_view kTryHelp =
     "Experimente 'campofix --help' para mais informa\x87\xE4"
@@ -34,6 +36,7 @@ inline constexpr std::string_view kTryHelp =
 inline constexpr std::string_view kHelp =
     "Uso: campofix\n"
     "     campofix --check [--first N] [--last M] [--json]\n"
+    "     campofix --check [--json] TABELA...\n"
     "     campofix --repair --first N --last M --yes [--json]\n"
     "     campofix --restore --first N --last M [--dry-run] [--force] [--json]\n"
     "     campofix --help | --version\n"
@@ -44,6 +47,11 @@ inline constexpr std::string_view kHelp =
     "es, pede num terminal de tela cheia a primeira e a \xA3ltima empresa e\n"
     "a confirma\x87\xC6o; cada tabela \x82 copiada para firma<N>/ok/ antes de ser refeita\n"
     "com um campo por nome, e o relat\xA2rio da execu\x87\xC6o \x82 mostrado ao fim.\n"
+    "\n"
+    "Uma TABELA \x82 o caminho de um arquivo .DBF, no lugar de --first e --last, num\n"
+    "diret\xA2rio de empresa ou em outro qualquer; o diret\xA2rio dela \x82 tratado como uma\n"
+    "empresa. Um link, um diret\xA2rio, um caminho que n\xC6o existe ou que n\xC6o \x82 .DBF \x82\n"
+    "recusado com uma linha.\n"
     "\n"
     "Op\x87\xE4"
     "es:\n"
@@ -100,7 +108,9 @@ inline constexpr std::string_view kHelp =
     "      recusadas (alteradas desde o reparo) ou n\xC6o restauradas\n"
     "   8  --check, --repair, --restore: algo n\xC6o p\x93"
     "de ser examinado ou foi ignorado\n"
-    "      (em uso, ileg\xA1vel, outra execu\x87\xC6o)\n"
+    "      (em uso, ileg\xA1vel, outra execu\x87\xC6o); --repair: converte.txt n\xC6o p\x93"
+    "de ser\n"
+    "      gravado inteiro\n"
     "  32  --repair, --restore: interrompido por um sinal antes da \xA3ltima empresa\n"
     "\n"
     "Os \xA1ndices da aplica\x87\xC6o n\xC6o s\xC6o refeitos: refa\x87"

@@ -2,6 +2,7 @@
 
 #include "driver/check_texts.h"
 #include "driver/restore_texts.h"
+#include "driver/totals_text.h"
 #include "driver/unattended_texts.h"
 #include "platform/console/cp850.h"
 #include "platform/program_exit.h"
@@ -123,6 +124,12 @@ void write_restored_company(std::ostream& out, const RestoredCompany& company, b
   for (const repair::RestoreResult& result : found.results) {
     const std::string words = restore_words(result, dry_run);
     if (!words.empty()) line(out, directory + "/" + result.XARQ + ": " + words);
+    // What goes back, told as the repair tells what it rebuilt: from the table in place to
+    // the copy.
+    if (result.totals && restore_outcome(result) == RestoreOutcome::restored) {
+      line(out, directory + "/" + result.XARQ + ": " +
+                    totals_text(result.totals->after, &result.totals->before));
+    }
   }
   if (!alerts.empty()) line(out, directory + alerts);
 }

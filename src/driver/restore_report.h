@@ -1,7 +1,8 @@
 // What the restore did (or, with --dry-run, would do), company by company and table by
 // table, written as UTF-8 lines on a stream of its own: one per company directory, one per
-// copy in its backup directory that has something to say, the alerts and their answers, and
-// the counts at the end; and the exit status's bits.
+// copy in its backup directory that has something to say, and for each copy put back (or, with
+// --dry-run, to be) its control totals, from the table in place to the copy; the alerts and
+// their answers, and the counts at the end; and the exit status's bits.
 #pragma once
 
 #include <ostream>

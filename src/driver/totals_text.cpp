@@ -20,13 +20,27 @@ std::string copies_of(const repair::ControlTotals& totals, const std::string& na
   return out;
 }
 
+bool duplicated_in(const repair::ControlTotals& totals, const std::string& name) {
+  for (const repair::FieldTotal& field : totals.fields) {
+    if (field.duplicated && field.name == name) return true;
+  }
+  return false;
+}
+
+// "300", or where the count moved "antes 301, depois 300".
+std::string count_text(std::uint64_t before, std::uint64_t after) {
+  if (before == after) return std::to_string(after);
+  return std::string(texts::kBefore).substr(1) + std::to_string(before) +
+         std::string(texts::kAfter) + std::to_string(after);
+}
+
 }  // namespace
 
 std::string totals_text(const repair::ControlTotals& before, const repair::ControlTotals* after) {
   const repair::ControlTotals& counted = after != nullptr ? *after : before;
   std::string out = std::string(texts::kControlTotals) + std::string(texts::kRecords) +
-                    std::to_string(counted.records) + std::string(texts::kDeleted) +
-                    std::to_string(counted.deleted);
+                    count_text(before.records, counted.records) + std::string(texts::kDeleted) +
+                    count_text(before.deleted, counted.deleted);
   std::vector<std::string> named;
   for (const repair::FieldTotal& field : counted.fields) {
     bool seen = false;
@@ -34,19 +48,17 @@ std::string totals_text(const repair::ControlTotals& before, const repair::Contr
     if (seen) continue;
     named.push_back(field.name);
     out += "; " + field.name + " ";
-    if (after == nullptr) {
-      out += copies_of(before, field.name);
+    const std::string was = copies_of(before, field.name);
+    const std::string is = copies_of(counted, field.name);
+    if (after == nullptr || was.empty()) {
+      out += is;
       continue;
     }
-    bool duplicated = false;
-    for (const repair::FieldTotal& copy : before.fields) {
-      duplicated = duplicated || (copy.duplicated && copy.name == field.name);
+    // A duplicated name on either side, or a total that moved: both are told.
+    if (duplicated_in(before, field.name) || duplicated_in(counted, field.name) || was != is) {
+      out += std::string(texts::kBefore).substr(1) + was + std::string(texts::kAfter);
     }
-    if (duplicated) {
-      out += std::string(texts::kBefore).substr(1) + copies_of(before, field.name) +
-             std::string(texts::kAfter);
-    }
-    out += field_total(field);
+    out += is;
   }
   return out;
 }

@@ -52,7 +52,8 @@ std::vector<std::string> companions_of(platform::FileSystem& fs, const std::stri
 }  // namespace
 
 CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& tables,
-                             platform::NotingErrorHandler& alerts, const std::string& VDIR) {
+                             platform::NotingErrorHandler& alerts, const std::string& VDIR,
+                             const std::vector<std::string>* named) {
   CompanyFinding company;
   const CompanyDirectories directories = resolve_company(fs, VDIR);
   const std::optional<std::string>& directory = directories.company;
@@ -65,7 +66,9 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     return company;
   }
   std::vector<std::string> VDBF;
-  if (const platform::Status listed = list_company_tables(fs, directories, VDBF); !listed) {
+  if (named != nullptr) {
+    VDBF = *named;
+  } else if (const platform::Status listed = list_company_tables(fs, directories, VDBF); !listed) {
     (void)alerts.take();
     (void)tables.report_open_error(platform::join_program_path(VDIR, kTablePattern),
                                    listed.os_error());
@@ -73,7 +76,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     return company;
   }
   company.tables = static_cast<int>(VDBF.size());
-  std::sort(VDBF.begin(), VDBF.end());
+  if (named == nullptr) std::sort(VDBF.begin(), VDBF.end());
 
   for (const std::string& XARQ : VDBF) {
     TableFinding table;

@@ -45,7 +45,10 @@ struct CompanyFinding {
   std::vector<TableFinding> findings;  // the tables a repair would not merely count, by name
 };
 
+// `named`, when given, are the tables to look at in place of the listing (tables the operator
+// named by path, each a plain *.DBF file when named), in their order.
 CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& tables,
-                             platform::NotingErrorHandler& alerts, const std::string& VDIR);
+                             platform::NotingErrorHandler& alerts, const std::string& VDIR,
+                             const std::vector<std::string>* named = nullptr);
 
 }  // namespace campofix::repair

@@ -222,6 +222,8 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
     return result;
   }
   result.need = result.change.any() ? RestoreNeed::restore_changed : RestoreNeed::restore;
+  // The rebuild's totals are the table in place's only while it is unchanged.
+  if (result.change.any()) result.totals->after = count_totals(tables, opened.in_place);
   if (choice.dry_run) return result;
 
   if (!copy_into(fs, table, backup, kept.value_or(kept_name)) ||

@@ -57,7 +57,8 @@ struct RestoreResult {
   bool restored = false;  // put back (never with dry_run)
   std::string why;        // of `failed`: a run-log phrase
   bool compared = false;  // `change` holds the comparison with the rebuild made again
-  // Of the copy (before) and of its rebuild made again (after), when one was made.
+  // Of the copy (before) and of its rebuild made again (after), when one was made; after
+  // is counted on the table in place instead when --force puts back a changed one.
   std::optional<RebuildTotals> totals;
 };
 

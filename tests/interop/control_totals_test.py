@@ -18,10 +18,10 @@ import subprocess
 import sys
 import tempfile
 from collections import defaultdict
-from decimal import Decimal, InvalidOperation
 
-import dbfread
 import jsonschema
+
+from peer_totals import dbfread_totals, engine_name, number
 
 BIN = os.environ["CAMPOFIX_BIN"]
 BUILD = os.environ["CAMPOFIX_BUILD_DIR"]
@@ -31,52 +31,6 @@ SOURCE = os.environ["CAMPOFIX_SOURCE_DIR"]
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
     sys.exit(1)
-
-
-def engine_name(name):
-    """A field's name as the table engine reports it: ten bytes at most, blanks around
-    dropped, upper case."""
-    return name.split("\0", 1)[0][:10].lstrip(" \t\r\n").rstrip(" ").upper()
-
-
-def number(raw):
-    text = raw.decode("latin-1").strip()
-    try:
-        return Decimal(text) if text else Decimal(0)
-    except InvalidOperation:
-        return Decimal(0)
-
-
-def filled(raw):
-    return raw.decode("latin-1").strip(" 0") != ""
-
-
-def dbfread_totals(path):
-    """Counts and sums as dbfread reads the table (live and deleted records)."""
-    table = dbfread.DBF(path, raw=True, load=False, ignore_missing_memofile=True,
-                        recfactory=lambda items: [value for _, value in items])
-    fields = [(engine_name(f.name), f.type, f.decimal_count) for f in table.fields]
-    names = [name for name, _, _ in fields]
-    totals = {"records": 0, "deleted": 0, "fields": []}
-    sums = [Decimal(0)] * len(fields)
-    counts = [0] * len(fields)
-    for deleted, records in ((False, table.records), (True, table.deleted)):
-        for record in records:
-            totals["records"] += 1
-            totals["deleted"] += deleted
-            for i, (_, kind, _) in enumerate(fields):
-                if kind == "N":
-                    sums[i] += number(record[i])
-                elif kind == "M":
-                    counts[i] += filled(record[i])
-    for i, (name, kind, decimals) in enumerate(fields):
-        if kind not in "NM":
-            continue
-        totals["fields"].append({
-            "name": name, "type": kind, "duplicated": names.count(name) > 1,
-            "sum": str(sums[i].quantize(Decimal(1).scaleb(-decimals))) if kind == "N" else None,
-            "filled": counts[i] if kind == "M" else None})
-    return table, totals
 
 
 def physical_records(table):

@@ -7,6 +7,9 @@ timeout), over the demo data after an unattended repair.
   (converte.txt, divergencias.csv, the copies in ok) and the rebuilt tables kept as
   ok/NAME.refeita, which are the repair's rebuilds byte for byte; a second restore finds
   nothing to do, and a repair after it makes the same rebuilds again;
+- every table put back (or to be, with --dry-run) has its control totals line, from the table
+  in place to the copy, with the figures dbfread reads in both; a forced restore tells the
+  count it moves;
 - a table the application changed (python3-dbf writes a value and appends a record; a memo
   file grown) is refused with a line saying how, and touched not at all; --force puts it back,
   keeping the changed table, which dbfread reads whole;
@@ -25,6 +28,7 @@ import tempfile
 import dbf
 import dbfread
 
+from peer_totals import dbfread_totals, restore_totals_line
 from unattended_run import fail, report, run
 
 BUILD = os.environ["CAMPOFIX_BUILD_DIR"]
@@ -57,6 +61,17 @@ REBUILT = ["firma1/CLIENTES.DBF", "firma1/PRODUTOS.DBF", "firma1/vendas.dbf",
            "firma4/CONTAS.DBF", "firma4/ESTOQUE.DBF", "firma4/HISTORIC.DBF"]
 
 
+def totals_lines(tree, tables):
+    """Each table's control totals line in a restore's text, from dbfread's reading of the table
+    in place and of its copy in ok."""
+    lines = []
+    for path in tables:
+        _, in_place = dbfread_totals(os.path.join(tree, path))
+        _, copy = dbfread_totals(os.path.join(tree, path.replace("/", "/ok/", 1)))
+        lines.append(path + ": " + restore_totals_line(in_place, copy))
+    return lines
+
+
 def main():
     tmp = tempfile.mkdtemp()
     try:
@@ -87,6 +102,11 @@ def main():
             "--dry-run: nada foi gravado."], "dry run totals: %s" % out)
         expect(sums(tree) == repaired, "the dry run wrote: %s" % (set(sums(tree).items()) ^
                                                               set(repaired.items())))
+        expected_totals = totals_lines(tree, REBUILT)
+        said = [l for l in lines_of(out) if ": totais de controle: " in l]
+        expect(said == expected_totals, "dry run's totals: %s, dbfread reads %s" % (said, expected_totals))
+        expect("firma4/CONTAS.DBF: totais de controle: registros 45, apagados 4; CONTA 46035; SALDO "
+               "antes 56906.99, depois 45240.51, 49985.04" in said, "CONTAS's totals: %s" % said)
 
         document = report(tree, "--restore", "--first", "1", "--last", "4", "--dry-run")
         expect(document["totals"] == {"directories": 3, "copies": 7, "restored": 6, "refused": 1,
@@ -101,12 +121,20 @@ def main():
         # --- the restore: back to the pre-repair bytes
         status, out, err = run(tree, "--restore", "--first", "1", "--last", "4")
         expect(status == 5, "restore: status %d: %s %s" % (status, out, err))
+        said = [l for l in lines_of(out) if ": totais de controle: " in l]
+        expect(said == expected_totals, "restore's totals: %s, not the dry run's %s" % (said, expected_totals))
         # PEDIDOS.DBF was never rebuilt: its copy in ok is of another state of the table.
         expect("firma2/PEDIDOS.DBF: recusada, alterada desde o reparo: estrutura alterada "
                "(--force restaura mesmo assim)" in lines_of(out), "firma2: %s" % out)
         after = sums(tree)
         for path, digest in before.items():
             expect(after.get(path) == digest, "%s is not its pre-repair self" % path)
+        # What is in place now is what the lines said would be.
+        for line in totals_lines(tree, REBUILT):
+            path, copy_said = line.split(": totais de controle: ")
+            _, now = dbfread_totals(os.path.join(tree, path))
+            _, copy = dbfread_totals(os.path.join(tree, path.replace("/", "/ok/", 1)))
+            expect(now == copy, "%s in place after the restore: %s, its copy %s" % (path, now, copy))
         kept = {path + ".refeita" for path in
                 (p.replace("/", "/ok/", 1) for p in REBUILT)}
         expect(set(after) - set(before) == (set(repaired) - set(before)) | kept,
@@ -160,8 +188,14 @@ def main():
         expect(sums(tree) == changed, "a refused restore's JSON wrote")
 
         # --- --force puts them back, keeping the changed tables
+        forced_totals = totals_lines(tree, ["firma1/CLIENTES.DBF", "firma1/PRODUTOS.DBF"])
+        expect(forced_totals[0].startswith("firma1/CLIENTES.DBF: totais de controle: registros "
+                                           "antes 301, depois 300, apagados 15; "),
+               "the appended record: %s" % forced_totals[0])
         status, out, err = run(tree, "--restore", "--first", "1", "--last", "1", "--force")
         expect(status == 5, "forced: status %d: %s" % (status, out))
+        said = [l for l in lines_of(out) if ": totais de controle: " in l]
+        expect(said == forced_totals, "forced totals: %s, dbfread reads %s" % (said, forced_totals))
         expect("firma1/PRODUTOS.DBF: restaurada com --force, apesar de alterada desde o reparo "
                "(memos alterados); a tabela substituída ficou em ok/PRODUTOS.DBF.refeita; "
                "o arquivo de memo fica como está" in lines_of(out), "forced: %s" % out)

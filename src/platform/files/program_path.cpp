@@ -1,5 +1,6 @@
 // How a program path reaches the disk: the text is split at "\" into components ("." and
-// empty parts dropped). Resolving walks them from the working directory: each component is
+// empty parts dropped), after a root that ends at the last "/". Resolving walks them from the
+// root, or else the working directory: each component is
 // looked up in the directory reached so far, the exact spelling first and otherwise the
 // byte-wise smallest entry equal to it ignoring ASCII letter case (names_ignoring_case,
 // the same rule the repair finds its files by). From the first component that is not on
@@ -21,6 +22,15 @@ bool refused(const std::string& component) {
          component.find('\0') != std::string::npos;
 }
 
+// The host path of a root: without its closing "/", unless that is all there is to it
+// ("/", "C:/").
+std::string root_directory(const std::string& root) {
+  if (root.empty()) return ".";
+  std::string host = root.substr(0, root.size() - 1);
+  if (host.empty() || host.back() == ':') host += '/';
+  return host;
+}
+
 bool listed(const DirEntry& entry, Entries which) {
   return which == Entries::any || entry.kind == FileKind::file;
 }
@@ -33,12 +43,18 @@ bool exists(FileKind kind, Entries which) {
 
 std::string join_program_path(std::string_view directory, std::string_view name) {
   std::string out(directory);
-  if (!out.empty() && out.back() != kProgramSeparator) out += kProgramSeparator;
+  if (!out.empty() && out.back() != kProgramSeparator && out.back() != '/') {
+    out += kProgramSeparator;
+  }
   return out += name;
 }
 
 ProgramPath ProgramPath::parse(std::string_view text) {
   ProgramPath path;
+  if (const std::size_t root_end = text.rfind('/'); root_end != std::string_view::npos) {
+    path.root_ = std::string(text.substr(0, root_end + 1));
+    text.remove_prefix(root_end + 1);
+  }
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = std::min(text.find(kProgramSeparator, start), text.size());
@@ -62,7 +78,7 @@ ProgramPath ProgramPath::parent() const {
 }
 
 Result<std::string> resolve_path(FileSystem& fs, const ProgramPath& path) {
-  std::string host = ".";
+  std::string host = root_directory(path.root());
   bool on_disk = true;
   for (const std::string& component : path.components()) {
     if (refused(component)) return Status(Errc::invalid);

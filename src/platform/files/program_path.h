@@ -1,5 +1,11 @@
 // Program paths: built with "\" as the separator (".\firma7\OK\CLIENTES.DBF") and resolved
 // on the host one component at a time, ignoring letter case (an exact match first).
+//
+// A program path starts at the working directory, or at a root: the host directory of a
+// table the operator named on the command line (named_file.h), taken as the operator gave
+// it, "..", absolute or not. As text a root is the part up to the last "/": the program's own
+// paths and the names a listing gives never hold one, so only such a table's paths have a
+// root ("/srv/dados/ok\CLIENTES.DBF" is CLIENTES.DBF in ok under /srv/dados).
 #pragma once
 
 #include <optional>
@@ -14,8 +20,8 @@ namespace campofix::platform {
 inline constexpr char kProgramSeparator = '\\';
 
 // A program path as text: `directory` + "\" + `name`, with no second "\" when `directory`
-// already ends with one. An empty directory gives the name alone; an empty name gives the
-// directory ended by "\" (".\firma7" gives ".\firma7\").
+// (or the "/" of its root) already ends it. An empty directory gives the name alone; an
+// empty name gives the directory ended by "\" (".\firma7" gives ".\firma7\").
 std::string join_program_path(std::string_view directory, std::string_view name);
 
 // A program path split into components. A component added with `child` is opaque: a
@@ -23,21 +29,27 @@ std::string join_program_path(std::string_view directory, std::string_view name)
 class ProgramPath {
  public:
   ProgramPath() = default;
-  static ProgramPath parse(std::string_view text);  // splits at "\"; "." and "" dropped
-  ProgramPath child(std::string name) const;        // one opaque component
-  ProgramPath parent() const;
+  // The root up to the last "/", the rest split at "\"; "." and "" dropped.
+  static ProgramPath parse(std::string_view text);
+  ProgramPath child(std::string name) const;  // one opaque component
+  ProgramPath parent() const;                 // the root stays
   const std::vector<std::string>& components() const { return components_; }
   bool empty() const { return components_.empty(); }
   const std::string& last() const { return components_.back(); }
+  // The host directory it starts at, ended by "/"; "" for the working directory.
+  const std::string& root() const { return root_; }
 
  private:
+  std::string root_;
   std::vector<std::string> components_;
 };
 
 // The host path the program path names: each component that exists is replaced by its
 // name on disk (exact match first, then ignoring letter case); the first component that
 // does not exist and all after it are kept as given, so a file can be created there.
-// The empty path is ".". A component that is ".." or holds "/" is refused (Errc::invalid).
+// The walk starts at the root (its host path as given), else at "."; so the empty path is
+// the root or ".". A component that is ".." or holds "/" is refused (Errc::invalid): only
+// the operator's own root may climb.
 Result<std::string> resolve_path(FileSystem& fs, const ProgramPath& path);
 
 // Host path of `name` inside the host directory `directory`, for names taken from a listing.

@@ -12,7 +12,9 @@ TEST(ProgramPathTest, ParseSplitsAtBackslashAndDropsDotsAndEmptyParts) {
             (std::vector<std::string>{"firma7", "OK", "CLIENTES.DBF"}));
   EXPECT_EQ(ProgramPath::parse(".\\firma7\\").components(), (std::vector<std::string>{"firma7"}));
   EXPECT_TRUE(ProgramPath::parse(".\\").empty());
-  EXPECT_EQ(ProgramPath::parse("a/b").components(), (std::vector<std::string>{"a/b"}));
+  // A "/" ends a root (a named table's directory), never a component.
+  EXPECT_EQ(ProgramPath::parse("a/b").components(), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(ProgramPath::parse("a/b").root(), "a/");
   EXPECT_EQ(ProgramPath::parse("a\\b").parent().components(), (std::vector<std::string>{"a"}));
 }
 
@@ -25,7 +27,8 @@ TEST(ProgramPathTest, JoinPutsOneSeparatorBetweenDirectoryAndName) {
   const Case cases[] = {{".\\firma7\\", "X.DBF", ".\\firma7\\X.DBF"},
                         {".\\firma7", "X.DBF", ".\\firma7\\X.DBF"},
                         {"", "X.DBF", "X.DBF"},
-                        {".\\firma7", "", ".\\firma7\\"}};
+                        {".\\firma7", "", ".\\firma7\\"},
+                        {"/srv/dados/", "X.DBF", "/srv/dados/X.DBF"}};
   for (const Case& c : cases) {
     EXPECT_EQ(join_program_path(c.directory, c.name), c.expected) << c.directory << " " << c.name;
   }

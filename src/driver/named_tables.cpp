@@ -1,0 +1,130 @@
+#include "driver/named_tables.h"
+
+#include <algorithm>
+
+#include "driver/named_texts.h"
+#include "platform/files/file_tools.h"
+#include "platform/files/named_file.h"
+#include "platform/files/program_path.h"
+#include "repair/repair_paths.h"
+#include "repair/repair_texts.h"
+
+namespace campofix::driver {
+namespace {
+
+std::optional<NamedRefusal> refusal_of(platform::FileSystem& fs, const std::string& host,
+                                       const std::string& name) {
+  auto entry = fs.info(host, platform::Links::not_followed);
+  if (!entry) return NamedRefusal::missing;
+  switch (entry.value().kind) {
+    case platform::FileKind::none:
+      return NamedRefusal::missing;
+    case platform::FileKind::link:
+      return NamedRefusal::link;
+    case platform::FileKind::directory:
+    case platform::FileKind::other:
+      return NamedRefusal::not_plain_file;
+    case platform::FileKind::file:
+      break;
+  }
+  if (!platform::wildcard_match(repair::kTablePattern, name)) return NamedRefusal::not_table;
+  return std::nullopt;
+}
+
+}  // namespace
+
+NamedTables sort_named_tables(platform::FileSystem& fs, const std::vector<std::string>& paths) {
+  NamedTables sorted;
+  for (const std::string& path : paths) {
+    auto file = platform::named_file(path);
+    if (!file) {
+      sorted.refused.push_back({path, NamedRefusal::not_a_name});
+      continue;
+    }
+    const platform::NamedFile& named = file.value();
+    if (auto why = refusal_of(fs, platform::host_child(named.directory, named.name), named.name)) {
+      sorted.refused.push_back({path, *why});
+      continue;
+    }
+    const std::string VDIR = named.program_directory();
+    auto directory = std::find_if(sorted.directories.begin(), sorted.directories.end(),
+                                  [&](const NamedDirectory& d) { return d.VDIR == VDIR; });
+    if (directory == sorted.directories.end()) {
+      directory = sorted.directories.insert(sorted.directories.end(),
+                                            NamedDirectory{VDIR, named.directory, {}});
+    }
+    std::vector<std::string>& tables = directory->tables;
+    if (std::find(tables.begin(), tables.end(), named.name) == tables.end()) {
+      tables.push_back(named.name);
+    }
+  }
+  return sorted;
+}
+
+void enter_named_directory(platform::TableEngine& tables, const NamedDirectory& directory) {
+  tables.set_default_directory(directory.VDIR);
+  tables.set_search_path("");
+}
+
+std::string refused_line(const RefusedPath& refused) {
+  std::string_view why;
+  switch (refused.why) {
+    case NamedRefusal::not_a_name:
+      why = texts::kNotAName;
+      break;
+    case NamedRefusal::missing:
+      why = texts::kNamedMissing;
+      break;
+    case NamedRefusal::link:
+      why = texts::kNamedLink;
+      break;
+    case NamedRefusal::not_plain_file:
+      why = texts::kNamedNotFile;
+      break;
+    case NamedRefusal::not_table:
+      why = texts::kNamedNotTable;
+      break;
+  }
+  return refused.path + ": " + std::string(why) + std::string(texts::kRefused);
+}
+
+std::string refused_log_line(const RefusedPath& refused) {
+  std::string_view why;
+  switch (refused.why) {
+    case NamedRefusal::not_a_name:
+      why = texts::kLogNotAName;
+      break;
+    case NamedRefusal::missing:
+      why = texts::kLogMissing;
+      break;
+    case NamedRefusal::link:
+      why = texts::kLogLink;
+      break;
+    case NamedRefusal::not_plain_file:
+      why = texts::kLogNotFile;
+      break;
+    case NamedRefusal::not_table:
+      why = texts::kLogNotTable;
+      break;
+  }
+  return std::string(texts::kLogLead) + refused.path + std::string(why) +
+         std::string(repair::texts::kNotConverted);
+}
+
+std::string_view refusal_word(NamedRefusal why) {
+  switch (why) {
+    case NamedRefusal::not_a_name:
+      return "not_a_name";
+    case NamedRefusal::missing:
+      return "missing";
+    case NamedRefusal::link:
+      return "link";
+    case NamedRefusal::not_plain_file:
+      return "not_plain_file";
+    case NamedRefusal::not_table:
+      return "not_table";
+  }
+  return "missing";
+}
+
+}  // namespace campofix::driver
