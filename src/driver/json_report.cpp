@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "driver/run_log.h"
 #include "platform/console/cp850.h"
 #include "platform/files/file_copy.h"
 #include "repair/restore.h"
@@ -283,6 +284,7 @@ void write_check_json(std::ostream& out, const Options& options, int status,
                       {"refused", refused},
                       {"passed_over", passed}};
   report["divergences"] = nullptr;
+  report["run_log"] = nullptr;
   write(out, report);
 }
 
@@ -349,6 +351,7 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
   report["divergences"] = {{"file", std::string(kDivergenceFileName)},
                            {"rows", end.divergence_rows},
                            {"tables", end.divergence_tables}};
+  report["run_log"] = {{"file", std::string(kRunLogName)}, {"whole", end.run_log_whole}};
   write(out, report);
 }
 
@@ -409,6 +412,7 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
                       {"refused", refused},
                       {"passed_over", passed}};
   report["divergences"] = nullptr;
+  report["run_log"] = nullptr;
   write(out, report);
 }
 

@@ -34,6 +34,7 @@ void write_check_json(std::ostream& out, const Options& options, int status,
 struct RepairEnd {
   std::optional<int> stop_signal;         // the run was stopped by it
   std::optional<std::string> stopped_at;  // before this company
+  bool run_log_whole = true;              // converte.txt holds every line the run gave it
   std::uint64_t divergence_rows = 0;
   std::uint64_t divergence_tables = 0;
   std::vector<RefusedPath> refused_paths;  // tables named by path refused before any look
@@ -42,7 +43,8 @@ struct RepairEnd {
 void write_repair_json(std::ostream& out, const Options& options, int status,
                        const RepairReport& report, const RepairEnd& end);
 
-// `end` as for the repair; its divergence counts are not used (a restore writes none).
+// `end` as for the repair; its run log and divergence counts are not used (a restore writes
+// neither file).
 void write_restore_json(std::ostream& out, const Options& options, int status,
                         const std::vector<RestoredCompany>& companies, const RepairEnd& end);
 

@@ -43,7 +43,7 @@ int MAIN(platform::Context& context, DivergenceFile* divergences) {
 
 // The log lives in this scope only: it is ended with 0x1A when the last company is done
 // or when a ProgramExit leaves through here.
-void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* divergences,
+bool run_logged(platform::Context& context, RunVars& vars, DivergenceFile* divergences,
                 const std::function<void()>& companies) {
   vars.VARQ = platform::join_program_path(vars.VDIR, kRunLogName);
   {
@@ -58,11 +58,13 @@ void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* diver
       }
     }
     log.close();
+    return log.whole();
   }
 }
 
 int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
-  run_logged(context, vars, divergences, [&] {
+  // The form's run ends as it always did: the log's alerts said what it lacks.
+  (void)run_logged(context, vars, divergences, [&] {
     context.console.set_colour(texts::kRunColour);
     context.console.clear();
     context.console.set_cursor(0, 0);

@@ -26,8 +26,9 @@ int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* dive
 // VARQ named in the working directory, the run log created (or emptied) and made the only
 // target of line output while `companies` runs, the divergences written out (a log line
 // says how many values divergencias.csv lacks, if any), then the log ended with 0x1A (also
-// when a ProgramExit leaves). A divergencias.csv of an earlier run is continued.
-void run_logged(platform::Context& context, RunVars& vars, DivergenceFile* divergences,
-                const std::function<void()>& companies);
+// when a ProgramExit leaves). A divergencias.csv of an earlier run is continued. False when
+// the log lacks lines: it could not be made, or a write or its flush was given up (RunLog).
+[[nodiscard]] bool run_logged(platform::Context& context, RunVars& vars,
+                              DivergenceFile* divergences, const std::function<void()>& companies);
 
 }  // namespace campofix::driver

@@ -55,7 +55,7 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
   vars.VEMPFIM = *options.last;
   vars.VCONF = "S";
   bool interrupted = false;
-  run_logged(context, vars, &divergences, [&] {
+  const bool log_whole = run_logged(context, vars, &divergences, [&] {
     for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
       const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
       if (surroundings.stop_requested && surroundings.stop_requested()) {
@@ -76,8 +76,11 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
   report.run_alerts();
   report.divergences(divergences.summary());
   report.totals();
-  const int status = report.status() | (interrupted ? platform::exit_status::kInterrupted : 0);
+  // A run log that lacks lines is a record of the repair that cannot be trusted.
+  const int status = report.status() | (interrupted ? platform::exit_status::kInterrupted : 0) |
+                     (log_whole ? 0 : platform::exit_status::kCouldNotLook);
   if (options.json) {
+    end.run_log_whole = log_whole;
     end.divergence_rows = divergences.rows();
     end.divergence_tables = divergences.tables();
     write_repair_json(out, options, status, report, end);

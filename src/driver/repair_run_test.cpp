@@ -266,6 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    kRange, false, kLeftDamaged,
                    "firma1/TAB.DBF: recusada, cabe\u00e7alho danificado"},
+        // the run log lacks lines: the repair's record is not whole
+        StatusCase{"RunLogNotWritten",
+                   [](platform::MemoryFileSystem& d) {
+                     d.add_file("firma1/TAB.DBF", clean());
+                     d.add_file("converte.txt", "an older run log");
+                     ASSERT_TRUE(d.set_read_only("converte.txt"));
+                   },
+                   kRange, false, kCouldNotLook,
+                   "alerta: Error FILE/1004  Create error: converte.txt; resposta: Default"},
         StatusCase{"Interrupted",
                    [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", damaged()); },
                    kRange, true, kInterrupted,

@@ -41,7 +41,10 @@ RunLog::RunLog(platform::FileSystem& fs, platform::ErrorHandler& errors, std::st
       file_ = std::move(file.value());
       return;
     }
-    if (!retry_run_file(errors, RunFileStep::create, name, file.status())) return;
+    if (!retry_run_file(errors, RunFileStep::create, name, file.status())) {
+      given_up_ = true;
+      return;
+    }
   }
 }
 
@@ -55,9 +58,9 @@ void RunLog::close() {
   if (!file_ || reporting_) return;
   write(kEndMark);
   if (!file_) return;  // given up, and ended as far as the disk allowed
-  for (platform::Status synced = file_->sync(); !synced && retry_after(synced);
-       synced = file_->sync()) {
-  }
+  platform::Status synced = file_->sync();
+  while (!synced && retry_after(synced)) synced = file_->sync();
+  given_up_ = given_up_ || !synced;
   file_.reset();
 }
 
@@ -71,6 +74,7 @@ void RunLog::write(std::string_view bytes) {
     }
     failed_ = true;
     if (!retry_after(written)) {
+      given_up_ = true;
       end_quietly();
       return;
     }

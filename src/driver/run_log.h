@@ -37,6 +37,9 @@ class RunLog final : public platform::LogSink {
   RunLog& operator=(const RunLog&) = delete;
 
   bool is_open() const { return file_ != nullptr; }
+  // False once the log lacks a line this run gave it: it could not be made, or a write or its
+  // flush to disk was given up.
+  bool whole() const { return !given_up_; }
   void new_line() override;
   void append(std::string_view text) override;
   // Appends 0x1A, flushes to disk and releases the file; lines after it are dropped. Once.
@@ -54,6 +57,7 @@ class RunLog final : public platform::LogSink {
   std::unique_ptr<platform::File> file_;
   std::uint64_t end_ = 0;  // the end of what was written whole
   bool failed_ = false;    // a write failed: bytes past end_ may be a part of one
+  bool given_up_ = false;  // Default after a failure: lines are missing from the file
   bool reporting_ = false;
 };
 

@@ -116,6 +116,7 @@ TEST(RunLogTest, DefaultAfterACreateErrorGoesOnWithoutALog) {
     EXPECT_FALSE(log.is_open());
     log.new_line();
     log.append("dropped");
+    EXPECT_FALSE(log.whole());
   }
   EXPECT_EQ(errors.seen().size(), 2u);
   EXPECT_EQ(contents(memory, "converte.txt"), "older log");
@@ -152,6 +153,7 @@ struct WriteFailureCase {
   std::vector<Answer> answers;
   std::size_t alerts;
   const char* in_file;
+  bool whole;  // every line is in the file
 };
 
 class RunLogWriteFailureTest : public ::testing::TestWithParam<WriteFailureCase> {};
@@ -167,6 +169,7 @@ TEST_P(RunLogWriteFailureTest, GoesToTheHandlerOnceAndNeverDropsOrMergesALineSil
     RunLog log(fs, errors, kRunLogName);
     write_lines(log, {"um", "dois", "tres", "quatro"});
     log.close();
+    EXPECT_EQ(log.whole(), c.whole);
   }
   ASSERT_EQ(errors.seen().size(), c.alerts);
   const platform::EngineError& error = errors.seen()[0];
@@ -181,39 +184,55 @@ using Repeat = platform::FaultyFileSystem::Repeat;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunLogWriteFailureTest,
-    ::testing::Values(
-        WriteFailureCase{"RetryWritesTheLineWhereItBelongs",
-                         5,
-                         Repeat::once,
-                         {Answer::retry},
-                         1,
-                         "\r\num\r\ndois\r\ntres\r\nquatro\x1A"},
-        WriteFailureCase{"DefaultKeepsTheLinesBeforeAndDropsTheRest",
-                         5,
-                         Repeat::once,
-                         {Answer::use_default},
-                         1,
-                         "\r\num\r\n\x1A"},
-        WriteFailureCase{
-            "AFullDiskIsOneAlert", 4, Repeat::from_then_on, {Answer::use_default}, 1, "\r\num"},
-        WriteFailureCase{"EveryRetryThatFailsAgainIsAsked",
-                         4,
-                         Repeat::from_then_on,
-                         {Answer::retry, Answer::retry, Answer::use_default},
-                         3,
-                         "\r\num"},
-        WriteFailureCase{"TheEndMark",
-                         10,
-                         Repeat::once,
-                         {Answer::retry},
-                         1,
-                         "\r\num\r\ndois\r\ntres\r\nquatro\x1A"},
-        WriteFailureCase{"TheFlushToDiskAtTheEnd",
-                         11,
-                         Repeat::once,
-                         {Answer::retry},
-                         1,
-                         "\r\num\r\ndois\r\ntres\r\nquatro\x1A"}),
+    ::testing::Values(WriteFailureCase{"RetryWritesTheLineWhereItBelongs",
+                                       5,
+                                       Repeat::once,
+                                       {Answer::retry},
+                                       1,
+                                       "\r\num\r\ndois\r\ntres\r\nquatro\x1A",
+                                       true},
+                      WriteFailureCase{"DefaultKeepsTheLinesBeforeAndDropsTheRest",
+                                       5,
+                                       Repeat::once,
+                                       {Answer::use_default},
+                                       1,
+                                       "\r\num\r\n\x1A",
+                                       false},
+                      WriteFailureCase{"AFullDiskIsOneAlert",
+                                       4,
+                                       Repeat::from_then_on,
+                                       {Answer::use_default},
+                                       1,
+                                       "\r\num",
+                                       false},
+                      WriteFailureCase{"EveryRetryThatFailsAgainIsAsked",
+                                       4,
+                                       Repeat::from_then_on,
+                                       {Answer::retry, Answer::retry, Answer::use_default},
+                                       3,
+                                       "\r\num",
+                                       false},
+                      WriteFailureCase{"TheEndMark",
+                                       10,
+                                       Repeat::once,
+                                       {Answer::retry},
+                                       1,
+                                       "\r\num\r\ndois\r\ntres\r\nquatro\x1A",
+                                       true},
+                      WriteFailureCase{"AFlushToDiskGivenUp",
+                                       11,
+                                       Repeat::once,
+                                       {Answer::use_default},
+                                       1,
+                                       "\r\num\r\ndois\r\ntres\r\nquatro\x1A",
+                                       false},
+                      WriteFailureCase{"TheFlushToDiskAtTheEnd",
+                                       11,
+                                       Repeat::once,
+                                       {Answer::retry},
+                                       1,
+                                       "\r\num\r\ndois\r\ntres\r\nquatro\x1A",
+                                       true}),
     [](const auto& c) { return std::string(c.param.what); });
 
 TEST(RunLogTest, QuitOnAWriteErrorEndsTheProgramWithTheLinesWrittenSoFar) {

@@ -20,7 +20,9 @@ inline constexpr int kRepaired = 1;
 // tables with repeated names refused or left as they are; --check: also a header damaged
 // so that only a person can mend it (its lengths, memo references, version byte)
 inline constexpr int kLeftDamaged = 4;
-inline constexpr int kCouldNotLook = 8;  // tables or directories passed over (in use, unreadable)
+// tables or directories passed over (in use, unreadable); --repair: also a run log that lacks
+// lines (it could not be made, or a write was given up), as fsck's 8 is its operational error
+inline constexpr int kCouldNotLook = 8;
 inline constexpr int kInterrupted = 32;  // stopped by a signal before the last company
 
 // Statuses that stand alone, never combined with the bits above (as today's scripts read

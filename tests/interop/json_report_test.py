@@ -8,7 +8,8 @@ python3-dbfread reads each of them with one field per name, as many records as b
 the rows it counts per table are those of divergencias.csv (Python's csv module), and it
 says how each rebuilt table's backup copies were made. A table
 another program locks, a company another run holds, a refusal, a second run with nothing to
-do, and a usage error (no document at all) are covered too.
+do, a run log that cannot be written (bit 8, in the document and in the text's alert), and a
+usage error (no document at all) are covered too.
 """
 import csv
 import os
@@ -116,9 +117,29 @@ def main():
                 k for k, v in verdicts.items() if v == "rebuild"}:
             fail("repair: rebuilt other tables than the check said")
 
+        if repaired["run_log"] != {"file": "converte.txt", "whole": True} or \
+                checked["run_log"] is not None:
+            fail("run_log: repair %r, check %r" % (repaired["run_log"], checked["run_log"]))
         again = report(work, "--repair", "--first", "1", "--last", "1", "--yes")
         if again["exit_status"] != 0 or again["companies"][0]["tables"] != []:
             fail("second run: %r" % again)
+
+        # A run log that cannot be made (its name is a directory's): the repair is done, but
+        # its record is not, and the status says so with 8 beside the 1 of the tables rebuilt.
+        unlogged = os.path.join(tmp, "unlogged")
+        demo(unlogged)
+        os.mkdir(os.path.join(unlogged, "converte.txt"))
+        document = report(unlogged, "--repair", "--first", "1", "--last", "1", "--yes")
+        if document["exit_status"] != 9 or document["run_log"] != {"file": "converte.txt", "whole": False} \
+                or not any("converte.txt" in a["text"] for a in document["alerts"]):
+            fail("run log not written: %r" % {k: document[k] for k in ("exit_status", "run_log", "alerts")})
+        shutil.rmtree(unlogged)
+        demo(unlogged)
+        os.mkdir(os.path.join(unlogged, "converte.txt"))
+        status, text, _ = run(unlogged, "--repair", "--first", "1", "--last", "1", "--yes")
+        if status != 9 or "alerta: Error FILE/1004  Create error: converte.txt (DOS Error 21); resposta: Default" \
+                not in text.splitlines():
+            fail("run log not written, text: %d %r" % (status, text))
 
         # A table another program locks: passed over, 8.
         locked = os.path.join(tmp, "locked")
