@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The restore of one rebuilt table of about 240 MB (RESTORE_BENCH_RECORDS overrides; the kill
 # test's table) on the real disk: the repair that makes it, the dry run (the copy's rebuild
-# made again in memory and compared), the restore (made again on disk, compared, the table
+# made again in memory, only where it differs from the table in place, and compared), the restore (made again on disk, compared, the table
 # kept and the copy put back, both verified) and a second restore with nothing to do. Wall
 # time and peak memory of each (GNU time). Data under bench/out/, deleted afterwards.
 set -euo pipefail
