@@ -1,9 +1,10 @@
 // Control totals: what a rebuild may never change, counted from a table through the engine.
 // For every record: the count and the deleted ones; for every numeric field its exact sum;
-// for every memo field the references that are not empty. The rebuild counts them on the
-// original and, read back, on the rebuilt table, and replaces nothing when a field whose
-// name is not duplicated differs; a duplicated name's totals are shown, its differences
-// being the values divergencias.csv lists.
+// for every memo field the references that are not empty. The rebuild counts them in its
+// record copy, on the original's records as it reads them and on the rebuilt table's records
+// as it writes them, and replaces nothing when a field whose name is not duplicated differs;
+// a duplicated name's totals are shown, its differences being the values divergencias.csv
+// lists.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/table/table_engine.h"
+#include "repair/decimal_sum.h"
 
 namespace campofix::repair {
 
@@ -30,11 +32,25 @@ struct ControlTotals {
   std::vector<FieldTotal> fields;  // the N and M fields, in field order
 };
 
-// A rebuild's totals: of the original and of the rebuilt table, read back before it
-// replaces the original.
+// A rebuild's totals: of the original's records as read and of the rebuilt table's records
+// as written, before it replaces the original.
 struct RebuildTotals {
   ControlTotals before;
   ControlTotals after;
+};
+
+// The totals of a table's records, added one record at a time as a loop passes them.
+class TotalsCounter {
+ public:
+  explicit TotalsCounter(const platform::STRU& structure);
+  // The current record of the table in the engine's current slot, of `structure`.
+  void add_current(platform::TableEngine& tables);
+  ControlTotals totals();
+
+ private:
+  std::vector<int> positions_;  // of the N and M fields
+  std::vector<DecimalSum> sums_;
+  ControlTotals totals_;
 };
 
 // Reads every record of the table in `slot` (which becomes current, at end of file).

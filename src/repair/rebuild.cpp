@@ -169,9 +169,10 @@ std::string build_rebuilt_table(platform::Context& context, int source, const st
   // With a memo field the rebuilt table refers to the original's memo file, which stays.
   bool built = tables.create_open(kRebuildTable, VNOVASTRU, kRebuiltAlias, original, shown);
   const int rebuilt = tables.current_slot();
+  RebuildTotals counted;
   if (built) {
     if (divergences != nullptr) divergences->begin_table();
-    copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences);
+    copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences, counted);
     if (mend_header && divergences != nullptr) {
       (void)tables.select_slot(source);
       built = add_cut_rows(tables, XARQ, *divergences);
@@ -179,9 +180,10 @@ std::string build_rebuilt_table(platform::Context& context, int source, const st
     built = built && !job.given_up() && tables.select_slot(rebuilt) && tables.flush();
   }
   std::optional<TotalsDifference> difference;
+  // Counted as the records were copied: the rebuilt ones from the bytes each record held
+  // once made, which its file got whole by the flush above (a failed write was given up).
   if (built && !job.given_up()) {
-    totals.before = count_totals(tables, source);
-    totals.after = count_totals(tables, rebuilt);
+    totals = counted;
     difference = differ_where_kept(totals.before, totals.after);
   }
   // A read or write given up on the way means records or values may be missing.

@@ -35,7 +35,7 @@ namespace campofix::repair {
 // records present (the engine reads them so: TableEngine::read_whole_records), and what follows
 // them gives rows to `divergences`. The rebuilt table is closed afterwards, an
 // unfinished one without writing out its buffers, and `source` is current again. The control
-// totals of both, the rebuilt one read back, must agree on every field kept as it is. Empty
+// totals of both, counted as the records are copied, must agree on every field kept as it is. Empty
 // when the rebuild is complete, else why it is not (a run-log phrase). The caller removes the
 // rebuilt file unless it puts it to use. The restore remakes a backup copy's rebuild with it.
 std::string build_rebuilt_table(platform::Context& context, int source, const std::string& XARQ,

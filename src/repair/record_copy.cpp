@@ -167,7 +167,8 @@ struct Copies {
 class RecordCopy {
  public:
   RecordCopy(platform::TableEngine& tables, CopySlots slots, std::vector<FieldPlan> plan,
-             std::string_view table, DivergenceSink* divergences)
+             std::string_view table, DivergenceSink* divergences, const platform::STRU& source,
+             const platform::STRU& rebuilt)
       : tables_(tables),
         slots_(slots),
         plan_(std::move(plan)),
@@ -175,7 +176,9 @@ class RecordCopy {
         copies_(plan_.size()),
         alerts_(plan_.size()),
         table_(table),
-        divergences_(divergences) {
+        divergences_(divergences),
+        before_(source),
+        after_(rebuilt) {
     for (std::size_t i = 0; i < plan_.size(); ++i) {
       copies_[i].values.resize(plan_[i].sources.size());
       copies_[i].stored.resize(plan_[i].sources.size());
@@ -190,6 +193,7 @@ class RecordCopy {
     while (!tables_.eof() && tables_.given_up() == given_up_before) {
       ++record_;
       read_source();
+      before_.add_current(tables_);
       (void)tables_.select_slot(slots_.rebuilt);
       tables_.append();
       if (deleted_) tables_.set_deleted(true);
@@ -197,10 +201,13 @@ class RecordCopy {
         tables_.copy_fields(run.target, slots_.source, run.source, run.count);
       }
       for (std::size_t i = 0; i < plan_.size(); ++i) write_field(i);
+      after_.add_current(tables_);
       (void)tables_.select_slot(slots_.source);
       tables_.skip();
     }
   }
+
+  RebuildTotals totals() { return {before_.totals(), after_.totals()}; }
 
  private:
   void read_source() {
@@ -328,14 +335,23 @@ class RecordCopy {
   std::uint64_t record_ = 0;
   bool deleted_ = false;
   Value kept_;
+  TotalsCounter before_;
+  TotalsCounter after_;
 };
 
 }  // namespace
 
 void copy_records(platform::TableEngine& tables, CopySlots slots, const platform::STRU& VNOVASTRU,
-                  const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences) {
-  RecordCopy(tables, slots, plan_fields(tables, slots, VNOVASTRU, XREGDUPL), table, divergences)
-      .run();
+                  const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences,
+                  RebuildTotals& totals) {
+  std::vector<FieldPlan> plan = plan_fields(tables, slots, VNOVASTRU, XREGDUPL);
+  (void)tables.select_slot(slots.source);
+  const platform::STRU source = tables.structure();
+  (void)tables.select_slot(slots.rebuilt);
+  const platform::STRU rebuilt = tables.structure();
+  RecordCopy copy(tables, slots, std::move(plan), table, divergences, source, rebuilt);
+  copy.run();
+  totals = copy.totals();
 }
 
 }  // namespace campofix::repair

@@ -10,12 +10,17 @@
 // Every value the rebuilt table does not hold exactly goes to the DivergenceSink as it is
 // found: another copy's different value (conflict), and a chosen value the kept field cuts,
 // rounds, fills with asterisks or refuses for its type.
+//
+// The control totals of both tables are counted in the same pass: of each source record as
+// it is read, and of each rebuilt record once all its fields are written, from the bytes
+// the rebuilt table then holds for it.
 #pragma once
 
 #include <string_view>
 
 #include "platform/table/field_def.h"
 #include "platform/table/table_engine.h"
+#include "repair/control_totals.h"
 #include "repair/divergence.h"
 #include "repair/dupl_map.h"
 
@@ -35,8 +40,10 @@ struct CopySlots {
 // field keeps the first copy's value. A number too wide for its field does too, and leaves
 // asterisks. Each of the two errors is shown once per field of the table: after its Default
 // the same error on that field is answered so for the rest of the table without an alert. `table`
-// names the table in the rows; `divergences` may be null (no rows wanted).
+// names the table in the rows; `divergences` may be null (no rows wanted). `totals` gets the
+// control totals of the records copied (before: the source's, after: the rebuilt ones').
 void copy_records(platform::TableEngine& tables, CopySlots slots, const platform::STRU& VNOVASTRU,
-                  const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences);
+                  const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences,
+                  RebuildTotals& totals);
 
 }  // namespace campofix::repair

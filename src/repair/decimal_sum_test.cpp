@@ -1,0 +1,58 @@
+#include "repair/decimal_sum.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/case_names.h"
+
+namespace campofix::repair {
+namespace {
+
+struct SumCase {
+  std::string about;
+  int decimals = 0;  // the field's
+  std::vector<std::string> stored;
+  std::string total;
+};
+
+class DecimalSumTest : public ::testing::TestWithParam<SumCase> {};
+
+// A stored text adds what the field reads (Decimal::parse) whichever way it goes: the quick
+// one for the common text, the exact digits for the rest.
+TEST_P(DecimalSumTest, AStoredTextAddsWhatTheFieldReads) {
+  DecimalSum quick(GetParam().decimals);
+  DecimalSum parsed(GetParam().decimals);
+  for (const std::string& text : GetParam().stored) {
+    quick.add_stored(text);
+    parsed.add(platform::Decimal::parse(text));
+  }
+  EXPECT_EQ(quick.text(), GetParam().total);
+  EXPECT_EQ(parsed.text(), GetParam().total);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecimalSumTest,
+    ::testing::Values(
+        SumCase{"as stored", 2, {"    123.45", "   -10.50", "      0.05"}, "113.00"},
+        SumCase{"fewer decimals than the field", 2, {"  7", "  1.5", ".5", "5."}, "14.00"},
+        SumCase{"more decimals than the field", 2, {"  1.125", "  2.00"}, "3.125"},
+        SumCase{"blanks of every kind and signs",
+                0,
+                {std::string("\0\0 7", 4), "\t-3", "+4", "-", "+", "."},
+                "8"},
+        SumCase{"junk ends the number", 1, {"12a34", "1.5x", "1.2.3", "******", "- 5"}, "14.7"},
+        SumCase{"negative zero", 2, {"  -0.00", "-0", "-.0"}, "0.00"},
+        SumCase{"past 18 digits",
+                0,
+                {"9999999999999999999", "1", "0000000000000000000001"},
+                "10000000000000000001"},
+        SumCase{"18 digits at the field's scale",
+                4,
+                {"99999999999999.9999", "0.0001", "-99999999999999.99999"},
+                "0.00001"}),
+    [](const auto& c) { return test_support::case_name(c.index, c.param.about); });
+
+}  // namespace
+}  // namespace campofix::repair
