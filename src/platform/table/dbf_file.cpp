@@ -54,10 +54,10 @@ DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t s
       layout_(std::move(layout)),
       size_fit_(platform::size_fit(layout_, size)),
       size_(size) {
-  const std::uint64_t present = (size_ - layout_.header_length) / layout_.record_length;
-  count_ = disk_count_ = std::min<std::uint64_t>(layout_.count, present);
-  const std::size_t per_buffer = std::max<std::size_t>(1, kBufferBytes / layout_.record_length);
-  window_.resize(per_buffer * layout_.record_length);
+  // A record length of 0 (never in place) leaves a window of one byte per record.
+  const std::uint32_t stride = std::max<std::uint32_t>(1, layout_.record_length);
+  const std::size_t per_buffer = std::max<std::size_t>(1, kBufferBytes / stride);
+  window_.resize(per_buffer * stride);
   append_capacity_ = per_buffer;
   for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
     positions_.emplace(layout_.fields[i].def.name, static_cast<int>(i + 1));
@@ -66,8 +66,11 @@ DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t s
 
 Status DbfFile::measure() {
   const std::uint64_t length = layout_.record_length;
-  const std::uint64_t complete = (size_ - layout_.header_length) / length;
-  const std::uint64_t capacity = window_.size() / length;
+  // With a record length the fields do not give, no record is whole: every field would be
+  // read from the wrong place.
+  const std::uint64_t complete =
+      layout_.record_in_place() ? (size_ - layout_.header_length) / length : 0;
+  const std::uint64_t capacity = window_.size() / std::max<std::uint64_t>(1, length);
   std::uint64_t whole = 0;
   std::uint64_t largest = 0;
   bool stopped = false;
@@ -104,12 +107,16 @@ Status DbfFile::measure() {
   size_fit_.end_byte = tail > 0 && first == kEndOfFile;
   size_fit_.left_over = tail - (size_fit_.end_byte ? 1 : 0);
   size_fit_.memo_largest = largest;
-  count_ = disk_count_ = std::min<std::uint64_t>(layout_.count, whole);
+  count_ = disk_count_ = readable_records(std::min<std::uint64_t>(layout_.count, whole));
   return Status::ok();
 }
 
+std::uint64_t DbfFile::readable_records(std::uint64_t records) const {
+  return layout_.record_in_place() ? records : 0;
+}
+
 void DbfFile::read_whole_records() {
-  count_ = disk_count_ = size_fit_.whole;
+  count_ = disk_count_ = readable_records(size_fit_.whole);
   window_records_ = 0;
   current_ = 0;
   record_ = nullptr;
@@ -212,6 +219,7 @@ Status DbfFile::write_appends() {
 }
 
 Status DbfFile::append() {
+  if (!layout_.record_in_place()) return Status(Errc::corrupt);
   if (Status s = leave_record(); !s) return s;
   if (count_ >= 0xFFFFFFFFu) return Status(Errc::no_space);
   if (appends_.size() >= append_capacity_ * layout_.record_length) {

@@ -43,7 +43,8 @@ class DbfFile {
   const std::shared_ptr<MemoFile>& memo() const { return memo_; }
   // The file against its header as it was when opened (and its memo file when attached).
   const SizeFit& size_fit() const { return size_fit_; }
-  // Every whole record is read, whatever the header's count; before the table moves.
+  // Every whole record is read, whatever the header's count (none when the record length
+  // is wrong); before the table moves.
   void read_whole_records();
   // Up to `max` bytes of the file after the whole records, from byte `from` of them on.
   Result<std::string> tail_bytes(std::uint64_t from, std::size_t max);
@@ -59,7 +60,9 @@ class DbfFile {
   bool eof() const { return current_ >= count_; }
   Status go_top();
   Status skip();
-  Status append();  // a blank record at the end, which becomes current
+  // A blank record at the end, which becomes current; Errc::corrupt when the record length
+  // is not what the fields give.
+  Status append();
 
   // Field `position` (1 to field_count()) of the current record into `value`, reusing its
   // storage; at end of file the empty value of the field's type. Nil on failure.
@@ -106,6 +109,9 @@ class DbfFile {
   // Counts the whole records and looks at what follows them; the table reads as many
   // records as the header says, but never more than the whole records present.
   Status measure();
+  // `records`, or none when the record length is not what the fields give: every field
+  // would be read from the wrong place.
+  std::uint64_t readable_records(std::uint64_t records) const;
   Status leave_record();
   Status write_appends();
   Status load_window(std::uint64_t record);  // and locate()
