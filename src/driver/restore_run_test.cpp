@@ -36,7 +36,8 @@ std::string repeated_names() {
 
 std::uint32_t field_of(const std::string& dbf, std::size_t at, std::size_t width) {
   std::uint32_t value = 0;
-  for (std::size_t i = width; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(dbf[at + i]);
+  for (std::size_t i = width; i-- > 0;)
+    value = (value << 8) | static_cast<unsigned char>(dbf[at + i]);
   return value;
 }
 

@@ -60,7 +60,8 @@ Status ScratchBytes::write_in_block(std::uint64_t offset, const char* data, std:
 
 Result<std::size_t> ScratchBytes::read_at(std::uint64_t offset, void* buffer, std::size_t count) {
   if (offset >= size_) return std::size_t{0};
-  const std::size_t total = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
+  const std::size_t total =
+      static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
   auto* out = static_cast<char*>(buffer);
   for (std::size_t done = 0; done < total;) {
     const std::uint64_t at = offset + done;
@@ -88,7 +89,8 @@ Status ScratchBytes::write_at(std::uint64_t offset, const void* data, std::size_
   const auto* bytes = static_cast<const char*>(data);
   for (std::size_t done = 0; done < count;) {
     const std::uint64_t at = offset + done;
-    const std::size_t piece = std::min(count - done, kBlock - static_cast<std::size_t>(at % kBlock));
+    const std::size_t piece =
+        std::min(count - done, kBlock - static_cast<std::size_t>(at % kBlock));
     if (Status written = write_in_block(at, bytes + done, piece); !written) return written;
     done += piece;
   }
@@ -109,8 +111,8 @@ Status ScratchBytes::truncate(std::uint64_t size) {
   }
   const std::string zeros(kBlock, '\0');
   while (size_ < size) {
-    const std::size_t piece = static_cast<std::size_t>(
-        std::min<std::uint64_t>(size - size_, kBlock - size_ % kBlock));
+    const std::size_t piece =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size - size_, kBlock - size_ % kBlock));
     if (Status written = write_in_block(size_, zeros.data(), piece); !written) return written;
   }
   return {};
