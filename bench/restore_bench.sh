@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The restore of one rebuilt table of about 240 MB (RESTORE_BENCH_RECORDS overrides; the kill
-# test's table) on the real disk: the repair that makes it, the dry run (the copy's rebuild
-# made again in memory and compared), the restore (made again on disk, compared, the table
-# kept and the copy put back, both verified) and a second restore with nothing to do. Wall
-# time and peak memory of each (GNU time). Data under bench/out/, deleted afterwards.
+# test's table) on the real disk: the repair that makes it, the dry run (the copy's rebuild made
+# again in memory, only where it differs from the table in place, and compared), the restore
+# (made again on disk, compared, the table kept and the copy put back, both verified) and a
+# second restore with nothing to do; then the dry run of a table the application changed
+# throughout. Wall time and peak memory of each (GNU time). Data under bench/out/, deleted
+# afterwards.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CAMPOFIX_BUILD_DIR:-$here/../build/default}
@@ -29,3 +31,18 @@ step "repair" --repair --first 1 --last 1 --yes
 step "restore --dry-run" --restore --first 1 --last 1 --dry-run
 step "restore" --restore --first 1 --last 1
 step "restore, nothing to do" --restore --first 1 --last 1
+# A table the application changed throughout since the repair (one byte of every record): the
+# dry run keeps in memory the blocks that differ, so here its memory grows with the table.
+step "repair again" --repair --first 1 --last 1 --yes
+/usr/bin/python3 - "$out/firma1/GRANDE.DBF" <<'PY'
+import sys
+with open(sys.argv[1], "r+b") as f:
+    data = bytearray(f.read())
+    header, length = int.from_bytes(data[8:10], "little"), int.from_bytes(data[10:12], "little")
+    count = int.from_bytes(data[4:8], "little")
+    for at in range(header + length - 1, header + count * length, length):
+        data[at] = 0x21 if data[at] != 0x21 else 0x22
+    f.seek(0)
+    f.write(data)
+PY
+step "dry run, all changed" --restore --first 1 --last 1 --dry-run

@@ -189,6 +189,9 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
 
   TemporaryFiles temporary(fs);
   temporary.add(company, kRebuildTable);
+  // The rebuild made again is, for a table still the repair's, that table: a dry run keeps in
+  // memory only what differs.
+  fs.expect_like(host_child(company, std::string(kRebuildTable)), table);
   RebuildTotals totals;
   result.why = build_rebuilt_table(context, opened.copy, XARQ, directories.VDIR + XARQ, VNOVASTRU,
                                    nullptr, totals, mend_header);

@@ -158,6 +158,11 @@ class FileSystem {
   // does not let every holder be seen. It may cost more than an open, so it is asked only
   // of a file about to be replaced. A missing file has none.
   virtual Holders open_elsewhere(const std::string& path) = 0;
+  // A hint: the file about to be made at `path` will hold much the same bytes as the file at
+  // `model` at the same offsets, and `model` stays as it is while `path` exists. A file system
+  // that keeps its files in memory may keep only the bytes where they differ. By default, and
+  // on a disk, it does nothing.
+  virtual void expect_like(const std::string& /*path*/, const std::string& /*model*/) {}
 };
 
 }  // namespace campofix::platform
