@@ -89,15 +89,22 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     }
     table.alerts = alerts.take();
     tables.close_all();
+    bool mending_rebuilds = false;  // only --repair rebuilds it, from its whole records
     if (table.look.opened && table.look.fit.damaged()) {
       table.mending_look = look_at_table(fs, tables, directories, XARQ, true);
+      const TableLook& mending = *table.mending_look;
+      mending_rebuilds = !table.totals && mending.opened && rebuilds(mending.need);
+      if (mending_rebuilds) {
+        if (mending.mend_header) tables.read_whole_records();
+        table.totals = count_totals(tables, tables.current_slot());
+      }
       (void)alerts.take();  // the same open's, said once
       tables.close_all();
     }
     const TableNeed need = table.look.need;
     if (need == TableNeed::nothing && table.alerts.empty() && !table.look.fit.damaged()) continue;
     table.duplicates = duplicates_of(table.look.VSTRU);
-    if (rebuilds(need)) table.companions = companions_of(fs, *directory, XARQ);
+    if (rebuilds(need) || mending_rebuilds) table.companions = companions_of(fs, *directory, XARQ);
     company.findings.push_back(std::move(table));
   }
   return company;

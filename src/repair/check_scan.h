@@ -36,8 +36,10 @@ struct TableFinding {
   std::optional<TableLook> mending_look;
   std::vector<std::string> alerts;  // the texts of the alerts a repair run would show
   std::vector<DuplicatedName> duplicates;
-  std::vector<std::string> companions;  // rebuild: other files of its base name (indexes)
-  std::optional<ControlTotals> totals;  // rebuild: the control totals a rebuild must keep
+  // A rebuild (of either run; --repair's where only it rebuilds the table): the other files of
+  // its base name (indexes), and the control totals it must keep.
+  std::vector<std::string> companions;
+  std::optional<ControlTotals> totals;
 };
 
 struct CompanyFinding {
