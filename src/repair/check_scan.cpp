@@ -53,7 +53,7 @@ std::vector<std::string> companions_of(platform::FileSystem& fs, const std::stri
 
 CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& tables,
                              platform::NotingErrorHandler& alerts, const std::string& VDIR,
-                             const std::vector<std::string>* named) {
+                             const NamedChoice* named) {
   CompanyFinding company;
   const CompanyDirectories directories = resolve_company(fs, VDIR);
   const std::optional<std::string>& directory = directories.company;
@@ -67,7 +67,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
   }
   std::vector<std::string> VDBF;
   if (named != nullptr) {
-    VDBF = *named;
+    VDBF = named->tables;
   } else if (const platform::Status listed = list_company_tables(fs, directories, VDBF); !listed) {
     (void)alerts.take();
     (void)tables.report_open_error(platform::join_program_path(VDIR, kTablePattern),

@@ -14,6 +14,7 @@
 #include "platform/errors/noting_error_handler.h"
 #include "platform/files/file_system.h"
 #include "platform/table/table_engine.h"
+#include "repair/company_tables.h"
 #include "repair/control_totals.h"
 #include "repair/table_look.h"
 
@@ -50,10 +51,10 @@ struct CompanyFinding {
   std::vector<TableFinding> findings;  // the tables a repair would not merely count, by name
 };
 
-// `named`, when given, are the tables to look at in place of the listing (tables the operator
-// named by path, each a plain *.DBF file when named), in their order.
+// `named`, when given: the tables to look at in place of the listing, in their order. The
+// company's lock is tried all the same (a check holds no run lock).
 CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& tables,
                              platform::NotingErrorHandler& alerts, const std::string& VDIR,
-                             const std::vector<std::string>* named = nullptr);
+                             const NamedChoice* named = nullptr);
 
 }  // namespace campofix::repair
