@@ -76,6 +76,14 @@ class DbfFile {
     const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
     return {record() + field.offset, static_cast<std::size_t>(field.def.length)};
   }
+  // The current record's stored bytes, its deletion flag first and each field at its offset;
+  // empty at end of file. Valid as read_raw's.
+  std::string_view read_record(Status& status) {
+    if (eof()) return {};
+    status = load_current();
+    if (!status) return {};
+    return {record(), static_cast<std::size_t>(layout_.record_length)};
+  }
   // `bytes`, exactly the field's width, into field `position`; nothing at end of file.
   Status write_raw(int position, std::string_view bytes) {
     if (eof()) return Status::ok();
