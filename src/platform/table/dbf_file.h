@@ -45,6 +45,11 @@ class DbfFile {
   const SizeFit& size_fit() const { return size_fit_; }
   // Every whole record is read, whatever the header's count; before the table moves.
   void read_whole_records();
+  // The file as it is now, read back from the start as an open measures it: the count its
+  // header holds, its whole records and what follows them (the memo figures left out). For
+  // a table flushed after appends, proof that the file holds every record where it was
+  // written: count() whole records under that count.
+  Result<SizeFit> fit_read_back();
   // Up to `max` bytes of the file after the whole records, from byte `from` of them on.
   Result<std::string> tail_bytes(std::uint64_t from, std::size_t max);
 
@@ -114,6 +119,12 @@ class DbfFile {
   // Counts the whole records and looks at what follows them; the table reads as many
   // records as the header says, but never more than the whole records present.
   Status measure();
+  // The whole records from the header on, read through `buffer`; the largest memo block
+  // they refer to goes to `largest`.
+  Result<std::uint64_t> count_whole(std::uint64_t size, std::vector<char>& buffer,
+                                    std::uint64_t& largest);
+  // Sets the fit's whole records, end byte and left over for a file of `size`.
+  Status fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit);
   Status leave_record();
   Status write_appends();
   Status load_window(std::uint64_t record);  // and locate()

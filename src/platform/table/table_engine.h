@@ -129,6 +129,10 @@ class TableEngine {
   // How the current table's header count and lengths fitted its file size when it was
   // opened; a default SizeFit (which fits) when no table is open.
   SizeFit size_fit() const;
+  // The current table's file as it is now, read back as an open measures it (DbfFile::
+  // fit_read_back): after a flush, whether it holds every record written. Nullopt when no
+  // table is open or the read failed.
+  std::optional<SizeFit> fit_read_back();
   // The current table reads every whole record present, whatever its header's count: a
   // repair of the count. Before the first move or write after its open.
   void read_whole_records();
