@@ -56,6 +56,10 @@ std::string damaged_header(const platform::SizeFit& fit) {
            std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
            std::string(fit.terminated ? "" : texts::kNoTerminator);
   }
+  if (!fit.record_in_place()) {
+    return std::string(texts::kWouldRefuseRecordLength) + std::to_string(fit.record_length) +
+           std::string(texts::kExpectedSize) + std::to_string(fit.record_needed);
+  }
   return std::string(texts::kWouldRefuseDamaged) + std::to_string(fit.count) +
          std::string(texts::kFileSize) + std::to_string(fit.size) +
          std::string(texts::kExpectedSize) + std::to_string(fit.expected);
@@ -74,6 +78,10 @@ std::string header_damage(const platform::SizeFit& fit) {
                     std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
                     std::string(fit.terminated ? "" : texts::kNoTerminator));
   }
+  if (!fit.record_in_place()) {
+    kinds.push_back(std::string(texts::kRecordLength) + std::to_string(fit.record_length) +
+                    std::string(texts::kExpectedSize) + std::to_string(fit.record_needed));
+  }
   if (fit.memo_past_end()) {
     const bool reference = fit.memo_largest > 0 && fit.memo_largest >= fit.memo_blocks();
     kinds.push_back(std::string(reference ? texts::kMemoPastEnd : texts::kMemoShort) +
@@ -88,6 +96,55 @@ std::string header_damage(const platform::SizeFit& fit) {
          std::to_string(fit.count) + std::string(texts::kWholeRecords) + std::to_string(fit.whole) +
          std::string(texts::kLeftOver) + std::to_string(fit.left_over) +
          std::string(texts::kFiguresEnd);
+}
+
+// What the run whose look this is would do with the table, as its line says it (the
+// duplicated names and the alerts apart).
+std::string verdict(const repair::TableLook& look, const std::string& directory,
+                    const std::string& alerts) {
+  const std::string taken = look.taken ? shown_path(look.taken->host) : std::string();
+  switch (look.need) {
+    case repair::TableNeed::nothing:
+      return alerts.empty() ? std::string() : std::string(texts::kAlert) + alerts;
+    case repair::TableNeed::pass_over:
+      return alerts.empty() ? std::string(texts::kWouldPassInUse)
+                            : std::string(texts::kWouldPassAlert) + alerts;
+    case repair::TableNeed::rebuild:
+      return std::string(texts::kWouldRebuild);
+    case repair::TableNeed::rebuild_keeping_backup:
+      return std::string(texts::kWouldRebuildKeeping) + shown_path(look.backup_copy);
+    case repair::TableNeed::refuse_damaged_header:
+      return damaged_header(look.fit);
+    case repair::TableNeed::refuse_backup_link:
+      return std::string(texts::kWouldRefuseLink) + taken;
+    case repair::TableNeed::refuse_backup_not_directory:
+      return std::string(texts::kWouldRefuseNotDirectory) + taken;
+    case repair::TableNeed::refuse_memo_spellings:
+      return std::string(texts::kWouldRefuseMemos) + directory + "/" + look.memo + ", " + taken;
+    case repair::TableNeed::refuse_table_spellings:
+      return std::string(texts::kWouldRefuseTables) + directory + "/" + look.XARQ + ", " + taken;
+    case repair::TableNeed::refuse_copy_name_taken:
+      return std::string(texts::kWouldRefuseCopyTaken) + taken;
+    case repair::TableNeed::refuse_name_taken:
+      return std::string(texts::kWouldRefuseTaken) + taken;
+    case repair::TableNeed::refuse_backup_exists:
+      return std::string(texts::kWouldRefuse) + shown_path(look.backup_copy);
+  }
+  return std::string();
+}
+
+// A table with repeated names that the form's run refuses for its header and --repair
+// takes up otherwise: what --repair does, after "; ".
+std::string with_repair(const repair::TableFinding& finding, const std::string& directory) {
+  const std::optional<repair::TableLook>& mending = finding.mending_look;
+  if (finding.look.need != repair::TableNeed::refuse_damaged_header || !mending ||
+      mending->need == repair::TableNeed::refuse_damaged_header) {
+    return std::string();
+  }
+  return "; " + std::string(texts::kWithRepair) +
+         std::string(repair::rebuilds(mending->need) ? texts::kHeaderMendedAnd : "") +
+         verdict(*mending, directory, std::string()) +
+         (mending->holders_unknown ? "; " + std::string(texts::kHoldersUnknown) : std::string());
 }
 
 }  // namespace
@@ -122,61 +179,16 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
 void CheckReport::table(const std::string& directory, const repair::TableFinding& finding) {
   const repair::TableLook& look = finding.look;
   const std::string path = directory + "/" + look.XARQ + ": ";
-  const std::string taken = look.taken ? shown_path(look.taken->host) : std::string();
   const std::string alerts = joined(finding.alerts, "; " + std::string(texts::kAlert));
-  std::string said;
-  switch (look.need) {
-    case repair::TableNeed::nothing:
-      if (!alerts.empty()) said = std::string(texts::kAlert) + alerts;
-      break;
-    case repair::TableNeed::pass_over:
-      ++passed_over_;
-      said = alerts.empty() ? std::string(texts::kWouldPassInUse)
-                            : std::string(texts::kWouldPassAlert) + alerts;
-      break;
-    case repair::TableNeed::rebuild:
-      ++rebuild_;
-      said = std::string(texts::kWouldRebuild) + duplicates(finding);
-      break;
-    case repair::TableNeed::rebuild_keeping_backup:
-      ++rebuild_;
-      said = std::string(texts::kWouldRebuildKeeping) + shown_path(look.backup_copy) +
-             duplicates(finding);
-      break;
-    case repair::TableNeed::refuse_damaged_header:
-      ++refused_;
-      said = damaged_header(look.fit) + duplicates(finding);
-      break;
-    case repair::TableNeed::refuse_backup_link:
-      ++refused_;
-      said = std::string(texts::kWouldRefuseLink) + taken + duplicates(finding);
-      break;
-    case repair::TableNeed::refuse_backup_not_directory:
-      ++refused_;
-      said = std::string(texts::kWouldRefuseNotDirectory) + taken + duplicates(finding);
-      break;
-    case repair::TableNeed::refuse_memo_spellings:
-      ++refused_;
-      said = std::string(texts::kWouldRefuseMemos) + directory + "/" + look.memo + ", " + taken +
-             duplicates(finding);
-      break;
-    case repair::TableNeed::refuse_table_spellings:
-      ++refused_;
-      said = std::string(texts::kWouldRefuseTables) + directory + "/" + look.XARQ + ", " + taken +
-             duplicates(finding);
-      break;
-    case repair::TableNeed::refuse_copy_name_taken:
-      ++refused_;
-      said = std::string(texts::kWouldRefuseCopyTaken) + taken + duplicates(finding);
-      break;
-    case repair::TableNeed::refuse_name_taken:
-      ++refused_;
-      said = std::string(texts::kWouldRefuseTaken) + taken + duplicates(finding);
-      break;
-    case repair::TableNeed::refuse_backup_exists:
-      ++refused_;
-      said = std::string(texts::kWouldRefuse) + shown_path(look.backup_copy) + duplicates(finding);
-      break;
+  if (look.need == repair::TableNeed::pass_over) ++passed_over_;
+  if (repair::rebuilds(look.need)) ++rebuild_;
+  if (look.need != repair::TableNeed::nothing && look.need != repair::TableNeed::pass_over &&
+      !repair::rebuilds(look.need)) {
+    ++refused_;
+  }
+  std::string said = verdict(look, directory, alerts);
+  if (look.need != repair::TableNeed::nothing && look.need != repair::TableNeed::pass_over) {
+    said += with_repair(finding, directory) + duplicates(finding);
   }
   const bool alerts_said =
       look.need == repair::TableNeed::nothing || look.need == repair::TableNeed::pass_over;

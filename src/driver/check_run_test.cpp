@@ -162,25 +162,43 @@ TEST_F(CheckRunTest, NoCompanyDirectoryAtAllIsSaidAndIsClean) {
             " 0 recusadas), 0 ignoradas\n");
 }
 
+// The form's run refuses the table; --repair mends a count or a tail and rebuilds it, unless
+// it refuses it too, and the line says both.
 TEST_F(CheckRunTest, AHeaderThatDoesNotFitItsFileIsRefusedAndSaysWhy) {
+  const std::string mended =
+      "; com --repair: o cabe\u00e7alho seria reparado e a tabela seria"
+      " reconstru\u00edda";
   struct {
     std::size_t at;  // a header byte raised by one
+    bool backup;     // an older backup copy in ok
     std::string why;
     std::string kinds;
+    std::string figures;  // the header's count, the whole records, the bytes left over
     int status;
   } const cases[] = {
       // one record more than the file holds: a repair of the count would mend it
-      {4, "registros 2, tamanho 432, esperado 606", "contagem acima dos registros inteiros",
+      {4, false, "registros 2, tamanho 432, esperado 606" + mended,
+       "contagem acima dos registros inteiros", "2, registros inteiros 1, bytes a mais 0",
+       kRepaired},
+      // ... unless it is refused for another reason first
+      {4, true,
+       "registros 2, tamanho 432, esperado 606; com --repair: seria recusada, c\u00f3pia"
+       " j\u00e1 existe: firma1/ok/CLIENTES.DBF",
+       "contagem acima dos registros inteiros", "2, registros inteiros 1, bytes a mais 0",
        kRepaired},
       // the first record one byte late, its size that of a file without its end byte: no
       // guess mends it
-      {8, "tamanho do cabe\u00e7alho 258, esperado 257",
+      {8, false, "tamanho do cabe\u00e7alho 258, esperado 257",
        "sem o byte de fim de arquivo; tamanho do cabe\u00e7alho 258, esperado 257",
-       kRepaired | kLeftDamaged}};
+       "1, registros inteiros 1, bytes a mais 0", kRepaired | kLeftDamaged},
+      // records one byte longer than the fields: none is read where the header puts it
+      {10, false, "tamanho do registro 175, esperado 174", "tamanho do registro 175, esperado 174",
+       "1, registros inteiros 0, bytes a mais 175", kRepaired | kLeftDamaged}};
   for (const auto& c : cases) {
     std::string bytes = damaged();
     bytes[c.at] = static_cast<char>(bytes[c.at] + 1);
     disk_.add_file("firma1/CLIENTES.DBF", bytes);
+    if (c.backup) disk_.add_file("firma1/ok/CLIENTES.DBF", "an older copy");
     out_.str("");
     EXPECT_EQ(run({"--check"}), c.status);
     EXPECT_EQ(out_.str(),
@@ -190,10 +208,11 @@ TEST_F(CheckRunTest, AHeaderThatDoesNotFitItsFileIsRefusedAndSaysWhy) {
                   "; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20),"
                   " 6 C(25)\n"
                   "firma1/CLIENTES.DBF: cabe\u00e7alho danificado: " +
-                  c.kinds + " (registros no cabe\u00e7alho " + (c.at == 4 ? "2" : "1") +
-                  ", registros inteiros 1, bytes a mais 0)\n"
+                  c.kinds + " (registros no cabe\u00e7alho " + c.figures +
+                  ")\n"
                   "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (0 a "
                   "reconstruir, 1 recusada), 0 ignoradas, 1 com cabe\u00e7alho danificado\n");
+    if (c.backup) (void)disk_.remove("firma1/ok/CLIENTES.DBF");
   }
 }
 
@@ -214,13 +233,14 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
   disk_.add_file("firma1/TG.DBF", memo.dbf.substr(0, 66) + "        99" + memo.dbf.substr(76));
   disk_.add_file("firma1/TG.DBT", memo.dbt);
   disk_.add_file("firma1/TH.DBF", changed(0, '\x83'));
+  disk_.add_file("firma1/TI.DBF", changed(10, 7));
   disk_.add_file("firma1/LIMPA.DBF", good);
 
   EXPECT_EQ(run({"--check"}), kRepaired | kLeftDamaged);
   const std::string figures =
       " (registros no cabe\u00e7alho 1, registros inteiros 1, bytes a mais ";
   EXPECT_EQ(out_.str(),
-            "firma1: 9 tabelas\n"
+            "firma1: 10 tabelas\n"
             "firma1/TA.DBF: cabe\u00e7alho danificado: contagem acima dos registros inteiros"
             " (registros no cabe\u00e7alho 2, registros inteiros 1, bytes a mais 0)\n"
             "firma1/TB.DBF: cabe\u00e7alho danificado: contagem abaixo dos registros inteiros"
@@ -240,8 +260,10 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
                 "firma1/TH.DBF: cabe\u00e7alho danificado: vers\u00e3o com marca de memo, sem "
                 "campo M" +
                 figures + "0)\n" +
-                "Total: 1 diret\u00f3rio, 9 tabelas, 0 com nomes de campo repetidos (0 a "
-                "reconstruir, 0 recusadas), 0 ignoradas, 8 com cabe\u00e7alho danificado\n");
+                "firma1/TI.DBF: cabe\u00e7alho danificado: tamanho do registro 7, esperado 6"
+                " (registros no cabe\u00e7alho 1, registros inteiros 0, bytes a mais 7)\n"
+                "Total: 1 diret\u00f3rio, 10 tabelas, 0 com nomes de campo repetidos (0 a "
+                "reconstruir, 0 recusadas), 0 ignoradas, 9 com cabe\u00e7alho danificado\n");
 }
 
 TEST_F(CheckRunTest, AnAlertOfTheEngineIsALineAndTheCheckGoesOn) {

@@ -49,6 +49,10 @@ inline constexpr std::string_view kWouldRefuseHeaderLength =
     "alho danificado: tamanho do cabe\x87"
     "alho ";
 inline constexpr std::string_view kNoTerminator = ", sem 0x0D no fim dos campos";
+// + the record length, kExpectedSize and 1 + the widths of the fields
+inline constexpr std::string_view kWouldRefuseRecordLength =
+    "seria recusada, cabe\x87"
+    "alho danificado: tamanho do registro ";
 // A table whose file does not agree with its header, with or without repeated names:
 // kHeaderDamage + the kinds found, joined by "; ", + kFigures + the header's record count +
 // kWholeRecords + the whole records present + kLeftOver + the bytes after them (one end
@@ -64,6 +68,8 @@ inline constexpr std::string_view kBytesAfterEnd = "bytes depois do byte de fim 
 inline constexpr std::string_view kHeaderLength =
     "tamanho do cabe\x87"
     "alho ";  // + the header length, kExpectedSize, the length its fields give
+// + the record length, kExpectedSize, 1 + the widths of the fields
+inline constexpr std::string_view kRecordLength = "tamanho do registro ";
 // + the largest block referred to, kMemoOf, the memo file's blocks, kMemoEnd
 inline constexpr std::string_view kMemoPastEnd = "memo al\x82m do fim do arquivo de memos (bloco ";
 // + the next free block its header gives, kMemoOf, the memo file's blocks, kMemoEnd
@@ -83,6 +89,14 @@ inline constexpr std::string_view kFiguresEnd = ")";
 inline constexpr std::string_view kDamaged =
     " com cabe\x87"
     "alho danificado";
+
+// After the refusal of a table with repeated names for a count or tail that --repair mends,
+// what --repair does: "; " + kWithRepair (+ kHeaderMendedAnd when it rebuilds) + its verdict,
+// as above ("seria reconstru\xA1da", "seria recusada, c\xA2pia j\xA0 existe: ...").
+inline constexpr std::string_view kWithRepair = "com --repair: ";
+inline constexpr std::string_view kHeaderMendedAnd =
+    "o cabe\x87"
+    "alho seria reparado e a tabela ";
 
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
 // After what a table handed to the conversion would get, when whether another program holds

@@ -108,6 +108,7 @@ json header_damage(const repair::TableLook& look) {
   if (fit.partial_record()) kinds.push_back("partial_record");
   if (fit.end_byte_wrong()) kinds.push_back(fit.end_byte ? "bytes_after_end" : "no_end_byte");
   if (!fit.header_in_place()) kinds.push_back("header_length");
+  if (!fit.record_in_place()) kinds.push_back("record_length");
   if (fit.memo_past_end()) kinds.push_back("memo_reference_past_end");
   if (fit.version_wrong()) kinds.push_back("version_byte");
   return {{"kinds", std::move(kinds)},
@@ -118,6 +119,8 @@ json header_damage(const repair::TableLook& look) {
           {"expected", fit.expected},
           {"header_length", fit.header_length},
           {"header_needed", fit.header_needed},
+          {"record_length", fit.record_length},
+          {"record_needed", fit.record_needed},
           {"memo_blocks", fit.memo_file ? json(fit.memo_blocks()) : json(nullptr)},
           {"memo_largest_reference", fit.memo_file ? json(fit.memo_largest) : json(nullptr)},
           {"repairable", fit.repairable()}};
@@ -249,6 +252,8 @@ void write_check_json(std::ostream& out, const Options& options, int status,
       entries.push_back(
           {{"file", text(look.XARQ)},
            {"verdict", verdict(look.need)},
+           {"repair_verdict",
+            verdict(finding.mending_look ? finding.mending_look->need : look.need)},
            {"done", nullptr},
            {"duplicates", duplicates_of(finding.duplicates)},
            {"alerts", alerts_of(finding.alerts)},
@@ -312,6 +317,7 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
       entries.push_back(
           {{"file", text(table.look.XARQ)},
            {"verdict", verdict(table.look.need)},
+           {"repair_verdict", nullptr},
            {"done", done(outcome)},
            {"duplicates", duplicates_of(table.duplicates)},
            {"alerts", alerts_of(table.alerts)},

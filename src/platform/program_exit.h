@@ -18,7 +18,7 @@ inline constexpr int kNothingToDo = 0;
 // tables rebuilt; --check: tables with repeated names, or a header a repair would mend
 inline constexpr int kRepaired = 1;
 // tables with repeated names refused or left as they are; --check: also a header damaged
-// so that only a person can mend it (its length, memo references, version byte)
+// so that only a person can mend it (its lengths, memo references, version byte)
 inline constexpr int kLeftDamaged = 4;
 // tables or directories passed over (in use, unreadable); --repair: also a run log that lacks
 // lines (it could not be made, or a write was given up), as fsck's 8 is its operational error

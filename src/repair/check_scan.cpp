@@ -89,6 +89,11 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     }
     table.alerts = alerts.take();
     tables.close_all();
+    if (table.look.opened && table.look.fit.damaged()) {
+      table.mending_look = look_at_table(fs, tables, directories, XARQ, true);
+      (void)alerts.take();  // the same open's, said once
+      tables.close_all();
+    }
     const TableNeed need = table.look.need;
     if (need == TableNeed::nothing && table.alerts.empty() && !table.look.fit.damaged()) continue;
     table.duplicates = duplicates_of(table.look.VSTRU);

@@ -30,7 +30,10 @@ struct DuplicatedName {
 };
 
 struct TableFinding {
-  TableLook look;                   // what the repair run would act on
+  TableLook look;  // what the repair run would act on: the form's run
+  // A table whose file does not agree with its header: what the unattended repair, which
+  // mends counts and tails, would act on (its own look at the table, the same one it takes).
+  std::optional<TableLook> mending_look;
   std::vector<std::string> alerts;  // the texts of the alerts a repair run would show
   std::vector<DuplicatedName> duplicates;
   std::vector<std::string> companions;  // rebuild: other files of its base name (indexes)

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ struct Case {
   TableNeed need;
   std::vector<std::string> alerts;
   std::vector<std::string> companions = {};
+  // --repair's verdict, where it mends the header and so differs from the form's run's
+  std::optional<TableNeed> mending = {};
 };
 
 std::string damaged_table() { return clientes().record({"1", "ANA"}).build().dbf; }
@@ -58,6 +61,9 @@ TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
   disk.add_directory(kCompany);
   c.setup(disk);
   const platform::MemoryFileSystem before = disk.snapshot();
+  platform::MemoryFileSystem mended;  // the same case, its locks and holders included
+  mended.add_directory(kCompany);
+  c.setup(mended);
 
   const CompanyFinding found = check(disk);
   EXPECT_EQ(found.directory, "firma7");
@@ -67,6 +73,19 @@ TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
     EXPECT_EQ(found.findings[0].look.need, c.need);
     EXPECT_EQ(found.findings[0].alerts, c.alerts);
     EXPECT_EQ(found.findings[0].companions, c.companions);
+    const std::optional<TableLook>& mending = found.findings[0].mending_look;
+    EXPECT_EQ(mending ? mending->need : c.need, c.mending.value_or(c.need));
+  }
+
+  {
+    test_support::ScriptedErrors answers;
+    test_support::TestContext t({.fs = &mended, .errors = &answers});
+    enter_company(t);
+    CHECASTRU(t.ctx, kVdir, nullptr, nullptr, true);
+    EXPECT_EQ(test_support::what_the_repair_did(t.log.bytes()),
+              test_support::what_the_check_foretells(c.mending.value_or(c.need)))
+        << "with --repair:\n"
+        << t.log.bytes();
   }
 
   test_support::ScriptedErrors answers;  // Default to every alert, as the check does
@@ -130,7 +149,20 @@ INSTANTIATE_TEST_SUITE_P(
                              d.add_file("firma7/T.DBF", bytes);
                            },
                            TableNeed::refuse_damaged_header,
-                           {}},
+                           {},
+                           {},
+                           TableNeed::rebuild},
+                      Case{"header count above the records, backup already there",
+                           [](auto& d) {
+                             std::string bytes = damaged_table();
+                             bytes[4] = static_cast<char>(bytes[4] + 1);
+                             d.add_file("firma7/T.DBF", bytes);
+                             d.add_file("firma7/OK/t.dbf", "an older copy");
+                           },
+                           TableNeed::refuse_damaged_header,
+                           {},
+                           {},
+                           TableNeed::refuse_backup_exists},
                       Case{"backup directory a link",
                            [](auto& d) {
                              d.add_file("firma7/T.DBF", damaged_table());
@@ -214,7 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                              ASSERT_TRUE(d.hold_open("firma7/T.DBF"));
                            },
                            TableNeed::refuse_damaged_header,
-                           {}},
+                           {},
+                           {},
+                           TableNeed::pass_over},
                       Case{"held open by another program without a lock",
                            [](auto& d) {
                              d.add_file("firma7/T.DBF", damaged_table());
@@ -241,10 +275,18 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            TableNeed::pass_over,
                            {}},
+                      Case{"record length the fields do not make",
+                           [](auto& d) {
+                             std::string bytes = damaged_table();
+                             bytes[10] = 99;
+                             d.add_file("firma7/T.DBF", bytes);
+                           },
+                           TableNeed::refuse_damaged_header,
+                           {}},
                       Case{"corrupt header",
                            [](auto& d) {
                              std::string bytes = damaged_table();
-                             bytes[10] = 99;  // a record length the fields do not make
+                             bytes[32 + 11] = 'X';  // a field type no table has
                              d.add_file("firma7/T.DBF", bytes);
                            },
                            TableNeed::pass_over,
@@ -278,7 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The tables the repair's fuzz target starts from and a fixed walk of damage to them, laid
-// out as the target lays them out: on each the repair does what the check said.
+// out as the target lays them out: on each the form's run and --repair do what the check said
+// each would.
 TEST(CheckScanAgreementTest, TheRepairDoesWhatTheCheckSaidOnTheFuzzTargetsTables) {
   struct Variant {
     std::string what;
@@ -286,6 +329,8 @@ TEST(CheckScanAgreementTest, TheRepairDoesWhatTheCheckSaidOnTheFuzzTargetsTables
     std::string dbt;
   };
   std::set<TableNeed> seen;
+  std::set<TableNeed> seen_mending;
+  bool mended_only_by_repair = false;  // refused by the form's run, rebuilt by --repair
   for (const test_support::FuzzSeed& seed : test_support::fuzz_seed_tables()) {
     const std::string& dbf = seed.image.dbf;
     const std::string& dbt = seed.image.dbt;
@@ -312,15 +357,23 @@ TEST(CheckScanAgreementTest, TheRepairDoesWhatTheCheckSaidOnTheFuzzTargetsTables
       disk.add_file("firma7/T.DBT", v.dbt);
       const test_support::CheckThenRepair run = test_support::check_then_repair(disk, "T.DBF");
       seen.insert(run.need);
+      seen_mending.insert(run.mending_need);
+      mended_only_by_repair |=
+          run.need == TableNeed::refuse_damaged_header && rebuilds(run.mending_need);
       EXPECT_TRUE(run.agrees()) << seed.name << ", " << v.what << ": the check said "
                                 << static_cast<int>(run.need) << ", the repair did "
                                 << static_cast<int>(run.did) << "\n"
-                                << run.log;
+                                << run.log << "with --repair the check said "
+                                << static_cast<int>(run.mending_need) << ", the repair did "
+                                << static_cast<int>(run.mending_did) << "\n"
+                                << run.mending_log;
     }
   }
   // The walk reaches every verdict a table's bytes alone can give.
   EXPECT_EQ(seen, (std::set<TableNeed>{TableNeed::nothing, TableNeed::pass_over, TableNeed::rebuild,
                                        TableNeed::refuse_damaged_header}));
+  EXPECT_EQ(seen_mending, seen);
+  EXPECT_TRUE(mended_only_by_repair);
 }
 
 // Two tables whose names differ only in letter case: whichever the repair took first, the

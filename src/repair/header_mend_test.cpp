@@ -216,6 +216,10 @@ TEST_F(LeftAloneTest, DamageOnlyAPersonCanMendIsSaidAndLeftAlone) {
        "Cabe\x87"
        "alho danificado -> Tamanho do cabe\x87"
        "alho=       130 Esperado=       129"},
+      {"record one byte too long",
+       [](DbfImage& i) { i.dbf[10] = static_cast<char>(i.dbf[10] + 1); },
+       "Cabe\x87"
+       "alho danificado -> Tamanho do registro=        19 Esperado=        18"},
       {"memo past the end", [](DbfImage& i) { i.dbf.replace(129 + 8, 10, "        99"); },
        "Memos danificados -> Maior bloco=        99 Blocos=         3 Proximo livre=         3"},
       {"memo bit missing", [](DbfImage& i) { i.dbf[0] = 0x03; },

@@ -78,6 +78,12 @@ inline constexpr std::string_view kDamagedHeaderLength =
     "alho danificado -> Tamanho do cabe\x87"
     "alho=";
 inline constexpr std::string_view kNoTerminator = " Sem 0x0D no fim dos campos";
+// After "Arquivo:" (and the line above) of a table whose record length is not 1 + the
+// widths of its fields: + the record length, kExpectedSize and the length the fields give
+// (each 10 wide).
+inline constexpr std::string_view kDamagedRecordLength =
+    "Cabe\x87"
+    "alho danificado -> Tamanho do registro=";
 // After "Arquivo:" of a table left as it is for damage only a person can mend (in the
 // unattended repair; in a table with repeated names, refused, after the lines above):
 // memo references past the end of the memo file or a memo file shorter than its header's

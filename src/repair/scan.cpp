@@ -47,7 +47,13 @@ void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
     out.write_line(std::string(texts::kDamagedHeaderLength) + number(fit.header_length) +
                    std::string(texts::kExpectedSize) + number(fit.header_needed) +
                    std::string(fit.terminated ? "" : texts::kNoTerminator));
-  } else if (!fit.fits()) {
+  }
+  if (!fit.record_in_place()) {
+    out.write_line(std::string(texts::kDamagedRecordLength) + number(fit.record_length) +
+                   std::string(texts::kExpectedSize) + number(fit.record_needed));
+  }
+  // The count's figures mean nothing where the lengths are wrong.
+  if (fit.header_in_place() && fit.record_in_place() && !fit.fits()) {
     out.write_line(std::string(texts::kDamagedHeader) + number(fit.count) +
                    std::string(texts::kFileSize) + number(fit.size) +
                    std::string(texts::kExpectedSize) + number(fit.expected));

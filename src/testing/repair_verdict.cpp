@@ -35,7 +35,9 @@ RepairDid what_the_repair_did(std::string_view log) {
   const auto has = [log](std::string_view text) { return log.find(text) != log.npos; };
   if (has(texts::kTableConverted)) return RepairDid::rebuilt;
   if (has(texts::kNotConvertedBecause)) return RepairDid::given_up;
-  if (has(texts::kDamagedHeader) || has(texts::kDamagedHeaderLength)) {
+  if (has(texts::kDamagedHeader) || has(texts::kDamagedHeaderLength) ||
+      has(texts::kDamagedRecordLength) || has(texts::kMemoDamaged) ||
+      has(texts::kVersionWithoutMemo) || has(texts::kVersionWithoutField)) {
     return RepairDid::refused_damaged_header;
   }
   if (has(texts::kBackupExists)) return RepairDid::refused_backup_exists;
@@ -77,6 +79,31 @@ bool repair_agrees(repair::TableNeed need, RepairDid did, bool alerted) {
   return did == what_the_check_foretells(need);
 }
 
+namespace {
+
+// CHECASTRU over company 7 of `disk`, every alert answered Default: the alerts and the
+// run-log bytes.
+void repair_company(platform::MemoryFileSystem& disk, platform::VirtualClock& clock,
+                    bool mend_headers, int& alerts, std::string& log_bytes) {
+  platform::ScriptedTerminal terminal(25, 80, clock);
+  platform::CallChain chain;
+  platform::Console console(terminal, chain);
+  CapturedLog log;
+  console.out().set_screen_copy(false);
+  console.out().attach_log(&log);
+  console.out().set_log_copy(true);
+  TakeDefault errors;
+  platform::TableEngine tables(disk, errors, clock);
+  tables.set_default_directory(kCompany);
+  tables.set_search_path(kCompany);
+  platform::Context context{console, tables, errors, disk, clock, chain};
+  repair::CHECASTRU(context, kVdir, nullptr, nullptr, mend_headers);
+  alerts = errors.alerts;
+  log_bytes = log.bytes();
+}
+
+}  // namespace
+
 CheckThenRepair check_then_repair(platform::MemoryFileSystem& disk, const std::string& XARQ) {
   CheckThenRepair result;
   platform::VirtualClock clock({2026, 12, 22});
@@ -90,24 +117,14 @@ CheckThenRepair check_then_repair(platform::MemoryFileSystem& disk, const std::s
          repair::check_company(read_only, tables, noted, kVdir).findings) {
       if (finding.look.XARQ != XARQ) continue;
       result.need = finding.look.need;
+      result.mending_need = finding.mending_look ? finding.mending_look->need : result.need;
       result.check_alerts = std::move(finding.alerts);
     }
   }
-  platform::ScriptedTerminal terminal(25, 80, clock);
-  platform::CallChain chain;
-  platform::Console console(terminal, chain);
-  CapturedLog log;
-  console.out().set_screen_copy(false);
-  console.out().attach_log(&log);
-  console.out().set_log_copy(true);
-  TakeDefault errors;
-  platform::TableEngine tables(disk, errors, clock);
-  tables.set_default_directory(kCompany);
-  tables.set_search_path(kCompany);
-  platform::Context context{console, tables, errors, disk, clock, chain};
-  repair::CHECASTRU(context, kVdir);
-  result.alerts = errors.alerts;
-  result.log = log.bytes();
+  platform::MemoryFileSystem mended = disk.snapshot();
+  repair_company(mended, clock, true, result.mending_alerts, result.mending_log);
+  result.mending_did = what_the_repair_did(result.mending_log);
+  repair_company(disk, clock, false, result.alerts, result.log);
   result.did = what_the_repair_did(result.log);
   return result;
 }

@@ -35,16 +35,25 @@ RepairDid what_the_check_foretells(repair::TableNeed need);
 // decides before the records are read, and the alert says why.
 bool repair_agrees(repair::TableNeed need, RepairDid did, bool alerted);
 
-// Company 7 (firma7) on `disk`, checked as --check does (read-only, alerts noted) and then
-// repaired in place by CHECASTRU with every alert answered Default: the check's verdict on
-// the table XARQ and what the repair then did with it.
+// Company 7 (firma7) on `disk`, checked as --check does (read-only, alerts noted), then
+// repaired as --repair does (its headers mended) on a copy of `disk`, and last repaired in
+// place by CHECASTRU as the form's run does, every alert answered Default: the check's two
+// verdicts on the table XARQ and what each repair then did with it.
 struct CheckThenRepair {
   repair::TableNeed need = repair::TableNeed::nothing;  // the check's verdict
   std::vector<std::string> check_alerts;
   RepairDid did = RepairDid::left_alone;
   int alerts = 0;   // the repair's
   std::string log;  // the repair's run-log bytes
-  bool agrees() const { return repair_agrees(need, did, alerts > 0); }
+  // The check's verdict for --repair, and what that repair did.
+  repair::TableNeed mending_need = repair::TableNeed::nothing;
+  RepairDid mending_did = RepairDid::left_alone;
+  int mending_alerts = 0;
+  std::string mending_log;
+  bool agrees() const {
+    return repair_agrees(need, did, alerts > 0) &&
+           repair_agrees(mending_need, mending_did, mending_alerts > 0);
+  }
 };
 CheckThenRepair check_then_repair(platform::MemoryFileSystem& disk, const std::string& XARQ);
 

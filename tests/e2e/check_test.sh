@@ -142,6 +142,32 @@ run "$tmp/header" --check
 expect 0 "firma3: 1 tabela
 $(total 1 1 0 0 0 0)" ""
 
+# The same in a table with repeated names: the form's run would refuse it, --repair mends
+# the count and rebuilds it once, and the check's line says both.
+mkdir -p "$tmp/both/firma1"
+cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/both/firma1/"
+records=$(/usr/bin/python3 -c "
+import sys
+with open(sys.argv[1], 'r+b') as f:
+    f.seek(4)
+    count = int.from_bytes(f.read(4), 'little')
+    f.seek(4)
+    f.write((count + 1).to_bytes(4, 'little'))
+print(count)" "$tmp/both/firma1/CLIENTES.DBF")
+size=$(stat -c %s "$tmp/both/firma1/CLIENTES.DBF")
+run "$tmp/both" --check
+expect 1 "firma1: 1 tabela
+firma1/CLIENTES.DBF: seria recusada, cabeçalho danificado: registros $((records + 1)), tamanho $size, esperado $((257 + (records + 1) * 174 + 1)); com --repair: o cabeçalho seria reparado e a tabela seria reconstruída; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)
+firma1/CLIENTES.DBF: cabeçalho danificado: contagem acima dos registros inteiros (registros no cabeçalho $((records + 1)), registros inteiros $records, bytes a mais 0)
+$(total 1 1 1 0 1 0), 1 com cabeçalho danificado" ""
+status=0
+(cd "$tmp/both" && setsid -w "$bin" --repair --first 1 --last 1 --yes </dev/null >"$tmp/out" 2>"$tmp/err") ||
+  status=$?
+[[ $status == 1 ]] || fail "--repair of repeated names and a count: status $status ($(cat "$tmp/out" "$tmp/err"))"
+run "$tmp/both" --check
+expect 0 "firma1: 1 tabela
+$(total 1 1 0 0 0 0)" ""
+
 # A clean table merely held open by another process is only read: it is checked as ever.
 /usr/bin/python3 -c "import sys, time; f = open(sys.argv[1], 'rb'); open(sys.argv[2], 'w').close(); time.sleep(60)" \
   "$tmp/clean/firma3/FORNEC.DBF" "$tmp/held" </dev/null >/dev/null 2>&1 &
@@ -211,9 +237,33 @@ $(total 1 1 0 0 0 1)" ""
   rm -f "$tmp/held"
 done
 
+# A record length the fields do not give is named with its figures, and --repair leaves the
+# table as it is; a field type no table has is the engine's alert.
 mkdir -p "$tmp/corrupt/firma1"
 cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/corrupt/firma1/"
 printf '\377' | dd of="$tmp/corrupt/firma1/CLIENTES.DBF" bs=1 seek=10 conv=notrunc status=none
+size=$(stat -c %s "$tmp/corrupt/firma1/CLIENTES.DBF")
+run "$tmp/corrupt" --check
+expect 5 "firma1: 1 tabela
+firma1/CLIENTES.DBF: seria recusada, cabeçalho danificado: tamanho do registro 255, esperado 174; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)
+firma1/CLIENTES.DBF: cabeçalho danificado: tamanho do registro 255, esperado 174 (registros no cabeçalho 300, registros inteiros 0, bytes a mais $((size - 257)))
+$(total 1 1 1 0 1 0), 1 com cabeçalho danificado" ""
+cp "$tmp/corrupt/firma1/CLIENTES.DBF" "$tmp/corrupt.dbf"
+status=0
+(cd "$tmp/corrupt" && setsid -w "$bin" --repair --first 1 --last 1 --yes </dev/null >"$tmp/out" 2>"$tmp/err") ||
+  status=$?
+[[ $status == 4 ]] || fail "--repair of a wrong record length: status $status ($(cat "$tmp/out" "$tmp/err"))"
+grep -qxF "firma1/CLIENTES.DBF: recusada, cabeçalho danificado" "$tmp/out" ||
+  fail "--repair did not say it left the header: $(cat "$tmp/out")"
+iconv -f CP850 -t UTF-8 "$tmp/corrupt/converte.txt" | grep -qF \
+  "Cabeçalho danificado -> Tamanho do registro=       255 Esperado=       174" ||
+  fail "the run log does not name the record length: $(iconv -f CP850 -t UTF-8 "$tmp/corrupt/converte.txt")"
+cmp -s "$tmp/corrupt/firma1/CLIENTES.DBF" "$tmp/corrupt.dbf" || fail "--repair changed the table"
+[[ ! -e $tmp/corrupt/firma1/ok/CLIENTES.DBF ]] || fail "--repair backed up a table it left"
+rm -rf "$tmp/corrupt"
+mkdir -p "$tmp/corrupt/firma1"
+cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/corrupt/firma1/"
+printf 'X' | dd of="$tmp/corrupt/firma1/CLIENTES.DBF" bs=1 seek=43 conv=notrunc status=none
 run "$tmp/corrupt" --check
 expect 8 "firma1: 1 tabela
 firma1/CLIENTES.DBF: seria ignorada, alerta: Error DBF/1012  Corruption detected: .\\firma1\\CLIENTES.DBF

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The form's run in a real terminal (tmux) over tables with repeated names whose headers
 # are damaged: a header length one byte too long (the records would be read one byte late,
-# though the size fits a file without its end byte) and a count one above the records.
-# Each is refused with its lines after its Arquivo: line, shown in the viewer, and left as
-# it is, with no backup copy; a table without repeated names whose count is wrong is not
-# touched and has no line; the demo's other tables are rebuilt as ever.
+# though the size fits a file without its end byte), a record length one byte longer than
+# the fields (every field but the first would be read from the wrong place) and a count one
+# above the records. Each is refused with its lines after its Arquivo: line, shown in the
+# viewer, and left as it is, with no backup copy; tables without repeated names whose count
+# or record length is wrong are not touched and have no line; the demo's other tables are
+# rebuilt as ever.
 set -euo pipefail
 
 build=${CAMPOFIX_BUILD_DIR:?}
@@ -23,9 +25,13 @@ with open(sys.argv[1], 'r+b') as f:
     f.write((n + 1).to_bytes(2, 'little'))
 print(n)" "$@"
 }
+cp "$work/firma1/CLIENTES.DBF" "$work/firma1/REGISTRO.DBF"
 header_length=$(raise "$work/firma1/CLIENTES.DBF" 8)
+clientes_record=$(raise "$work/firma1/REGISTRO.DBF" 10)
 records=$(raise "$work/firma1/vendas.dbf" 4)
+cp "$work/firma1/FORNEC.DBF" "$work/firma1/FORNEC2.DBF"
 raise "$work/firma1/FORNEC.DBF" 4 >/dev/null
+raise "$work/firma1/FORNEC2.DBF" 10 >/dev/null
 cp -a "$work" "$tmp/original"
 
 rm -f "$tmp/status"
@@ -53,6 +59,10 @@ for lines in \
   "Arquivo:CLIENTES.DBF
 Cabeçalho danificado -> Tamanho do cabeçalho=$(ten $((header_length + 1))) Esperado=$(ten "$header_length")
 " \
+  "Arquivo:REGISTRO.DBF
+Cabeçalho danificado -> Tamanho do registro=$(ten $((clientes_record + 1))) Esperado=$(ten "$clientes_record")
+
+" \
   "Arquivo:vendas.dbf
 Cabeçalho danificado -> Registros=$(ten $((records + 1))) Tamanho=$(ten "$size") Esperado=$(ten "$expected")
 "; do
@@ -61,8 +71,8 @@ $lines
 in:
 $log"
 done
-grep -qF "FORNEC" <<<"$log" && fail "the table without repeated names has a line"
-for t in CLIENTES.DBF vendas.dbf FORNEC.DBF; do
+grep -qF "FORNEC" <<<"$log" && fail "a table without repeated names has a line"
+for t in CLIENTES.DBF REGISTRO.DBF vendas.dbf FORNEC.DBF FORNEC2.DBF; do
   cmp -s "$work/firma1/$t" "$tmp/original/firma1/$t" || fail "firma1/$t changed"
   [[ ! -e $work/firma1/ok/$t ]] || fail "firma1/$t was backed up"
 done

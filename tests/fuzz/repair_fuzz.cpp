@@ -223,8 +223,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const campofix::test_support::CheckThenRepair run =
         campofix::test_support::check_then_repair(fs, "T.DBF");
     if (!run.agrees()) {
-      std::fprintf(stderr, "repair_fuzz: check verdict %d, the repair did %d\n%s\n",
-                   static_cast<int>(run.need), static_cast<int>(run.did), run.log.c_str());
+      std::fprintf(stderr,
+                   "repair_fuzz: check verdict %d, the repair did %d\n%s\n"
+                   "with --repair: check verdict %d, the repair did %d\n%s\n",
+                   static_cast<int>(run.need), static_cast<int>(run.did), run.log.c_str(),
+                   static_cast<int>(run.mending_need), static_cast<int>(run.mending_did),
+                   run.mending_log.c_str());
     }
     require(run.agrees(), "the repair did not do what the check said");
     require((run.did == campofix::test_support::RepairDid::rebuilt) ==

@@ -78,6 +78,8 @@ def main():
         if status != checked["exit_status"] or not last.startswith(wanted):
             fail("check: the document and the text disagree: %r, %r" % (totals, last))
         verdicts = {key: t["verdict"] for key, t in tables_of(checked).items()}
+        # What --repair does, which may differ from the form's run where it mends a header.
+        repair_verdicts = {key: t["repair_verdict"] for key, t in tables_of(checked).items()}
         if verdicts.get(("firma2", "PEDIDOS.DBF")) != "refuse_backup_exists":
             fail("check: PEDIDOS.DBF: %r" % verdicts)
 
@@ -93,8 +95,8 @@ def main():
             fail("repair: %d divergence rows said, %d in the file"
                  % (repaired["divergences"]["rows"], sum(rows.values())))
         for key, table in tables_of(repaired).items():
-            if verdicts.get(key) != table["verdict"]:
-                fail("%s: the check said %s, the repair decided %s" % (key, verdicts.get(key), table["verdict"]))
+            if repair_verdicts.get(key) != table["verdict"] or table["repair_verdict"] is not None:
+                fail("%s: the check said %s, the repair decided %s" % (key, repair_verdicts.get(key), table["verdict"]))
             if table["divergence_rows"] != rows[key]:
                 fail("%s: %r rows said, %d in divergencias.csv" % (key, table["divergence_rows"], rows[key]))
             if table["done"] != "rebuilt":
@@ -187,11 +189,12 @@ def main():
                     or missing["table_count"] is not None or missing["tables"] != []):
                 fail("%s: a missing company: %r" % (words, missing))
             table = present["tables"][0]
-            # --check tells of the form's run, which refuses it; --repair mends the count
-            # as it rebuilds the table, once (the damaged file stays in ok/).
+            # --check tells of the form's run, which refuses it, and of --repair, which mends
+            # the count as it rebuilds the table, once (the damaged file stays in ok/).
             repairing = words[0] == "--repair"
             if document["exit_status"] != 1 or \
-                    table["verdict"] != ("rebuild" if repairing else "refuse_damaged_header"):
+                    table["verdict"] != ("rebuild" if repairing else "refuse_damaged_header") or \
+                    table["repair_verdict"] != (None if repairing else "rebuild"):
                 fail("%s: a damaged header: %r" % (words, document))
             fit = table["header_damage"]
             original = os.path.join(damaged, "firma2", "ok" if repairing else "", "CLIENTES.DBF")
@@ -201,6 +204,34 @@ def main():
                 fail("%s: header_damage %r" % (words, fit))
             if repairing and table["done"] != "rebuilt":
                 fail("%s: %r" % (words, table))
+
+        # A record length the fields do not give: named with both lengths, no whole record,
+        # refused by either run and left as it is.
+        table = os.path.join(damaged, "firma2", "CLIENTES.DBF")
+        shutil.copy(os.path.join(tmp, "locked", "firma1", "PEDIDOS.DBF"), table)
+        shutil.rmtree(os.path.join(damaged, "firma2", "ok"), ignore_errors=True)
+        with open(table, "r+b") as f:
+            f.seek(10)
+            length = int.from_bytes(f.read(2), "little")
+            f.seek(10)
+            f.write((length + 1).to_bytes(2, "little"))
+        with open(table, "rb") as f:
+            original = f.read()
+        for words in (("--check", "--first", "2", "--last", "2"),
+                      ("--repair", "--first", "2", "--last", "2", "--yes")):
+            document = report(damaged, *words)
+            table_found = document["companies"][0]["tables"][0]
+            fit = table_found["header_damage"]
+            if document["exit_status"] != (5 if words[0] == "--check" else 4) or \
+                    table_found["verdict"] != "refuse_damaged_header" or \
+                    table_found["repair_verdict"] not in (None, "refuse_damaged_header"):
+                fail("%s: a wrong record length: %r" % (words, document))
+            if fit["kinds"] != ["record_length"] or fit["record_length"] != length + 1 or \
+                    fit["record_needed"] != length or fit["whole_records"] != 0 or fit["repairable"]:
+                fail("%s: header_damage %r" % (words, fit))
+            with open(table, "rb") as f:
+                if f.read() != original:
+                    fail("%s: the table was changed" % (words,))
 
         # A usage error: no document, nothing on stdout.
         status, out, err = run(work, "--repair", "--first", "1", "--last", "1", "--json")

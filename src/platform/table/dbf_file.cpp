@@ -54,10 +54,10 @@ DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t s
       layout_(std::move(layout)),
       size_fit_(platform::size_fit(layout_, size)),
       size_(size) {
-  const std::uint64_t present = (size_ - layout_.header_length) / layout_.record_length;
-  count_ = disk_count_ = std::min<std::uint64_t>(layout_.count, present);
-  const std::size_t per_buffer = std::max<std::size_t>(1, kBufferBytes / layout_.record_length);
-  window_.resize(per_buffer * layout_.record_length);
+  // A record length of 0 (never in place) leaves a window of one byte per record.
+  const std::uint32_t stride = std::max<std::uint32_t>(1, layout_.record_length);
+  const std::size_t per_buffer = std::max<std::size_t>(1, kBufferBytes / stride);
+  window_.resize(per_buffer * stride);
   append_capacity_ = per_buffer;
   for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
     positions_.emplace(layout_.fields[i].def.name, static_cast<int>(i + 1));
@@ -67,9 +67,12 @@ DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t s
 Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::vector<char>& buffer,
                                            std::uint64_t& largest) {
   const std::uint64_t length = layout_.record_length;
-  const std::uint64_t complete =
-      size < layout_.header_length ? 0 : (size - layout_.header_length) / length;
-  const std::uint64_t capacity = buffer.size() / length;
+  // With a record length the fields do not give, no record is whole: every field would be
+  // read from the wrong place.
+  const std::uint64_t complete = layout_.record_in_place() && size >= layout_.header_length
+                                     ? (size - layout_.header_length) / length
+                                     : 0;
+  const std::uint64_t capacity = buffer.size() / std::max<std::uint64_t>(1, length);
   std::uint64_t whole = 0;
   bool stopped = false;
   while (!stopped && whole < complete) {
@@ -117,7 +120,7 @@ Status DbfFile::measure() {
   if (!whole) return whole.status();
   if (Status s = fit_tail(size_, *whole, size_fit_); !s) return s;
   size_fit_.memo_largest = largest;
-  count_ = disk_count_ = std::min<std::uint64_t>(layout_.count, *whole);
+  count_ = disk_count_ = readable_records(std::min<std::uint64_t>(layout_.count, *whole));
   return Status::ok();
 }
 
@@ -140,8 +143,12 @@ Result<SizeFit> DbfFile::fit_read_back() {
   return fit;
 }
 
+std::uint64_t DbfFile::readable_records(std::uint64_t records) const {
+  return layout_.record_in_place() ? records : 0;
+}
+
 void DbfFile::read_whole_records() {
-  count_ = disk_count_ = size_fit_.whole;
+  count_ = disk_count_ = readable_records(size_fit_.whole);
   window_records_ = 0;
   current_ = 0;
   record_ = nullptr;
@@ -244,6 +251,7 @@ Status DbfFile::write_appends() {
 }
 
 Status DbfFile::append() {
+  if (!layout_.record_in_place()) return Status(Errc::corrupt);
   if (Status s = leave_record(); !s) return s;
   if (count_ >= 0xFFFFFFFFu) return Status(Errc::no_space);
   if (appends_.size() >= append_capacity_ * layout_.record_length) {

@@ -43,7 +43,8 @@ class DbfFile {
   const std::shared_ptr<MemoFile>& memo() const { return memo_; }
   // The file against its header as it was when opened (and its memo file when attached).
   const SizeFit& size_fit() const { return size_fit_; }
-  // Every whole record is read, whatever the header's count; before the table moves.
+  // Every whole record is read, whatever the header's count (none when the record length
+  // is wrong); before the table moves.
   void read_whole_records();
   // The file as it is now, read back from the start as an open measures it: the count its
   // header holds, its whole records and what follows them (the memo figures left out). For
@@ -64,7 +65,9 @@ class DbfFile {
   bool eof() const { return current_ >= count_; }
   Status go_top();
   Status skip();
-  Status append();  // a blank record at the end, which becomes current
+  // A blank record at the end, which becomes current; Errc::corrupt when the record length
+  // is not what the fields give.
+  Status append();
 
   // Field `position` (1 to field_count()) of the current record into `value`, reusing its
   // storage; at end of file the empty value of the field's type. Nil on failure.
@@ -125,6 +128,9 @@ class DbfFile {
                                     std::uint64_t& largest);
   // Sets the fit's whole records, end byte and left over for a file of `size`.
   Status fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit);
+  // `records`, or none when the record length is not what the fields give: every field
+  // would be read from the wrong place.
+  std::uint64_t readable_records(std::uint64_t records) const;
   Status leave_record();
   Status write_appends();
   Status load_window(std::uint64_t record);  // and locate()

@@ -74,8 +74,10 @@ Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_siz
     sum += static_cast<std::uint32_t>(field.def.length);
     layout.fields.push_back(std::move(field));
   }
-  if (layout.fields.empty() || sum != layout.record_length) return corrupt;
+  if (layout.fields.empty()) return corrupt;
   layout.terminated = at < header.size() && header[at] == kTerminator;
+  if (!layout.terminated && sum != layout.record_length) return corrupt;
+  layout.record_needed = sum;
   layout.header_needed = static_cast<std::uint32_t>(at + 1);
   if (layout.terminated && header.size() == at + 2 && header[at + 1] == '\0')
     ++layout.header_needed;
@@ -91,6 +93,8 @@ SizeFit size_fit(const TableLayout& layout, std::uint64_t file_size) {
   fit.header_length = layout.header_length;
   fit.header_needed = layout.header_needed;
   fit.terminated = layout.terminated;
+  fit.record_length = layout.record_length;
+  fit.record_needed = layout.record_needed;
   fit.memo_flag = (layout.version & 0x80) != 0;
   fit.memo_fields = layout.has_memo_fields();
   return fit;
@@ -124,6 +128,7 @@ TableLayout layout_for(const STRU& structure) {
     layout.record_length += static_cast<std::uint32_t>(f.length);
     layout.fields.push_back(std::move(field));
   }
+  layout.record_needed = layout.record_length;
   layout.version = layout.has_memo_fields() ? 0x83 : 0x03;
   layout.header_length =
       static_cast<std::uint32_t>(kFixedHeader + kDescriptorSize * structure.size() + 1);

@@ -23,7 +23,8 @@ struct TableLayout {
   std::uint8_t version = 0x03;
   std::uint32_t count = 0;  // as the header says
   std::uint32_t header_length = 0;
-  std::uint32_t record_length = 0;
+  std::uint32_t record_length = 0;  // as the header says
+  std::uint32_t record_needed = 0;  // 1 + the widths of the fields
   // Where the descriptors and their 0x0D put the first record (a 0x00 after the 0x0D,
   // counted in the header length, as some writers add it, included); `terminated` false
   // when no 0x0D ends the descriptors within the header length.
@@ -32,6 +33,8 @@ struct TableLayout {
   std::vector<FieldLayout> fields;
   bool has_memo_fields() const;
   STRU structure() const;
+  // The records are as long as the fields make them; else no field is where it says.
+  bool record_in_place() const { return record_length == record_needed; }
 };
 
 // The calendar date written into a header when a table changes.
@@ -44,7 +47,10 @@ inline constexpr std::size_t kDescriptorSize = 32;
 std::uint32_t header_length_of(std::string_view first_32_bytes);
 
 // Parses the header bytes [0, header length) of a file of `file_size` bytes;
-// Errc::corrupt when they are damaged or inconsistent.
+// Errc::corrupt when they are damaged or inconsistent. A record length other than the
+// fields give is parsed (record_in_place false) when a 0x0D ends the descriptors, so that
+// the table can be named; without it the header length may have cut fields off, and the
+// header is corrupt.
 Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_size);
 
 // A table file against what its header says, with the figures that show each kind of
@@ -59,6 +65,8 @@ struct SizeFit {
   std::uint32_t header_length = 0;   // as the header says
   std::uint32_t header_needed = 0;   // as the descriptors and their 0x0D give it
   bool terminated = true;            // a 0x0D ends the descriptors
+  std::uint32_t record_length = 0;   // as the header says
+  std::uint32_t record_needed = 0;   // as the fields give it
   std::uint64_t whole = 0;           // whole records present
   std::uint64_t left_over = 0;       // bytes after the whole records, one end byte 0x1A aside
   bool end_byte = true;              // a 0x1A right after the whole records
@@ -70,12 +78,16 @@ struct SizeFit {
   std::uint64_t memo_largest = 0;    // the largest block a whole record refers to
 
   std::uint64_t memo_blocks() const { return (memo_size + 511) / 512; }
-  // The kinds of damage, each with its figures:
-  bool count_above() const { return count > whole; }                                     // a
-  bool count_below() const { return count < whole; }                                     // b
-  bool partial_record() const { return left_over > 0 && !end_byte; }                     // c
-  bool end_byte_wrong() const { return end_byte ? left_over > 0 : left_over == 0; }      // d
+  // The kinds of damage, each with its figures. Where the record length is wrong no record
+  // is whole and the count and the tail are not judged (a-d).
+  bool count_above() const { return record_in_place() && count > whole; }                  // a
+  bool count_below() const { return record_in_place() && count < whole; }                  // b
+  bool partial_record() const { return record_in_place() && left_over > 0 && !end_byte; }  // c
+  bool end_byte_wrong() const {                                                            // d
+    return record_in_place() && (end_byte ? left_over > 0 : left_over == 0);
+  }
   bool header_in_place() const { return terminated && header_length == header_needed; }  // e
+  bool record_in_place() const { return record_length == record_needed; }                // e
   bool memo_past_end() const {                                                           // f
     return memo_file &&
            ((memo_largest > 0 && memo_largest >= memo_blocks()) || memo_next_free > memo_blocks());
@@ -83,18 +95,21 @@ struct SizeFit {
   bool version_wrong() const { return memo_flag != memo_fields; }  // g
   bool damaged() const {
     return count_above() || count_below() || partial_record() || end_byte_wrong() ||
-           !header_in_place() || memo_past_end() || version_wrong();
+           !header_in_place() || !record_in_place() || memo_past_end() || version_wrong();
   }
   // Only the count and the tail are wrong: setting the count to the whole records and
   // cutting the tail after them is the table the engine reads.
   bool repairable() const {
-    return damaged() && header_in_place() && !memo_past_end() && !version_wrong();
+    return damaged() && header_in_place() && record_in_place() && !memo_past_end() &&
+           !version_wrong();
   }
   // A rebuild reads the records the file holds, where it holds them: the records and their
   // place are right, though the end byte may be missing (every reader accepts that) and
   // memo references and the version byte may be wrong (the rebuild keeps the references as
   // stored and writes the version its fields need).
-  bool fits() const { return header_in_place() && count == whole && left_over == 0; }
+  bool fits() const {
+    return header_in_place() && record_in_place() && count == whole && left_over == 0;
+  }
 };
 // The header's side of the fit, the file's as if it held `count` whole records and its end
 // byte where the size says so.

@@ -94,18 +94,45 @@ TEST_P(DbfDamageTest, IsCorruption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DbfDamageTest,
-                         testing::Values(DamageCase{"record length too long", 10, 11},
-                                         DamageCase{"record length too short", 10, 9},
-                                         DamageCase{"header length cuts the descriptors", 8, 64},
+                         testing::Values(DamageCase{"header length cuts the descriptors", 8, 64},
                                          DamageCase{"header length too small for any field", 8, 40},
                                          DamageCase{"header length past the file", 9, 2},
                                          DamageCase{"unknown type", 32 + 11, 'X'},
                                          DamageCase{"lower-case type", 64 + 11, 'n'},
-                                         DamageCase{"no field", 32, 0x0D},
-                                         DamageCase{"field length changed", 32 + 16, 6}),
+                                         DamageCase{"no field", 32, 0x0D}),
                          [](const auto& c) {
                            return test_support::case_name(c.index, c.param.what);
                          });
+
+// Parsed, so that the table can be named, when a 0x0D ends the descriptors: they are all the
+// fields, and the record length the header gives is the one that is wrong.
+TEST(DbfHeaderTest, ParsesARecordLengthTheFieldsDoNotGive) {
+  const std::string dbf =
+      DbfBuilder().field("A", 'C', 5).field("B", 'N', 4).record({"x", "1"}).build().dbf;
+  struct {
+    const char* what;
+    std::size_t at;
+    char byte;
+    std::uint32_t length;
+    std::uint32_t needed;
+  } const cases[] = {{"as written", 10, 10, 10, 10},
+                     {"record length too long", 10, 11, 11, 10},
+                     {"record length too short", 10, 9, 9, 10},
+                     {"record length 0", 10, 0, 0, 10},
+                     {"field length changed", 32 + 16, 6, 10, 11}};
+  for (const auto& c : cases) {
+    std::string bytes = dbf;
+    bytes[c.at] = c.byte;
+    Result<TableLayout> layout = parse(bytes);
+    ASSERT_TRUE(layout) << c.what;
+    EXPECT_EQ(layout->record_length, c.length) << c.what;
+    EXPECT_EQ(layout->record_needed, c.needed) << c.what;
+    const SizeFit fit = size_fit(*layout, bytes.size());
+    EXPECT_EQ(fit.record_in_place(), c.length == c.needed) << c.what;
+    EXPECT_EQ(fit.damaged(), c.length != c.needed) << c.what;
+    EXPECT_FALSE(fit.repairable()) << c.what;  // a guess at the length would move every field
+  }
+}
 
 // Parsed, so that the table can be named; where the first record should start is told
 // apart from where the header length puts it.

@@ -21,7 +21,7 @@ std::string kinds(const SizeFit& fit) {
   if (fit.count_below()) out += 'b';
   if (fit.partial_record()) out += 'c';
   if (fit.end_byte_wrong()) out += 'd';
-  if (!fit.header_in_place()) out += 'e';
+  if (!fit.header_in_place() || !fit.record_in_place()) out += 'e';
   if (fit.memo_past_end()) out += 'f';
   if (fit.version_wrong()) out += 'g';
   return out;
@@ -101,12 +101,48 @@ const KindCase kKindCases[] = {
     {"LastRecordZeros", [](DbfImage& t) { t.dbf.replace(75, 5, 5, '\0'); }, "ac", 2, 6, false,
      true},
     {"HeaderOneByteTooLong", [](DbfImage& t) { t.dbf[8] = 66; }, "ace", 0, 15, false, false},
+    // no record is whole where the record length is wrong: none is read, every byte after
+    // the header is left over, and the count and the tail are not judged
+    {"RecordLengthTooLong", [](DbfImage& t) { t.dbf[10] = 6; }, "e", 0, 16, false, false},
+    {"RecordLengthTooShort", [](DbfImage& t) { t.dbf[10] = 4; }, "e", 0, 16, false, false},
+    {"RecordLengthZero", [](DbfImage& t) { t.dbf[10] = 0; }, "e", 0, 16, false, false},
+    {"RecordLengthWrongAndCountAbove",
+     [](DbfImage& t) {
+       t.dbf[10] = 6;
+       set_count(t.dbf, 9);
+     },
+     "e", 0, 16, false, false},
     {"VersionSaysMemoWithoutAnMField", [](DbfImage& t) { t.dbf[0] = '\x83'; }, "g", 3, 0, true,
      false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tables, HeaderDamageTest, ::testing::ValuesIn(kKindCases),
                          [](const auto& c) { return std::string(c.param.what); });
+
+// A record written at the header's record length would put every field but the first in the
+// wrong place, or past the record: the table takes none, and its file stays as it is.
+class RecordLengthTest : public test_support::MemoryEngineFixture {};
+
+TEST_F(RecordLengthTest, TheFieldsDoNotGiveItTakesNoRecord) {
+  const struct {
+    int length;
+    std::string name;
+  } cases[] = {{4, "SHORT"}, {6, "LONG"}, {0, "ZERO"}};
+  for (const auto& [length, name] : cases) {
+    std::string dbf =
+        DbfBuilder().field("A", 'C', 2).field("B", 'C', 2).record({"a", "b"}).build().dbf;
+    dbf[10] = static_cast<char>(length);
+    fs_.add_file(name + ".DBF", dbf);
+    ASSERT_TRUE(engine_.open(name, false)) << length;
+    engine_.read_whole_records();
+    EXPECT_TRUE(engine_.eof()) << length;
+    engine_.append();
+    engine_.write(2, Value::text("zz"));
+    engine_.close();
+    EXPECT_EQ(file(name + ".DBF"), dbf) << length;
+  }
+  EXPECT_EQ(codes(), (std::vector<int>{kCorruption, kCorruption, kCorruption}));
+}
 
 struct MemoCase {
   const char* what;

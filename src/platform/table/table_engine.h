@@ -89,6 +89,8 @@ class TableEngine {
   int current_slot() const { return current_; }
   std::string alias() const;  // of the current slot, "" when empty
 
+  // A blank record at the end; the corruption alert when the table's record length is not
+  // what its fields give (the table then reads no record either).
   void append();
   // At end of file a field reads as the empty value of its type.
   Value read(std::string_view name);  // first field of that name; nil when none

@@ -203,7 +203,7 @@ TEST_F(TableEngineTest, MemoFileIsFoundIgnoringCaseAndRequired) {
 
 TEST_F(TableEngineTest, CorruptHeaderIsReportedOnce) {
   std::string dbf = small().dbf;
-  dbf[10] = 99;
+  dbf[32 + 11] = 'X';  // a field type no table has
   fs_.add_file("X.DBF", dbf);
   EXPECT_FALSE(engine_.open("X", false));
   ASSERT_EQ(codes(), std::vector<int>{kCorruption});

@@ -37,6 +37,10 @@ void TableEngine::append() {
   Slot* s = current_slot_state();
   while (s) {
     const Status status = s->table->append();
+    if (status.code() == Errc::corrupt) {
+      report(kCorruption, texts::kCorruption, s->shown);
+      return;
+    }
     if (status || !operator_chose_retry(kWriteError, kWriteErrorText, s->shown, status)) {
       return;
     }
