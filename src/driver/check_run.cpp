@@ -64,7 +64,7 @@ int check_named(platform::FileSystem& disk, platform::TableEngine& tables,
   for (const NamedDirectory& directory : named.directories) {
     enter_named_directory(tables, directory);
     const repair::CompanyFinding company =
-        repair::check_company(disk, tables, alerts, directory.VDIR, &directory.tables);
+        repair::check_company(disk, tables, alerts, directory.VDIR, &directory.choice);
     report.company(directory.host, company);
     if (options.json) checked.push_back({"", company});
   }

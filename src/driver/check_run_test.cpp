@@ -175,11 +175,12 @@ TEST_F(CheckRunTest, AHeaderThatDoesNotFitItsFileIsRefusedAndSaysWhy) {
     std::string kinds;
     std::string figures;  // the header's count, the whole records, the bytes left over
     int status;
+    bool totals = false;  // what --repair's rebuild must keep, of the whole records
   } const cases[] = {
       // one record more than the file holds: a repair of the count would mend it
       {4, false, "registros 2, tamanho 432, esperado 606" + mended,
        "contagem acima dos registros inteiros", "2, registros inteiros 1, bytes a mais 0",
-       kRepaired},
+       kRepaired, true},
       // ... unless it is refused for another reason first
       {4, true,
        "registros 2, tamanho 432, esperado 606; com --repair: seria recusada, c\u00f3pia"
@@ -208,8 +209,10 @@ TEST_F(CheckRunTest, AHeaderThatDoesNotFitItsFileIsRefusedAndSaysWhy) {
                   "; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20),"
                   " 6 C(25)\n"
                   "firma1/CLIENTES.DBF: cabe\u00e7alho danificado: " +
-                  c.kinds + " (registros no cabe\u00e7alho " + c.figures +
-                  ")\n"
+                  c.kinds + " (registros no cabe\u00e7alho " + c.figures + ")\n" +
+                  (c.totals ? "firma1/CLIENTES.DBF: totais de controle: registros 1, apagados 0;"
+                              " CODIGO 1; VALOR 0.00\n"
+                            : "") +
                   "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (0 a "
                   "reconstruir, 1 recusada), 0 ignoradas, 1 com cabe\u00e7alho danificado\n");
     if (c.backup) (void)disk_.remove("firma1/ok/CLIENTES.DBF");
@@ -239,18 +242,24 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
   EXPECT_EQ(run({"--check"}), kRepaired | kLeftDamaged);
   const std::string figures =
       " (registros no cabe\u00e7alho 1, registros inteiros 1, bytes a mais ";
+  // What --repair's rebuild of the whole records must keep, for the count and tail it mends.
+  const auto totals = [](const std::string& table) {
+    return "firma1/" + table + ".DBF: totais de controle: registros 1, apagados 0\n";
+  };
   EXPECT_EQ(out_.str(),
             "firma1: 10 tabelas\n"
             "firma1/TA.DBF: cabe\u00e7alho danificado: contagem acima dos registros inteiros"
-            " (registros no cabe\u00e7alho 2, registros inteiros 1, bytes a mais 0)\n"
-            "firma1/TB.DBF: cabe\u00e7alho danificado: contagem abaixo dos registros inteiros"
-            " (registros no cabe\u00e7alho 0, registros inteiros 1, bytes a mais 0)\n"
-            "firma1/TC.DBF: cabe\u00e7alho danificado: \u00faltimo registro incompleto" +
-                figures + "3)\n" +
+            " (registros no cabe\u00e7alho 2, registros inteiros 1, bytes a mais 0)\n" +
+                totals("TA") +
+                "firma1/TB.DBF: cabe\u00e7alho danificado: contagem abaixo dos registros inteiros"
+                " (registros no cabe\u00e7alho 0, registros inteiros 1, bytes a mais 0)\n" +
+                totals("TB") +
+                "firma1/TC.DBF: cabe\u00e7alho danificado: \u00faltimo registro incompleto" +
+                figures + "3)\n" + totals("TC") +
                 "firma1/TD.DBF: cabe\u00e7alho danificado: sem o byte de fim de arquivo" + figures +
-                "0)\n" +
+                "0)\n" + totals("TD") +
                 "firma1/TE.DBF: cabe\u00e7alho danificado: bytes depois do byte de fim de arquivo" +
-                figures + "2)\n" +
+                figures + "2)\n" + totals("TE") +
                 "firma1/TF.DBF: cabe\u00e7alho danificado: tamanho do cabe\u00e7alho 65, esperado"
                 " 65, sem 0x0D no fim dos campos" +
                 figures + "0)\n" +

@@ -65,4 +65,18 @@ void convert_company(platform::Context& context, RunVars& vars, int company,
   if (divergences != nullptr) divergences->flush();
 }
 
+void convert_named_directory(platform::Context& context, RunVars& vars,
+                             const NamedDirectory& directory, DivergenceFile* divergences,
+                             repair::ScanObserver* observer) {
+  enter_named_directory(context.tables, directory);
+  vars.M_PAT = directory.VDIR;
+  vars.VDIR = directory.VDIR;
+  platform::LineOutput& out = context.console.out();
+  out.write_line(texts::kRule);
+  out.write_line(std::string(texts::kConverting) + vars.VDIR);
+  if (divergences != nullptr) divergences->set_company_directory(directory.host);
+  repair::CHECASTRU(context, vars.VDIR, divergences, observer, true, &directory.choice);
+  if (divergences != nullptr) divergences->flush();
+}
+
 }  // namespace campofix::driver

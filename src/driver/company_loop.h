@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/divergence_file.h"
+#include "driver/named_tables.h"
 #include "driver/run_vars.h"
 #include "platform/context.h"
 #include "repair/scan_observer.h"
@@ -40,5 +41,12 @@ void run_companies(platform::Context& context, RunVars& vars,
 void convert_company(platform::Context& context, RunVars& vars, int company,
                      DivergenceFile* divergences = nullptr,
                      repair::ScanObserver* observer = nullptr, bool mend_headers = false);
+
+// The directory of tables named by path, as the unattended repair converts a company (headers
+// mended): its two header lines with the directory as named, and the scan of those tables;
+// their rows in divergencias.csv name the directory as their company.
+void convert_named_directory(platform::Context& context, RunVars& vars,
+                             const NamedDirectory& directory, DivergenceFile* divergences,
+                             repair::ScanObserver* observer);
 
 }  // namespace campofix::driver

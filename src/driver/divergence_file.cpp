@@ -244,7 +244,7 @@ void DivergenceFile::add(const repair::Divergence& d) {
     ++table_lacking_;
     return;
   }
-  put_number(buffer_, company_);
+  put_field(buffer_, company_);
   buffer_ += ',';
   put_field(buffer_, d.table);
   buffer_ += ',';

@@ -33,7 +33,9 @@ class DivergenceFile final : public repair::DivergenceSink {
   DivergenceFile& operator=(const DivergenceFile&) = delete;
 
   // The company whose tables the next rows come from.
-  void set_company(int company) { company_ = company; }
+  void set_company(int company) { company_ = std::to_string(company); }
+  // Of tables named by path: the company column is their directory as named.
+  void set_company_directory(std::string directory) { company_ = std::move(directory); }
   void begin_table() override;
   void add(const repair::Divergence& divergence) override;
   // The rows since begin_table() go, and the file too when this run made it for them.
@@ -75,7 +77,7 @@ class DivergenceFile final : public repair::DivergenceSink {
   std::uint64_t buffered_rows_ = 0;
   std::vector<std::size_t> row_ends_;  // where each buffered row ends in the buffer
   std::uint64_t end_ = 0;              // the bytes in the file, which end after a whole row
-  int company_ = 0;
+  std::string company_ = "0";
   std::uint64_t rows_ = 0;
   std::uint64_t tables_ = 0;
   std::uint64_t lacking_ = 0;

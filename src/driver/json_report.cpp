@@ -165,6 +165,8 @@ const char* restore_verdict(repair::RestoreNeed need) {
       return "refuse_not_rebuilt";
     case repair::RestoreNeed::refuse_no_table:
       return "refuse_no_table";
+    case repair::RestoreNeed::refuse_no_copy:
+      return "refuse_no_copy";
     case repair::RestoreNeed::refuse_kept_taken:
       return "refuse_kept_taken";
     case repair::RestoreNeed::pass_over:
@@ -297,7 +299,8 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
                       : json(nullptr);
   report["alerts"] = alerts_of(repair_report.alerts());
   json listed = json::array();
-  int directories = 0, tables = 0, rebuilt = 0, refused = 0, passed = 0;
+  int directories = 0, tables = 0, rebuilt = 0, passed = 0;
+  int refused = static_cast<int>(end.refused_paths.size());
   for (const CompanyResult& company : repair_report.companies()) {
     const bool exists = !company.directory.empty();
     const bool looked = exists && !company.in_use && !company.unreadable;
@@ -364,15 +367,16 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
                       : json(nullptr);
   report["alerts"] = json::array();
   json listed = json::array();
-  int directories = 0, copies = 0, restored = 0, refused = 0, passed = 0;
+  int directories = 0, copies = 0, restored = 0, passed = 0;
+  int refused = static_cast<int>(end.refused_paths.size());
   for (const RestoredCompany& company : companies) {
     const repair::RestoreCompany& found = company.found;
     const bool exists = !found.no_directory;
     directories += exists && !found.in_use;
     passed += found.in_use;
     json entries = json::array();
+    copies += static_cast<int>(copies_in_backup(found));
     for (const repair::RestoreResult& result : found.results) {
-      ++copies;
       const RestoreOutcome outcome = restore_outcome(result);
       restored += outcome == RestoreOutcome::restored;
       refused += outcome == RestoreOutcome::refused;

@@ -31,6 +31,12 @@ std::optional<NamedRefusal> refusal_of(platform::FileSystem& fs, const std::stri
   return std::nullopt;
 }
 
+bool is_working_directory(platform::FileSystem& fs, const std::string& directory) {
+  auto here = fs.info(".", platform::Links::follow);
+  auto there = fs.info(directory, platform::Links::follow);
+  return here && there && platform::same_file(here.value(), there.value());
+}
+
 }  // namespace
 
 NamedTables sort_named_tables(platform::FileSystem& fs, const std::vector<std::string>& paths) {
@@ -52,8 +58,9 @@ NamedTables sort_named_tables(platform::FileSystem& fs, const std::vector<std::s
     if (directory == sorted.directories.end()) {
       directory = sorted.directories.insert(sorted.directories.end(),
                                             NamedDirectory{VDIR, named.directory, {}});
+      directory->choice.held_by_run = is_working_directory(fs, named.directory);
     }
-    std::vector<std::string>& tables = directory->tables;
+    std::vector<std::string>& tables = directory->choice.tables;
     if (std::find(tables.begin(), tables.end(), named.name) == tables.end()) {
       tables.push_back(named.name);
     }

@@ -12,6 +12,7 @@
 
 #include "platform/files/file_system.h"
 #include "platform/table/table_engine.h"
+#include "repair/company_tables.h"
 
 namespace campofix::driver {
 
@@ -23,9 +24,9 @@ struct RefusedPath {
 };
 
 struct NamedDirectory {
-  std::string VDIR;                 // the directory as given, "/" ended
-  std::string host;                 // its host path
-  std::vector<std::string> tables;  // the names given there, each once, in the order given
+  std::string VDIR;            // the directory as given, "/" ended
+  std::string host;            // its host path
+  repair::NamedChoice choice;  // the names given there; whether it is the working directory
 };
 
 struct NamedTables {
@@ -33,7 +34,8 @@ struct NamedTables {
   std::vector<RefusedPath> refused;         // in the order given
 };
 
-// Looks at each path once (links not followed); reads only.
+// Looks at each path once (links not followed); reads only. A directory that is the working
+// directory, by whatever path, is told so (its lock is the run's).
 NamedTables sort_named_tables(platform::FileSystem& fs, const std::vector<std::string>& paths);
 
 // Entering a named directory: VDIR becomes the engine's default directory and no other

@@ -98,10 +98,16 @@ void RepairReport::line(const std::string& cp850) {
   out_ << platform::cp850_line_to_utf8(cp850) << '\n';
 }
 
-void RepairReport::begin_company(const std::string& name) {
+void RepairReport::begin_company(const std::string& name, const std::string& directory) {
   run_alerts();
   companies_.push_back(CompanyResult{});
   companies_.back().name = name;
+  companies_.back().directory = directory;
+}
+
+void RepairReport::refused_path(const std::string& cp850) {
+  ++refused_paths_;
+  line(cp850);
 }
 
 void RepairReport::company_in_use() {
@@ -192,7 +198,7 @@ void RepairReport::divergences(const std::string& summary) {
 }
 
 void RepairReport::totals() {
-  std::size_t directories = 0, tables = 0, rebuilt = 0, refused = 0, passed = 0;
+  std::size_t directories = 0, tables = 0, rebuilt = 0, refused = refused_paths_, passed = 0;
   for (const CompanyResult& company : companies_) {
     if (company.in_use || company.unreadable) ++passed;
     if (company.directory.empty() || company.in_use) continue;
@@ -214,7 +220,8 @@ void RepairReport::totals() {
 }
 
 int RepairReport::status() const {
-  int status = platform::exit_status::kNothingToDo;
+  int status = refused_paths_ > 0 ? platform::exit_status::kLeftDamaged
+                                  : platform::exit_status::kNothingToDo;
   for (const CompanyResult& company : companies_) {
     if (company.in_use || company.unreadable) status |= platform::exit_status::kCouldNotLook;
     for (const TableResult& table : company.results) {

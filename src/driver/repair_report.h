@@ -53,14 +53,18 @@ class RepairReport final : public repair::ScanObserver {
   // Nothing is written on `out`: the report is only gathered (for the JSON document).
   void set_quiet() { quiet_ = true; }
 
-  // Around each company's scan.
-  void begin_company(const std::string& name);
+  // Around each company's scan. `directory`: of tables named by path (`name` ""), its host
+  // path as named.
+  void begin_company(const std::string& name, const std::string& directory = "");
   void end_company();
   // The alerts of the run outside any company (the run log's, the divergence file's).
   void run_alerts();
   // The signal that stopped the run before the company `name`.
   void interrupted(int signal_number, const std::string& name);
   void divergences(const std::string& summary);  // UTF-8, empty when none
+  // A table named by path and refused before any look: its line (code page 850); it counts
+  // as refused.
+  void refused_path(const std::string& cp850);
   void totals();
 
   void company_in_use() override;
@@ -87,6 +91,7 @@ class RepairReport final : public repair::ScanObserver {
   repair::BackupMethods backup_;  // told by the scan for the next table
   std::vector<CompanyResult> companies_;
   std::vector<std::string> run_alerts_;
+  std::size_t refused_paths_ = 0;
 };
 
 }  // namespace campofix::driver

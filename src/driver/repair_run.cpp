@@ -8,6 +8,7 @@
 #include "driver/driver_texts.h"
 #include "driver/json_report.h"
 #include "driver/main_procedure.h"
+#include "driver/named_tables.h"
 #include "driver/repair_report.h"
 #include "driver/run_form.h"
 #include "driver/run_lock.h"
@@ -51,20 +52,44 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
 
   platform::CallFrame frame(chain, "MAIN");
   RunVars vars;
-  vars.VEMPINI = *options.first;
-  vars.VEMPFIM = *options.last;
+  vars.VEMPINI = options.first.value_or(kFirstCompany);
+  vars.VEMPFIM = options.last.value_or(kFirstCompany);
   vars.VCONF = "S";
   bool interrupted = false;
+  const auto stopped = [&](const std::string& before) {
+    if (!surroundings.stop_requested || !surroundings.stop_requested()) return false;
+    interrupted = true;
+    end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
+    end.stopped_at = before;
+    report.interrupted(*end.stop_signal, before);
+    return true;
+  };
+  // Tables named by path: each directory that holds one a company of its own.
+  const NamedTables named = sort_named_tables(fs, options.tables);
+  end.refused_paths = named.refused;
+  const auto convert_named = [&] {
+    platform::LineOutput& log = context.console.out();
+    if (!named.refused.empty()) log.write_line(texts::kRule);
+    for (const RefusedPath& refused : named.refused) {
+      log.write_line(refused_log_line(refused));
+      report.refused_path(refused_line(refused));
+    }
+    for (const NamedDirectory& directory : named.directories) {
+      if (stopped(directory.host)) return;
+      if (surroundings.progress != nullptr) *surroundings.progress << directory.host << std::endl;
+      report.begin_company("", directory.host);
+      convert_named_directory(context, vars, directory, &divergences, &report);
+      report.end_company();
+    }
+  };
   const bool log_whole = run_logged(context, vars, &divergences, [&] {
+    if (!options.tables.empty()) {
+      convert_named();
+      return;
+    }
     for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
       const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
-      if (surroundings.stop_requested && surroundings.stop_requested()) {
-        interrupted = true;
-        end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
-        end.stopped_at = name;
-        report.interrupted(*end.stop_signal, name);
-        return;
-      }
+      if (stopped(name)) return;
       if (surroundings.progress != nullptr) {
         *surroundings.progress << progress_line(company) << std::endl;
       }

@@ -129,6 +129,50 @@ TEST_F(RepairRunTest, LeavesEveryFileAsTheFormsRunOverTheSameRangeDoes) {
           "Total: 3 diret\u00f3rios, 6 tabelas, 3 reconstru\u00eddas, 1 recusada, 1 ignorada\n");
 }
 
+// A table named by path gets the very rebuild and backup copy its company's run gives it; one
+// in the working directory is not passed over for the run's own lock there.
+TEST_F(RepairRunTest, ANamedTableIsRepairedAsItsCompanysRunRepairsIt) {
+  platform::MemoryFileSystem by_range;
+  by_range.add_file("firma1/CLIENTES.DBF", damaged());
+  disk_.add_file("firma1/CLIENTES.DBF", damaged());
+  disk_.add_file("CLIENTES.DBF", damaged());
+  disk_.add_file("firma1/PEDIDOS.DBF", damaged());
+  std::ostringstream out, err;
+  const char* range[] = {"campofix", "--repair", "--first", "1", "--last", "1", "--yes"};
+  ASSERT_EQ(run_command(parse_options(7, range), by_range, clock_, out, err), kRepaired);
+
+  EXPECT_EQ(repair({"--repair", "--yes", "firma1/CLIENTES.DBF", "CLIENTES.DBF", "firma1/NADA.DBF"}),
+            kRepaired | kLeftDamaged);
+  const std::map<std::string, std::string> ranged = tree(by_range);
+  const std::map<std::string, std::string> named = tree(disk_);
+  for (const char* path : {"firma1/CLIENTES.DBF", "firma1/ok/CLIENTES.DBF"}) {
+    EXPECT_EQ(named.at(path), ranged.at(path)) << path;
+  }
+  EXPECT_EQ(named.at("CLIENTES.DBF"), ranged.at("firma1/CLIENTES.DBF"));
+  EXPECT_EQ(named.at("ok/CLIENTES.DBF"), damaged());
+  EXPECT_EQ(named.at("firma1/PEDIDOS.DBF"), damaged());
+  EXPECT_EQ(named.count("firma1/ok/PEDIDOS.DBF"), 0u);
+  EXPECT_EQ(out_.str(),
+            "firma1/NADA.DBF: n\u00e3o existe, recusada\n"
+            "firma1: 1 tabela\n"
+            "firma1/CLIENTES.DBF: reconstru\u00edda\n"
+            "firma1/CLIENTES.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
+            " VALOR 10.50\n"
+            ".: 1 tabela\n"
+            "./CLIENTES.DBF: reconstru\u00edda\n"
+            "./CLIENTES.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
+            " VALOR 10.50\n" +
+                std::string("campofix: ") +
+                "6 valores n\u00e3o mantidos em 2 tabelas; ver divergencias.csv\n"
+                "Total: 2 diret\u00f3rios, 2 tabelas, 2 reconstru\u00eddas, 1 recusada, 0 "
+                "ignoradas\n");
+  EXPECT_NE(named.at("converte.txt")
+                .find(" Arquivo firma1/NADA.DBF n\xC6o existe, convers\xC6o n\xC6o executada"),
+            std::string::npos);
+  EXPECT_NE(named.at("divergencias.csv").find("\r\nfirma1,CLIENTES.DBF,"), std::string::npos);
+  EXPECT_NE(named.at("divergencias.csv").find("\r\n.,CLIENTES.DBF,"), std::string::npos);
+}
+
 TEST_F(RepairRunTest, ASecondRunOverARepairedTreeHasNothingToDo) {
   disk_.add_file("firma1/CLIENTES.DBF", damaged());
   disk_.add_file("firma1/FORNEC.DBF", clean());

@@ -1,5 +1,7 @@
 #include "driver/restore_report.h"
 
+#include <algorithm>
+
 #include "driver/check_texts.h"
 #include "driver/restore_texts.h"
 #include "driver/totals_text.h"
@@ -60,6 +62,7 @@ RestoreOutcome restore_outcome(const repair::RestoreResult& result) {
     case RestoreNeed::refuse_changed:
     case RestoreNeed::refuse_not_rebuilt:
     case RestoreNeed::refuse_no_table:
+    case RestoreNeed::refuse_no_copy:
     case RestoreNeed::refuse_kept_taken:
     case RestoreNeed::failed:
       return Outcome::refused;
@@ -89,6 +92,8 @@ std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
       return std::string(texts::kRefusedNotRebuilt);
     case RestoreNeed::refuse_no_table:
       return std::string(texts::kRefusedNoTable);
+    case RestoreNeed::refuse_no_copy:
+      return std::string(texts::kRefusedNoCopy);
     case RestoreNeed::refuse_kept_taken:
       return std::string(texts::kRefusedKeptTaken) + kept;
     case RestoreNeed::pass_over:
@@ -98,6 +103,12 @@ std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
              (result.why.empty() ? std::string(texts::kCopyFailedWhy) : result.why);
   }
   return {};
+}
+
+std::size_t copies_in_backup(const repair::RestoreCompany& company) {
+  return static_cast<std::size_t>(
+      std::count_if(company.results.begin(), company.results.end(),
+                    [](const auto& result) { return result.need != RestoreNeed::refuse_no_copy; }));
 }
 
 void write_restored_company(std::ostream& out, const RestoredCompany& company, bool dry_run) {
@@ -120,7 +131,7 @@ void write_restored_company(std::ostream& out, const RestoredCompany& company, b
     line(out, directory + ": " + std::string(texts::kNoBackupDirectory) + alerts);
     return;
   }
-  line(out, directory + ": " + counted(found.results.size(), texts::kCopyOne, texts::kCopyMany));
+  line(out, directory + ": " + counted(copies_in_backup(found), texts::kCopyOne, texts::kCopyMany));
   for (const repair::RestoreResult& result : found.results) {
     const std::string words = restore_words(result, dry_run);
     if (!words.empty()) line(out, directory + "/" + result.XARQ + ": " + words);
@@ -135,13 +146,13 @@ void write_restored_company(std::ostream& out, const RestoredCompany& company, b
 }
 
 void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& companies,
-                         bool dry_run) {
-  std::size_t directories = 0, copies = 0, restored = 0, refused = 0, passed = 0;
+                         bool dry_run, std::size_t refused_paths) {
+  std::size_t directories = 0, copies = 0, restored = 0, refused = refused_paths, passed = 0;
   for (const RestoredCompany& company : companies) {
     if (company.found.in_use) ++passed;
     if (company.found.no_directory || company.found.in_use) continue;
     ++directories;
-    copies += company.found.results.size();
+    copies += copies_in_backup(company.found);
     for (const repair::RestoreResult& result : company.found.results) {
       const RestoreOutcome done = restore_outcome(result);
       restored += done == RestoreOutcome::restored;

@@ -27,10 +27,14 @@ RestoreOutcome restore_outcome(const repair::RestoreResult& result);
 // The words for one copy, code page 850; empty when it has nothing to say.
 std::string restore_words(const repair::RestoreResult& result, bool dry_run);
 
-// The lines of one company, and the total line of the run.
+// The copies in ok the company's results are of (a table named by path may have none).
+std::size_t copies_in_backup(const repair::RestoreCompany& company);
+
+// The lines of one company, and the total line of the run; `refused_paths` tables named by
+// path were refused before any look.
 void write_restored_company(std::ostream& out, const RestoredCompany& company, bool dry_run);
 void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& companies,
-                         bool dry_run);
+                         bool dry_run, std::size_t refused_paths = 0);
 
 // The bits of platform/program_exit.h (kInterrupted not included): kRepaired for tables
 // restored (or, with --dry-run, that would be), kLeftDamaged for those refused or failed,

@@ -6,6 +6,7 @@
 #include "driver/company_loop.h"
 #include "driver/driver_texts.h"
 #include "driver/json_report.h"
+#include "driver/named_tables.h"
 #include "driver/restore_report.h"
 #include "driver/run_lock.h"
 #include "driver/run_vars.h"
@@ -52,20 +53,44 @@ int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Option
   RunVars vars;
   std::vector<RestoredCompany> companies;
   RepairEnd end;
-  for (int company = *options.first; company <= *options.last; ++company) {
-    const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
-    if (surroundings.stop_requested && surroundings.stop_requested()) {
-      end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
-      end.stopped_at = name;
-      if (!options.json) {
-        out << platform::cp850_line_to_utf8(std::string(texts::kInterrupted) +
-                                            std::to_string(*end.stop_signal) +
-                                            std::string(texts::kInterruptedBefore) + name +
-                                            std::string(texts::kInterruptedRest))
-            << '\n';
-      }
-      break;
+  const auto stopped = [&](const std::string& before) {
+    if (!surroundings.stop_requested || !surroundings.stop_requested()) return false;
+    end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
+    end.stopped_at = before;
+    if (!options.json) {
+      out << platform::cp850_line_to_utf8(std::string(texts::kInterrupted) +
+                                          std::to_string(*end.stop_signal) +
+                                          std::string(texts::kInterruptedBefore) + before +
+                                          std::string(texts::kInterruptedRest))
+          << '\n';
     }
+    return true;
+  };
+  if (!options.tables.empty()) {
+    // Tables named by path: each directory a company of its own, with only their copies.
+    const NamedTables named = sort_named_tables(disk, options.tables);
+    end.refused_paths = named.refused;
+    if (!options.json) {
+      for (const RefusedPath& refused : named.refused) {
+        out << platform::cp850_line_to_utf8(refused_line(refused)) << '\n';
+      }
+    }
+    for (const NamedDirectory& directory : named.directories) {
+      if (stopped(directory.host)) break;
+      if (surroundings.progress != nullptr) *surroundings.progress << directory.host << std::endl;
+      enter_named_directory(tables, directory);
+      RestoredCompany restored;
+      restored.directory = directory.host;
+      restored.found = repair::restore_company(context, directory.VDIR, choice, &directory.choice);
+      restored.alerts = alerts.take();
+      if (!options.json) write_restored_company(out, restored, options.dry_run);
+      companies.push_back(std::move(restored));
+    }
+  }
+  for (int company = options.first.value_or(1); options.tables.empty() && company <= *options.last;
+       ++company) {
+    const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
+    if (stopped(name)) break;
     if (surroundings.progress != nullptr) *surroundings.progress << name << std::endl;
     const CompanyPaths paths = enter_company(tables, vars.VDIR1, company);
     RestoredCompany restored;
@@ -77,12 +102,13 @@ int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Option
     if (!options.json) write_restored_company(out, restored, options.dry_run);
     companies.push_back(std::move(restored));
   }
-  const int status =
-      restore_status(companies) | (end.stop_signal ? platform::exit_status::kInterrupted : 0);
+  const int status = restore_status(companies) |
+                     (end.stop_signal ? platform::exit_status::kInterrupted : 0) |
+                     (end.refused_paths.empty() ? 0 : platform::exit_status::kLeftDamaged);
   if (options.json) {
     write_restore_json(out, options, status, companies, end);
   } else {
-    write_restore_total(out, companies, options.dry_run);
+    write_restore_total(out, companies, options.dry_run, end.refused_paths.size());
   }
   return status;
 }

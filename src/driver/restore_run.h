@@ -5,7 +5,7 @@
 // makes it anew, so lines appended to it would not last), and what each restore replaced is
 // kept in the backup directory under a name that says so; the report on stdout says what was
 // done. With --dry-run the disk is only read: the rebuilds made again for the comparison are
-// made in memory.
+// made in memory, where only what differs from the table in place is kept.
 #pragma once
 
 #include <ostream>

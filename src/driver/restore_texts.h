@@ -44,6 +44,8 @@ inline constexpr std::string_view kRefusedNotRebuilt =
     "recusada, a c\xA2pia em ok n\xC6o tem nomes de campo repetidos";
 inline constexpr std::string_view kRefusedNoTable =
     "recusada, n\xC6o h\xA0 tabela com esse nome no diret\xA2rio da empresa";
+// A table named by path with no copy of its name in the ok beside it.
+inline constexpr std::string_view kRefusedNoCopy = "recusada, n\xC6o h\xA0 c\xA2pia dela em ok";
 inline constexpr std::string_view kRefusedKeptTaken = "recusada, j\xA0 existe outro ok/";  // + name
 inline constexpr std::string_view kNotRestored = "n\xC6o restaurada, ";                    // + why
 inline constexpr std::string_view kCopyFailedWhy = "a c\xA2pia verificada falhou";

@@ -53,7 +53,7 @@ std::vector<std::string> companions_of(platform::FileSystem& fs, const std::stri
 
 CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& tables,
                              platform::NotingErrorHandler& alerts, const std::string& VDIR,
-                             const std::vector<std::string>* named) {
+                             const NamedChoice* named) {
   CompanyFinding company;
   const CompanyDirectories directories = resolve_company(fs, VDIR);
   const std::optional<std::string>& directory = directories.company;
@@ -67,7 +67,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
   }
   std::vector<std::string> VDBF;
   if (named != nullptr) {
-    VDBF = *named;
+    VDBF = named->tables;
   } else if (const platform::Status listed = list_company_tables(fs, directories, VDBF); !listed) {
     (void)alerts.take();
     (void)tables.report_open_error(platform::join_program_path(VDIR, kTablePattern),
@@ -89,15 +89,22 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     }
     table.alerts = alerts.take();
     tables.close_all();
+    bool mending_rebuilds = false;  // only --repair rebuilds it, from its whole records
     if (table.look.opened && table.look.fit.damaged()) {
       table.mending_look = look_at_table(fs, tables, directories, XARQ, true);
+      const TableLook& mending = *table.mending_look;
+      mending_rebuilds = !table.totals && mending.opened && rebuilds(mending.need);
+      if (mending_rebuilds) {
+        if (mending.mend_header) tables.read_whole_records();
+        table.totals = count_totals(tables, tables.current_slot());
+      }
       (void)alerts.take();  // the same open's, said once
       tables.close_all();
     }
     const TableNeed need = table.look.need;
     if (need == TableNeed::nothing && table.alerts.empty() && !table.look.fit.damaged()) continue;
     table.duplicates = duplicates_of(table.look.VSTRU);
-    if (rebuilds(need)) table.companions = companions_of(fs, *directory, XARQ);
+    if (rebuilds(need) || mending_rebuilds) table.companions = companions_of(fs, *directory, XARQ);
     company.findings.push_back(std::move(table));
   }
   return company;

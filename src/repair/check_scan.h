@@ -14,6 +14,7 @@
 #include "platform/errors/noting_error_handler.h"
 #include "platform/files/file_system.h"
 #include "platform/table/table_engine.h"
+#include "repair/company_tables.h"
 #include "repair/control_totals.h"
 #include "repair/table_look.h"
 
@@ -36,8 +37,10 @@ struct TableFinding {
   std::optional<TableLook> mending_look;
   std::vector<std::string> alerts;  // the texts of the alerts a repair run would show
   std::vector<DuplicatedName> duplicates;
-  std::vector<std::string> companions;  // rebuild: other files of its base name (indexes)
-  std::optional<ControlTotals> totals;  // rebuild: the control totals a rebuild must keep
+  // A rebuild (of either run; --repair's where only it rebuilds the table): the other files of
+  // its base name (indexes), and the control totals it must keep.
+  std::vector<std::string> companions;
+  std::optional<ControlTotals> totals;
 };
 
 struct CompanyFinding {
@@ -48,10 +51,10 @@ struct CompanyFinding {
   std::vector<TableFinding> findings;  // the tables a repair would not merely count, by name
 };
 
-// `named`, when given, are the tables to look at in place of the listing (tables the operator
-// named by path, each a plain *.DBF file when named), in their order.
+// `named`, when given: the tables to look at in place of the listing, in their order. The
+// company's lock is tried all the same (a check holds no run lock).
 CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& tables,
                              platform::NotingErrorHandler& alerts, const std::string& VDIR,
-                             const std::vector<std::string>* named = nullptr);
+                             const NamedChoice* named = nullptr);
 
 }  // namespace campofix::repair

@@ -5,8 +5,9 @@
 
 namespace campofix::repair {
 
-CompanyLock lock_company(platform::FileSystem& fs, const CompanyDirectories& directories) {
-  if (!directories.company) return {};
+CompanyLock lock_company(platform::FileSystem& fs, const CompanyDirectories& directories,
+                         bool held_by_run) {
+  if (!directories.company || held_by_run) return {};
   auto lock = fs.lock_directory(*directories.company);
   if (!lock) return {lock.status().code() == platform::Errc::busy, nullptr};
   return {false, std::move(lock).value()};

@@ -20,7 +20,16 @@ struct CompanyLock {
   bool in_use = false;
   std::unique_ptr<platform::Hold> hold;
 };
-CompanyLock lock_company(platform::FileSystem& fs, const CompanyDirectories& directories);
+// `held_by_run`: the directory is the run's working directory, whose lock the run holds
+// already (a lock of its own would find that one); nothing is taken.
+CompanyLock lock_company(platform::FileSystem& fs, const CompanyDirectories& directories,
+                         bool held_by_run = false);
+
+// Tables the operator named by path in one directory, looked at in place of its listing.
+struct NamedChoice {
+  std::vector<std::string> tables;  // plain *.DBF files when named, each once, in that order
+  bool held_by_run = false;         // the directory is the working directory (lock_company)
+};
 
 // Fills `names` with the company's *.DBF tables. A company directory that is missing (or no
 // directory) holds none; one that cannot be listed, or listed but not searched (its names

@@ -189,6 +189,9 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
 
   TemporaryFiles temporary(fs);
   temporary.add(company, kRebuildTable);
+  // The rebuild made again is, for a table still the repair's, that table: a dry run keeps in
+  // memory only what differs.
+  fs.expect_like(host_child(company, std::string(kRebuildTable)), table);
   RebuildTotals totals;
   result.why = build_rebuilt_table(context, opened.copy, XARQ, directories.VDIR + XARQ, VNOVASTRU,
                                    nullptr, totals, mend_header);
@@ -274,7 +277,7 @@ TableChange compare_tables(platform::FileSystem& fs, const std::string& made,
 }
 
 RestoreCompany restore_company(platform::Context& context, const std::string& VDIR,
-                               RestoreChoice choice) {
+                               RestoreChoice choice, const NamedChoice* named) {
   platform::CallFrame frame(context.chain, "RESTAURA");
   RestoreCompany result;
   const CompanyDirectories directories = resolve_company(context.fs, VDIR);
@@ -283,13 +286,34 @@ RestoreCompany restore_company(platform::Context& context, const std::string& VD
     result.no_directory = true;
     return result;
   }
-  const CompanyLock lock = lock_company(context.fs, directories);
+  const CompanyLock lock =
+      lock_company(context.fs, directories, named != nullptr && named->held_by_run);
   if (lock.in_use) {
     result.in_use = true;
     return result;
   }
-  if (!directories.backup ||
-      !kind_is(context.fs, *directories.backup, platform::FileKind::directory)) {
+  const bool backup =
+      directories.backup && kind_is(context.fs, *directories.backup, platform::FileKind::directory);
+  if (named != nullptr) {
+    if (backup && !choice.dry_run) {
+      remove_leftovers(context.fs, *directories.company, *directories.backup);
+    }
+    for (const std::string& table : named->tables) {
+      const auto copy = backup ? platform::find_ignoring_case(context.fs, *directories.backup,
+                                                              table, Entries::plain_files)
+                               : std::nullopt;
+      if (!copy) {
+        result.results.push_back({table, RestoreNeed::refuse_no_copy, {}, false, {}, false, {}});
+        continue;
+      }
+      Opened opened;
+      result.results.push_back(restore_table(context, directories, *copy, choice, opened));
+      close_opened(context.tables, {opened.copy, opened.in_place});
+    }
+    context.tables.close_all();
+    return result;
+  }
+  if (!backup) {
     result.no_backup = true;
     return result;
   }

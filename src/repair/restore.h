@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/context.h"
+#include "repair/company_tables.h"
 #include "repair/control_totals.h"
 #include "repair/repair_paths.h"
 
@@ -33,6 +34,7 @@ enum class RestoreNeed {
   refuse_not_rebuilt,  // the copy has no repeated names nor a count or tail to mend: no
                        // repair made a table of it
   refuse_no_table,     // no plain file of the copy's name in place
+  refuse_no_copy,      // a table named by path has no copy in the backup directory
   refuse_kept_taken,   // the name that would keep the replaced table holds something else
   pass_over,           // the table is in use by another program
   failed,              // a step failed (why says which)
@@ -63,10 +65,12 @@ struct RestoreResult {
 };
 
 struct RestoreCompany {
-  bool in_use = false;                 // another run holds the company directory
-  bool no_directory = false;           // the company directory does not exist
-  bool no_backup = false;              // it has no backup directory (a link is none)
-  std::vector<RestoreResult> results;  // each *.DBF copy in the backup directory, by name
+  bool in_use = false;        // another run holds the company directory
+  bool no_directory = false;  // the company directory does not exist
+  bool no_backup = false;     // it has no backup directory (a link is none)
+  // Each *.DBF copy in the backup directory, by name; of tables named by path, each named
+  // table in its order, those without a copy refused (refuse_no_copy).
+  std::vector<RestoreResult> results;
 };
 
 struct RestoreChoice {
@@ -76,9 +80,10 @@ struct RestoreChoice {
 
 // Preconditions: the engine's default directory is VDIR (enter_company) and no table is
 // open. Holds the company directory's lock throughout and removes what an interrupted run
-// left there first (not with dry_run). Every table opened is closed again.
+// left there first (not with dry_run). Every table opened is closed again. With `named`
+// only the copies of those tables (found ignoring letter case) are looked at.
 RestoreCompany restore_company(platform::Context& context, const std::string& VDIR,
-                               RestoreChoice choice);
+                               RestoreChoice choice, const NamedChoice* named = nullptr);
 
 // How the table at host path `in_place` differs from the one at `made` (a rebuild made
 // again), the header's date ignored. Reads only; a file that cannot be read differs in

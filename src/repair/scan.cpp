@@ -101,7 +101,7 @@ std::vector<std::string> list_tables(platform::Context& context,
 }  // namespace
 
 void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSink* divergences,
-               ScanObserver* observer, bool mend_headers) {
+               ScanObserver* observer, bool mend_headers, const NamedChoice* named) {
   platform::CallFrame frame(context.chain, "CHECASTRU");
   platform::LineOutput& out = context.console.out();
   ScanVars vars;
@@ -110,7 +110,8 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
   // Held while this company is worked on: another run reaching the same directory (from
   // another working directory, through a link) passes it over, and only the holder
   // cleans up temporary files.
-  const CompanyLock lock = lock_company(context.fs, directories);
+  const CompanyLock lock =
+      lock_company(context.fs, directories, named != nullptr && named->held_by_run);
   if (lock.in_use) {
     out.write_line(std::string(texts::kDirectoryLead) + VDIR + std::string(texts::kInUse) +
                    std::string(texts::kNotConverted));
@@ -122,7 +123,7 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
   out.write_line("");
   clean_up(context.fs, directories);
   bool readable = true;
-  vars.VDBF = list_tables(context, directories, readable);
+  vars.VDBF = named != nullptr ? named->tables : list_tables(context, directories, readable);
   if (observer != nullptr) observer->listed(directories, vars.VDBF.size(), readable);
   out.write_line(std::string(texts::kThereAre) +
                  format_number(static_cast<long long>(vars.VDBF.size()), texts::kTableCountWidth) +

@@ -13,6 +13,7 @@
 
 #include "platform/context.h"
 #include "platform/table/field_def.h"
+#include "repair/company_tables.h"
 #include "repair/divergence.h"
 #include "repair/scan_observer.h"
 
@@ -35,8 +36,10 @@ struct ScanVars {
 // With `mend_headers` (the unattended repair) a table whose count or tail is wrong is
 // mended, with or without repeated names (table_look.h), and gets a line saying so after
 // its "Arquivo:" line.
+// With `named` (tables the operator named by path) the scan looks at those in place of the
+// listing; "Existem" counts them.
 void CHECASTRU(platform::Context& context, const std::string& VDIR,
                DivergenceSink* divergences = nullptr, ScanObserver* observer = nullptr,
-               bool mend_headers = false);
+               bool mend_headers = false, const NamedChoice* named = nullptr);
 
 }  // namespace campofix::repair

@@ -508,7 +508,10 @@ Result<FileInfo> MemoryFileSystem::info(const std::string& path, Links links) {
   auto node = walk(root_, parts, parts.size(), links == Links::follow, count);
   if (!node) return node.status();
   const Node& n = *node.value();
-  return FileInfo{n.kind(), n.owner, n.group, n.mode, n.modified_ns};
+  FileInfo info{n.kind(), n.owner, n.group, n.mode, n.modified_ns};
+  info.device = 1;
+  info.index = reinterpret_cast<std::uintptr_t>(&n);
+  return info;
 }
 
 // Root may do anything; another user changes only what it owns, and gives a file to no one

@@ -113,8 +113,9 @@ expect 0 "firma3: 1 tabela
 $(total 1 1 0 0 0 0)" ""
 
 # A header counting one record more than the table holds, in a table without repeated
-# names: --check names it with its figures; --repair mends it, keeping the damaged file in
-# ok/, and a check afterwards finds nothing.
+# names: --check names it with its figures and the control totals --repair's rebuild must
+# keep; --repair mends it, keeping the damaged file in ok/ and reporting the same totals, and
+# a check afterwards finds nothing.
 mkdir -p "$tmp/header/firma3"
 cp "$tmp/demo/firma1/FORNEC.DBF" "$tmp/header/firma3/"
 records=$(/usr/bin/python3 -c "
@@ -129,6 +130,7 @@ cp "$tmp/header/firma3/FORNEC.DBF" "$tmp/damaged_header.dbf"
 run "$tmp/header" --check
 expect 1 "firma3: 1 tabela
 firma3/FORNEC.DBF: cabeçalho danificado: contagem acima dos registros inteiros (registros no cabeçalho $((records + 1)), registros inteiros $records, bytes a mais 0)
+firma3/FORNEC.DBF: totais de controle: registros $records, apagados 0; CODIGO 325
 $(total 1 1 0 0 0 0), 1 com cabeçalho danificado" ""
 status=0
 (cd "$tmp/header" && setsid -w "$bin" --repair --first 3 --last 3 --yes </dev/null >"$tmp/out" 2>"$tmp/err") ||
@@ -136,6 +138,8 @@ status=0
 [[ $status == 1 ]] || fail "--repair of a damaged header: status $status ($(cat "$tmp/out" "$tmp/err"))"
 grep -qF "firma3/FORNEC.DBF: cabeçalho reparado, o que foi cortado está em divergencias.csv e na cópia em ok" \
   "$tmp/out" || fail "--repair did not say it mended the header: $(cat "$tmp/out")"
+grep -qxF "firma3/FORNEC.DBF: totais de controle: registros $records, apagados 0; CODIGO 325" \
+  "$tmp/out" || fail "--repair kept other totals than the check said: $(cat "$tmp/out")"
 cmp -s "$tmp/header/firma3/ok/FORNEC.DBF" "$tmp/damaged_header.dbf" ||
   fail "the backup copy is not the damaged table"
 run "$tmp/header" --check
@@ -143,7 +147,7 @@ expect 0 "firma3: 1 tabela
 $(total 1 1 0 0 0 0)" ""
 
 # The same in a table with repeated names: the form's run would refuse it, --repair mends
-# the count and rebuilds it once, and the check's line says both.
+# the count and rebuilds it once, and the check's line says both; the totals are --repair's.
 mkdir -p "$tmp/both/firma1"
 cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/both/firma1/"
 records=$(/usr/bin/python3 -c "
@@ -159,11 +163,14 @@ run "$tmp/both" --check
 expect 1 "firma1: 1 tabela
 firma1/CLIENTES.DBF: seria recusada, cabeçalho danificado: registros $((records + 1)), tamanho $size, esperado $((257 + (records + 1) * 174 + 1)); com --repair: o cabeçalho seria reparado e a tabela seria reconstruída; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)
 firma1/CLIENTES.DBF: cabeçalho danificado: contagem acima dos registros inteiros (registros no cabeçalho $((records + 1)), registros inteiros $records, bytes a mais 0)
+firma1/CLIENTES.DBF: totais de controle: registros 300, apagados 15; CODIGO 45150; VALOR 364282.80
 $(total 1 1 1 0 1 0), 1 com cabeçalho danificado" ""
 status=0
 (cd "$tmp/both" && setsid -w "$bin" --repair --first 1 --last 1 --yes </dev/null >"$tmp/out" 2>"$tmp/err") ||
   status=$?
 [[ $status == 1 ]] || fail "--repair of repeated names and a count: status $status ($(cat "$tmp/out" "$tmp/err"))"
+grep -qxF "firma1/CLIENTES.DBF: totais de controle: registros 300, apagados 15; CODIGO 45150; VALOR 364282.80" \
+  "$tmp/out" || fail "--repair kept other totals than the check said: $(cat "$tmp/out")"
 run "$tmp/both" --check
 expect 0 "firma1: 1 tabela
 $(total 1 1 0 0 0 0)" ""

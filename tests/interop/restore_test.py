@@ -1,7 +1,8 @@
 """The restore on the real binary with no terminal (stdin from /dev/null, TERM unset, under a
 timeout), over the demo data after an unattended repair.
 
-- --dry-run says what it would do and leaves every file as it was (sha256 of every file);
+- --dry-run says what it would do and leaves every file as it was (sha256 of every file), and
+  strace sees it make, change or remove no file anywhere (every open is read only);
 - the restore puts back every table the repair rebuilt: every file that was there before the
   repair holds its pre-repair bytes again, and the only other files are the repair's own
   (converte.txt, divergencias.csv, the copies in ok) and the rebuilt tables kept as
@@ -61,6 +62,29 @@ REBUILT = ["firma1/CLIENTES.DBF", "firma1/PRODUTOS.DBF", "firma1/vendas.dbf",
            "firma4/CONTAS.DBF", "firma4/ESTOQUE.DBF", "firma4/HISTORIC.DBF"]
 
 
+# Every call through which a process could make, change or remove a file, or its entry.
+WRITING_CALLS = ("open,openat,openat2,creat,mkdir,mkdirat,mknod,mknodat,rename,renameat,renameat2,"
+                 "unlink,unlinkat,rmdir,link,linkat,symlink,symlinkat,truncate,ftruncate,fallocate,"
+                 "chmod,fchmod,fchmodat,chown,fchown,lchown,fchownat,utime,utimes,utimensat,"
+                 "setxattr,lsetxattr,fsetxattr,removexattr,lremovexattr,fremovexattr")
+
+
+def writes_traced(tree, *words):
+    """The calls of a run that open a file otherwise than to read it, or change any entry."""
+    trace = os.path.join(os.path.dirname(tree), "trace")
+    env = {k: v for k, v in os.environ.items() if k != "TERM"}
+    subprocess.run(["strace", "-f", "-qq", "-e", "trace=" + WRITING_CALLS, "-o", trace,
+                    os.environ["CAMPOFIX_BIN"], *words], cwd=tree, env=env,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, timeout=120, check=False)
+    with open(trace, encoding="utf-8", errors="replace") as f:
+        calls = [line.split(None, 1)[1] for line in f if line.strip()]
+    os.remove(trace)
+    if not calls:
+        fail("strace saw nothing")
+    return [call for call in calls if not call.startswith(("open(", "openat("))
+            or "O_RDONLY" not in call or any(flag in call for flag in ("O_CREAT", "O_TRUNC"))]
+
+
 def totals_lines(tree, tables):
     """Each table's control totals line in a restore's text, from dbfread's reading of the table
     in place and of its copy in ok."""
@@ -102,6 +126,8 @@ def main():
             "--dry-run: nada foi gravado."], "dry run totals: %s" % out)
         expect(sums(tree) == repaired, "the dry run wrote: %s" % (set(sums(tree).items()) ^
                                                               set(repaired.items())))
+        written = writes_traced(tree, "--restore", "--first", "1", "--last", "4", "--dry-run")
+        expect(written == [], "the dry run made or changed files: %s" % written[:5])
         expected_totals = totals_lines(tree, REBUILT)
         said = [l for l in lines_of(out) if ": totais de controle: " in l]
         expect(said == expected_totals, "dry run's totals: %s, dbfread reads %s" % (said, expected_totals))

@@ -62,7 +62,16 @@ struct FileInfo {
   // What else the host keeps of a file: on Windows its hidden, system and archive
   // attributes; 0 on POSIX, which keeps none.
   std::uint32_t attributes = 0;
+  // Which file it is on the host (device and inode; on Windows volume and file index): two
+  // paths reach one file when both agree. 0 and 0 where the host does not tell.
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
 };
+
+// Both reach one file (identities known and equal).
+inline bool same_file(const FileInfo& a, const FileInfo& b) {
+  return (a.device != 0 || a.index != 0) && a.device == b.device && a.index == b.index;
+}
 
 // What the host can tell of other processes holding a file open or mapped.
 enum class Holders {
@@ -158,6 +167,11 @@ class FileSystem {
   // does not let every holder be seen. It may cost more than an open, so it is asked only
   // of a file about to be replaced. A missing file has none.
   virtual Holders open_elsewhere(const std::string& path) = 0;
+  // A hint: the file about to be made at `path` will hold much the same bytes as the file at
+  // `model` at the same offsets, and `model` stays as it is while `path` exists. A file system
+  // that keeps its files in memory may keep only the bytes where they differ. By default, and
+  // on a disk, it does nothing.
+  virtual void expect_like(const std::string& /*path*/, const std::string& /*model*/) {}
 };
 
 }  // namespace campofix::platform

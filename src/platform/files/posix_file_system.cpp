@@ -346,6 +346,8 @@ Result<FileInfo> PosixFileSystem::info(const std::string& path, Links links) {
   info.group = st.st_gid;
   info.mode = st.st_mode & 07777;
   info.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  info.device = static_cast<std::uint64_t>(st.st_dev);
+  info.index = static_cast<std::uint64_t>(st.st_ino);
   return info;
 }
 

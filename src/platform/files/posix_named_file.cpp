@@ -8,21 +8,18 @@ Result<NamedFile> named_file(std::string_view argument) {
   if (argument.empty() || argument.find('\0') != std::string_view::npos) {
     return Status(Errc::invalid);
   }
-  const std::string text(argument);
-  NamedFile file;
-  const std::size_t slash = text.rfind('/');
-  file.name = slash == std::string::npos ? text : text.substr(slash + 1);
-  if (file.name.empty() || file.name == "." || file.name == ".." ||
-      file.name.find('\\') != std::string::npos) {
+  const std::size_t slash = argument.rfind('/');
+  const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::string_view name = argument.substr(name_start);
+  if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string_view::npos) {
     return Status(Errc::invalid);
   }
-  if (slash == std::string::npos) {
-    file.directory = ".";
-    return file;
-  }
-  file.directory = text.substr(0, slash);
-  while (!file.directory.empty() && file.directory.back() == '/') file.directory.pop_back();
-  if (file.directory.empty()) file.directory = "/";
+  std::string_view directory = slash == std::string_view::npos ? "." : argument.substr(0, slash);
+  while (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
+  if (directory.empty()) directory = "/";
+  NamedFile file;
+  file.directory.append(directory.begin(), directory.end());
+  file.name.append(name.begin(), name.end());
   return file;
 }
 

@@ -1,36 +1,27 @@
 #include "platform/files/scratch_file_system.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "platform/files/program_path.h"
+#include "platform/files/scratch_bytes.h"
 
 namespace campofix::platform {
 namespace {
 
-class MemoryBytes : public File {
+// One open of a file in memory; every open of it shares its bytes.
+class ScratchFile : public File {
  public:
-  explicit MemoryBytes(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
+  explicit ScratchFile(std::shared_ptr<ScratchBytes> bytes) : bytes_(std::move(bytes)) {}
   Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t count) override {
-    if (offset >= bytes_->size()) return std::size_t{0};
-    const std::size_t n = std::min<std::size_t>(count, bytes_->size() - offset);
-    std::memcpy(buffer, bytes_->data() + offset, n);
-    return n;
+    return bytes_->read_at(offset, buffer, count);
   }
   Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
-    if (bytes_->size() < offset + count) bytes_->resize(offset + count);
-    std::memcpy(bytes_->data() + offset, data, count);
-    return {};
+    return bytes_->write_at(offset, data, count);
   }
-  Result<std::uint64_t> size() override { return std::uint64_t{bytes_->size()}; }
-  Status truncate(std::uint64_t size) override {
-    bytes_->resize(size);
-    return {};
-  }
+  Result<std::uint64_t> size() override { return bytes_->size(); }
+  Status truncate(std::uint64_t size) override { return bytes_->truncate(size); }
   Status sync() override { return {}; }
 
  private:
-  std::shared_ptr<std::string> bytes_;
+  std::shared_ptr<ScratchBytes> bytes_;
 };
 
 std::string_view last_name(const std::string& path) {
@@ -40,6 +31,24 @@ std::string_view last_name(const std::string& path) {
 }
 
 }  // namespace
+
+ScratchFileSystem::ScratchFileSystem(FileSystem& inner, std::string scratch_name)
+    : ReadOnlyFileSystem(inner), inner_(inner), scratch_name_(std::move(scratch_name)) {}
+
+ScratchFileSystem::~ScratchFileSystem() = default;
+
+void ScratchFileSystem::expect_like(const std::string& path, const std::string& model) {
+  if (scratch(path)) models_[path] = model;
+}
+
+std::unique_ptr<File> ScratchFileSystem::model_for(const std::string& path) {
+  for (const auto& [made, model] : models_) {
+    if (!equal_ignoring_case(made, path)) continue;
+    auto file = inner_.open(model, OpenMode::read_shared);
+    if (file) return std::move(file.value());
+  }
+  return nullptr;
+}
 
 bool ScratchFileSystem::scratch(const std::string& path) const {
   return equal_ignoring_case(last_name(path), scratch_name_);
@@ -53,12 +62,12 @@ Result<std::unique_ptr<File>> ScratchFileSystem::open(const std::string& path, O
   auto found = files_.find(path);
   if (creating_mode(mode)) {
     if (found != files_.end() && new_only_mode(mode)) return Status(Errc::exists);
-    auto bytes = std::make_shared<std::string>();
+    auto bytes = std::make_shared<ScratchBytes>(model_for(path));
     files_[path] = bytes;
-    return std::unique_ptr<File>(std::make_unique<MemoryBytes>(bytes));
+    return std::unique_ptr<File>(std::make_unique<ScratchFile>(bytes));
   }
   if (found == files_.end()) return Status(Errc::not_found);
-  return std::unique_ptr<File>(std::make_unique<MemoryBytes>(found->second));
+  return std::unique_ptr<File>(std::make_unique<ScratchFile>(found->second));
 }
 
 FileKind ScratchFileSystem::kind(const std::string& path) {
@@ -81,6 +90,7 @@ Result<std::vector<DirEntry>> ScratchFileSystem::list(const std::string& directo
 
 Status ScratchFileSystem::remove(const std::string& path) {
   if (!scratch(path)) return ReadOnlyFileSystem::remove(path);
+  std::erase_if(models_, [&](const auto& entry) { return equal_ignoring_case(entry.first, path); });
   return files_.erase(path) != 0 ? Status() : Status(Errc::not_found);
 }
 

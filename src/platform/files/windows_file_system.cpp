@@ -485,6 +485,12 @@ Result<FileInfo> WindowsFileSystem::info(const std::string& path, Links links) {
   info.mode = directory ? (read_only ? 0555 : 0777) : (read_only ? 0444 : 0666);
   info.modified_ns = ns_from_filetime(basic.LastWriteTime);
   info.attributes = basic.FileAttributes & kKeptAttributes;
+  BY_HANDLE_FILE_INFORMATION identity{};
+  if (GetFileInformationByHandle(entry.get(), &identity)) {
+    info.device = identity.dwVolumeSerialNumber;
+    info.index =
+        (static_cast<std::uint64_t>(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow;
+  }
   return info;
 }
 

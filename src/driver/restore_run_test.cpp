@@ -1,0 +1,158 @@
+// The restore's dry run against the restore itself, in process, over a table of several
+// blocks: the dry run keeps in memory only what differs from the table in place, and must
+// still decide, compare and count as the restore does, writing nothing.
+#include "driver/restore_run.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/command_line.h"
+#include "platform/program_exit.h"
+#include "testing/dbf_builder.h"
+#include "testing/memory_file_system.h"
+#include "testing/test_context.h"
+
+namespace campofix::driver {
+namespace {
+
+constexpr int kRecords = 5000;  // about 3 blocks of the dry run's memory file
+
+std::string repeated_names() {
+  test_support::DbfBuilder table;
+  table.field("NOME", 'C', 20).field("VALOR", 'N', 8, 2).field("VALOR", 'N', 8, 2);
+  for (int i = 0; i < kRecords; ++i) {
+    table.record({"NOME " + std::to_string(i), std::to_string(i % 97) + ".25",
+                  i % 3 == 0 ? "" : std::to_string(i % 11) + ".50"},
+                 i % 50 == 0);
+  }
+  return table.build().dbf;
+}
+
+std::uint32_t field_of(const std::string& dbf, std::size_t at, std::size_t width) {
+  std::uint32_t value = 0;
+  for (std::size_t i = width; i-- > 0;)
+    value = (value << 8) | static_cast<unsigned char>(dbf[at + i]);
+  return value;
+}
+
+void set_count(std::string& dbf, std::uint32_t count) {
+  for (std::size_t i = 0; i < 4; ++i) dbf[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+}
+
+// Every file under `directory` and its bytes, by host path.
+void collect(platform::FileSystem& fs, const std::string& directory,
+             std::map<std::string, std::string>& files) {
+  auto entries = fs.list(directory);
+  ASSERT_TRUE(entries);
+  for (const platform::DirEntry& entry : entries.value()) {
+    const std::string path = directory == "." ? entry.name : directory + "/" + entry.name;
+    if (entry.kind == platform::FileKind::directory) {
+      files[path + "/"] = "";
+      collect(fs, path, files);
+      continue;
+    }
+    auto file = fs.open(path, platform::OpenMode::read_shared);
+    ASSERT_TRUE(file);
+    std::string bytes(static_cast<std::size_t>(file.value()->size().value()), '\0');
+    ASSERT_TRUE(file.value()->read_at(0, bytes.data(), bytes.size()));
+    files[path] = bytes;
+  }
+}
+
+std::map<std::string, std::string> tree(platform::FileSystem& fs) {
+  std::map<std::string, std::string> files;
+  collect(fs, ".", files);
+  return files;
+}
+
+// What the application might have done to the rebuilt table since the repair.
+struct Change {
+  const char* what;
+  std::function<void(std::string&)> apply;
+  const char* verdict;
+  bool force = false;
+};
+
+class RestoreDryRunTest : public ::testing::TestWithParam<Change> {
+ protected:
+  int run(std::vector<const char*> words, std::string& out) {
+    words.insert(words.begin(), "campofix");
+    std::ostringstream text, err;
+    const int status = run_command(parse_options(static_cast<int>(words.size()), words.data()),
+                                   disk_, clock_, text, err, {});
+    out = text.str();
+    return status;
+  }
+
+  platform::MemoryFileSystem disk_;
+  platform::VirtualClock clock_;
+};
+
+TEST_P(RestoreDryRunTest, DecidesAsTheRestoreDoesAndWritesNothing) {
+  const Change& c = GetParam();
+  disk_.add_file("firma1/TAB.DBF", repeated_names());
+  std::string out;
+  ASSERT_EQ(run({"--repair", "--first", "1", "--last", "1", "--yes"}, out),
+            platform::exit_status::kRepaired)
+      << out;
+  std::string table = disk_.contents("firma1/TAB.DBF").value();
+  c.apply(table);
+  disk_.add_file("firma1/TAB.DBF", table);
+
+  std::vector<const char*> words = {"--restore", "--first", "1", "--last", "1", "--json"};
+  if (c.force) words.push_back("--force");
+  std::vector<const char*> dry = words;
+  dry.push_back("--dry-run");
+  const std::map<std::string, std::string> before = tree(disk_);
+  const int dry_status = run(dry, out);
+  EXPECT_EQ(tree(disk_), before) << c.what;
+  const nlohmann::json would = nlohmann::json::parse(out)["companies"][0]["copies"][0];
+  const int status = run(words, out);
+  const nlohmann::json did = nlohmann::json::parse(out)["companies"][0]["copies"][0];
+  EXPECT_EQ(dry_status, status) << c.what;
+  for (const char* key : {"verdict", "kept_as", "changes", "control_totals"}) {
+    EXPECT_EQ(would[key], did[key]) << c.what << ": " << key;
+  }
+  EXPECT_EQ(did["verdict"], c.verdict) << c.what;
+  EXPECT_TRUE(did["changes"].is_object()) << c.what;
+}
+
+// The record `n` (0-based) of a table's bytes starts here.
+std::size_t record_at(const std::string& dbf, std::size_t n) {
+  return field_of(dbf, 8, 2) + n * field_of(dbf, 10, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreDryRunTest,
+    ::testing::Values(
+        Change{"StillTheRepairs", [](std::string&) {}, "restore"},
+        Change{"OnlyTheDateOfTheLastUpdate", [](std::string& dbf) { dbf[1] = 99; }, "restore"},
+        Change{"AValueChangedDeepInside",
+               [](std::string& dbf) { dbf[record_at(dbf, 4000) + 1] = 'X'; }, "refuse_changed"},
+        Change{"ARecordAppended",
+               [](std::string& dbf) {
+                 const std::size_t length = field_of(dbf, 10, 2);
+                 dbf.insert(record_at(dbf, kRecords), dbf.substr(record_at(dbf, 10), length));
+                 set_count(dbf, kRecords + 1);
+               },
+               "refuse_changed"},
+        Change{"RecordsGone",
+               [](std::string& dbf) {
+                 dbf.resize(record_at(dbf, 2000));
+                 dbf += '\x1A';
+                 set_count(dbf, 2000);
+               },
+               "refuse_changed"},
+        Change{"AValueChangedPutBackWithForce",
+               [](std::string& dbf) { dbf[record_at(dbf, 4000) + 1] = 'X'; }, "restore_changed",
+               true}),
+    [](const ::testing::TestParamInfo<Change>& c) { return std::string(c.param.what); });
+
+}  // namespace
+}  // namespace campofix::driver
