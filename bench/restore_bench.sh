@@ -33,7 +33,8 @@ step "restore --dry-run" --restore --first 1 --last 1 --dry-run
 step "restore" --restore --first 1 --last 1
 step "restore, nothing to do" --restore --first 1 --last 1
 # A table the application changed throughout since the repair (one byte of every record): the
-# dry run keeps in memory the blocks that differ, so here its memory grows with the table.
+# dry run keeps in memory the runs of bytes that differ, so here its memory grows with the
+# records changed, a few bytes each.
 step "repair again" --repair --first 1 --last 1 --yes
 /usr/bin/python3 - "$out/firma1/GRANDE.DBF" <<'PY'
 import sys

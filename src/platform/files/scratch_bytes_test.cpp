@@ -36,8 +36,26 @@ struct Step {
 struct Case {
   const char* what;
   std::vector<Step> steps;
-  std::size_t blocks_kept;  // with the model under it
+  std::size_t blocks_kept;        // held as copies, with the model under it
+  std::size_t bytes_at_most = 0;  // all it holds, with the model; 0: blocks_kept's
 };
+
+// The model with one byte in every 100 changed, written in order 4 KiB at a time, as a
+// rebuild of a table changed throughout would be.
+std::vector<Step> changed_throughout(const std::string& model) {
+  std::string changed = model;
+  for (std::size_t at = 50; at < changed.size(); at += 100) changed[at] ^= 1;
+  std::vector<Step> steps;
+  for (std::size_t at = 0; at < changed.size(); at += 4096) {
+    steps.push_back({Step::write, at, changed.substr(at, 4096)});
+  }
+  return steps;
+}
+
+std::vector<Step> and_then(std::vector<Step> steps, std::vector<Step> more) {
+  steps.insert(steps.end(), more.begin(), more.end());
+  return steps;
+}
 
 // Whatever is written, read back it is what a plain file holds; held in memory are only the
 // blocks that differ from the model.
@@ -74,6 +92,16 @@ TEST(ScratchBytes, ReadsWhatWasWrittenKeepingOnlyTheBlocksUnlikeTheModel) {
       {"cut at a block's edge and written on",
        {{Step::write, 0, model}, {Step::truncate, kBlock, ""}, {Step::write, kBlock, "tail"}},
        1},
+      // Blocks the writing went past keep only the runs that differ.
+      {"changed throughout, written in order", changed_throughout(model), 1,
+       kBlock + 3 * kBlock / 10},
+      {"changed throughout, then its first bytes written again",
+       and_then(changed_throughout(model), {{Step::write, 0, std::string(32, 'H')}}), 2,
+       2 * kBlock + 2 * kBlock / 10},
+      {"changed throughout, then cut inside a block of runs and grown again",
+       and_then(changed_throughout(model),
+                {{Step::truncate, kBlock + 100, ""}, {Step::truncate, 2 * kBlock + 7, ""}}),
+       2, 2 * kBlock + kBlock / 10},
   };
   for (const Case& c : cases) {
     for (const bool with_model : {true, false}) {
@@ -103,6 +131,9 @@ TEST(ScratchBytes, ReadsWhatWasWrittenKeepingOnlyTheBlocksUnlikeTheModel) {
       EXPECT_EQ(none.value(), 0u) << c.what;
       if (with_model) {
         EXPECT_EQ(bytes.blocks_kept(), c.blocks_kept) << c.what;
+        EXPECT_LE(bytes.bytes_kept(),
+                  c.bytes_at_most != 0 ? c.bytes_at_most : c.blocks_kept * kBlock)
+            << c.what;
       } else {
         EXPECT_EQ(bytes.blocks_kept(), (plain.size() + kBlock - 1) / kBlock) << c.what;
       }

@@ -4,9 +4,9 @@
 // ReadOnlyFileSystem. Reads, listings (the files in memory added), entry information, directory
 // locks and open_elsewhere are passed on, and the read-only opens are the wrapped one's own
 // (syncing them writes nothing). The wrapped one must outlive this.
-// A file in memory made after expect_like named its model keeps only the blocks where it
-// differs from the model, which is read (through the wrapped one) for the rest: a dry run's
-// rebuild of a table that is still that table costs a few blocks, whatever its size.
+// A file in memory made after expect_like named its model keeps only where it differs from
+// the model (scratch_bytes.h), which is read (through the wrapped one) for the rest: a dry
+// run's rebuild of a table that is still that table costs a few blocks, whatever its size.
 #pragma once
 
 #include <map>
