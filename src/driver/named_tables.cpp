@@ -37,6 +37,14 @@ bool is_working_directory(platform::FileSystem& fs, const std::string& directory
   return here && there && platform::same_file(here.value(), there.value());
 }
 
+// The directory's last name is the backup directory's, in any letter case.
+bool in_backup_directory(const std::string& directory) {
+  const std::size_t slash = directory.find_last_of("/:");
+  const std::string_view last =
+      std::string_view(directory).substr(slash == std::string::npos ? 0 : slash + 1);
+  return platform::equal_ignoring_case(last, repair::kBackupDirectory);
+}
+
 }  // namespace
 
 NamedTables sort_named_tables(platform::FileSystem& fs, const std::vector<std::string>& paths) {
@@ -48,6 +56,10 @@ NamedTables sort_named_tables(platform::FileSystem& fs, const std::vector<std::s
       continue;
     }
     const platform::NamedFile& named = file.value();
+    if (in_backup_directory(named.directory)) {
+      sorted.refused.push_back({path, NamedRefusal::backup_copy});
+      continue;
+    }
     if (auto why = refusal_of(fs, platform::host_child(named.directory, named.name), named.name)) {
       sorted.refused.push_back({path, *why});
       continue;
@@ -91,6 +103,9 @@ std::string refused_line(const RefusedPath& refused) {
     case NamedRefusal::not_table:
       why = texts::kNamedNotTable;
       break;
+    case NamedRefusal::backup_copy:
+      why = texts::kNamedBackupCopy;
+      break;
   }
   return refused.path + ": " + std::string(why) + std::string(texts::kRefused);
 }
@@ -113,6 +128,9 @@ std::string refused_log_line(const RefusedPath& refused) {
     case NamedRefusal::not_table:
       why = texts::kLogNotTable;
       break;
+    case NamedRefusal::backup_copy:
+      why = texts::kLogBackupCopy;
+      break;
   }
   return std::string(texts::kLogLead) + refused.path + std::string(why) +
          std::string(repair::texts::kNotConverted);
@@ -130,6 +148,8 @@ std::string_view refusal_word(NamedRefusal why) {
       return "not_plain_file";
     case NamedRefusal::not_table:
       return "not_table";
+    case NamedRefusal::backup_copy:
+      return "backup_copy";
   }
   return "missing";
 }

@@ -12,6 +12,7 @@ inline constexpr std::string_view kNamedMissing = "n\xC6o existe";
 inline constexpr std::string_view kNamedLink = "\x82 um link";
 inline constexpr std::string_view kNamedNotFile = "n\xC6o \x82 um arquivo comum";
 inline constexpr std::string_view kNamedNotTable = "n\xC6o \x82 uma tabela .DBF";
+inline constexpr std::string_view kNamedBackupCopy = "\x82 uma c\xA2pia em ok";
 inline constexpr std::string_view kRefused = ", recusada";
 
 inline constexpr std::string_view kLogLead = " Arquivo ";
@@ -20,5 +21,6 @@ inline constexpr std::string_view kLogMissing = " n\xC6o existe,";
 inline constexpr std::string_view kLogLink = " \x82 um link,";
 inline constexpr std::string_view kLogNotFile = " n\xC6o \x82 um arquivo comum,";
 inline constexpr std::string_view kLogNotTable = " n\xC6o \x82 uma tabela .DBF,";
+inline constexpr std::string_view kLogBackupCopy = " \x82 uma c\xA2pia em ok,";
 
 }  // namespace campofix::driver::texts

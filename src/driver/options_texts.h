@@ -54,7 +54,7 @@ inline constexpr std::string_view kHelp =
     "diret\xA2rio de empresa ou em outro qualquer; o diret\xA2rio dela \x82 tratado como uma\n"
     "empresa (a c\xA2pia vai para o ok ao lado da tabela; converte.txt e\n"
     "divergencias.csv ficam no diret\xA2rio corrente). Um link, um diret\xA2rio, um caminho\n"
-    "que n\xC6o existe ou que n\xC6o \x82 .DBF \x82 recusado com uma linha.\n"
+    "que n\xC6o existe, que n\xC6o \x82 .DBF ou uma c\xA2pia em ok \x82 recusado com uma linha.\n"
     "\n"
     "Op\x87\xE4"
     "es:\n"

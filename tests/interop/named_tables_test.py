@@ -145,6 +145,25 @@ def repair_and_restore(tmp, tree, elsewhere):
                len(table.field_names) == len(set(table.field_names)),
                "dbfread reads %s otherwise" % path)
 
+    # A backup copy is the way back, never a table to repair; a link is refused as by the check.
+    os.symlink("CONTAS.DBF", os.path.join(tree, "firma4", "LIGADO.DBF"))
+    document = report(tree, "--repair", "--yes", "firma1/ok/CLIENTES.DBF", "firma4/LIGADO.DBF")
+    expect([n["refused"] for n in document["named_tables"]] == ["backup_copy", "link"] and
+           document["exit_status"] == 4 and document["companies"] == [] and
+           document["totals"]["refused"] == 2, "refused repair's JSON: %s" % document)
+    status, out, err = run(tree, "--restore", "firma1/ok/CLIENTES.DBF")
+    expect(status == 4 and out.splitlines()[0] ==
+           "firma1/ok/CLIENTES.DBF: é uma cópia em ok, recusada", "restore of a copy: %s" % out)
+    os.remove(os.path.join(tree, "firma4", "LIGADO.DBF"))
+    with open(os.path.join(tree, "converte.txt"), "rb") as f:
+        log = f.read().decode("cp850").rstrip("\x1a").splitlines()
+    expect(" Arquivo firma1/ok/CLIENTES.DBF é uma cópia em ok, conversão não executada" in log and
+           " Arquivo firma4/LIGADO.DBF é um link, conversão não executada" in log,
+           "refusals in the run log: %s" % log)
+    expect(sums(tmp) == {**repaired, "demo/converte.txt": sums(tmp)["demo/converte.txt"]},
+           "a refused repair touched a table")
+    repaired = sums(tmp)
+
     status, out, err = run(tree, "--restore", "--dry-run", *named, "firma4/CONTAS.DBF")
     expect(status == 5 and sums(tmp) == repaired, "dry run: %d %s" % (status, out))
     expect("firma4/CONTAS.DBF: recusada, não há cópia dela em ok" in out.splitlines(),
