@@ -19,10 +19,13 @@ bool filled_reference(std::string_view stored) {
 TotalsCounter::TotalsCounter(const platform::STRU& structure) {
   std::map<std::string, int> occurrences;
   for (const platform::FIELD_DEF& field : structure) ++occurrences[field.name];
-  for (std::size_t i = 0; i < structure.size(); ++i) {
-    const platform::FIELD_DEF& field = structure[i];
+  int position = 0;
+  for (const platform::FIELD_DEF& field : structure) {
+    const std::size_t width = static_cast<std::size_t>(field.length);
+    ++position;
+    end_ += width;
     if (field.type != "N" && field.type != "M") continue;
-    positions_.push_back(static_cast<int>(i) + 1);
+    places_.push_back({position, end_ - width, width});
     totals_.fields.push_back({field.name, field.type[0], "0", 0, occurrences[field.name] > 1});
     sums_.emplace_back(field.decimals);
   }
@@ -30,9 +33,18 @@ TotalsCounter::TotalsCounter(const platform::STRU& structure) {
 
 void TotalsCounter::add_current(platform::TableEngine& tables) {
   ++totals_.records;
-  totals_.deleted += tables.deleted();
-  for (std::size_t f = 0; f < positions_.size(); ++f) {
-    const std::string_view stored = tables.read_raw(positions_[f]);
+  // One read of the record, its fields taken where they lie in it; empty only at the end of
+  // the file or after a failed read given up, which gives the whole rebuild up.
+  const std::string_view record = tables.read_record();
+  if (record.empty()) return;
+  totals_.deleted += record[0] == '*';
+  // A record its fields do not fill as listed is read field by field, as the engine places
+  // them.
+  const bool in_place = record.size() >= end_;
+  for (std::size_t f = 0; f < places_.size(); ++f) {
+    const Place& place = places_[f];
+    const std::string_view stored =
+        in_place ? record.substr(place.offset, place.width) : tables.read_raw(place.position);
     if (totals_.fields[f].type == 'M') {
       totals_.fields[f].filled += filled_reference(stored);
     } else {

@@ -48,7 +48,13 @@ class TotalsCounter {
   ControlTotals totals();
 
  private:
-  std::vector<int> positions_;  // of the N and M fields
+  struct Place {
+    int position = 0;
+    std::size_t offset = 0;  // in the record
+    std::size_t width = 0;
+  };
+  std::vector<Place> places_;  // of the N and M fields
+  std::size_t end_ = 1;        // where the last field ends
   std::vector<DecimalSum> sums_;
   ControlTotals totals_;
 };

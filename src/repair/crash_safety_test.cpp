@@ -179,5 +179,33 @@ TEST(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace) {
   }
 }
 
+// A write the disk says it took and then lost, wherever it falls: the rebuilt table read
+// back before the replacement shows a record missing, so the original stays.
+TEST(LargeTableCrashSafetyTest, AWriteTheDiskLosesNeverPutsATableWithAHoleInPlace) {
+  test_support::DbfBuilder b;
+  b.field("CODIGO", 'N', 6).field("NOME", 'C', 40).field("nome", 'C', 40);
+  for (int i = 0; i < 3000; ++i) b.record({std::to_string(i), i % 2 ? "" : "A", "B"});
+  const test_support::DbfImage image = b.build();
+  MemoryFileSystem start;
+  put_table(start, "CLIENTES.DBF", image);
+  MemoryFileSystem clean = start.snapshot();
+  FaultyFileSystem counting(clean);
+  CrashSafetyTest::convert(clean, &counting);
+  const std::string rebuilt = on_disk(clean, "firma7/CLIENTES.DBF");
+  ASSERT_NE(rebuilt, image.dbf);
+
+  int kept_original = 0;
+  for (std::uint64_t call = 1; call <= counting.mutating_calls(); ++call) {
+    MemoryFileSystem disk = start.snapshot();
+    FaultyFileSystem faulty(disk);
+    faulty.lose_write_at(call);
+    CrashSafetyTest::convert(disk, &faulty);
+    const std::string in_place = on_disk(disk, "firma7/CLIENTES.DBF");
+    EXPECT_TRUE(in_place == image.dbf || in_place == rebuilt) << "write lost at call " << call;
+    kept_original += in_place == image.dbf;
+  }
+  EXPECT_GT(kept_original, 0);
+}
+
 }  // namespace
 }  // namespace campofix::repair

@@ -3,6 +3,7 @@
 #include "repair/decimal_sum.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace campofix::repair {
 namespace {
@@ -90,6 +91,12 @@ void DecimalSum::add(const platform::Decimal& value) {
 void DecimalSum::add_stored(std::string_view stored) {
   const char* p = stored.data();
   const char* const end = p + stored.size();
+  // Numbers are stored right-aligned: eight blanks at a time first.
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020u;
+  for (std::uint64_t eight = 0; end - p >= 8; p += 8) {
+    std::memcpy(&eight, p, 8);
+    if (eight != kEightBlanks) break;
+  }
   while (p < end && is_blank(*p)) ++p;
   bool negative = false;
   if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';

@@ -122,6 +122,22 @@ bool add_cut_rows(platform::TableEngine& tables, const std::string& XARQ,
   return true;
 }
 
+// The rebuilt table in `slot`, flushed, read back: a difference in the records when its file
+// does not hold every record counted as written, whole, under its header's count and with
+// the end byte after them.
+std::optional<TotalsDifference> records_not_held(platform::TableEngine& tables, int slot,
+                                                 const RebuildTotals& totals) {
+  (void)tables.select_slot(slot);
+  const std::optional<platform::SizeFit> fit = tables.fit_read_back();
+  const std::uint64_t written = totals.after.records;
+  if (fit && fit->count == written && fit->whole == written && fit->end_byte &&
+      fit->left_over == 0) {
+    return std::nullopt;
+  }
+  const std::string held = fit ? std::to_string(std::min(fit->count, fit->whole)) : "";
+  return TotalsDifference{"", std::to_string(totals.before.records), held};
+}
+
 // The line of a table the look refused; "" for a table it hands to the rebuild.
 std::string refusal(const std::string& VDIR, const TableLook& look) {
   const std::string lead = text(texts::kTableLead, look.XARQ, ": ");
@@ -180,11 +196,13 @@ std::string build_rebuilt_table(platform::Context& context, int source, const st
     built = built && !job.given_up() && tables.select_slot(rebuilt) && tables.flush();
   }
   std::optional<TotalsDifference> difference;
-  // Counted as the records were copied: the rebuilt ones from the bytes each record held
-  // once made, which its file got whole by the flush above (a failed write was given up).
+  // Counted as the records were copied, the rebuilt ones from the bytes each record held
+  // once made: they prove the merge. That the file holds those records is read back from
+  // it: a write the disk took and lost leaves a record missing or a hole of zeros there.
   if (built && !job.given_up()) {
     totals = counted;
     difference = differ_where_kept(totals.before, totals.after);
+    if (!difference) difference = records_not_held(tables, rebuilt, totals);
   }
   // A read or write given up on the way means records or values may be missing.
   built = built && !job.given_up() && !difference;

@@ -157,11 +157,11 @@ std::string_view shown(char type, const Value& value, std::string_view stored) {
 
 // What a duplicated name's copies held in the current source record.
 struct Copies {
-  std::vector<Value> values;             // decoded for the copies that are their own `same`
+  std::vector<Value> values;             // of the copies that are their own `same`, once decoded
+  std::vector<char> decoded;             // whether values[k] holds copy k's value
   std::vector<std::string_view> stored;  // their bytes, valid until the source moves
   std::vector<std::size_t> same;         // the copy whose value stands for this one's
   std::size_t chosen = 0;
-  const Value& value(std::size_t k) const { return values[same[k]]; }
 };
 
 class RecordCopy {
@@ -181,6 +181,7 @@ class RecordCopy {
         after_(rebuilt) {
     for (std::size_t i = 0; i < plan_.size(); ++i) {
       copies_[i].values.resize(plan_[i].sources.size());
+      copies_[i].decoded.resize(plan_[i].sources.size());
       copies_[i].stored.resize(plan_[i].sources.size());
       copies_[i].same.resize(plan_[i].sources.size());
     }
@@ -216,18 +217,46 @@ class RecordCopy {
       const FieldPlan& field = plan_[i];
       if (field.how != How::merged) continue;
       Copies& c = copies_[i];
-      c.chosen = 0;
-      bool found = false;
       for (std::size_t k = 0; k < field.sources.size(); ++k) {
         c.stored[k] = tables_.read_raw(field.sources[k]);
         c.same[k] = same_as(field, c, k);
-        if (c.same[k] == k) tables_.read_into(field.sources[k], c.values[k]);
-        if (!found && !c.value(k).is_empty()) {
+        c.decoded[k] = false;
+      }
+      c.chosen = 0;
+      for (std::size_t k = 0; k < field.sources.size(); ++k) {
+        if (c.same[k] != k) continue;  // as the earlier copy it stands for: empty
+        if ((k == 0 && choice_needs_no_text(field, c)) || !value(i, k).is_empty()) {
           c.chosen = k;
-          found = true;
+          break;
         }
       }
     }
+  }
+
+  // The first copy, a memo that refers to a memo, is the one kept whether that memo's text
+  // is empty or not when every later copy refers to none or to the same: its text need not
+  // be read for the choice (nor, then, for a conflict row).
+  static bool choice_needs_no_text(const FieldPlan& field, const Copies& c) {
+    if (field.types[0] != 'M' || c.stored[0].empty()) return false;
+    for (std::size_t k = 1; k < field.sources.size(); ++k) {
+      const bool no_memo = field.types[k] == 'M' && platform::memo_block(c.stored[k]) == 0;
+      if (c.same[k] != 0 && !no_memo) return false;
+    }
+    return true;
+  }
+
+  // Copy k's value, decoded from the source record the first time it is asked for.
+  const Value& value(std::size_t i, std::size_t k) {
+    Copies& c = copies_[i];
+    const std::size_t own = c.same[k];
+    if (!c.decoded[own]) {
+      const int current = tables_.current_slot();
+      if (current != slots_.source) (void)tables_.select_slot(slots_.source);
+      tables_.read_into(plan_[i].sources[own], c.values[own]);
+      if (current != slots_.source) (void)tables_.select_slot(current);
+      c.decoded[own] = true;
+    }
+    return c.values[own];
   }
 
   // An earlier copy alike with the very same bytes holds the same value (a memo reference,
@@ -248,26 +277,27 @@ class RecordCopy {
       return;
     }
     const Copies& c = copies_[i];
-    put_copy(field, c, 0, alerts_[i]);
-    if (c.chosen > 0) put_copy(field, c, c.chosen, alerts_[i]);
-    if (divergences_ != nullptr) report(field, c);
+    put_copy(i, 0, alerts_[i]);
+    if (c.chosen > 0) put_copy(i, c.chosen, alerts_[i]);
+    if (divergences_ != nullptr) report(i);
   }
 
   // A memo reference goes between two memo fields only; a copy of the kept field's own
   // definition goes as its stored bytes (a number with more decimals than its field says
   // stays as written); anything else as a value. A value error the operator answered with
   // Default on this field is answered so again without an alert.
-  void put_copy(const FieldPlan& field, const Copies& c, std::size_t k,
-                platform::ValueAlerts& alerts) {
+  void put_copy(std::size_t i, std::size_t k, platform::ValueAlerts& alerts) {
+    const FieldPlan& field = plan_[i];
+    const Copies& c = copies_[i];
     if (field.type == 'M' && field.types[k] == 'M') {
       tables_.copy_memo_reference(field.target, slots_.source, field.sources[k]);
     } else if (field.exact[k]) {
       // Empty only when the read failed and was given up; the field then stays blank.
       if (!c.stored[k].empty()) tables_.write_raw(field.target, c.stored[k]);
-    } else if (field.type != 'M' || c.value(k).kind() != Value::Kind::text) {
+    } else if (field.type != 'M' || value(i, k).kind() != Value::Kind::text) {
       // Quit ends the program in the alert: a write that returns an error was answered
       // with Default (or silenced by an earlier one).
-      const platform::EncodeResult result = tables_.write(field.target, c.value(k), alerts);
+      const platform::EncodeResult result = tables_.write(field.target, value(i, k), alerts);
       if (result == platform::EncodeResult::type_error) alerts.type = false;
       if (result == platform::EncodeResult::width_error) alerts.width = false;
     }
@@ -275,7 +305,9 @@ class RecordCopy {
     // as it is, so the field keeps the first copy's reference (a type row says so).
   }
 
-  void report(const FieldPlan& field, const Copies& c) {
+  void report(std::size_t i) {
+    const FieldPlan& field = plan_[i];
+    const Copies& c = copies_[i];
     bool kept_read = false;
     std::string_view kept_text;
     // The value the rebuilt record holds, read back once and only when a row or a check
@@ -288,15 +320,15 @@ class RecordCopy {
       }
       return kept_text;
     };
-    const Value& chosen = c.value(c.chosen);
     for (std::size_t k = 0; k < c.values.size(); ++k) {
-      if (k == c.chosen || c.same[k] == c.same[c.chosen] || c.value(k).is_empty() ||
-          same_value(c.value(k), chosen)) {
+      if (k == c.chosen || c.same[k] == c.same[c.chosen] || value(i, k).is_empty() ||
+          same_value(value(i, k), value(i, c.chosen))) {
         continue;
       }
-      emit(field, kept(), c, k, DivergenceReason::conflict);
+      emit(i, kept(), k, DivergenceReason::conflict);
     }
     if (field.exact[c.chosen]) return;  // its bytes as they were
+    const Value& chosen = value(i, c.chosen);
     const std::string_view held = kept();
     DivergenceReason reason;
     if (!accepts(field.type, chosen) || (field.type == 'M' && field.types[c.chosen] != 'M')) {
@@ -308,17 +340,18 @@ class RecordCopy {
     } else {
       reason = field.type == 'N' ? DivergenceReason::rounded : DivergenceReason::cut;
     }
-    emit(field, held, c, c.chosen, reason);
+    emit(i, held, c.chosen, reason);
   }
 
-  void emit(const FieldPlan& field, std::string_view kept, const Copies& c, std::size_t k,
-            DivergenceReason reason) {
+  void emit(std::size_t i, std::string_view kept, std::size_t k, DivergenceReason reason) {
+    const FieldPlan& field = plan_[i];
+    const Copies& c = copies_[i];
     Divergence d;
     d.table = table_;
     d.record = record_;
     d.field = field.name;
     d.kept = kept;
-    d.dropped = shown(field.types[k], c.value(k), c.stored[k]);
+    d.dropped = shown(field.types[k], value(i, k), c.stored[k]);
     d.position = field.sources[k];
     d.reason = reason;
     divergences_->add(d);

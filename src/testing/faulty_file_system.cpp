@@ -12,6 +12,7 @@ struct FaultyFileSystem::Plan {
   Repeat repeat = Repeat::once;
   Status failure;
   std::uint64_t injected = 0;
+  std::uint64_t lose_at = 0;  // 0: never
 
   // Counts one mutating call; ok when it may go ahead. `stores` is true for a call that
   // needs room on the disk.
@@ -41,6 +42,10 @@ class FaultyFile : public File {
   }
   Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
     if (Status fault = plan_->next(true); !fault) return fault;
+    if (plan_->calls == plan_->lose_at) {
+      ++plan_->injected;
+      return Status::ok();
+    }
     return inner_->write_at(offset, data, count);
   }
   Result<std::uint64_t> size() override { return inner_->size(); }
@@ -74,6 +79,8 @@ void FaultyFileSystem::fail_at(std::uint64_t call, Repeat repeat, Status failure
   plan_->failure = failure;
 }
 
+void FaultyFileSystem::lose_write_at(std::uint64_t call) { plan_->lose_at = call; }
+
 void FaultyFileSystem::refuse(std::string directory, Refusal what, Status failure) {
   refusals_.push_back({std::move(directory), what, failure});
 }
@@ -106,6 +113,7 @@ void FaultyFileSystem::reset() {
   refusals_.clear();
   plan_->calls = 0;
   plan_->fail_at = 0;
+  plan_->lose_at = 0;
   plan_->injected = 0;
 }
 

@@ -29,6 +29,9 @@ class FaultyFileSystem : public FileSystem {
   void fail_at(std::uint64_t call, Repeat repeat = Repeat::once,
                Status failure = Status(Errc::no_space));
   void reset();  // no fault, count from zero, no refusal
+  // Call number `call`, when it is a write_at, says it wrote and writes nothing, as a disk or
+  // a network file system that loses a write it took.
+  void lose_write_at(std::uint64_t call);
 
   // `listing`: list() of `directory` fails, and so does lock_directory() of it (as on a host
   // whose directory lock needs it opened for reading); `entries`: every call on a path

@@ -64,25 +64,26 @@ DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t s
   }
 }
 
-Status DbfFile::measure() {
+Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::vector<char>& buffer,
+                                           std::uint64_t& largest) {
   const std::uint64_t length = layout_.record_length;
   // With a record length the fields do not give, no record is whole: every field would be
   // read from the wrong place.
-  const std::uint64_t complete =
-      layout_.record_in_place() ? (size_ - layout_.header_length) / length : 0;
-  const std::uint64_t capacity = window_.size() / std::max<std::uint64_t>(1, length);
+  const std::uint64_t complete = layout_.record_in_place() && size >= layout_.header_length
+                                     ? (size - layout_.header_length) / length
+                                     : 0;
+  const std::uint64_t capacity = buffer.size() / std::max<std::uint64_t>(1, length);
   std::uint64_t whole = 0;
-  std::uint64_t largest = 0;
   bool stopped = false;
   while (!stopped && whole < complete) {
     const std::uint64_t records = std::min(capacity, complete - whole);
-    Result<std::size_t> got = file_->read_at(offset_of(whole), window_.data(),
-                                             static_cast<std::size_t>(records * length));
+    Result<std::size_t> got =
+        file_->read_at(offset_of(whole), buffer.data(), static_cast<std::size_t>(records * length));
     if (!got) return got.status();
     const std::uint64_t read = *got / length;
     stopped = read < records;
     for (std::uint64_t i = 0; i < read; ++i) {
-      const char* record = window_.data() + i * length;
+      const char* record = buffer.data() + i * length;
       if (record[0] != kValidFlag && record[0] != kDeletedFlag) {
         stopped = true;
         break;
@@ -95,20 +96,51 @@ Status DbfFile::measure() {
       ++whole;
     }
   }
-  window_records_ = 0;
-  const std::uint64_t tail = size_ - offset_of(whole);
+  return whole;
+}
+
+Status DbfFile::fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit) {
+  const std::uint64_t tail = size - offset_of(whole);
   char first = 0;
   if (tail > 0) {
     Result<std::size_t> got = file_->read_at(offset_of(whole), &first, 1);
     if (!got) return got.status();
     if (*got != 1) return Status(Errc::io);
   }
-  size_fit_.whole = whole;
-  size_fit_.end_byte = tail > 0 && first == kEndOfFile;
-  size_fit_.left_over = tail - (size_fit_.end_byte ? 1 : 0);
-  size_fit_.memo_largest = largest;
-  count_ = disk_count_ = readable_records(std::min<std::uint64_t>(layout_.count, whole));
+  fit.whole = whole;
+  fit.end_byte = tail > 0 && first == kEndOfFile;
+  fit.left_over = tail - (fit.end_byte ? 1 : 0);
   return Status::ok();
+}
+
+Status DbfFile::measure() {
+  std::uint64_t largest = 0;
+  Result<std::uint64_t> whole = count_whole(size_, window_, largest);
+  window_records_ = 0;
+  if (!whole) return whole.status();
+  if (Status s = fit_tail(size_, *whole, size_fit_); !s) return s;
+  size_fit_.memo_largest = largest;
+  count_ = disk_count_ = readable_records(std::min<std::uint64_t>(layout_.count, *whole));
+  return Status::ok();
+}
+
+Result<SizeFit> DbfFile::fit_read_back() {
+  Result<std::uint64_t> size = file_->size();
+  if (!size) return size.status();
+  unsigned char count[4] = {};
+  Result<std::size_t> got = file_->read_at(4, count, sizeof count);
+  if (!got) return got.status();
+  if (*got != sizeof count || *size < layout_.header_length) return Status(Errc::corrupt);
+  SizeFit fit = platform::size_fit(layout_, *size);
+  fit.count = count[0] | count[1] << 8 | count[2] << 16 | std::uint64_t{count[3]} << 24;
+  fit.expected = layout_.header_length + fit.count * layout_.record_length + 1;
+  // A buffer of its own: the table's window and appends stay as they are.
+  std::vector<char> buffer(window_.size());
+  std::uint64_t largest = 0;
+  Result<std::uint64_t> whole = count_whole(*size, buffer, largest);
+  if (!whole) return whole.status();
+  if (Status s = fit_tail(*size, *whole, fit); !s) return s;
+  return fit;
 }
 
 std::uint64_t DbfFile::readable_records(std::uint64_t records) const {

@@ -46,6 +46,11 @@ class DbfFile {
   // Every whole record is read, whatever the header's count (none when the record length
   // is wrong); before the table moves.
   void read_whole_records();
+  // The file as it is now, read back from the start as an open measures it: the count its
+  // header holds, its whole records and what follows them (the memo figures left out). For
+  // a table flushed after appends, proof that the file holds every record where it was
+  // written: count() whole records under that count.
+  Result<SizeFit> fit_read_back();
   // Up to `max` bytes of the file after the whole records, from byte `from` of them on.
   Result<std::string> tail_bytes(std::uint64_t from, std::size_t max);
 
@@ -79,6 +84,14 @@ class DbfFile {
     const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
     return {record() + field.offset, static_cast<std::size_t>(field.def.length)};
   }
+  // The current record's stored bytes, its deletion flag first and each field at its offset;
+  // empty at end of file. Valid as read_raw's.
+  std::string_view read_record(Status& status) {
+    if (eof()) return {};
+    status = load_current();
+    if (!status) return {};
+    return {record(), static_cast<std::size_t>(layout_.record_length)};
+  }
   // `bytes`, exactly the field's width, into field `position`; nothing at end of file.
   Status write_raw(int position, std::string_view bytes) {
     if (eof()) return Status::ok();
@@ -109,6 +122,12 @@ class DbfFile {
   // Counts the whole records and looks at what follows them; the table reads as many
   // records as the header says, but never more than the whole records present.
   Status measure();
+  // The whole records from the header on, read through `buffer`; the largest memo block
+  // they refer to goes to `largest`.
+  Result<std::uint64_t> count_whole(std::uint64_t size, std::vector<char>& buffer,
+                                    std::uint64_t& largest);
+  // Sets the fit's whole records, end byte and left over for a file of `size`.
+  Status fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit);
   // `records`, or none when the record length is not what the fields give: every field
   // would be read from the wrong place.
   std::uint64_t readable_records(std::uint64_t records) const;

@@ -109,6 +109,9 @@ class TableEngine {
   // The current record's stored bytes of field `position`; empty at end of file or for a
   // bad position. Valid until this slot's table moves, appends, is flushed or closes.
   std::string_view read_raw(int position);
+  // The current record's stored bytes: the deletion mark, then each field, the first at 1
+  // and each after the one before it. Empty at end of file; valid as read_raw's.
+  std::string_view read_record();
   // Stores `bytes` as they are; a bad position or a length other than the field's width
   // is an argument error. Nothing is written at end of file.
   void write_raw(int position, std::string_view bytes);
@@ -128,6 +131,10 @@ class TableEngine {
   // How the current table's header count and lengths fitted its file size when it was
   // opened; a default SizeFit (which fits) when no table is open.
   SizeFit size_fit() const;
+  // The current table's file as it is now, read back as an open measures it (DbfFile::
+  // fit_read_back): after a flush, whether it holds every record written. Nullopt when no
+  // table is open or the read failed.
+  std::optional<SizeFit> fit_read_back();
   // The current table reads every whole record present, whatever its header's count: a
   // repair of the count. Before the first move or write after its open.
   void read_whole_records();
@@ -208,6 +215,7 @@ class TableEngine {
   bool settled(const Status& status, const Slot& s);
   // The failure paths of the raw field access, kept apart from the per-field fast path.
   std::string_view read_raw_again(Slot& s, int position, Status failure);
+  std::string_view read_record_again(Slot& s, Status failure);
   void bad_raw_write(const Slot& s, int position);
   void write_raw_again(Slot& s, int position, std::string_view bytes, Status failure);
   void release(Slot& s);

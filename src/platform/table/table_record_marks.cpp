@@ -83,6 +83,14 @@ SizeFit TableEngine::size_fit() const {
   return s ? s->table->size_fit() : SizeFit{};
 }
 
+std::optional<SizeFit> TableEngine::fit_read_back() {
+  Slot* s = current_slot_state();
+  if (s == nullptr) return std::nullopt;
+  Result<SizeFit> fit = s->table->fit_read_back();
+  if (!fit) return std::nullopt;
+  return *fit;
+}
+
 void TableEngine::read_whole_records() {
   if (Slot* s = current_slot_state()) s->table->read_whole_records();
 }

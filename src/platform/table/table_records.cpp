@@ -116,6 +116,23 @@ std::string_view TableEngine::read_raw_again(Slot& s, int position, Status failu
   return {};
 }
 
+std::string_view TableEngine::read_record() {
+  Slot* s = current_slot_state();
+  if (s == nullptr) return {};
+  Status status;
+  const std::string_view bytes = s->table->read_record(status);
+  return status ? bytes : read_record_again(*s, status);
+}
+
+std::string_view TableEngine::read_record_again(Slot& s, Status failure) {
+  while (operator_chose_retry(kReadError, texts::kReadError, s.shown, failure)) {
+    failure = Status::ok();
+    const std::string_view bytes = s.table->read_record(failure);
+    if (failure) return bytes;
+  }
+  return {};
+}
+
 void TableEngine::write_raw(int position, std::string_view bytes) {
   Slot* s = current_slot_state();
   if (s == nullptr) return;

@@ -352,6 +352,7 @@ TEST_F(TableRecordsTest, RawBytesAreReadAndStoredAsTheyAre) {
   EXPECT_EQ(engine_.read_raw(2), "00000000");
   EXPECT_EQ(engine_.read_raw(3), "  +1.5");
   EXPECT_EQ(engine_.read_raw(4), std::string_view("a\x01 ", 3));
+  EXPECT_EQ(engine_.read_record(), std::string_view(" ?00000000  +1.5a\x01 ", 19));
   engine_.write_raw(1, "x");
   engine_.write_raw(2, std::string_view("\0\0\0\0\0\0\0\0", 8));
   engine_.write_raw(3, "abcdef");
@@ -391,6 +392,7 @@ TEST_F(TableRecordsTest, RawAccessAtEndOfFileReadsNothingAndWritesNothing) {
   engine_.skip();
   ASSERT_TRUE(engine_.eof());
   EXPECT_TRUE(engine_.read_raw(1).empty());
+  EXPECT_TRUE(engine_.read_record().empty());
   engine_.write_raw(1, "zz");
   engine_.close();
   EXPECT_TRUE(errors_.seen().empty());
@@ -412,9 +414,10 @@ TEST(TableRecordsFailureTest, AFieldAfterAFailedMoveIsReadAgain) {
     std::string expected;  // the field's bytes afterwards, read or as written
   };
   const Case cases[] = {
-      {"read_raw", Answer::retry, "r1298"},   {"read_into", Answer::retry, "r1298"},
-      {"write_raw", Answer::retry, "new"},    {"read_raw", Answer::use_default, ""},
-      {"read_into", Answer::use_default, ""}, {"write_raw", Answer::use_default, "r1298"}};
+      {"read_raw", Answer::retry, "r1298"},    {"read_into", Answer::retry, "r1298"},
+      {"write_raw", Answer::retry, "new"},     {"read_raw", Answer::use_default, ""},
+      {"read_into", Answer::use_default, ""},  {"write_raw", Answer::use_default, "r1298"},
+      {"read_record", Answer::retry, "r1298"}, {"read_record", Answer::use_default, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + (c.answer == Answer::retry ? " retry" : " default"));
     MemoryFileSystem memory;
@@ -433,6 +436,9 @@ TEST(TableRecordsFailureTest, AFieldAfterAFailedMoveIsReadAgain) {
     std::string got;
     if (std::string_view(c.what) == "read_raw") {
       got = std::string(engine.read_raw(1));
+    } else if (std::string_view(c.what) == "read_record") {
+      const std::string_view record = engine.read_record();
+      got = record.empty() ? "" : std::string(record.substr(1));
     } else if (std::string_view(c.what) == "read_into") {
       Value value = Value::text("old");
       engine.read_into(1, value);
