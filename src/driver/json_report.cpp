@@ -355,7 +355,9 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
                       {"passed_over", passed}};
   report["divergences"] = {{"file", std::string(kDivergenceFileName)},
                            {"rows", end.divergence_rows},
-                           {"tables", end.divergence_tables}};
+                           {"tables", end.divergence_tables},
+                           {"lacking", end.divergence_lacking},
+                           {"whole", end.divergence_lacking == 0}};
   report["run_log"] = {{"file", std::string(kRunLogName)}, {"whole", end.run_log_whole}};
   write(out, report);
 }

@@ -37,6 +37,7 @@ struct RepairEnd {
   bool run_log_whole = true;              // converte.txt holds every line the run gave it
   std::uint64_t divergence_rows = 0;
   std::uint64_t divergence_tables = 0;
+  std::uint64_t divergence_lacking = 0;    // the values divergencias.csv lacks
   std::vector<RefusedPath> refused_paths;  // tables named by path refused before any look
 };
 

@@ -101,13 +101,16 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
   report.run_alerts();
   report.divergences(divergences.summary());
   report.totals();
-  // A run log that lacks lines is a record of the repair that cannot be trusted.
+  // A run log that lacks lines, or an audit of the values not kept that lacks rows, is a
+  // record of the repair that cannot be trusted.
+  const bool divergences_whole = divergences.lacking() == 0;
   const int status = report.status() | (interrupted ? platform::exit_status::kInterrupted : 0) |
-                     (log_whole ? 0 : platform::exit_status::kCouldNotLook);
+                     (log_whole && divergences_whole ? 0 : platform::exit_status::kCouldNotLook);
   if (options.json) {
     end.run_log_whole = log_whole;
     end.divergence_rows = divergences.rows();
     end.divergence_tables = divergences.tables();
+    end.divergence_lacking = divergences.lacking();
     write_repair_json(out, options, status, report, end);
   }
   return status;

@@ -319,6 +319,15 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    kRange, false, kCouldNotLook,
                    "alerta: Error FILE/1004  Create error: converte.txt; resposta: Default"},
+        // so does the audit of the values not kept, beside the 1 of the table rebuilt
+        StatusCase{"DivergenceFileNotMade",
+                   [](platform::MemoryFileSystem& d) {
+                     d.add_file("firma1/TAB.DBF", damaged());
+                     d.add_directory("divergencias.csv");
+                   },
+                   kRange, false, kRepaired | kCouldNotLook,
+                   "campofix: 3 valores n\u00e3o mantidos em 1 tabela; divergencias.csv est\u00e1 "
+                   "incompleto: faltam 3 valores"},
         StatusCase{"Interrupted",
                    [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", damaged()); },
                    kRange, true, kInterrupted,

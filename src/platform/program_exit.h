@@ -21,7 +21,8 @@ inline constexpr int kRepaired = 1;
 // so that only a person can mend it (its lengths, memo references, version byte)
 inline constexpr int kLeftDamaged = 4;
 // tables or directories passed over (in use, unreadable); --repair: also a run log that lacks
-// lines (it could not be made, or a write was given up), as fsck's 8 is its operational error
+// lines or a divergencias.csv that lacks rows (it could not be made, or a write was given up),
+// as fsck's 8 is its operational error
 inline constexpr int kCouldNotLook = 8;
 inline constexpr int kInterrupted = 32;  // stopped by a signal before the last company
 

@@ -8,8 +8,9 @@ python3-dbfread reads each of them with one field per name, as many records as b
 the rows it counts per table are those of divergencias.csv (Python's csv module), and it
 says how each rebuilt table's backup copies were made. A table
 another program locks, a company another run holds, a refusal, a second run with nothing to
-do, a run log that cannot be written (bit 8, in the document and in the text's alert), and a
-usage error (no document at all) are covered too.
+do, a run log that cannot be written (bit 8, in the document and in the text's alert), a
+divergencias.csv that cannot be made (bit 8 too), and a usage error (no document at all) are
+covered too.
 """
 import csv
 import os
@@ -122,6 +123,9 @@ def main():
         if repaired["run_log"] != {"file": "converte.txt", "whole": True} or \
                 checked["run_log"] is not None:
             fail("run_log: repair %r, check %r" % (repaired["run_log"], checked["run_log"]))
+        if repaired["divergences"]["lacking"] != 0 or not repaired["divergences"]["whole"] or \
+                checked["divergences"] is not None:
+            fail("divergences: repair %r, check %r" % (repaired["divergences"], checked["divergences"]))
         again = report(work, "--repair", "--first", "1", "--last", "1", "--yes")
         if again["exit_status"] != 0 or again["companies"][0]["tables"] != []:
             fail("second run: %r" % again)
@@ -142,6 +146,29 @@ def main():
         if status != 9 or "alerta: Error FILE/1004  Create error: converte.txt (DOS Error 21); resposta: Default" \
                 not in text.splitlines():
             fail("run log not written, text: %d %r" % (status, text))
+
+        # A divergencias.csv that cannot be made (its name is a directory's): the tables are
+        # rebuilt, but the audit of the values not kept lacks them all, and the status says
+        # so with 8 beside the 1, in the document and for the text report alike.
+        unaudited = os.path.join(tmp, "unaudited")
+        for text_report in (False, True):
+            shutil.rmtree(unaudited, ignore_errors=True)
+            demo(unaudited)
+            os.mkdir(os.path.join(unaudited, "divergencias.csv"))
+            words = ("--repair", "--first", "1", "--last", "1", "--yes")
+            if text_report:
+                status, text, _ = run(unaudited, *words)
+                if status != 9 or not any(
+                        "divergencias.csv está incompleto: faltam" in line for line in text.splitlines()):
+                    fail("divergencias.csv not made, text: %d %r" % (status, text))
+                continue
+            document = report(unaudited, *words)
+            divergences = document["divergences"]
+            if document["exit_status"] != 9 or divergences["whole"] or divergences["rows"] == 0 or \
+                    divergences["lacking"] != divergences["rows"] or \
+                    document["run_log"] != {"file": "converte.txt", "whole": True}:
+                fail("divergencias.csv not made: %r" % {k: document[k] for k in ("exit_status", "divergences", "run_log")})
+        shutil.rmtree(unaudited)
 
         # A table another program locks: passed over, 8.
         locked = os.path.join(tmp, "locked")
