@@ -187,6 +187,7 @@ class RecordCopy {
       copies_[i].stored.resize(plan_[i].sources.size());
       copies_[i].same.resize(plan_[i].sources.size());
     }
+    after_.pair_with(before_);
   }
 
   void run() {
@@ -204,7 +205,7 @@ class RecordCopy {
         tables_.copy_fields(run.target, slots_.source, run.source, run.count);
       }
       for (std::size_t i = 0; i < plan_.size(); ++i) write_field(i);
-      after_.add_current(tables_);
+      after_.add_current(tables_, &before_);
       (void)tables_.select_slot(slots_.source);
       tables_.skip();
     }
