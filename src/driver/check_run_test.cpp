@@ -390,6 +390,39 @@ INSTANTIATE_TEST_SUITE_P(
                    "O diret\u00f3rio corrente n\u00e3o pode ser lido: nada foi examinado."}),
     [](const ::testing::TestParamInfo<UnseenCase>& c) { return c.param.name; });
 
+// Named by path, tables get the very lines their company's check gives them: the same look,
+// rules and refusals (a differing copy in ok, a taken working name, a table in use).
+TEST_F(CheckRunTest, ANamedTableIsLookedAtAsItsCompanysCheckLooksAtIt) {
+  for (const std::string directory : {"firma1", "outros/dados"}) {
+    disk_.add_file(directory + "/CLIENTES.DBF", damaged());
+    disk_.add_file(directory + "/CLIENTES.NTX", "index");
+    disk_.add_file(directory + "/PEDIDOS.DBF", damaged());
+    disk_.add_file(directory + "/ok/PEDIDOS.DBF", "older copy");
+    disk_.add_file(directory + "/VENDAS.DBF", damaged());
+    disk_.add_file(directory + "/FORNEC.DBF", clean());
+    ASSERT_TRUE(disk_.hold_lock(directory + "/VENDAS.DBF"));
+  }
+  disk_.add_file("firma1/CONTAS.DBF", damaged());
+  disk_.add_directory("firma1/ok/CONTAS.DBF");
+  disk_.add_file("outros/dados/CONTAS.DBF", damaged());
+  disk_.add_directory("outros/dados/ok/CONTAS.DBF");
+
+  EXPECT_EQ(run({"--check", "--first", "1", "--last", "1"}), kRepaired | kCouldNotLook);
+  std::string by_company = out_.str();
+  out_.str("");
+  EXPECT_EQ(run({"--check", "outros/dados/CLIENTES.DBF", "outros/dados/CONTAS.DBF",
+                 "outros/dados/FORNEC.DBF", "outros/dados/PEDIDOS.DBF", "outros/dados/VENDAS.DBF"}),
+            kRepaired | kCouldNotLook);
+  for (std::size_t at = by_company.find("firma1"); at != std::string::npos;
+       at = by_company.find("firma1", at)) {
+    by_company.replace(at, 6, "outros/dados");
+  }
+  EXPECT_EQ(out_.str(), by_company);
+  EXPECT_NE(by_company.find("seria recusada, c\u00f3pia j\u00e1 existe"), std::string::npos);
+  EXPECT_NE(by_company.find("em uso por outro programa"), std::string::npos);
+  EXPECT_NE(by_company.find("nome da c\u00f3pia ocupado por um diret\u00f3rio"), std::string::npos);
+}
+
 struct WordsCase {
   std::vector<const char*> words;
   int status;

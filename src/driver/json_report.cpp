@@ -111,12 +111,14 @@ json header_damage(const repair::TableLook& look) {
   if (!fit.record_in_place()) kinds.push_back("record_length");
   if (fit.memo_past_end()) kinds.push_back("memo_reference_past_end");
   if (fit.version_wrong()) kinds.push_back("version_byte");
+  // The size the header implies means nothing when its record length is not the fields' own.
+  json expected = fit.record_in_place() ? json(fit.expected) : json(nullptr);
   return {{"kinds", std::move(kinds)},
           {"records", fit.count},
           {"whole_records", fit.whole},
           {"left_over", fit.left_over},
           {"size", fit.size},
-          {"expected", fit.expected},
+          {"expected", std::move(expected)},
           {"header_length", fit.header_length},
           {"header_needed", fit.header_needed},
           {"record_length", fit.record_length},

@@ -339,7 +339,43 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    kRange, false, kUsage,
                    "campofix: outra execu\u00e7\u00e3o do campofix j\u00e1 trabalha neste "
-                   "diret\u00f3rio"}),
+                   "diret\u00f3rio"},
+        // a table named by path, in a directory that is no company's: the same statuses
+        StatusCase{"NamedRepaired",
+                   [](platform::MemoryFileSystem& d) { d.add_file("dados/TAB.DBF", damaged()); },
+                   {"--repair", "--yes", "dados/TAB.DBF"},
+                   false,
+                   kRepaired,
+                   "dados/TAB.DBF: reconstru\u00edda"},
+        StatusCase{"NamedMissing",
+                   [](platform::MemoryFileSystem& d) { d.add_file("dados/TAB.DBF", damaged()); },
+                   {"--repair", "--yes", "dados/NADA.DBF"},
+                   false,
+                   kLeftDamaged,
+                   "dados/NADA.DBF: n\u00e3o existe, recusada"},
+        StatusCase{"NamedDirectoryInUse",
+                   [](platform::MemoryFileSystem& d) {
+                     d.add_file("dados/TAB.DBF", damaged());
+                     ASSERT_TRUE(d.hold_lock("dados"));
+                   },
+                   {"--repair", "--yes", "dados/TAB.DBF"},
+                   false,
+                   kCouldNotLook,
+                   "dados: ignorado, em uso por outra execu\u00e7\u00e3o"},
+        StatusCase{"NamedInterrupted",
+                   [](platform::MemoryFileSystem& d) { d.add_file("dados/TAB.DBF", damaged()); },
+                   {"--repair", "--yes", "dados/TAB.DBF"},
+                   true,
+                   kInterrupted,
+                   "Interrompido pelo sinal 15 antes de dados: as empresas seguintes n\u00e3o "
+                   "foram tocadas."},
+        StatusCase{"NamedUsageWithRange",
+                   [](platform::MemoryFileSystem& d) { d.add_file("dados/TAB.DBF", damaged()); },
+                   {"--repair", "--yes", "--first", "1", "dados/TAB.DBF"},
+                   false,
+                   kUsage,
+                   "campofix: uma tabela nomeada n\u00e3o vai com --first nem --last: "
+                   "'dados/TAB.DBF'"}),
     [](const ::testing::TestParamInfo<StatusCase>& c) { return c.param.name; });
 
 TEST_F(RepairRunTest, OutputThatCannotBeWrittenIsAnInternalFailureAlone) {

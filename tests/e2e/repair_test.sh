@@ -4,7 +4,7 @@
 # of the demo (the run log, divergencias.csv, the tables and their backups, byte for
 # byte); its report and exit status; a second run with nothing to do; the usage errors that
 # touch nothing; a stop by SIGTERM between companies; and the progress lines, on a
-# terminal only.
+# terminal only, also of tables named by path (a line per directory as named).
 set -euo pipefail
 
 build=${CAMPOFIX_BUILD_DIR:?}
@@ -135,4 +135,20 @@ grep -qxF "Firma: 001" <<<"$shown" || fail "no progress line for firma1"
 grep -qxF "Firma: 002" <<<"$shown" || fail "no progress line for firma2"
 grep -qF "reconstruída" "$tmp/watched.out" || fail "no report on stdout"
 ! grep -qF "reconstruída" <<<"$shown" || fail "the report went to the terminal"
+
+# --- tables named by path on a terminal: a progress line per directory as named
+cp -a "$tmp/untouched" "$tmp/named"
+mkdir -p "$tmp/outros"
+cp "$tmp/untouched/firma4/CONTAS.DBF" "$tmp/outros/"
+rm -f "$tmp/status"
+start_pane "$tmp/named" \
+  "'$bin' --repair --yes firma1/CLIENTES.DBF ../outros/CONTAS.DBF firma2/NADA.DBF >'$tmp/named.out'; echo \$? >'$tmp/status'; sleep 60"
+expect_status 5 "the named run"
+shown=$(screen)
+grep -qxF "firma1" <<<"$shown" || fail "no progress line for firma1: $shown"
+grep -qxF "../outros" <<<"$shown" || fail "no progress line for ../outros: $shown"
+grep -qxF "firma2/NADA.DBF: não existe, recusada" "$tmp/named.out" || fail "named: $(cat "$tmp/named.out")"
+grep -qxF "../outros/CONTAS.DBF: reconstruída" "$tmp/named.out" || fail "named: $(cat "$tmp/named.out")"
+[[ -f $tmp/outros/ok/CONTAS.DBF && -f $tmp/named/converte.txt && ! -e $tmp/outros/converte.txt ]] ||
+  fail "the named run's files are not where they belong"
 echo "repair_test: ok"

@@ -227,7 +227,8 @@ def main():
                     table_found["repair_verdict"] not in (None, "refuse_damaged_header"):
                 fail("%s: a wrong record length: %r" % (words, document))
             if fit["kinds"] != ["record_length"] or fit["record_length"] != length + 1 or \
-                    fit["record_needed"] != length or fit["whole_records"] != 0 or fit["repairable"]:
+                    fit["record_needed"] != length or fit["whole_records"] != 0 or fit["repairable"] or \
+                    fit["expected"] is not None:
                 fail("%s: header_damage %r" % (words, fit))
             with open(table, "rb") as f:
                 if f.read() != original:
