@@ -3,6 +3,8 @@
 #include "repair/check_scan.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
@@ -27,27 +29,48 @@ std::vector<DuplicatedName> duplicates_of(const platform::STRU& structure) {
   return out;
 }
 
-// Files that share the table's base name and are neither the table nor its memo file:
-// the application's indexes, which a rebuild leaves as they are.
-std::vector<std::string> companions_of(platform::FileSystem& fs, const std::string& company,
-                                       const std::string& XARQ) {
-  std::vector<std::string> out;
-  auto entries = fs.list(company);
-  if (!entries) return out;
-  const std::string_view base = platform::base_name(XARQ);
-  const std::string memo = platform::memo_name(XARQ);
-  for (const platform::DirEntry& entry : entries.value()) {
-    if (entry.kind != platform::FileKind::file || entry.name == XARQ ||
-        platform::equal_ignoring_case(entry.name, memo) ||
-        entry.name.find('.') == std::string::npos ||
-        !platform::equal_ignoring_case(platform::base_name(entry.name), base)) {
-      continue;
+// The company directory's files that may be a table's companions, listed when the first
+// table asks and kept by their base name in capitals: a listing for each table would make
+// the check of a directory of thousands of damaged tables cost the square of them.
+class Companions {
+ public:
+  Companions(platform::FileSystem& fs, const std::string& company) : fs_(fs), company_(company) {}
+
+  // Files that share the table's base name and are neither the table nor its memo file:
+  // the application's indexes, which a rebuild leaves as they are. None while the
+  // directory cannot be listed.
+  std::vector<std::string> of(const std::string& XARQ) {
+    if (!by_base_ && !list()) return {};
+    const std::string memo = platform::memo_name(XARQ);
+    const auto [first, last] =
+        by_base_->equal_range(platform::upper_case(platform::base_name(XARQ)));
+    std::vector<std::string> out;
+    for (auto found = first; found != last; ++found) {
+      if (found->second == XARQ || platform::equal_ignoring_case(found->second, memo)) continue;
+      out.push_back(found->second);
     }
-    out.push_back(entry.name);
+    std::sort(out.begin(), out.end());
+    return out;
   }
-  std::sort(out.begin(), out.end());
-  return out;
-}
+
+ private:
+  bool list() {
+    auto entries = fs_.list(company_);
+    if (!entries) return false;
+    by_base_.emplace();
+    for (const platform::DirEntry& entry : entries.value()) {
+      if (entry.kind != platform::FileKind::file || entry.name.find('.') == std::string::npos) {
+        continue;
+      }
+      by_base_->emplace(platform::upper_case(platform::base_name(entry.name)), entry.name);
+    }
+    return true;
+  }
+
+  platform::FileSystem& fs_;
+  const std::string& company_;
+  std::optional<std::multimap<std::string, std::string>> by_base_;
+};
 
 }  // namespace
 
@@ -78,6 +101,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
   company.tables = static_cast<int>(VDBF.size());
   if (named == nullptr) std::sort(VDBF.begin(), VDBF.end());
 
+  Companions companions(fs, *directory);
   for (const std::string& XARQ : VDBF) {
     TableFinding table;
     (void)alerts.take();
@@ -104,7 +128,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     const TableNeed need = table.look.need;
     if (need == TableNeed::nothing && table.alerts.empty() && !table.look.fit.damaged()) continue;
     table.duplicates = duplicates_of(table.look.VSTRU);
-    if (rebuilds(need) || mending_rebuilds) table.companions = companions_of(fs, *directory, XARQ);
+    if (rebuilds(need) || mending_rebuilds) table.companions = companions.of(XARQ);
     company.findings.push_back(std::move(table));
   }
   return company;

@@ -6,11 +6,13 @@
 
 #include <cctype>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "platform/files/read_only_file_system.h"
 #include "repair/scan.h"
 #include "testing/faulty_file_system.h"
 #include "testing/fuzz_seeds.h"
@@ -458,6 +460,58 @@ TEST(CheckScanCompanyTest, CompanyHeldByAnotherRunIsInUseAndTheCheckHoldsNoLock)
   EXPECT_FALSE(found.in_use);
   ASSERT_EQ(found.findings.size(), 1u);
   EXPECT_TRUE(disk.lock_directory("firma7"));  // let go: a repair starting now is not kept out
+}
+
+// The check's read-only disk, counting its directory listings.
+class CountedListings final : public platform::ReadOnlyFileSystem {
+ public:
+  using ReadOnlyFileSystem::ReadOnlyFileSystem;
+  platform::Result<std::vector<platform::DirEntry>> list(const std::string& directory) override {
+    ++listings;
+    return ReadOnlyFileSystem::list(directory);
+  }
+  int listings = 0;
+};
+
+// Each damaged table's companions, in any letter case, and none of another table's, from
+// as many listings of the company for three damaged tables as for one.
+TEST(CheckScanCompanyTest, CompanionsOfEveryTableComeFromListingsThatDoNotGrowWithTheTables) {
+  const auto companions_and_listings = [](bool three) {
+    platform::MemoryFileSystem disk;
+    disk.add_file("firma7/T.DBF", damaged_table());
+    disk.add_file("firma7/T.NTX", "index");
+    disk.add_file("firma7/t.cdx", "index");
+    disk.add_file("firma7/T.DBT", "memo");
+    disk.add_file("firma7/T", "no extension");
+    disk.add_file("firma7/TX.NTX", "no table's index");
+    disk.add_file("firma7/LIMPA.DBF", clean_table().build().dbf);
+    disk.add_file("firma7/LIMPA.NTX", "a clean table's index");
+    if (three) {
+      disk.add_file("firma7/T2.DBF", damaged_table());
+      disk.add_file("firma7/t2.ntx", "index");
+      disk.add_directory("firma7/T2.IDX");
+      disk.add_file("firma7/zeta.dbf", damaged_table());
+      disk.add_file("firma7/ZETA.NTX", "index");
+      disk.add_file("firma7/ZETA.DBT", "memo");
+    }
+    CountedListings counted(disk);
+    platform::NotingErrorHandler alerts;
+    platform::VirtualClock clock;
+    platform::TableEngine tables(counted, alerts, clock, platform::TableAccess::read_only);
+    tables.set_default_directory(".\\firma7");
+    tables.set_search_path(".\\firma7");
+    const CompanyFinding found = check_company(counted, tables, alerts, kVdir);
+    std::map<std::string, std::vector<std::string>> companions;
+    for (const TableFinding& table : found.findings) companions[table.look.XARQ] = table.companions;
+    return std::pair(companions, counted.listings);
+  };
+  const auto [one, listings_for_one] = companions_and_listings(false);
+  EXPECT_EQ(one, (std::map<std::string, std::vector<std::string>>{{"T.DBF", {"T.NTX", "t.cdx"}}}));
+  const auto [three, listings_for_three] = companions_and_listings(true);
+  EXPECT_EQ(three, (std::map<std::string, std::vector<std::string>>{{"T.DBF", {"T.NTX", "t.cdx"}},
+                                                                    {"T2.DBF", {"t2.ntx"}},
+                                                                    {"zeta.dbf", {"ZETA.NTX"}}}));
+  EXPECT_EQ(listings_for_three, listings_for_one);
 }
 
 TEST(CheckScanCompanyTest, CompanyThatMayNotBeReadGivesTheRepairsAlert) {
