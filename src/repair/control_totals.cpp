@@ -31,7 +31,21 @@ TotalsCounter::TotalsCounter(const platform::STRU& structure) {
   }
 }
 
-void TotalsCounter::add_current(platform::TableEngine& tables) {
+void TotalsCounter::pair_with(const TotalsCounter& other) {
+  twins_.assign(totals_.fields.size(), -1);
+  for (std::size_t f = 0; f < totals_.fields.size(); ++f) {
+    if (totals_.fields[f].type != 'N') continue;
+    for (std::size_t g = 0; g < other.totals_.fields.size(); ++g) {
+      const FieldTotal& twin = other.totals_.fields[g];
+      if (twin.type == 'N' && twin.name == totals_.fields[f].name) {
+        twins_[f] = static_cast<int>(g);
+        break;
+      }
+    }
+  }
+}
+
+void TotalsCounter::add_current(platform::TableEngine& tables, const TotalsCounter* twins) {
   ++totals_.records;
   // One read of the record, its fields taken where they lie in it; empty only at the end of
   // the file or after a failed read given up, which gives the whole rebuild up.
@@ -47,6 +61,8 @@ void TotalsCounter::add_current(platform::TableEngine& tables) {
         in_place ? record.substr(place.offset, place.width) : tables.read_raw(place.position);
     if (totals_.fields[f].type == 'M') {
       totals_.fields[f].filled += filled_reference(stored);
+    } else if (twins != nullptr && f < twins_.size() && twins_[f] >= 0) {
+      sums_[f].add_stored_like(twins->sums_[static_cast<std::size_t>(twins_[f])], stored);
     } else {
       sums_[f].add_stored(stored);
     }

@@ -43,8 +43,13 @@ struct RebuildTotals {
 class TotalsCounter {
  public:
   explicit TotalsCounter(const platform::STRU& structure);
-  // The current record of the table in the engine's current slot, of `structure`.
-  void add_current(platform::TableEngine& tables);
+  // Each N field takes as its twin the first N field of that name of `other`: the field a
+  // record copy carries over.
+  void pair_with(const TotalsCounter& other);
+  // The current record of the table in the engine's current slot, of `structure`. With
+  // `twins` (the counter paired with, just given its own record), a field whose bytes are
+  // those its twin was given takes the twin's value, not read again.
+  void add_current(platform::TableEngine& tables, const TotalsCounter* twins = nullptr);
   ControlTotals totals();
 
  private:
@@ -56,6 +61,7 @@ class TotalsCounter {
   std::vector<Place> places_;  // of the N and M fields
   std::size_t end_ = 1;        // where the last field ends
   std::vector<DecimalSum> sums_;
+  std::vector<int> twins_;  // per field, the paired counter's field; -1 for none
   ControlTotals totals_;
 };
 

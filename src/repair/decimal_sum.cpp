@@ -66,6 +66,7 @@ bool is_blank(char c) { return c == ' ' || c == '\0' || c == '\t'; }
 void DecimalSum::add(const platform::Decimal& value) {
   if (value.is_zero()) return;
   if (value.scale() > scale_) {
+    last_quick_ = false;  // its word was at the narrower scale
     flush();
     widen(positive_, value.scale() - scale_);
     widen(negative_, value.scale() - scale_);
@@ -118,12 +119,25 @@ void DecimalSum::add_stored(std::string_view stored) {
   const bool more_digits = p < end && is_digit(*p);
   const std::size_t widened = digits + static_cast<std::size_t>(std::max(scale_ - decimals, 0));
   if (more_digits || decimals > scale_ || widened > kWordDigits) {
+    last_quick_ = false;
     parsed_.parse_in_place(stored);
     add(parsed_);
     return;
   }
   for (int i = decimals; i < scale_; ++i) n *= 10;
+  last_.assign(stored);
+  last_word_ = n;
+  last_negative_ = negative;
+  last_quick_ = true;
   if (n != 0) add_word(n, negative);
+}
+
+void DecimalSum::add_stored_like(const DecimalSum& other, std::string_view stored) {
+  if (!other.last_quick_ || other.scale_ != scale_ || stored != other.last_) {
+    add_stored(stored);
+    return;
+  }
+  if (other.last_word_ != 0) add_word(other.last_word_, other.last_negative_);
 }
 
 void DecimalSum::add_word(std::uint64_t n, bool negative) {

@@ -21,6 +21,9 @@ class DecimalSum {
   // of blanks, signs and junk is what this adds. The common text, at most the sum's
   // decimals and 18 digits, is added without making a Decimal.
   void add_stored(std::string_view stored);
+  // As add_stored, but bytes equal to the last text `other` was given take the value it made
+  // of them, not read again: a sum of the copies of a field kept as it was.
+  void add_stored_like(const DecimalSum& other, std::string_view stored);
 
   // "-12.50", "0.00": the decimals of the sum's scale at least.
   std::string text();
@@ -35,6 +38,11 @@ class DecimalSum {
   std::uint64_t pending_positive_ = 0;
   std::uint64_t pending_negative_ = 0;
   platform::Decimal parsed_;  // for the texts the quick way leaves
+  // The last text add_stored took the quick way, and what it made of it at scale_.
+  std::string last_;
+  std::uint64_t last_word_ = 0;
+  bool last_negative_ = false;
+  bool last_quick_ = false;
 };
 
 }  // namespace campofix::repair

@@ -32,6 +32,23 @@ TEST_P(DecimalSumTest, AStoredTextAddsWhatTheFieldReads) {
   EXPECT_EQ(parsed.text(), GetParam().total);
 }
 
+// A sum that takes a twin's value for equal bytes adds what reading them would: after the
+// twin's quick text, its long one, and across a scale the twin widened first.
+TEST_P(DecimalSumTest, ATwinsValueIsTakenOnlyForItsOwnBytesAtItsScale) {
+  DecimalSum twin(GetParam().decimals);
+  DecimalSum like(GetParam().decimals);
+  DecimalSum read(GetParam().decimals);
+  const std::vector<std::string>& stored = GetParam().stored;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    twin.add_stored(stored[i]);
+    // Every other text is the twin's own; the rest are the next one's.
+    const std::string& own = i % 2 == 0 ? stored[i] : stored[(i + 1) % stored.size()];
+    like.add_stored_like(twin, own);
+    read.add_stored(own);
+  }
+  EXPECT_EQ(like.text(), read.text());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecimalSumTest,
     ::testing::Values(

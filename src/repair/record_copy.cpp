@@ -1,10 +1,12 @@
 // The plan is made once per table: fields kept as stored that follow each other in both
 // tables become one run of bytes, and each copy of a duplicated name knows the earlier
 // copies of its very definition. Per record: the copies of each duplicated name are read
-// (a copy whose bytes equal an earlier one of its definition takes that one's value, not
-// decoded again), a record appended, the runs copied as bytes and the merged fields
-// written, and the rows of what it does not hold exactly written, the kept value read back
-// only for a row or a check that needs it. Values are read into Values kept across records.
+// as bytes and each decoded only when the choice, a write or a row asks for its value (a
+// copy whose bytes equal an earlier one of its definition takes that one's value, not
+// decoded again; a memo's text is read only when it can change the choice or make a row),
+// a record appended, the runs copied as bytes and the merged fields written, and the rows
+// of what it does not hold exactly written, the kept value read back only for a row or a
+// check that needs it. Values are read into Values kept across records.
 #include "repair/record_copy.h"
 
 #include <vector>
@@ -185,6 +187,7 @@ class RecordCopy {
       copies_[i].stored.resize(plan_[i].sources.size());
       copies_[i].same.resize(plan_[i].sources.size());
     }
+    after_.pair_with(before_);
   }
 
   void run() {
@@ -202,7 +205,7 @@ class RecordCopy {
         tables_.copy_fields(run.target, slots_.source, run.source, run.count);
       }
       for (std::size_t i = 0; i < plan_.size(); ++i) write_field(i);
-      after_.add_current(tables_);
+      after_.add_current(tables_, &before_);
       (void)tables_.select_slot(slots_.source);
       tables_.skip();
     }

@@ -73,6 +73,10 @@ Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::vector<char>
                                      ? (size - layout_.header_length) / length
                                      : 0;
   const std::uint64_t capacity = buffer.size() / std::max<std::uint64_t>(1, length);
+  std::vector<const FieldLayout*> memos;  // looked at in every record; the rest are not
+  for (const FieldLayout& field : layout_.fields) {
+    if (field.type == 'M') memos.push_back(&field);
+  }
   std::uint64_t whole = 0;
   bool stopped = false;
   while (!stopped && whole < complete) {
@@ -88,10 +92,9 @@ Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::vector<char>
         stopped = true;
         break;
       }
-      for (const FieldLayout& field : layout_.fields) {
-        if (field.type != 'M') continue;
-        largest = std::max(largest, memo_block({record + field.offset,
-                                                static_cast<std::size_t>(field.def.length)}));
+      for (const FieldLayout* field : memos) {
+        largest = std::max(largest, memo_block({record + field->offset,
+                                                static_cast<std::size_t>(field->def.length)}));
       }
       ++whole;
     }
