@@ -23,6 +23,17 @@
 namespace campofix::driver {
 namespace {
 
+// A check repairs nothing: its status says what a repair would do.
+int check_status(const CheckReport& report) {
+  int status = platform::exit_status::kNothingToDo;
+  if (report.needs_repair() || report.header_repairable()) {
+    status |= platform::exit_status::kRepaired;
+  }
+  if (report.header_left_damaged()) status |= platform::exit_status::kLeftDamaged;
+  if (report.could_not_look()) status |= platform::exit_status::kCouldNotLook;
+  return status;
+}
+
 // The number N of a working-directory entry the company loop would reach as firma<N>
 // (letter case ignored, as paths are resolved), or -1 when it names no company of the range.
 int company_number(std::string_view name) {
@@ -69,12 +80,7 @@ int check_named(platform::FileSystem& disk, platform::TableEngine& tables,
     if (options.json) checked.push_back({"", company});
   }
   report.totals();
-  int status = platform::exit_status::kNothingToDo;
-  if (report.needs_repair() || report.header_repairable()) {
-    status |= platform::exit_status::kRepaired;
-  }
-  if (report.header_left_damaged()) status |= platform::exit_status::kLeftDamaged;
-  if (report.could_not_look()) status |= platform::exit_status::kCouldNotLook;
+  const int status = check_status(report);
   if (options.json) write_check_json(out, options, status, true, checked, named.refused);
   return status;
 }
@@ -114,12 +120,7 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
   }
   if (!any && present) report.no_companies();
   report.totals();
-  int status = platform::exit_status::kNothingToDo;
-  if (report.needs_repair() || report.header_repairable()) {
-    status |= platform::exit_status::kRepaired;
-  }
-  if (report.header_left_damaged()) status |= platform::exit_status::kLeftDamaged;
-  if (report.could_not_look()) status |= platform::exit_status::kCouldNotLook;
+  const int status = check_status(report);
   if (options.json) write_check_json(out, options, status, present.has_value(), checked);
   return status;
 }

@@ -13,6 +13,7 @@
 #include "platform/console/keys.h"
 #include "platform/program_exit.h"
 #include "testing/dbf_builder.h"
+#include "testing/file_tree.h"
 #include "testing/memory_file_system.h"
 #include "testing/test_context.h"
 #include "testing/worked_example.h"
@@ -32,29 +33,8 @@ std::string clean() {
   return test_support::DbfBuilder().field("A", 'C', 5).record({"x"}).build().dbf;
 }
 
-// Every file under `directory`, by host path.
-void collect(platform::FileSystem& fs, const std::string& directory,
-             std::map<std::string, std::string>& files) {
-  auto entries = fs.list(directory);
-  ASSERT_TRUE(entries);
-  for (const platform::DirEntry& entry : entries.value()) {
-    const std::string path = directory == "." ? entry.name : directory + "/" + entry.name;
-    if (entry.kind == platform::FileKind::directory) {
-      collect(fs, path, files);
-      continue;
-    }
-    auto file = fs.open(path, platform::OpenMode::read_shared);
-    ASSERT_TRUE(file);
-    std::string bytes(static_cast<std::size_t>(file.value()->size().value()), '\0');
-    ASSERT_TRUE(file.value()->read_at(0, bytes.data(), bytes.size()));
-    files[path] = bytes;
-  }
-}
-
 std::map<std::string, std::string> tree(platform::FileSystem& fs) {
-  std::map<std::string, std::string> files;
-  collect(fs, ".", files);
-  return files;
+  return test_support::file_tree(fs);
 }
 
 // A tree with something of every kind: tables to rebuild (with values not kept), one

@@ -15,6 +15,7 @@
 #include "driver/command_line.h"
 #include "platform/program_exit.h"
 #include "testing/dbf_builder.h"
+#include "testing/file_tree.h"
 #include "testing/memory_file_system.h"
 #include "testing/test_context.h"
 
@@ -45,30 +46,8 @@ void set_count(std::string& dbf, std::uint32_t count) {
   for (std::size_t i = 0; i < 4; ++i) dbf[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
 }
 
-// Every file under `directory` and its bytes, by host path.
-void collect(platform::FileSystem& fs, const std::string& directory,
-             std::map<std::string, std::string>& files) {
-  auto entries = fs.list(directory);
-  ASSERT_TRUE(entries);
-  for (const platform::DirEntry& entry : entries.value()) {
-    const std::string path = directory == "." ? entry.name : directory + "/" + entry.name;
-    if (entry.kind == platform::FileKind::directory) {
-      files[path + "/"] = "";
-      collect(fs, path, files);
-      continue;
-    }
-    auto file = fs.open(path, platform::OpenMode::read_shared);
-    ASSERT_TRUE(file);
-    std::string bytes(static_cast<std::size_t>(file.value()->size().value()), '\0');
-    ASSERT_TRUE(file.value()->read_at(0, bytes.data(), bytes.size()));
-    files[path] = bytes;
-  }
-}
-
 std::map<std::string, std::string> tree(platform::FileSystem& fs) {
-  std::map<std::string, std::string> files;
-  collect(fs, ".", files);
-  return files;
+  return test_support::file_tree(fs, test_support::Directories::listed);
 }
 
 // What the application might have done to the rebuilt table since the repair.

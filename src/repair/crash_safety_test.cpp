@@ -153,18 +153,37 @@ TEST_F(CrashSafetyTest, APowerCutAfterAnyCallLeavesTheOriginalOrTheRebuild) {
   EXPECT_EQ(in_place(cuts.back()), rebuilt);
 }
 
-// Enough records that appends are written out during the refill: a write given up there
-// must not let a table with a record missing replace the original.
-TEST(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace) {
-  test_support::DbfBuilder b;
-  b.field("CODIGO", 'N', 6).field("NOME", 'C', 40).field("nome", 'C', 40);
-  for (int i = 0; i < 3000; ++i) b.record({std::to_string(i), i % 2 ? "" : "A", "B"});
-  const test_support::DbfImage image = b.build();
+// Enough records that appends are written out during the refill.
+class LargeTableCrashSafetyTest : public ::testing::Test {
+ protected:
+  LargeTableCrashSafetyTest() {
+    test_support::DbfBuilder b;
+    b.field("CODIGO", 'N', 6).field("NOME", 'C', 40).field("nome", 'C', 40);
+    for (int i = 0; i < 3000; ++i) b.record({std::to_string(i), i % 2 ? "" : "A", "B"});
+    image = b.build();
+    put_table(start, "CLIENTES.DBF", image);
+  }
+
+  // What a clean conversion makes of the table, and the mutating calls it takes.
+  struct CleanRun {
+    std::string rebuilt;
+    std::uint64_t mutating_calls = 0;
+  };
+  CleanRun clean_run() {
+    MemoryFileSystem clean = start.snapshot();
+    FaultyFileSystem counting(clean);
+    CrashSafetyTest::convert(clean, &counting);
+    return {on_disk(clean, "firma7/CLIENTES.DBF"), counting.mutating_calls()};
+  }
+
+  test_support::DbfImage image;
   MemoryFileSystem start;
-  put_table(start, "CLIENTES.DBF", image);
-  MemoryFileSystem clean = start.snapshot();
-  CrashSafetyTest::convert(clean);
-  const std::string rebuilt = on_disk(clean, "firma7/CLIENTES.DBF");
+};
+
+// A write given up during the refill must not let a table with a record missing replace
+// the original.
+TEST_F(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace) {
+  const std::string rebuilt = clean_run().rebuilt;
   ASSERT_NE(rebuilt, image.dbf);
 
   for (std::uint64_t call = 1;; ++call) {
@@ -181,21 +200,13 @@ TEST(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace) {
 
 // A write the disk says it took and then lost, wherever it falls: the rebuilt table read
 // back before the replacement shows a record missing, so the original stays.
-TEST(LargeTableCrashSafetyTest, AWriteTheDiskLosesNeverPutsATableWithAHoleInPlace) {
-  test_support::DbfBuilder b;
-  b.field("CODIGO", 'N', 6).field("NOME", 'C', 40).field("nome", 'C', 40);
-  for (int i = 0; i < 3000; ++i) b.record({std::to_string(i), i % 2 ? "" : "A", "B"});
-  const test_support::DbfImage image = b.build();
-  MemoryFileSystem start;
-  put_table(start, "CLIENTES.DBF", image);
-  MemoryFileSystem clean = start.snapshot();
-  FaultyFileSystem counting(clean);
-  CrashSafetyTest::convert(clean, &counting);
-  const std::string rebuilt = on_disk(clean, "firma7/CLIENTES.DBF");
+TEST_F(LargeTableCrashSafetyTest, AWriteTheDiskLosesNeverPutsATableWithAHoleInPlace) {
+  const CleanRun clean = clean_run();
+  const std::string& rebuilt = clean.rebuilt;
   ASSERT_NE(rebuilt, image.dbf);
 
   int kept_original = 0;
-  for (std::uint64_t call = 1; call <= counting.mutating_calls(); ++call) {
+  for (std::uint64_t call = 1; call <= clean.mutating_calls; ++call) {
     MemoryFileSystem disk = start.snapshot();
     FaultyFileSystem faulty(disk);
     faulty.lose_write_at(call);

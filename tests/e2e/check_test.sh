@@ -112,20 +112,25 @@ run "$tmp/clean" --check
 expect 0 "firma3: 1 tabela
 $(total 1 1 0 0 0 0)" ""
 
-# A header counting one record more than the table holds, in a table without repeated
-# names: --check names it with its figures and the control totals --repair's rebuild must
-# keep; --repair mends it, keeping the damaged file in ok/ and reporting the same totals, and
-# a check afterwards finds nothing.
-mkdir -p "$tmp/header/firma3"
-cp "$tmp/demo/firma1/FORNEC.DBF" "$tmp/header/firma3/"
-records=$(/usr/bin/python3 -c "
+# Raises a table's header count by one and prints the count it had.
+count_one_more() {
+  /usr/bin/python3 -c "
 import sys
 with open(sys.argv[1], 'r+b') as f:
     f.seek(4)
     count = int.from_bytes(f.read(4), 'little')
     f.seek(4)
     f.write((count + 1).to_bytes(4, 'little'))
-print(count)" "$tmp/header/firma3/FORNEC.DBF")
+print(count)" "$1"
+}
+
+# A header counting one record more than the table holds, in a table without repeated
+# names: --check names it with its figures and the control totals --repair's rebuild must
+# keep; --repair mends it, keeping the damaged file in ok/ and reporting the same totals, and
+# a check afterwards finds nothing.
+mkdir -p "$tmp/header/firma3"
+cp "$tmp/demo/firma1/FORNEC.DBF" "$tmp/header/firma3/"
+records=$(count_one_more "$tmp/header/firma3/FORNEC.DBF")
 cp "$tmp/header/firma3/FORNEC.DBF" "$tmp/damaged_header.dbf"
 run "$tmp/header" --check
 expect 1 "firma3: 1 tabela
@@ -150,14 +155,7 @@ $(total 1 1 0 0 0 0)" ""
 # the count and rebuilds it once, and the check's line says both; the totals are --repair's.
 mkdir -p "$tmp/both/firma1"
 cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/both/firma1/"
-records=$(/usr/bin/python3 -c "
-import sys
-with open(sys.argv[1], 'r+b') as f:
-    f.seek(4)
-    count = int.from_bytes(f.read(4), 'little')
-    f.seek(4)
-    f.write((count + 1).to_bytes(4, 'little'))
-print(count)" "$tmp/both/firma1/CLIENTES.DBF")
+records=$(count_one_more "$tmp/both/firma1/CLIENTES.DBF")
 size=$(stat -c %s "$tmp/both/firma1/CLIENTES.DBF")
 run "$tmp/both" --check
 expect 1 "firma1: 1 tabela

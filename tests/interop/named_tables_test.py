@@ -15,7 +15,6 @@ under a timeout), over the demo data and a copy of one of its tables outside it:
 - every --json document validates against doc/campofix-report.schema.json and names each path
   with why it was refused.
 """
-import hashlib
 import os
 import shutil
 import subprocess
@@ -23,26 +22,9 @@ import tempfile
 
 import dbfread
 
-from unattended_run import fail, report, run
+from unattended_run import expect, report, run, sums
 
 BUILD = os.environ["CAMPOFIX_BUILD_DIR"]
-
-
-def sums(directory):
-    found = {}
-    for root, _, files in os.walk(directory):
-        for name in files:
-            path = os.path.join(root, name)
-            if os.path.islink(path):
-                continue
-            with open(path, "rb") as f:
-                found[os.path.relpath(path, directory)] = hashlib.sha256(f.read()).hexdigest()
-    return found
-
-
-def expect(condition, message):
-    if not condition:
-        fail(message)
 
 
 def check_by_path(tmp, tree, elsewhere):

@@ -20,7 +20,6 @@ timeout), over the demo data after an unattended repair.
   doc/campofix-report.schema.json (python3-jsonschema), its exit_status is the process's, and it
   says what the text says.
 """
-import hashlib
 import os
 import shutil
 import subprocess
@@ -30,28 +29,13 @@ import dbf
 import dbfread
 
 from peer_totals import dbfread_totals, restore_totals_line
-from unattended_run import fail, report, run
+from unattended_run import expect, fail, report, run, sums
 
 BUILD = os.environ["CAMPOFIX_BUILD_DIR"]
 
 
 def copies(document):
     return {c["name"] + "/" + t["file"]: t for c in document["companies"] for t in c["copies"]}
-
-
-def sums(directory):
-    found = {}
-    for root, _, files in os.walk(directory):
-        for name in files:
-            path = os.path.join(root, name)
-            with open(path, "rb") as f:
-                found[os.path.relpath(path, directory)] = hashlib.sha256(f.read()).hexdigest()
-    return found
-
-
-def expect(condition, message):
-    if not condition:
-        fail(message)
 
 
 def lines_of(out):

@@ -1,6 +1,7 @@
 """The unattended commands run as a script runs them: no terminal (stdin from /dev/null, TERM
 unset), under a timeout; and their --json document, validated against
 doc/campofix-report.schema.json (python3-jsonschema) and held to the process it came from."""
+import hashlib
 import json
 import os
 import subprocess
@@ -21,6 +22,25 @@ VALIDATOR = jsonschema.Draft202012Validator(SCHEMA)
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
     sys.exit(1)
+
+
+def expect(condition, message):
+    if not condition:
+        fail(message)
+
+
+def sums(directory):
+    """The sha256 of every plain file under `directory` by relative path (links left out: a
+    tree's links are its tests' own, and a dangling one cannot be read)."""
+    found = {}
+    for root, _, files in os.walk(directory):
+        for name in files:
+            path = os.path.join(root, name)
+            if os.path.islink(path):
+                continue
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, directory)] = hashlib.sha256(f.read()).hexdigest()
+    return found
 
 
 def run(directory, *words):
