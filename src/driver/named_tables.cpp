@@ -132,7 +132,7 @@ std::string refused_log_line(const RefusedPath& refused) {
       why = texts::kLogBackupCopy;
       break;
   }
-  return std::string(texts::kLogLead) + refused.path + std::string(why) +
+  return std::string(texts::kNamedLogLead) + refused.path + std::string(why) +
          std::string(repair::texts::kNotConverted);
 }
 

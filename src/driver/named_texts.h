@@ -1,5 +1,5 @@
 // The lines of a table named by path that is refused before any look (code page 850): on
-// stdout, the path as given + ": " + why + kRefused; in the run log of --repair, kLogLead +
+// stdout, the path as given + ": " + why + kRefused; in the run log of --repair, kNamedLogLead +
 // the path + the why of the log + kNotConverted (repair_texts.h), in the style of its lines.
 #pragma once
 
@@ -15,7 +15,7 @@ inline constexpr std::string_view kNamedNotTable = "n\xC6o \x82 uma tabela .DBF"
 inline constexpr std::string_view kNamedBackupCopy = "\x82 uma c\xA2pia em ok";
 inline constexpr std::string_view kRefused = ", recusada";
 
-inline constexpr std::string_view kLogLead = " Arquivo ";
+inline constexpr std::string_view kNamedLogLead = " Arquivo ";
 inline constexpr std::string_view kLogNotAName = " n\xC6o \x82 nome de arquivo,";
 inline constexpr std::string_view kLogMissing = " n\xC6o existe,";
 inline constexpr std::string_view kLogLink = " \x82 um link,";
