@@ -503,7 +503,12 @@ Status WindowsFileSystem::set_owner(const std::string& path, std::uint32_t owner
   return kept ? Status::ok() : Status(Errc::access, ERROR_ACCESS_DENIED);
 }
 
-Status WindowsFileSystem::set_mode(const std::string& path, std::uint32_t mode) {
+namespace {
+
+// Rewrites the attributes of the entry at `path` (a link itself, never its target) as
+// `change` makes them from the present ones, or gives its failure; the times stay.
+template <typename Change>
+Status change_attributes(const std::string& path, Change change) {
   auto wide = win32_path(path);
   if (!wide) return wide.status();
   Handle entry(
@@ -512,38 +517,31 @@ Status WindowsFileSystem::set_mode(const std::string& path, std::uint32_t mode) 
   FILE_BASIC_INFO basic{};
   if (!GetFileInformationByHandleEx(entry.get(), FileBasicInfo, &basic, sizeof basic))
     return last_error();
-  if ((basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-    return Status(Errc::io, ERROR_NOT_SUPPORTED);  // as on POSIX: a link has no mode of its own
-  DWORD attributes = basic.FileAttributes & ~FILE_ATTRIBUTE_NORMAL;
-  if ((mode & 0222) == 0) {
-    attributes |= FILE_ATTRIBUTE_READONLY;
-  } else {
-    attributes &= ~FILE_ATTRIBUTE_READONLY;
-  }
+  Result<DWORD> attributes = change(basic.FileAttributes & ~FILE_ATTRIBUTE_NORMAL);
+  if (!attributes) return attributes.status();
   FILE_BASIC_INFO wanted{};  // zero times are left as they are
-  wanted.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+  wanted.FileAttributes = *attributes == 0 ? FILE_ATTRIBUTE_NORMAL : *attributes;
   if (!SetFileInformationByHandle(entry.get(), FileBasicInfo, &wanted, sizeof wanted))
     return last_error();
   return Status::ok();
 }
 
+}  // namespace
+
+Status WindowsFileSystem::set_mode(const std::string& path, std::uint32_t mode) {
+  return change_attributes(path, [mode](DWORD attributes) -> Result<DWORD> {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+      return Status(Errc::io, ERROR_NOT_SUPPORTED);  // as on POSIX: a link has no mode of its own
+    return (mode & 0222) == 0 ? attributes | FILE_ATTRIBUTE_READONLY
+                              : attributes & ~FILE_ATTRIBUTE_READONLY;
+  });
+}
+
 Status WindowsFileSystem::set_attributes(const std::string& path, std::uint32_t attributes) {
   if ((attributes & ~kKeptAttributes) != 0) return Status(Errc::invalid, ERROR_INVALID_PARAMETER);
-  auto wide = win32_path(path);
-  if (!wide) return wide.status();
-  Handle entry(
-      open_entry(*wide, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, Links::not_followed));
-  if (!entry.valid()) return refine_missing_path(*wide, last_error());
-  FILE_BASIC_INFO basic{};
-  if (!GetFileInformationByHandleEx(entry.get(), FileBasicInfo, &basic, sizeof basic))
-    return last_error();
-  const DWORD now =
-      (basic.FileAttributes & ~(kKeptAttributes | FILE_ATTRIBUTE_NORMAL)) | attributes;
-  FILE_BASIC_INFO wanted{};  // zero times are left as they are
-  wanted.FileAttributes = now == 0 ? FILE_ATTRIBUTE_NORMAL : now;
-  if (!SetFileInformationByHandle(entry.get(), FileBasicInfo, &wanted, sizeof wanted))
-    return last_error();
-  return Status::ok();
+  return change_attributes(path, [attributes](DWORD present) -> Result<DWORD> {
+    return (present & ~kKeptAttributes) | attributes;
+  });
 }
 
 Status WindowsFileSystem::set_modified(const std::string& path, std::int64_t modified_ns) {
