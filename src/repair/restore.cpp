@@ -7,6 +7,7 @@
 #include "platform/call_chain.h"
 #include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
+#include "platform/table/header_start.h"
 #include "platform/table/table_names.h"
 #include "repair/analysis.h"
 #include "repair/backup.h"
@@ -23,7 +24,6 @@ using platform::host_child;
 
 constexpr std::string_view kInPlaceAlias = "ATUAL";
 constexpr std::string_view kCopyAlias = "COPIA";
-constexpr std::size_t kHeaderStart = 32;  // the fixed part of a table's header
 constexpr std::size_t kChunk = 1 << 20;
 
 // One table file read in order, a chunk at a time.
@@ -61,26 +61,8 @@ class TableBytes {
   std::uint64_t size_ = 0;
 };
 
-std::uint32_t little_endian(std::string_view bytes, std::size_t at, std::size_t width) {
-  std::uint32_t value = 0;
-  for (std::size_t i = width; i-- > 0;) {
-    value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-  }
-  return value;
-}
-
-struct Layout {
-  std::uint32_t count = 0;
-  std::uint32_t header_length = 0;
-  std::uint32_t record_length = 0;
-};
-
-Layout layout_of(std::string_view fixed) {
-  return {little_endian(fixed, 4, 4), little_endian(fixed, 8, 2), little_endian(fixed, 10, 2)};
-}
-
 // Compares the records both tables hold, and what follows them.
-void compare_records(TableBytes& made, TableBytes& in_place, const Layout& layout,
+void compare_records(TableBytes& made, TableBytes& in_place, const platform::HeaderStart& layout,
                      std::uint32_t in_place_count, TableChange& change) {
   const std::uint64_t length = std::max<std::uint32_t>(layout.record_length, 1);
   const std::uint64_t common = std::min(layout.count, in_place_count);
@@ -249,27 +231,32 @@ TableChange compare_tables(platform::FileSystem& fs, const std::string& made,
     change.other = true;
     return change;
   }
-  const auto fixed_a = a.read(0, kHeaderStart);
-  const auto fixed_b = b.read(0, kHeaderStart);
-  if (!fixed_a || !fixed_b || fixed_a->size() < kHeaderStart || fixed_b->size() < kHeaderStart) {
+  using platform::kFixedHeader;
+  const auto fixed_a = a.read(0, kFixedHeader);
+  const auto fixed_b = b.read(0, kFixedHeader);
+  const auto start_a = fixed_a ? platform::parse_header_start(*fixed_a) : std::nullopt;
+  const auto start_b = fixed_b ? platform::parse_header_start(*fixed_b) : std::nullopt;
+  if (!start_a || !start_b) {
     change.other = true;
     return change;
   }
-  const Layout la = layout_of(*fixed_a);
-  const Layout lb = layout_of(*fixed_b);
+  const platform::HeaderStart& la = *start_a;
+  const platform::HeaderStart& lb = *start_b;
   const auto fields_a = a.read(
-      kHeaderStart, la.header_length - std::min<std::size_t>(la.header_length, kHeaderStart));
+      kFixedHeader, la.header_length - std::min<std::size_t>(la.header_length, kFixedHeader));
   const auto fields_b = b.read(
-      kHeaderStart, lb.header_length - std::min<std::size_t>(lb.header_length, kHeaderStart));
+      kFixedHeader, lb.header_length - std::min<std::size_t>(lb.header_length, kFixedHeader));
   if (la.header_length != lb.header_length || la.record_length != lb.record_length || !fields_a ||
       !fields_b || *fields_a != *fields_b) {
     change.structure = true;
     return change;
   }
   change.records_added = static_cast<std::int64_t>(lb.count) - static_cast<std::int64_t>(la.count);
-  // Byte 0 (the version) and 12 to 31; 1 to 3 are the date of the last update.
-  if ((*fixed_a)[0] != (*fixed_b)[0] ||
-      fixed_a->compare(12, kHeaderStart - 12, *fixed_b, 12, kHeaderStart - 12) != 0) {
+  // The version and the reserved bytes; 1 to 3 are the date of the last update.
+  using platform::kReservedOffset;
+  if (la.version != lb.version ||
+      fixed_a->compare(kReservedOffset, kFixedHeader - kReservedOffset, *fixed_b, kReservedOffset,
+                       kFixedHeader - kReservedOffset) != 0) {
     change.other = true;
   }
   compare_records(a, b, la, lb.count, change);

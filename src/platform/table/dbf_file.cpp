@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace campofix::platform {
 namespace {
@@ -30,8 +31,9 @@ Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file) {
   std::string first(kFixedHeader, '\0');
   Result<std::size_t> got = file->read_at(0, first.data(), first.size());
   if (!got) return got.status();
-  if (*got < kFixedHeader) return Status(Errc::corrupt);
-  const std::uint32_t header_length = header_length_of(first);
+  const std::optional<HeaderStart> start = parse_header_start(first.substr(0, *got));
+  if (!start) return Status(Errc::corrupt);
+  const std::uint32_t header_length = start->header_length;
   if (header_length < kFixedHeader || header_length > *size) return Status(Errc::corrupt);
   std::string header(header_length, '\0');
   got = file->read_at(0, header.data(), header.size());
@@ -130,12 +132,13 @@ Status DbfFile::measure() {
 Result<SizeFit> DbfFile::fit_read_back() {
   Result<std::uint64_t> size = file_->size();
   if (!size) return size.status();
-  unsigned char count[4] = {};
-  Result<std::size_t> got = file_->read_at(4, count, sizeof count);
+  std::string first(kFixedHeader, '\0');
+  Result<std::size_t> got = file_->read_at(0, first.data(), first.size());
   if (!got) return got.status();
-  if (*got != sizeof count || *size < layout_.header_length) return Status(Errc::corrupt);
+  const std::optional<HeaderStart> start = parse_header_start(first.substr(0, *got));
+  if (!start || *size < layout_.header_length) return Status(Errc::corrupt);
   SizeFit fit = platform::size_fit(layout_, *size);
-  fit.count = count[0] | count[1] << 8 | count[2] << 16 | std::uint64_t{count[3]} << 24;
+  fit.count = start->count;
   fit.expected = layout_.header_length + fit.count * layout_.record_length + 1;
   // A buffer of its own: the table's window and appends stay as they are.
   std::vector<char> buffer(window_.size());

@@ -4,6 +4,7 @@
 #include "platform/table/dbf_header.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace campofix::platform {
 namespace {
@@ -11,13 +12,6 @@ namespace {
 constexpr char kTerminator = 0x0D;
 constexpr std::uint32_t kMaxRecordLength = 0xFFFF;
 constexpr std::size_t kMaxFields = (0xFFFF - kFixedHeader - 1) / kDescriptorSize;
-
-std::uint32_t u16(std::string_view b, std::size_t at) {
-  return static_cast<std::uint8_t>(b[at]) |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 1])) << 8;
-}
-
-std::uint32_t u32(std::string_view b, std::size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }
 
 void put_u16(std::string& b, std::size_t at, std::uint32_t v) {
   b[at] = static_cast<char>(v & 0xFF);
@@ -42,18 +36,16 @@ STRU TableLayout::structure() const {
   return stru;
 }
 
-std::uint32_t header_length_of(std::string_view first_32_bytes) {
-  return first_32_bytes.size() < kFixedHeader ? 0 : u16(first_32_bytes, 8);
-}
-
 Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_size) {
   const Status corrupt(Errc::corrupt);
-  if (header.size() < kFixedHeader || file_size < header.size()) return corrupt;
+  const std::optional<HeaderStart> start = parse_header_start(header);
+  if (!start || file_size < header.size()) return corrupt;
   TableLayout layout;
-  layout.version = static_cast<std::uint8_t>(header[0]);
-  layout.count = u32(header, 4);
-  layout.header_length = u16(header, 8);
-  layout.record_length = u16(header, 10);
+  layout.version = start->version;
+  layout.code_page = start->code_page;
+  layout.count = start->count;
+  layout.header_length = start->header_length;
+  layout.record_length = start->record_length;
   if (layout.header_length != header.size()) return corrupt;
   std::uint32_t sum = 1;
   std::size_t at = kFixedHeader;
@@ -143,6 +135,7 @@ std::string build_header(const TableLayout& layout, HeaderDate date) {
   b.replace(kHeaderUpdateOffset, 7, header_update(date, layout.count));
   put_u16(b, 8, layout.header_length);
   put_u16(b, 10, layout.record_length);
+  b[29] = static_cast<char>(layout.code_page);
   std::size_t at = kFixedHeader;
   for (const FieldLayout& f : layout.fields) {
     b.replace(at, f.def.name.size(), f.def.name);

@@ -9,6 +9,7 @@
 
 #include "platform/status.h"
 #include "platform/table/field_def.h"
+#include "platform/table/header_start.h"
 #include "platform/time/clock.h"
 
 namespace campofix::platform {
@@ -21,7 +22,8 @@ struct FieldLayout {
 
 struct TableLayout {
   std::uint8_t version = 0x03;
-  std::uint32_t count = 0;  // as the header says
+  std::uint8_t code_page = 0;  // byte 29, kept by a rebuild
+  std::uint32_t count = 0;     // as the header says
   std::uint32_t header_length = 0;
   std::uint32_t record_length = 0;  // as the header says
   std::uint32_t record_needed = 0;  // 1 + the widths of the fields
@@ -39,12 +41,6 @@ struct TableLayout {
 
 // The calendar date written into a header when a table changes.
 using HeaderDate = CalendarDate;
-
-inline constexpr std::size_t kFixedHeader = 32;
-inline constexpr std::size_t kDescriptorSize = 32;
-
-// The header length a file starts with (bytes 8-9 of its first 32 bytes).
-std::uint32_t header_length_of(std::string_view first_32_bytes);
 
 // Parses the header bytes [0, header length) of a file of `file_size` bytes;
 // Errc::corrupt when they are damaged or inconsistent. A record length other than the
@@ -122,8 +118,8 @@ bool valid_structure(const STRU& structure);
 // The header bytes of `layout` as written: descriptors, 0x0D, zeros in reserved bytes.
 std::string build_header(const TableLayout& layout, HeaderDate date);
 
-// Bytes 1-7 (date and record count), written over an existing header when a table changes.
+// Bytes 1-7 (date and record count), written at kHeaderUpdateOffset over an existing
+// header when a table changes.
 std::string header_update(HeaderDate date, std::uint32_t count);
-inline constexpr std::uint64_t kHeaderUpdateOffset = 1;
 
 }  // namespace campofix::platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "testing/case_names.h"
 #include "testing/dbf_builder.h"
 
@@ -36,8 +38,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldNameTest,
                          });
 
 Result<TableLayout> parse(const std::string& dbf) {
-  const std::uint32_t length = header_length_of(dbf);
-  if (length > dbf.size()) return Status(Errc::corrupt);
+  const std::optional<HeaderStart> start = parse_header_start(dbf);
+  if (!start || start->header_length > dbf.size()) return Status(Errc::corrupt);
+  const std::uint32_t length = start->header_length;
   return parse_header(std::string_view(dbf).substr(0, length), dbf.size());
 }
 
