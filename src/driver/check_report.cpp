@@ -65,33 +65,45 @@ std::string damaged_header(const platform::SizeFit& fit) {
          std::string(texts::kExpectedSize) + std::to_string(fit.expected);
 }
 
+// A kind of damage as the check's line words it, with the figures that show it.
+std::string damage_text(platform::DamageKind kind, const platform::SizeFit& fit) {
+  using platform::DamageKind;
+  switch (kind) {
+    case DamageKind::count_above:
+      return std::string(texts::kCountAbove);
+    case DamageKind::count_below:
+      return std::string(texts::kCountBelow);
+    case DamageKind::partial_record:
+      return std::string(texts::kPartialRecord);
+    case DamageKind::bytes_after_end:
+      return std::string(texts::kBytesAfterEnd);
+    case DamageKind::no_end_byte:
+      return std::string(texts::kNoEndByte);
+    case DamageKind::header_length:
+      return std::string(texts::kHeaderLength) + std::to_string(fit.header_length) +
+             std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
+             std::string(fit.terminated ? "" : texts::kNoTerminator);
+    case DamageKind::record_length:
+      return std::string(texts::kRecordLength) + std::to_string(fit.record_length) +
+             std::string(texts::kExpectedSize) + std::to_string(fit.record_needed);
+    case DamageKind::memo_past_end: {
+      const bool reference = fit.memo_largest > 0 && fit.memo_largest >= fit.memo_blocks();
+      return std::string(reference ? texts::kMemoPastEnd : texts::kMemoShort) +
+             std::to_string(reference ? fit.memo_largest : fit.memo_next_free) +
+             std::string(texts::kMemoOf) + std::to_string(fit.memo_blocks()) +
+             std::string(texts::kMemoEnd);
+    }
+    case DamageKind::version_byte:
+      return std::string(fit.memo_fields ? texts::kVersionWithoutMemo
+                                         : texts::kVersionWithoutField);
+  }
+  return {};
+}
+
 // Each kind of damage the fit shows, and the figures that show it.
 std::string header_damage(const platform::SizeFit& fit) {
   std::vector<std::string> kinds;
-  if (fit.count_above()) kinds.emplace_back(texts::kCountAbove);
-  if (fit.count_below()) kinds.emplace_back(texts::kCountBelow);
-  if (fit.partial_record()) kinds.emplace_back(texts::kPartialRecord);
-  if (fit.end_byte_wrong())
-    kinds.emplace_back(fit.end_byte ? texts::kBytesAfterEnd : texts::kNoEndByte);
-  if (!fit.header_in_place()) {
-    kinds.push_back(std::string(texts::kHeaderLength) + std::to_string(fit.header_length) +
-                    std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
-                    std::string(fit.terminated ? "" : texts::kNoTerminator));
-  }
-  if (!fit.record_in_place()) {
-    kinds.push_back(std::string(texts::kRecordLength) + std::to_string(fit.record_length) +
-                    std::string(texts::kExpectedSize) + std::to_string(fit.record_needed));
-  }
-  if (fit.memo_past_end()) {
-    const bool reference = fit.memo_largest > 0 && fit.memo_largest >= fit.memo_blocks();
-    kinds.push_back(std::string(reference ? texts::kMemoPastEnd : texts::kMemoShort) +
-                    std::to_string(reference ? fit.memo_largest : fit.memo_next_free) +
-                    std::string(texts::kMemoOf) + std::to_string(fit.memo_blocks()) +
-                    std::string(texts::kMemoEnd));
-  }
-  if (fit.version_wrong()) {
-    kinds.emplace_back(fit.memo_fields ? texts::kVersionWithoutMemo : texts::kVersionWithoutField);
-  }
+  for (const platform::DamageKind kind : fit.kinds()) kinds.push_back(damage_text(kind, fit));
   return std::string(texts::kHeaderDamage) + joined(kinds, "; ") + std::string(texts::kFigures) +
          std::to_string(fit.count) + std::string(texts::kWholeRecords) + std::to_string(fit.whole) +
          std::string(texts::kLeftOver) + std::to_string(fit.left_over) +

@@ -103,14 +103,9 @@ json header_damage(const repair::TableLook& look) {
   const platform::SizeFit& fit = look.fit;
   if (!look.opened || !fit.damaged()) return nullptr;
   json kinds = json::array();
-  if (fit.count_above()) kinds.push_back("count_above_records");
-  if (fit.count_below()) kinds.push_back("count_below_records");
-  if (fit.partial_record()) kinds.push_back("partial_record");
-  if (fit.end_byte_wrong()) kinds.push_back(fit.end_byte ? "bytes_after_end" : "no_end_byte");
-  if (!fit.header_in_place()) kinds.push_back("header_length");
-  if (!fit.record_in_place()) kinds.push_back("record_length");
-  if (fit.memo_past_end()) kinds.push_back("memo_reference_past_end");
-  if (fit.version_wrong()) kinds.push_back("version_byte");
+  for (const platform::DamageKind kind : fit.kinds()) {
+    kinds.push_back(std::string(platform::kind_word(kind)));
+  }
   // The size the header implies means nothing when its record length is not the fields' own.
   json expected = fit.record_in_place() ? json(fit.expected) : json(nullptr);
   return {{"kinds", std::move(kinds)},

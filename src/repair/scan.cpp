@@ -39,32 +39,52 @@ void write_structure_report(platform::LineOutput& out, const ScanVars& vars,
   out.write_line("");
 }
 
+// The line of a kind of damage after a refused table's "Arquivo:" line; "" for the kinds
+// the count's line says (a wrong count or tail), which is written once for them.
+std::string damage_line(platform::DamageKind kind, const platform::SizeFit& fit) {
+  using platform::DamageKind;
+  const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
+  switch (kind) {
+    case DamageKind::count_above:
+    case DamageKind::count_below:
+    case DamageKind::partial_record:
+    case DamageKind::bytes_after_end:
+    case DamageKind::no_end_byte:
+      return {};
+    case DamageKind::header_length:
+      return std::string(texts::kDamagedHeaderLength) + number(fit.header_length) +
+             std::string(texts::kExpectedSize) + number(fit.header_needed) +
+             std::string(fit.terminated ? "" : texts::kNoTerminator);
+    case DamageKind::record_length:
+      return std::string(texts::kDamagedRecordLength) + number(fit.record_length) +
+             std::string(texts::kExpectedSize) + number(fit.record_needed);
+    case DamageKind::memo_past_end:
+      return std::string(texts::kMemoDamaged) + number(fit.memo_largest) +
+             std::string(texts::kMemoBlocks) + number(fit.memo_blocks()) +
+             std::string(texts::kMemoNextFree) + number(fit.memo_next_free);
+    case DamageKind::version_byte:
+      return std::string(fit.memo_fields ? texts::kVersionWithoutMemo
+                                         : texts::kVersionWithoutField);
+  }
+  return {};
+}
+
 void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
                           const platform::SizeFit& fit) {
   const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
   out.write_line(std::string(texts::kTable) + XARQ);
-  if (!fit.header_in_place()) {
-    out.write_line(std::string(texts::kDamagedHeaderLength) + number(fit.header_length) +
-                   std::string(texts::kExpectedSize) + number(fit.header_needed) +
-                   std::string(fit.terminated ? "" : texts::kNoTerminator));
-  }
-  if (!fit.record_in_place()) {
-    out.write_line(std::string(texts::kDamagedRecordLength) + number(fit.record_length) +
-                   std::string(texts::kExpectedSize) + number(fit.record_needed));
-  }
-  // The count's figures mean nothing where the lengths are wrong.
-  if (fit.header_in_place() && fit.record_in_place() && !fit.fits()) {
-    out.write_line(std::string(texts::kDamagedHeader) + number(fit.count) +
-                   std::string(texts::kFileSize) + number(fit.size) +
-                   std::string(texts::kExpectedSize) + number(fit.expected));
-  }
-  if (fit.memo_past_end()) {
-    out.write_line(std::string(texts::kMemoDamaged) + number(fit.memo_largest) +
-                   std::string(texts::kMemoBlocks) + number(fit.memo_blocks()) +
-                   std::string(texts::kMemoNextFree) + number(fit.memo_next_free));
-  }
-  if (fit.version_wrong()) {
-    out.write_line(fit.memo_fields ? texts::kVersionWithoutMemo : texts::kVersionWithoutField);
+  bool count_said = false;
+  for (const platform::DamageKind kind : fit.kinds()) {
+    const std::string line = damage_line(kind, fit);
+    // The count's figures mean nothing where the lengths are wrong.
+    if (!line.empty()) {
+      out.write_line(line);
+    } else if (!count_said && fit.header_in_place() && fit.record_in_place() && !fit.fits()) {
+      out.write_line(std::string(texts::kDamagedHeader) + number(fit.count) +
+                     std::string(texts::kFileSize) + number(fit.size) +
+                     std::string(texts::kExpectedSize) + number(fit.expected));
+      count_said = true;
+    }
   }
   out.write_line("");
 }

@@ -10,6 +10,7 @@
 #include "platform/files/file_system.h"
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_def.h"
+#include "platform/table/size_fit.h"
 #include "platform/table/table_engine.h"
 #include "repair/repair_paths.h"
 #include "repair/table_need.h"

@@ -17,6 +17,7 @@
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/memo_file.h"
+#include "platform/table/size_fit.h"
 
 namespace campofix::platform {
 

@@ -76,22 +76,6 @@ Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_siz
   return layout;
 }
 
-SizeFit size_fit(const TableLayout& layout, std::uint64_t file_size) {
-  const std::uint64_t records = std::uint64_t{layout.count} * layout.record_length;
-  SizeFit fit;
-  fit.count = fit.whole = layout.count;
-  fit.size = file_size;
-  fit.expected = layout.header_length + records + 1;
-  fit.header_length = layout.header_length;
-  fit.header_needed = layout.header_needed;
-  fit.terminated = layout.terminated;
-  fit.record_length = layout.record_length;
-  fit.record_needed = layout.record_needed;
-  fit.memo_flag = (layout.version & 0x80) != 0;
-  fit.memo_fields = layout.has_memo_fields();
-  return fit;
-}
-
 bool valid_structure(const STRU& structure) {
   if (structure.empty() || structure.size() > kMaxFields) return false;
   std::uint32_t sum = 1;

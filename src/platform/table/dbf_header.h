@@ -49,68 +49,6 @@ using HeaderDate = CalendarDate;
 // header is corrupt.
 Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_size);
 
-// A table file against what its header says, with the figures that show each kind of
-// damage. Whole records are counted as the engine reads them: from the header length, each
-// record complete and starting with a blank or "*", up to the first 0x1A at a record
-// boundary or the end of the file (size_fit gives the header's side; the open measures the
-// rest, and the memo figures when the memo file is attached).
-struct SizeFit {
-  std::uint64_t count = 0;           // as the header says
-  std::uint64_t size = 0;            // of the file
-  std::uint64_t expected = 0;        // header length + count x record length, end byte included
-  std::uint32_t header_length = 0;   // as the header says
-  std::uint32_t header_needed = 0;   // as the descriptors and their 0x0D give it
-  bool terminated = true;            // a 0x0D ends the descriptors
-  std::uint32_t record_length = 0;   // as the header says
-  std::uint32_t record_needed = 0;   // as the fields give it
-  std::uint64_t whole = 0;           // whole records present
-  std::uint64_t left_over = 0;       // bytes after the whole records, one end byte 0x1A aside
-  bool end_byte = true;              // a 0x1A right after the whole records
-  bool memo_flag = false;            // the version byte's memo bit (0x80)
-  bool memo_fields = false;          // an M field
-  bool memo_file = false;            // a memo file was attached; the figures below are its
-  std::uint64_t memo_size = 0;       // bytes
-  std::uint64_t memo_next_free = 0;  // as its header says (0: not said)
-  std::uint64_t memo_largest = 0;    // the largest block a whole record refers to
-
-  std::uint64_t memo_blocks() const { return (memo_size + 511) / 512; }
-  // The kinds of damage, each with its figures. Where the record length is wrong no record
-  // is whole and the count and the tail are not judged (a-d).
-  bool count_above() const { return record_in_place() && count > whole; }                  // a
-  bool count_below() const { return record_in_place() && count < whole; }                  // b
-  bool partial_record() const { return record_in_place() && left_over > 0 && !end_byte; }  // c
-  bool end_byte_wrong() const {                                                            // d
-    return record_in_place() && (end_byte ? left_over > 0 : left_over == 0);
-  }
-  bool header_in_place() const { return terminated && header_length == header_needed; }  // e
-  bool record_in_place() const { return record_length == record_needed; }                // e
-  bool memo_past_end() const {                                                           // f
-    return memo_file &&
-           ((memo_largest > 0 && memo_largest >= memo_blocks()) || memo_next_free > memo_blocks());
-  }
-  bool version_wrong() const { return memo_flag != memo_fields; }  // g
-  bool damaged() const {
-    return count_above() || count_below() || partial_record() || end_byte_wrong() ||
-           !header_in_place() || !record_in_place() || memo_past_end() || version_wrong();
-  }
-  // Only the count and the tail are wrong: setting the count to the whole records and
-  // cutting the tail after them is the table the engine reads.
-  bool repairable() const {
-    return damaged() && header_in_place() && record_in_place() && !memo_past_end() &&
-           !version_wrong();
-  }
-  // A rebuild reads the records the file holds, where it holds them: the records and their
-  // place are right, though the end byte may be missing (every reader accepts that) and
-  // memo references and the version byte may be wrong (the rebuild keeps the references as
-  // stored and writes the version its fields need).
-  bool fits() const {
-    return header_in_place() && record_in_place() && count == whole && left_over == 0;
-  }
-};
-// The header's side of the fit, the file's as if it held `count` whole records and its end
-// byte where the size says so.
-SizeFit size_fit(const TableLayout& layout, std::uint64_t file_size);
-
 // The layout of a new table; the structure must already be checked by valid_structure.
 TableLayout layout_for(const STRU& structure);
 bool valid_structure(const STRU& structure);

@@ -1,4 +1,5 @@
 #include "platform/table/dbf_header.h"
+#include "platform/table/size_fit.h"
 
 #include <gtest/gtest.h>
 

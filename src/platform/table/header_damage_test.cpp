@@ -17,13 +17,14 @@ using test_support::DbfImage;
 // The letters of the kinds the fit shows, a to g.
 std::string kinds(const SizeFit& fit) {
   std::string out;
-  if (fit.count_above()) out += 'a';
-  if (fit.count_below()) out += 'b';
-  if (fit.partial_record()) out += 'c';
-  if (fit.end_byte_wrong()) out += 'd';
-  if (!fit.header_in_place() || !fit.record_in_place()) out += 'e';
-  if (fit.memo_past_end()) out += 'f';
-  if (fit.version_wrong()) out += 'g';
+  using K = DamageKind;
+  if (fit.shows(K::count_above)) out += 'a';
+  if (fit.shows(K::count_below)) out += 'b';
+  if (fit.shows(K::partial_record)) out += 'c';
+  if (fit.shows(K::bytes_after_end) || fit.shows(K::no_end_byte)) out += 'd';
+  if (fit.shows(K::header_length) || fit.shows(K::record_length)) out += 'e';
+  if (fit.shows(K::memo_past_end)) out += 'f';
+  if (fit.shows(K::version_byte)) out += 'g';
   return out;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/field_def.h"
+#include "platform/table/size_fit.h"
 #include "platform/table/value.h"
 #include "platform/time/clock.h"
 
