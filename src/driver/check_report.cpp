@@ -3,11 +3,12 @@
 #include "driver/check_texts.h"
 #include "driver/totals_text.h"
 #include "platform/console/cp850.h"
+#include "repair/report_format.h"
 
 namespace campofix::driver {
 namespace {
 
-std::string counted(int count, std::string_view one, std::string_view many) {
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + std::string(count == 1 ? one : many);
 }
 
@@ -96,18 +97,36 @@ std::string damage_text(platform::DamageKind kind, const platform::SizeFit& fit)
     case DamageKind::version_byte:
       return std::string(fit.memo_fields ? texts::kVersionWithoutMemo
                                          : texts::kVersionWithoutField);
+    case DamageKind::bad_flag_records:
+      return counted(fit.bad_flags.count, texts::kBadFlagOne, texts::kBadFlagMany) +
+             repair::record_numbers(fit.bad_flags) + std::string(texts::kRecordsEnd);
+    case DamageKind::zero_records:
+      return counted(fit.zeros.count, texts::kZeroOne, texts::kZeroMany) +
+             repair::record_numbers(fit.zeros) + std::string(texts::kRecordsEnd);
   }
   return {};
 }
 
-// Each kind of damage the fit shows, and the figures that show it.
-std::string header_damage(const platform::SizeFit& fit) {
-  std::vector<std::string> kinds;
-  for (const platform::DamageKind kind : fit.kinds()) kinds.push_back(damage_text(kind, fit));
+// The kinds of damage the fit shows in `part`, with the figures that show each; empty when
+// there are none.
+std::vector<std::string> damage_texts(const platform::SizeFit& fit, platform::DamagePart part) {
+  std::vector<std::string> out;
+  for (const platform::DamageKind kind : fit.kinds()) {
+    if (platform::part_of(kind) == part) out.push_back(damage_text(kind, fit));
+  }
+  return out;
+}
+
+// The header's kinds of damage and the figures that show them. Where the record length is
+// wrong no record was counted, and no figure of them is given.
+std::string header_damage(const std::vector<std::string>& kinds, const platform::SizeFit& fit) {
+  std::string figures = std::to_string(fit.count);
+  if (fit.record_in_place()) {
+    figures += std::string(texts::kWholeRecords) + std::to_string(fit.whole) +
+               std::string(texts::kLeftOver) + std::to_string(fit.left_over);
+  }
   return std::string(texts::kHeaderDamage) + joined(kinds, "; ") + std::string(texts::kFigures) +
-         std::to_string(fit.count) + std::string(texts::kWholeRecords) + std::to_string(fit.whole) +
-         std::string(texts::kLeftOver) + std::to_string(fit.left_over) +
-         std::string(texts::kFiguresEnd);
+         figures + std::string(texts::kFiguresEnd);
 }
 
 // What the run whose look this is would do with the table, as its line says it (the
@@ -209,7 +228,16 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   if (!said.empty()) line(path + said);
   if (look.fit.damaged()) {
     ++(look.fit.repairable() ? damaged_repairable_ : damaged_left_);
-    line(path + header_damage(look.fit));
+    const std::vector<std::string> header = damage_texts(look.fit, platform::DamagePart::header);
+    if (!header.empty()) {
+      ++headers_damaged_;
+      line(path + header_damage(header, look.fit));
+    }
+    const std::vector<std::string> records = damage_texts(look.fit, platform::DamagePart::records);
+    if (!records.empty()) {
+      ++records_damaged_;
+      line(path + std::string(texts::kRecordsDamaged) + joined(records, "; "));
+    }
   }
   if (!finding.companions.empty()) {
     line(path + std::string(texts::kCompanions) + joined(finding.companions, ", "));
@@ -237,9 +265,11 @@ void CheckReport::totals() {
        std::to_string(rebuild_) + std::string(texts::kToRebuild) +
        counted(refused_, texts::kRefusedOne, texts::kRefusedMany) + "), " +
        counted(passed_over_, texts::kPassedOne, texts::kPassedMany) +
-       (damaged_repairable_ + damaged_left_ > 0
-            ? ", " + std::to_string(damaged_repairable_ + damaged_left_) +
-                  std::string(texts::kDamaged)
+       (headers_damaged_ > 0
+            ? ", " + std::to_string(headers_damaged_) + std::string(texts::kDamaged)
+            : std::string()) +
+       (records_damaged_ > 0
+            ? ", " + std::to_string(records_damaged_) + std::string(texts::kRecordsDamagedTotal)
             : std::string()));
 }
 

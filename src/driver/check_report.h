@@ -27,7 +27,7 @@ class CheckReport {
   bool needs_repair() const { return rebuild_ + refused_ > 0; }
   // At least one table's file does not agree with its header: damage that setting its count
   // and cutting its tail would mend (kinds a-d), or damage that only a person can
-  // (its header length or record length, memo references, version byte).
+  // (its header length or record length, memo references, version byte, damaged records).
   bool header_repairable() const { return damaged_repairable_ > 0; }
   bool header_left_damaged() const { return damaged_left_ > 0; }
   // A table passed over, a company directory held by a repair run or unreadable, or the
@@ -47,6 +47,8 @@ class CheckReport {
   int unseen_ = 0;  // directories not looked into
   int damaged_repairable_ = 0;
   int damaged_left_ = 0;
+  int headers_damaged_ = 0;
+  int records_damaged_ = 0;
 };
 
 }  // namespace campofix::driver

@@ -192,9 +192,10 @@ TEST_F(CheckRunTest, AHeaderThatDoesNotFitItsFileIsRefusedAndSaysWhy) {
       {8, false, "tamanho do cabe\u00e7alho 258, esperado 257",
        "sem o byte de fim de arquivo; tamanho do cabe\u00e7alho 258, esperado 257",
        "1, registros inteiros 1, bytes a mais 0", kRepaired | kLeftDamaged},
-      // records one byte longer than the fields: none is read where the header puts it
+      // records one byte longer than the fields: none is read where the header puts it, and
+      // no figure of them is given
       {10, false, "tamanho do registro 175, esperado 174", "tamanho do registro 175, esperado 174",
-       "1, registros inteiros 0, bytes a mais 175", kRepaired | kLeftDamaged}};
+       "1", kRepaired | kLeftDamaged}};
   for (const auto& c : cases) {
     std::string bytes = damaged();
     bytes[c.at] = static_cast<char>(bytes[c.at] + 1);
@@ -270,9 +271,42 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
                 "campo M" +
                 figures + "0)\n" +
                 "firma1/TI.DBF: cabe\u00e7alho danificado: tamanho do registro 7, esperado 6"
-                " (registros no cabe\u00e7alho 1, registros inteiros 0, bytes a mais 7)\n"
+                " (registros no cabe\u00e7alho 1)\n"
                 "Total: 1 diret\u00f3rio, 10 tabelas, 0 com nomes de campo repetidos (0 a "
                 "reconstruir, 0 recusadas), 0 ignoradas, 9 com cabe\u00e7alho danificado\n");
+}
+
+// A damaged flag and a block of zeros are damage of those records only: the records are
+// where the header puts them, the count is judged against all of them, and a repair leaves
+// them as they are (a table without repeated names is left alone, status 4).
+TEST_F(CheckRunTest, DamagedRecordsAreNamedByNumberAndCountedAmongTheRecords) {
+  DbfBuilder b;
+  b.field("A", 'C', 5);
+  for (int i = 1; i <= 6; ++i) b.record({"r" + std::to_string(i)});
+  std::string dbf = b.build().dbf;  // a header of 65, records of 6
+  dbf[65 + 6] = '\0';
+  dbf.replace(65 + 3 * 6, 12, 12, '\0');
+  disk_.add_file("firma1/T.DBF", dbf);
+  std::string below = dbf;
+  below[4] = 2;
+  disk_.add_file("firma1/U.DBF", below);
+
+  EXPECT_EQ(run({"--check"}), kRepaired | kLeftDamaged);
+  const std::string records =
+      "registros danificados: 1 com marca de exclus\u00e3o inv\u00e1lida (registro 2); 2 zerados"
+      " (registros 4-5)\n";
+  EXPECT_EQ(out_.str(),
+            "firma1: 2 tabelas\n"
+            "firma1/T.DBF: " +
+                records +
+                "firma1/U.DBF: cabe\u00e7alho danificado: contagem abaixo dos registros inteiros"
+                " (registros no cabe\u00e7alho 2, registros inteiros 6, bytes a mais 0)\n"
+                "firma1/U.DBF: " +
+                records +
+                "firma1/U.DBF: totais de controle: registros 6, apagados 0\n"
+                "Total: 1 diret\u00f3rio, 2 tabelas, 0 com nomes de campo repetidos (0 a "
+                "reconstruir, 0 recusadas), 0 ignoradas, 1 com cabe\u00e7alho danificado, 2 com "
+                "registros danificados\n");
 }
 
 TEST_F(CheckRunTest, AnAlertOfTheEngineIsALineAndTheCheckGoesOn) {

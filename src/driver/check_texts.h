@@ -55,8 +55,8 @@ inline constexpr std::string_view kWouldRefuseRecordLength =
     "alho danificado: tamanho do registro ";
 // A table whose file does not agree with its header, with or without repeated names:
 // kHeaderDamage + the kinds found, joined by "; ", + kFigures + the header's record count +
-// kWholeRecords + the whole records present + kLeftOver + the bytes after them (one end
-// byte aside) + kFiguresEnd.
+// (where the record length lets records be counted) kWholeRecords + the whole records
+// present + kLeftOver + the bytes after them (one end byte aside) + kFiguresEnd.
 inline constexpr std::string_view kHeaderDamage =
     "cabe\x87"
     "alho danificado: ";
@@ -79,16 +79,28 @@ inline constexpr std::string_view kMemoOf = " de ";
 inline constexpr std::string_view kMemoEnd = ")";
 inline constexpr std::string_view kVersionWithoutMemo = "vers\xC6o sem marca de memo, com campo M";
 inline constexpr std::string_view kVersionWithoutField = "vers\xC6o com marca de memo, sem campo M";
+// A table whose records are damaged (each read where the header puts it): kRecordsDamaged +
+// each kind found, joined by "; ": how many + kBadFlagOne or kBadFlagMany (or kZeroOne or
+// kZeroMany) + the first runs of them ("10, 57-60", ", ..." when more follow) + kRecordsEnd.
+inline constexpr std::string_view kRecordsDamaged = "registros danificados: ";
+inline constexpr std::string_view kBadFlagOne = " com marca de exclus\xC6o inv\xA0lida (registro ";
+inline constexpr std::string_view kBadFlagMany =
+    " com marca de exclus\xC6o inv\xA0lida (registros ";
+inline constexpr std::string_view kZeroOne = " zerado (registro ";
+inline constexpr std::string_view kZeroMany = " zerados (registros ";
+inline constexpr std::string_view kRecordsEnd = ")";
 inline constexpr std::string_view kFigures =
     " (registros no cabe\x87"
     "alho ";
 inline constexpr std::string_view kWholeRecords = ", registros inteiros ";
 inline constexpr std::string_view kLeftOver = ", bytes a mais ";
 inline constexpr std::string_view kFiguresEnd = ")";
-// At the end of the "Total:" line when tables are damaged so: + their count.
+// At the end of the "Total:" line when tables are damaged so: their count + this, and their
+// count + kRecordsDamagedTotal for tables whose records are damaged.
 inline constexpr std::string_view kDamaged =
     " com cabe\x87"
     "alho danificado";
+inline constexpr std::string_view kRecordsDamagedTotal = " com registros danificados";
 
 // After the refusal of a table with repeated names for a count or tail that --repair mends,
 // what --repair does: "; " + kWithRepair (+ kHeaderMendedAnd when it rebuilds) + its verdict,

@@ -106,14 +106,28 @@ json header_damage(const repair::TableLook& look) {
   for (const platform::DamageKind kind : fit.kinds()) {
     kinds.push_back(std::string(platform::kind_word(kind)));
   }
-  // The size the header implies means nothing when its record length is not the fields' own.
-  json expected = fit.record_in_place() ? json(fit.expected) : json(nullptr);
+  // The size the header implies, and the records counted, mean nothing when its record
+  // length is not the fields' own: no record was counted.
+  const bool counted = fit.record_in_place();
+  json damaged = json::array();
+  for (const platform::DamageKind kind : fit.kinds()) {
+    const platform::DamagedRecords* records = fit.records_of(kind);
+    if (records == nullptr) continue;
+    json runs = json::array();
+    for (const platform::RecordRun& run : records->runs) {
+      runs.push_back({{"first", run.first}, {"last", run.last}});
+    }
+    damaged.push_back({{"kind", std::string(platform::kind_word(kind))},
+                       {"count", records->count},
+                       {"runs", std::move(runs)}});
+  }
   return {{"kinds", std::move(kinds)},
           {"records", fit.count},
-          {"whole_records", fit.whole},
-          {"left_over", fit.left_over},
+          {"whole_records", counted ? json(fit.whole) : json(nullptr)},
+          {"left_over", counted ? json(fit.left_over) : json(nullptr)},
+          {"damaged_records", std::move(damaged)},
           {"size", fit.size},
-          {"expected", std::move(expected)},
+          {"expected", counted ? json(fit.expected) : json(nullptr)},
           {"header_length", fit.header_length},
           {"header_needed", fit.header_needed},
           {"record_length", fit.record_length},

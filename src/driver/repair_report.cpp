@@ -63,7 +63,9 @@ std::string said(const TableResult& table) {
     case TableNeed::refuse_name_taken:
       return std::string(texts::kRefusedNameTaken);
     case TableNeed::refuse_damaged_header:
-      return std::string(texts::kRefusedDamagedHeader);
+      return std::string(table.look.fit.damaged_in(platform::DamagePart::header)
+                             ? texts::kRefusedDamagedHeader
+                             : texts::kRefusedDamagedRecords);
   }
   return {};
 }

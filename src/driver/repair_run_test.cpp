@@ -290,6 +290,13 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    kRange, false, kLeftDamaged,
                    "firma1/TAB.DBF: recusada, cabe\u00e7alho danificado"},
+        StatusCase{"RecordsLeftDamaged",
+                   [](platform::MemoryFileSystem& d) {
+                     std::string bytes = clean();
+                     bytes[bytes.size() - 7] = '\0';  // the record's deletion flag
+                     d.add_file("firma1/TAB.DBF", bytes);
+                   },
+                   kRange, false, kLeftDamaged, "firma1/TAB.DBF: recusada, registros danificados"},
         // the run log lacks lines: the repair's record is not whole
         StatusCase{"RunLogNotWritten",
                    [](platform::MemoryFileSystem& d) {

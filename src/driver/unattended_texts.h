@@ -38,6 +38,7 @@ inline constexpr std::string_view kRefusedNameTaken =
 inline constexpr std::string_view kRefusedDamagedHeader =
     "recusada, cabe\x87"
     "alho danificado";
+inline constexpr std::string_view kRefusedDamagedRecords = "recusada, registros danificados";
 inline constexpr std::string_view kPassedInUse = "ignorada, em uso por outro programa";
 inline constexpr std::string_view kPassedAlert = "ignorada, alerta: ";
 inline constexpr std::string_view kCompanyPassedInUse = "ignorado, em uso por outra execu\x87\xC6o";

@@ -168,14 +168,14 @@ const MendCase kDamages[] = {
        d += "qu";
      },
      4, bytes(" qu")},
-    // a power cut after the file grew: a whole record's length of zeros
-    {"ZerosWhereARecordWouldBe",
+    // a power cut after the file grew past the header's count: a whole record's length of
+    // zeros that was never written
+    {"ZerosPastTheCount",
      [](std::string& d, std::size_t length) {
-       set_count(d, 4);
        d.pop_back();
        d += std::string(length, '\0') + '\x1A';
      },
-     4, [](std::size_t length) { return std::string(length, '\0') + '\x1A'; }},
+     3, [](std::size_t length) { return std::string(length, '\0') + '\x1A'; }},
 };
 
 std::vector<MendParam> mend_params() {

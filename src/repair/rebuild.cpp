@@ -123,15 +123,16 @@ bool add_cut_rows(platform::TableEngine& tables, const std::string& XARQ,
 }
 
 // The rebuilt table in `slot`, flushed, read back: a difference in the records when its file
-// does not hold every record counted as written, whole, under its header's count and with
-// the end byte after them.
+// does not hold every record counted as written, whole and flagged blank or "*" as written
+// (a write the disk lost leaves zeros), under its header's count and with the end byte after
+// them.
 std::optional<TotalsDifference> records_not_held(platform::TableEngine& tables, int slot,
                                                  const RebuildTotals& totals) {
   (void)tables.select_slot(slot);
   const std::optional<platform::SizeFit> fit = tables.fit_read_back();
   const std::uint64_t written = totals.after.records;
   if (fit && fit->count == written && fit->whole == written && fit->end_byte &&
-      fit->left_over == 0) {
+      fit->left_over == 0 && fit->bad_flags.count == 0 && fit->zeros.count == 0) {
     return std::nullopt;
   }
   const std::string held = fit ? std::to_string(std::min(fit->count, fit->whole)) : "";

@@ -98,6 +98,16 @@ inline constexpr std::string_view kVersionWithoutMemo =
     "Vers\xC6o danificada -> Campo M sem marca de memo";
 inline constexpr std::string_view kVersionWithoutField =
     "Vers\xC6o danificada -> Marca de memo sem campo M";
+// After "Arquivo:" of a table whose records are damaged (each read where the header puts
+// it, and kept), whether it is converted or refused: kDamagedFlags (records whose deletion
+// flag is neither blank nor "*") or kDamagedZeros (records of zeros only) + how many (10
+// wide) + kRecordNumbers + the first runs of them ("10, 57-60"), + kMoreRecords when more
+// follow.
+inline constexpr std::string_view kDamagedFlags =
+    "Registros danificados -> Marca de exclus\xC6o inv\xA0lida=";
+inline constexpr std::string_view kDamagedZeros = "Registros danificados -> Zerados=";
+inline constexpr std::string_view kRecordNumbers = " N\xA3meros=";
+inline constexpr std::string_view kMoreRecords = ", ...";
 // After "Arquivo:" of a table whose count and tail were mended: + the header's record count,
 // kWholeRecords + the whole records the table now holds, kBytesCut + the bytes cut after
 // them (each 10 wide); the end-of-file byte is in place after them.

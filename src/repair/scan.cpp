@@ -20,23 +20,9 @@ void write_mended_header(platform::LineOutput& out, const platform::SizeFit& fit
                  std::string(texts::kBytesCut) + number(fit.left_over));
 }
 
-// `fit` when the table's count and tail were mended too.
-void write_structure_report(platform::LineOutput& out, const ScanVars& vars,
-                            const platform::SizeFit* fit) {
-  out.write_line(std::string(texts::kTable) + vars.XARQ);
-  if (fit != nullptr) write_mended_header(out, *fit);
-  out.write_line("");
-  if (vars.VSTRUDUPL.empty()) return;
-  const long long duplicated = static_cast<long long>(vars.VSTRUDUPL.size()) / 2;
-  out.write_line(std::string(texts::kFieldsOld) +
-                 format_number(static_cast<long long>(vars.VSTRU.size())) +
-                 std::string(texts::kFieldsNew) +
-                 format_number(static_cast<long long>(vars.VNOVASTRU.size())) +
-                 std::string(texts::kFieldsDuplicated) + format_number(duplicated));
-  for (const platform::FIELD_DEF& field : vars.VSTRUDUPL) {
-    out.write_line(std::string(texts::kDuplicatedField) + field.name);
-  }
-  out.write_line("");
+std::string damaged_records_line(std::string_view lead, const platform::DamagedRecords& records) {
+  return std::string(lead) + format_number(static_cast<long long>(records.count)) +
+         std::string(texts::kRecordNumbers) + record_numbers(records);
 }
 
 // The line of a kind of damage after a refused table's "Arquivo:" line; "" for the kinds
@@ -65,8 +51,41 @@ std::string damage_line(platform::DamageKind kind, const platform::SizeFit& fit)
     case DamageKind::version_byte:
       return std::string(fit.memo_fields ? texts::kVersionWithoutMemo
                                          : texts::kVersionWithoutField);
+    case DamageKind::bad_flag_records:
+      return damaged_records_line(texts::kDamagedFlags, fit.bad_flags);
+    case DamageKind::zero_records:
+      return damaged_records_line(texts::kDamagedZeros, fit.zeros);
   }
   return {};
+}
+
+// The lines of the kinds of record damage the fit shows.
+void write_damaged_records(platform::LineOutput& out, const platform::SizeFit& fit) {
+  for (const platform::DamageKind kind : fit.kinds()) {
+    if (platform::part_of(kind) == platform::DamagePart::records) {
+      out.write_line(damage_line(kind, fit));
+    }
+  }
+}
+
+// With `mended` the table's count and tail were mended too.
+void write_structure_report(platform::LineOutput& out, const ScanVars& vars,
+                            const platform::SizeFit& fit, bool mended) {
+  out.write_line(std::string(texts::kTable) + vars.XARQ);
+  if (mended) write_mended_header(out, fit);
+  write_damaged_records(out, fit);
+  out.write_line("");
+  if (vars.VSTRUDUPL.empty()) return;
+  const long long duplicated = static_cast<long long>(vars.VSTRUDUPL.size()) / 2;
+  out.write_line(std::string(texts::kFieldsOld) +
+                 format_number(static_cast<long long>(vars.VSTRU.size())) +
+                 std::string(texts::kFieldsNew) +
+                 format_number(static_cast<long long>(vars.VNOVASTRU.size())) +
+                 std::string(texts::kFieldsDuplicated) + format_number(duplicated));
+  for (const platform::FIELD_DEF& field : vars.VSTRUDUPL) {
+    out.write_line(std::string(texts::kDuplicatedField) + field.name);
+  }
+  out.write_line("");
 }
 
 void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
@@ -170,7 +189,7 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
                CVARQUIVO(context, directories, look, divergences, &totals, &methods)) {
       converted = true;
       ++vars.VCONVERT;
-      write_structure_report(out, vars, look.mend_header ? &look.fit : nullptr);
+      write_structure_report(out, vars, look.fit, look.mend_header);
     }
     if (observer != nullptr && methods.table) observer->backup_taken(methods);
     if (observer != nullptr) observer->table(look, converted, converted ? &totals : nullptr);

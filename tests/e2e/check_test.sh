@@ -247,11 +247,10 @@ done
 mkdir -p "$tmp/corrupt/firma1"
 cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/corrupt/firma1/"
 printf '\377' | dd of="$tmp/corrupt/firma1/CLIENTES.DBF" bs=1 seek=10 conv=notrunc status=none
-size=$(stat -c %s "$tmp/corrupt/firma1/CLIENTES.DBF")
 run "$tmp/corrupt" --check
 expect 5 "firma1: 1 tabela
 firma1/CLIENTES.DBF: seria recusada, cabeçalho danificado: tamanho do registro 255, esperado 174; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)
-firma1/CLIENTES.DBF: cabeçalho danificado: tamanho do registro 255, esperado 174 (registros no cabeçalho 300, registros inteiros 0, bytes a mais $((size - 257)))
+firma1/CLIENTES.DBF: cabeçalho danificado: tamanho do registro 255, esperado 174 (registros no cabeçalho 300)
 $(total 1 1 1 0 1 0), 1 com cabeçalho danificado" ""
 cp "$tmp/corrupt/firma1/CLIENTES.DBF" "$tmp/corrupt.dbf"
 status=0

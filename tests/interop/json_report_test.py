@@ -254,12 +254,42 @@ def main():
                     table_found["repair_verdict"] not in (None, "refuse_damaged_header"):
                 fail("%s: a wrong record length: %r" % (words, document))
             if fit["kinds"] != ["record_length"] or fit["record_length"] != length + 1 or \
-                    fit["record_needed"] != length or fit["whole_records"] != 0 or fit["repairable"] or \
-                    fit["expected"] is not None:
+                    fit["record_needed"] != length or fit["whole_records"] is not None or \
+                    fit["left_over"] is not None or fit["repairable"] or fit["expected"] is not None:
                 fail("%s: header_damage %r" % (words, fit))
             with open(table, "rb") as f:
                 if f.read() != original:
                     fail("%s: the table was changed" % (words,))
+
+        # Damaged records (a deletion flag of 0x00, a block of zeros) in a table with repeated
+        # names: records where the header puts them, each named with its numbers; the form's
+        # run and --repair rebuild the table with every record.
+        table = os.path.join(damaged, "firma2", "CLIENTES.DBF")
+        shutil.copy(os.path.join(tmp, "locked", "firma1", "PEDIDOS.DBF"), table)
+        shutil.rmtree(os.path.join(damaged, "firma2", "ok"), ignore_errors=True)
+        with open(table, "r+b") as f:
+            head = f.read(12)
+            count = int.from_bytes(head[4:8], "little")
+            header, length = int.from_bytes(head[8:10], "little"), int.from_bytes(head[10:12], "little")
+            f.seek(header + length)
+            f.write(b"\0")
+            f.seek(header + 3 * length)
+            f.write(bytes(2 * length))
+        for words in (("--check", "--first", "2", "--last", "2"),
+                      ("--repair", "--first", "2", "--last", "2", "--yes")):
+            document = report(damaged, *words)
+            table_found = document["companies"][0]["tables"][0]
+            fit = table_found["header_damage"]
+            wanted = [{"kind": "bad_flag_records", "count": 1, "runs": [{"first": 2, "last": 2}]},
+                      {"kind": "zero_records", "count": 2, "runs": [{"first": 4, "last": 5}]}]
+            # the check says 4 too: the damage stays in the table until a repair rebuilds it
+            if document["exit_status"] != (5 if words[0] == "--check" else 1) or \
+                    table_found["verdict"] != "rebuild" or \
+                    fit["kinds"] != ["bad_flag_records", "zero_records"] or \
+                    fit["damaged_records"] != wanted or fit["whole_records"] != count or fit["repairable"]:
+                fail("%s: damaged records: %r" % (words, table_found))
+        if len(dbfread.DBF(table, load=False, encoding="cp850")) != count:
+            fail("the rebuild of a table with damaged records does not hold them all")
 
         # A usage error: no document, nothing on stdout.
         status, out, err = run(work, "--repair", "--first", "1", "--last", "1", "--json")

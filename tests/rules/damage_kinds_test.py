@@ -9,18 +9,18 @@ import sys
 import unittest
 
 SOURCE = os.environ.get("CAMPOFIX_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
-KIND = re.compile(r'^\s*KIND\((\w+),\s*"([^"]*)"\)', re.MULTILINE)
+KIND = re.compile(r'^\s*KIND\((\w+),\s*"([^"]*)",\s*(\w+)\)', re.MULTILINE)
 
 
 def listed_words(header_text):
-    return [word for _, word in KIND.findall(header_text)]
+    return [word for _, word, _ in KIND.findall(header_text)]
 
 
 class DamageKindsTest(unittest.TestCase):
     def test_the_list_is_read_as_written(self):
-        text = ('#define LIST(KIND) \\\n  KIND(count_above, "count_above_records") /* a */ \\\n'
-                '  KIND(no_end_byte, "no_end_byte")\n')
-        self.assertEqual(listed_words(text), ["count_above_records", "no_end_byte"])
+        text = ('#define LIST(KIND) \\\n  KIND(count_above, "count_above_records", header) /* a */ \\\n'
+                '  KIND(zero_records, "zero_records", records)\n')
+        self.assertEqual(listed_words(text), ["count_above_records", "zero_records"])
 
     def test_the_schema_names_every_kind_of_the_list_in_its_order(self):
         with open(os.path.join(SOURCE, "src", "platform", "table", "damage_kind.h")) as f:

@@ -66,8 +66,58 @@ DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t s
   }
 }
 
-Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::vector<char>& buffer,
-                                           std::uint64_t& largest) {
+namespace {
+
+// The records of the file, as count_whole takes them in: those the header counts are records
+// whatever their flag; past the count, records up to the last with a blank or "*" flag, and
+// what follows that is the tail. What is not yet known to be a record waits in `pending`.
+class RecordCensus {
+  struct Damage {
+    DamagedRecords bad_flags;
+    DamagedRecords zeros;
+  };
+
+ public:
+  explicit RecordCensus(std::uint64_t counted) : counted_(counted) {}
+  void take(std::uint64_t number, std::string_view record, std::uint64_t memo_block) {
+    largest_ = std::max(largest_, memo_block);
+    const bool flagged = record[0] == kValidFlag || record[0] == kDeletedFlag;
+    if (flagged) {
+      good_ = number;
+      fit_.bad_flags.add(pending_.bad_flags);
+      fit_.zeros.add(pending_.zeros);
+      pending_ = {};
+      largest_at_good_ = largest_;
+    } else {
+      Damage& into = number <= counted_ ? fit_ : pending_;
+      const bool zeros = std::all_of(record.begin(), record.end(), [](char c) { return c == 0; });
+      (zeros ? into.zeros : into.bad_flags).add(number);
+    }
+    if (number == counted_) largest_at_counted_ = largest_;
+  }
+  // The records, and their damage and largest memo reference into `fit`.
+  std::uint64_t records(SizeFit& fit) const {
+    const std::uint64_t whole = std::max(good_, counted_);
+    fit.bad_flags = fit_.bad_flags;
+    fit.zeros = fit_.zeros;
+    fit.memo_largest = whole == good_ ? largest_at_good_ : largest_at_counted_;
+    return whole;
+  }
+
+ private:
+  std::uint64_t counted_;   // the header's count, or the records present when fewer
+  std::uint64_t good_ = 0;  // the last record with a blank or "*" flag
+  std::uint64_t largest_ = 0;
+  std::uint64_t largest_at_good_ = 0;
+  std::uint64_t largest_at_counted_ = 0;
+  Damage fit_;
+  Damage pending_;
+};
+
+}  // namespace
+
+Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::uint64_t count,
+                                           std::vector<char>& buffer, SizeFit& fit) {
   const std::uint64_t length = layout_.record_length;
   // With a record length the fields do not give, no record is whole: every field would be
   // read from the wrong place.
@@ -79,29 +129,26 @@ Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::vector<char>
   for (const FieldLayout& field : layout_.fields) {
     if (field.type == 'M') memos.push_back(&field);
   }
-  std::uint64_t whole = 0;
-  bool stopped = false;
-  while (!stopped && whole < complete) {
-    const std::uint64_t records = std::min(capacity, complete - whole);
+  RecordCensus census(std::min(count, complete));
+  std::uint64_t seen = 0;
+  while (seen < complete) {
+    const std::uint64_t records = std::min(capacity, complete - seen);
     Result<std::size_t> got =
-        file_->read_at(offset_of(whole), buffer.data(), static_cast<std::size_t>(records * length));
+        file_->read_at(offset_of(seen), buffer.data(), static_cast<std::size_t>(records * length));
     if (!got) return got.status();
     const std::uint64_t read = *got / length;
-    stopped = read < records;
     for (std::uint64_t i = 0; i < read; ++i) {
       const char* record = buffer.data() + i * length;
-      if (record[0] != kValidFlag && record[0] != kDeletedFlag) {
-        stopped = true;
-        break;
-      }
+      std::uint64_t largest = 0;
       for (const FieldLayout* field : memos) {
         largest = std::max(largest, memo_block({record + field->offset,
                                                 static_cast<std::size_t>(field->def.length)}));
       }
-      ++whole;
+      census.take(++seen, {record, static_cast<std::size_t>(length)}, largest);
     }
+    if (read < records) break;
   }
-  return whole;
+  return census.records(fit);
 }
 
 Status DbfFile::fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit) {
@@ -119,12 +166,10 @@ Status DbfFile::fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit) 
 }
 
 Status DbfFile::measure() {
-  std::uint64_t largest = 0;
-  Result<std::uint64_t> whole = count_whole(size_, window_, largest);
+  Result<std::uint64_t> whole = count_whole(size_, layout_.count, window_, size_fit_);
   window_records_ = 0;
   if (!whole) return whole.status();
   if (Status s = fit_tail(size_, *whole, size_fit_); !s) return s;
-  size_fit_.memo_largest = largest;
   count_ = disk_count_ = readable_records(std::min<std::uint64_t>(layout_.count, *whole));
   return Status::ok();
 }
@@ -142,8 +187,7 @@ Result<SizeFit> DbfFile::fit_read_back() {
   fit.expected = layout_.header_length + fit.count * layout_.record_length + 1;
   // A buffer of its own: the table's window and appends stay as they are.
   std::vector<char> buffer(window_.size());
-  std::uint64_t largest = 0;
-  Result<std::uint64_t> whole = count_whole(*size, buffer, largest);
+  Result<std::uint64_t> whole = count_whole(*size, fit.count, buffer, fit);
   if (!whole) return whole.status();
   if (Status s = fit_tail(*size, *whole, fit); !s) return s;
   return fit;

@@ -48,9 +48,9 @@ class DbfFile {
   // is wrong); before the table moves.
   void read_whole_records();
   // The file as it is now, read back from the start as an open measures it: the count its
-  // header holds, its whole records and what follows them (the memo figures left out). For
-  // a table flushed after appends, proof that the file holds every record where it was
-  // written: count() whole records under that count.
+  // header holds, its whole records, the damaged ones among them and what follows them (the
+  // memo figures left out). For a table flushed after appends, proof that the file holds
+  // every record where it was written: count() whole records under that count, none damaged.
   Result<SizeFit> fit_read_back();
   // Up to `max` bytes of the file after the whole records, from byte `from` of them on.
   Result<std::string> tail_bytes(std::uint64_t from, std::size_t max);
@@ -123,10 +123,11 @@ class DbfFile {
   // Counts the whole records and looks at what follows them; the table reads as many
   // records as the header says, but never more than the whole records present.
   Status measure();
-  // The whole records from the header on, read through `buffer`; the largest memo block
-  // they refer to goes to `largest`.
-  Result<std::uint64_t> count_whole(std::uint64_t size, std::vector<char>& buffer,
-                                    std::uint64_t& largest);
+  // The whole records of a file of `size` bytes whose header counts `count`, read through
+  // `buffer` (size_fit.h says which they are); the damaged ones among them and the largest
+  // memo block they refer to go to `fit`.
+  Result<std::uint64_t> count_whole(std::uint64_t size, std::uint64_t count,
+                                    std::vector<char>& buffer, SizeFit& fit);
   // Sets the fit's whole records, end byte and left over for a file of `size`.
   Status fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit);
   // `records`, or none when the record length is not what the fields give: every field

@@ -14,7 +14,8 @@ namespace {
 using test_support::DbfBuilder;
 using test_support::DbfImage;
 
-// The letters of the kinds the fit shows, a to g.
+// The letters of the kinds the fit shows, a to g, and r (a deletion flag neither blank nor
+// "*") and z (a record of zeros) for damaged records.
 std::string kinds(const SizeFit& fit) {
   std::string out;
   using K = DamageKind;
@@ -25,6 +26,8 @@ std::string kinds(const SizeFit& fit) {
   if (fit.shows(K::header_length) || fit.shows(K::record_length)) out += 'e';
   if (fit.shows(K::memo_past_end)) out += 'f';
   if (fit.shows(K::version_byte)) out += 'g';
+  if (fit.shows(K::bad_flag_records)) out += 'r';
+  if (fit.shows(K::zero_records)) out += 'z';
   return out;
 }
 
@@ -79,6 +82,8 @@ const KindCase kKindCases[] = {
        t.dbf += "xy";
      },
      "c", 3, 3, false, true},
+    // one byte after the records that is not the end byte is a record begun, not an end
+    {"OneByteOfARecord", [](DbfImage& t) { t.dbf.back() = ' '; }, "c", 3, 1, false, true},
     {"PartialRecordThenEndByte",
      [](DbfImage& t) {
        t.dbf.back() = ' ';
@@ -96,12 +101,37 @@ const KindCase kKindCases[] = {
     {"NoEndByte", [](DbfImage& t) { t.dbf.pop_back(); }, "d", 3, 0, true, true},
     {"BytesAfterEndByte", [](DbfImage& t) { t.dbf += std::string("\x1A\0zz", 4); }, "d", 3, 4,
      false, true},
-    // the engine reads up to the end byte, never the records after it
-    {"EndByteAtARecordBoundary", [](DbfImage& t) { t.dbf[70] = 0x1A; }, "ad", 1, 10, false, true},
-    // a power cut: the file grown, its last record never written
-    {"LastRecordZeros", [](DbfImage& t) { t.dbf.replace(75, 5, 5, '\0'); }, "ac", 2, 6, false,
-     true},
-    {"HeaderOneByteTooLong", [](DbfImage& t) { t.dbf[8] = 66; }, "ace", 0, 15, false, false},
+    // A damaged flag is a damage of its record only: the records are where the header puts
+    // them, whatever their first byte holds, a 0x1A with records after it included.
+    {"EndByteWhereARecordBegins", [](DbfImage& t) { t.dbf[70] = 0x1A; }, "r", 3, 0, true, false},
+    {"ZeroFlag", [](DbfImage& t) { t.dbf[65] = '\0'; }, "r", 3, 0, true, false},
+    {"ZerosInMidTable", [](DbfImage& t) { t.dbf.replace(70, 5, 5, '\0'); }, "z", 3, 0, true, false},
+    // the header counts the last record, which a power cut left as zeros
+    {"LastRecordZeros", [](DbfImage& t) { t.dbf.replace(75, 5, 5, '\0'); }, "z", 3, 0, true, false},
+    {"DamagedRecordsAndCountBelow",
+     [](DbfImage& t) {
+       set_count(t.dbf, 1);
+       t.dbf[70] = '\0';
+     },
+     "br", 3, 0, false, true},
+    // Past the header's count, records up to the last with a blank or "*" flag: what follows
+    // it is the tail, the file grown with zeros and never written.
+    {"ZerosPastTheCount",
+     [](DbfImage& t) {
+       t.dbf.pop_back();
+       t.dbf += std::string(5, '\0') + '\x1A';
+     },
+     "c", 3, 6, false, true},
+    {"EndByteThenARecordsLengthPastTheCount", [](DbfImage& t) { t.dbf += "abcd"; }, "d", 3, 4,
+     false, true},
+    {"RecordsPastTheCountWithAHoleBetween",
+     [](DbfImage& t) {
+       set_count(t.dbf, 1);
+       t.dbf.replace(70, 5, 5, '\0');
+     },
+     "bz", 3, 0, false, true},
+    // the flags are read a byte late: what they hold says nothing of the records
+    {"HeaderOneByteTooLong", [](DbfImage& t) { t.dbf[8] = 66; }, "de", 3, 0, false, false},
     // no record is whole where the record length is wrong: none is read, every byte after
     // the header is left over, and the count and the tail are not judged
     {"RecordLengthTooLong", [](DbfImage& t) { t.dbf[10] = 6; }, "e", 0, 16, false, false},

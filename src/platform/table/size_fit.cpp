@@ -2,6 +2,34 @@
 
 namespace campofix::platform {
 
+void DamagedRecords::add(std::uint64_t record) {
+  ++count;
+  if (!runs.empty() && runs.back().last + 1 == record) {
+    runs.back().last = record;
+  } else if (runs.size() < kRunsKept) {
+    runs.push_back({record, record});
+  }
+}
+
+void DamagedRecords::add(const DamagedRecords& later) {
+  for (const RecordRun& run : later.runs) {
+    if (!runs.empty() && runs.back().last + 1 == run.first) {
+      runs.back().last = run.last;
+    } else if (runs.size() < kRunsKept) {
+      runs.push_back(run);
+    } else {
+      break;
+    }
+  }
+  count += later.count;
+}
+
+bool DamagedRecords::all_kept() const {
+  std::uint64_t kept = 0;
+  for (const RecordRun& run : runs) kept += run.last - run.first + 1;
+  return kept == count;
+}
+
 bool SizeFit::shows(DamageKind kind) const {
   const bool judged = record_in_place();  // the count and the tail
   switch (kind) {
@@ -20,10 +48,14 @@ bool SizeFit::shows(DamageKind kind) const {
     case DamageKind::record_length:
       return !record_in_place();
     case DamageKind::memo_past_end:
-      return memo_file &&
-             ((memo_largest > 0 && memo_largest >= memo_blocks()) || memo_next_free > memo_blocks());
+      return memo_file && ((memo_largest > 0 && memo_largest >= memo_blocks()) ||
+                           memo_next_free > memo_blocks());
     case DamageKind::version_byte:
       return memo_flag != memo_fields;
+    case DamageKind::bad_flag_records:
+    case DamageKind::zero_records:
+      // A header length off where the descriptors end puts every flag elsewhere.
+      return header_length == header_needed && records_of(kind)->count > 0;
   }
   return false;
 }
@@ -36,9 +68,40 @@ std::vector<DamageKind> SizeFit::kinds() const {
   return out;
 }
 
+bool SizeFit::damaged_in(DamagePart part) const {
+  for (const DamageKind kind : kinds()) {
+    if (part_of(kind) == part) return true;
+  }
+  return false;
+}
+
+const DamagedRecords* SizeFit::records_of(DamageKind kind) const {
+  switch (kind) {
+    case DamageKind::bad_flag_records:
+      return &bad_flags;
+    case DamageKind::zero_records:
+      return &zeros;
+    case DamageKind::count_above:
+    case DamageKind::count_below:
+    case DamageKind::partial_record:
+    case DamageKind::bytes_after_end:
+    case DamageKind::no_end_byte:
+    case DamageKind::header_length:
+    case DamageKind::record_length:
+    case DamageKind::memo_past_end:
+    case DamageKind::version_byte:
+      return nullptr;
+  }
+  return nullptr;
+}
+
 bool SizeFit::repairable() const {
-  return damaged() && header_in_place() && record_in_place() &&
-         !shows(DamageKind::memo_past_end) && !shows(DamageKind::version_byte);
+  using K = DamageKind;
+  const bool count_or_tail = shows(K::count_above) || shows(K::count_below) ||
+                             shows(K::partial_record) || shows(K::bytes_after_end) ||
+                             shows(K::no_end_byte);
+  return count_or_tail && header_in_place() && record_in_place() && !shows(K::memo_past_end) &&
+         !shows(K::version_byte);
 }
 
 SizeFit size_fit(const TableLayout& layout, std::uint64_t file_size) {
