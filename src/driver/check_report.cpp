@@ -78,8 +78,6 @@ std::string damage_text(platform::DamageKind kind, const platform::SizeFit& fit)
       return std::string(texts::kPartialRecord);
     case DamageKind::bytes_after_end:
       return std::string(texts::kBytesAfterEnd);
-    case DamageKind::no_end_byte:
-      return std::string(texts::kNoEndByte);
     case DamageKind::header_length:
       return std::string(texts::kHeaderLength) + std::to_string(fit.header_length) +
              std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +

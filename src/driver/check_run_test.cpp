@@ -190,8 +190,8 @@ TEST_F(CheckRunTest, AHeaderThatDoesNotFitItsFileIsRefusedAndSaysWhy) {
       // the first record one byte late, its size that of a file without its end byte: no
       // guess mends it
       {8, false, "tamanho do cabe\u00e7alho 258, esperado 257",
-       "sem o byte de fim de arquivo; tamanho do cabe\u00e7alho 258, esperado 257",
-       "1, registros inteiros 1, bytes a mais 0", kRepaired | kLeftDamaged},
+       "tamanho do cabe\u00e7alho 258, esperado 257", "1, registros inteiros 1, bytes a mais 0",
+       kRepaired | kLeftDamaged},
       // records one byte longer than the fields: none is read where the header puts it, and
       // no figure of them is given
       {10, false, "tamanho do registro 175, esperado 174", "tamanho do registro 175, esperado 174",
@@ -230,7 +230,7 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
   disk_.add_file("firma1/TA.DBF", changed(4, 2));
   disk_.add_file("firma1/TB.DBF", changed(4, 0));
   disk_.add_file("firma1/TC.DBF", good.substr(0, 71) + " ab");
-  disk_.add_file("firma1/TD.DBF", good.substr(0, 71));
+  disk_.add_file("firma1/TD.DBF", good.substr(0, 71));  // no end byte: no damage
   disk_.add_file("firma1/TE.DBF", good + "zz");
   disk_.add_file("firma1/TF.DBF", changed(64, '\0'));
   const test_support::DbfImage memo = DbfBuilder().field("OBS", 'M', 10).record({"texto"}).build();
@@ -257,8 +257,6 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
                 totals("TB") +
                 "firma1/TC.DBF: cabe\u00e7alho danificado: \u00faltimo registro incompleto" +
                 figures + "3)\n" + totals("TC") +
-                "firma1/TD.DBF: cabe\u00e7alho danificado: sem o byte de fim de arquivo" + figures +
-                "0)\n" + totals("TD") +
                 "firma1/TE.DBF: cabe\u00e7alho danificado: bytes depois do byte de fim de arquivo" +
                 figures + "2)\n" + totals("TE") +
                 "firma1/TF.DBF: cabe\u00e7alho danificado: tamanho do cabe\u00e7alho 65, esperado"
@@ -273,7 +271,7 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
                 "firma1/TI.DBF: cabe\u00e7alho danificado: tamanho do registro 7, esperado 6"
                 " (registros no cabe\u00e7alho 1)\n"
                 "Total: 1 diret\u00f3rio, 10 tabelas, 0 com nomes de campo repetidos (0 a "
-                "reconstruir, 0 recusadas), 0 ignoradas, 9 com cabe\u00e7alho danificado\n");
+                "reconstruir, 0 recusadas), 0 ignoradas, 8 com cabe\u00e7alho danificado\n");
 }
 
 // A damaged flag and a block of zeros are damage of those records only: the records are

@@ -63,7 +63,6 @@ inline constexpr std::string_view kHeaderDamage =
 inline constexpr std::string_view kCountAbove = "contagem acima dos registros inteiros";
 inline constexpr std::string_view kCountBelow = "contagem abaixo dos registros inteiros";
 inline constexpr std::string_view kPartialRecord = "\xA3ltimo registro incompleto";
-inline constexpr std::string_view kNoEndByte = "sem o byte de fim de arquivo";
 inline constexpr std::string_view kBytesAfterEnd = "bytes depois do byte de fim de arquivo";
 inline constexpr std::string_view kHeaderLength =
     "tamanho do cabe\x87"

@@ -159,7 +159,12 @@ const MendCase kDamages[] = {
        d += "ab";
      },
      3, bytes(" ab")},
-    {"NoEndByte", [](std::string& d, std::size_t) { d.pop_back(); }, 3, bytes("")},
+    {"CountAboveWithoutEndByte",
+     [](std::string& d, std::size_t) {
+       set_count(d, 5);
+       d.pop_back();
+     },
+     5, bytes("")},
     {"BytesAfterEndByte", [](std::string& d, std::size_t) { d += "zz\xF0"; }, 3, bytes("zz\xF0")},
     {"AppendCutShort",
      [](std::string& d, std::size_t) {
@@ -194,6 +199,31 @@ INSTANTIATE_TEST_SUITE_P(Tables, HeaderMendTest, ::testing::ValuesIn(mend_params
                                   (c.param.repeated ? "Repeated" : "") +
                                   (c.param.memo ? "Memo" : "");
                          });
+
+// Every reader accepts a table without the end byte: it is no damage, and no run writes
+// anything for it; a rebuild for repeated names writes one, as every rebuild does.
+TEST(NoEndByteTest, AloneIsNoDamageAndARebuildStillWritesIt) {
+  for (const bool repeated : {false, true}) {
+    for (const bool mend_headers : {false, true}) {
+      test_support::TestContext t;
+      enter_company(t);
+      std::string dbf = three_records(repeated, false).dbf;
+      dbf.pop_back();
+      put_table(t, "T.DBF", {dbf, ""});
+
+      CHECASTRU(t.ctx, kVdir, nullptr, nullptr, mend_headers);
+
+      const std::string in_place = t.file("firma7/T.DBF");
+      EXPECT_EQ(in_place == dbf, !repeated) << repeated << mend_headers;
+      EXPECT_EQ(in_place.back() == '\x1A', repeated) << repeated << mend_headers;
+      EXPECT_EQ(t.log.bytes().find("T.DBF") != std::string::npos, repeated) << t.log.bytes();
+      EXPECT_EQ(t.log.bytes().find("Cabe\x87"
+                                   "alho"),
+                std::string::npos)
+          << t.log.bytes();
+    }
+  }
+}
 
 struct LeftCase {
   const char* what;

@@ -35,7 +35,6 @@ std::string damage_line(platform::DamageKind kind, const platform::SizeFit& fit)
     case DamageKind::count_below:
     case DamageKind::partial_record:
     case DamageKind::bytes_after_end:
-    case DamageKind::no_end_byte:
       return {};
     case DamageKind::header_length:
       return std::string(texts::kDamagedHeaderLength) + number(fit.header_length) +

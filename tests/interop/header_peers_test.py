@@ -6,7 +6,7 @@ crash leaves them: the count above or below the whole records, a partial last re
 end-of-file byte, bytes after it. Before the repair the readers disagree where the count
 is wrong; after `campofix --repair` dbfread, python3-dbf, pgdbf and GDAL's ogrinfo all read
 the whole records that were in the file, the same values in the same order, and the backup
-copy in ok/ is the damaged file byte for byte.
+copy in ok/ is the damaged file byte for byte. A missing end byte alone is left as it is.
 """
 import os
 import shutil
@@ -42,14 +42,16 @@ def set_count(data, count):
     return data[:4] + count.to_bytes(4, "little") + data[8:]
 
 
-# Each damage: the bytes from the written ones, and whether the readers disagree before.
+# Each damage: the bytes from the written ones, whether the readers disagree before, and
+# whether --repair mends it (a missing end byte alone, which every reader accepts, is no
+# damage: only a rebuild of repeated names writes the file, and its end byte, again).
 DAMAGES = {
-    "count_above": (lambda d: set_count(d, RECORDS + 1), True),
-    "count_below": (lambda d: set_count(d, RECORDS - 1), True),
-    "count_zero": (lambda d: set_count(d, 0), True),
-    "partial_record": (lambda d: set_count(d, RECORDS + 1)[:-1] + b" n9", True),
-    "no_end_byte": (lambda d: d[:-1], False),
-    "bytes_after_end": (lambda d: d + b"lixo", False),
+    "count_above": (lambda d: set_count(d, RECORDS + 1), True, True),
+    "count_below": (lambda d: set_count(d, RECORDS - 1), True, True),
+    "count_zero": (lambda d: set_count(d, 0), True, True),
+    "partial_record": (lambda d: set_count(d, RECORDS + 1)[:-1] + b" n9", True, True),
+    "no_end_byte": (lambda d: d[:-1], False, False),
+    "bytes_after_end": (lambda d: d + b"lixo", False, True),
 }
 
 
@@ -107,7 +109,7 @@ def main():
     cases = 0
     work = tempfile.mkdtemp(prefix="campofix-header-peers-")
     try:
-        for damage, (damaged_bytes, disagree_before) in DAMAGES.items():
+        for damage, (damaged_bytes, disagree_before, mended) in DAMAGES.items():
             for repeated in (False, True):
                 for memo in (False, True):
                     case = "%s%s%s" % (damage, " repeated" if repeated else "",
@@ -137,9 +139,15 @@ def main():
                     run = subprocess.run([BIN, "--repair", "--first", "1", "--last", "1",
                                           "--yes"], cwd=here, capture_output=True,
                                          stdin=subprocess.DEVNULL)
-                    if run.returncode != 1:
+                    written_again = mended or repeated
+                    if run.returncode != (1 if written_again else 0):
                         failures.append("%s: status %d: %s" % (case, run.returncode,
                                                                run.stdout.decode()))
+                        continue
+                    if not written_again:
+                        with open(path, "rb") as f:
+                            if f.read() != data or os.path.exists(os.path.join(company, "ok")):
+                                failures.append("%s: written, though nothing needed it" % case)
                         continue
                     with open(os.path.join(company, "ok", "T.DBF"), "rb") as f:
                         if f.read() != data:

@@ -13,7 +13,6 @@
   KIND(count_below, "count_below_records", header)       /* below them, 0 with records present */  \
   KIND(partial_record, "partial_record", header)         /* bytes after them not a whole record */ \
   KIND(bytes_after_end, "bytes_after_end", header)       /* bytes after the end byte */            \
-  KIND(no_end_byte, "no_end_byte", header)               /* no end byte after the records */       \
   KIND(header_length, "header_length", header)           /* not where the descriptors end */       \
   KIND(record_length, "record_length", header)           /* not 1 + the widths of the fields */    \
   KIND(memo_past_end, "memo_reference_past_end", header) /* past the memo file's end */            \

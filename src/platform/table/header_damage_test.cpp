@@ -22,7 +22,7 @@ std::string kinds(const SizeFit& fit) {
   if (fit.shows(K::count_above)) out += 'a';
   if (fit.shows(K::count_below)) out += 'b';
   if (fit.shows(K::partial_record)) out += 'c';
-  if (fit.shows(K::bytes_after_end) || fit.shows(K::no_end_byte)) out += 'd';
+  if (fit.shows(K::bytes_after_end)) out += 'd';
   if (fit.shows(K::header_length) || fit.shows(K::record_length)) out += 'e';
   if (fit.shows(K::memo_past_end)) out += 'f';
   if (fit.shows(K::version_byte)) out += 'g';
@@ -98,7 +98,8 @@ const KindCase kKindCases[] = {
        t.dbf += "d";
      },
      "ac", 3, 2, false, true},
-    {"NoEndByte", [](DbfImage& t) { t.dbf.pop_back(); }, "d", 3, 0, true, true},
+    // every reader accepts a file without it
+    {"NoEndByteAlone", [](DbfImage& t) { t.dbf.pop_back(); }, "", 3, 0, true, false},
     {"BytesAfterEndByte", [](DbfImage& t) { t.dbf += std::string("\x1A\0zz", 4); }, "d", 3, 4,
      false, true},
     // A damaged flag is a damage of its record only: the records are where the header puts
@@ -131,7 +132,7 @@ const KindCase kKindCases[] = {
      },
      "bz", 3, 0, false, true},
     // the flags are read a byte late: what they hold says nothing of the records
-    {"HeaderOneByteTooLong", [](DbfImage& t) { t.dbf[8] = 66; }, "de", 3, 0, false, false},
+    {"HeaderOneByteTooLong", [](DbfImage& t) { t.dbf[8] = 66; }, "e", 3, 0, false, false},
     // no record is whole where the record length is wrong: none is read, every byte after
     // the header is left over, and the count and the tail are not judged
     {"RecordLengthTooLong", [](DbfImage& t) { t.dbf[10] = 6; }, "e", 0, 16, false, false},

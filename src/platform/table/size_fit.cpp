@@ -41,8 +41,6 @@ bool SizeFit::shows(DamageKind kind) const {
       return judged && left_over > 0 && !end_byte;
     case DamageKind::bytes_after_end:
       return judged && end_byte && left_over > 0;
-    case DamageKind::no_end_byte:
-      return judged && !end_byte && left_over == 0;
     case DamageKind::header_length:
       return !header_in_place();
     case DamageKind::record_length:
@@ -85,7 +83,6 @@ const DamagedRecords* SizeFit::records_of(DamageKind kind) const {
     case DamageKind::count_below:
     case DamageKind::partial_record:
     case DamageKind::bytes_after_end:
-    case DamageKind::no_end_byte:
     case DamageKind::header_length:
     case DamageKind::record_length:
     case DamageKind::memo_past_end:
@@ -98,8 +95,7 @@ const DamagedRecords* SizeFit::records_of(DamageKind kind) const {
 bool SizeFit::repairable() const {
   using K = DamageKind;
   const bool count_or_tail = shows(K::count_above) || shows(K::count_below) ||
-                             shows(K::partial_record) || shows(K::bytes_after_end) ||
-                             shows(K::no_end_byte);
+                             shows(K::partial_record) || shows(K::bytes_after_end);
   return count_or_tail && header_in_place() && record_in_place() && !shows(K::memo_past_end) &&
          !shows(K::version_byte);
 }
