@@ -3,12 +3,14 @@
 //   header_mend_bench make <work dir> <bytes>   firma1/GRANDE.DBF: 10 fields, no repeated
 //                                               name, its header counting one record less
 //                                               than the file holds, and its open's cost
-//   header_mend_bench rewrite <work dir>        what --repair does: the scan with headers
-//                                               mended (backup, the table made again from
-//                                               its whole records, one rename)
+//   header_mend_bench repair <work dir>         what --repair does: the scan with headers
+//                                               mended (backup, the table's bytes copied
+//                                               beside it with the count set, the tail cut
+//                                               and the end byte, read back, one rename)
 //   header_mend_bench patch <work dir>          the other way: the backup, then under the
 //                                               table's lock the count written in place,
-//                                               the tail cut and the file synced
+//                                               the tail cut and the file synced (a kill
+//                                               between its writes leaves neither table)
 // Each prints its seconds and peak memory. Work dirs are relative to the current directory.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -125,7 +127,7 @@ int make(const std::string& work, unsigned long long bytes) {
   return opened && errors.count() == 0 ? 0 : 1;
 }
 
-int rewrite(const std::string& work) {
+int repair_run(const std::string& work) {
   if (chdir(work.c_str()) != 0) return 1;
   platform::VirtualClock clock;
   platform::ScriptedTerminal terminal(25, 80, clock);
@@ -145,8 +147,8 @@ int rewrite(const std::string& work) {
   divergences.flush();
   const double took = seconds_since(start);
   const bool mended = std::filesystem::exists("firma1/ok/GRANDE.DBF");
-  std::printf("rewrite: %.2f s (backup, rebuild, rename), peak %ld KiB%s\n", took, peak_kib(),
-              mended ? "" : ", NOT MENDED");
+  std::printf("repair: %.2f s (backup, patched copy read back, rename), peak %ld KiB%s\n", took,
+              peak_kib(), mended ? "" : ", NOT MENDED");
   return mended && errors.count() == 0 ? 0 : 1;
 }
 
@@ -180,8 +182,8 @@ int patch(const std::string& work) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "make") return make(args[1], std::stoull(args[2]));
-  if (args.size() == 2 && args[0] == "rewrite") return rewrite(args[1]);
+  if (args.size() == 2 && args[0] == "repair") return repair_run(args[1]);
   if (args.size() == 2 && args[0] == "patch") return patch(args[1]);
-  std::fprintf(stderr, "usage: header_mend_bench make <work dir> <bytes> | rewrite|patch <dir>\n");
+  std::fprintf(stderr, "usage: header_mend_bench make <work dir> <bytes> | repair|patch <dir>\n");
   return 2;
 }

@@ -8,6 +8,7 @@
 #include "platform/console/cp850.h"
 #include "platform/files/file_copy.h"
 #include "repair/restore.h"
+#include "repair/table_changes.h"
 
 #ifndef CAMPOFIX_VERSION
 #error "CAMPOFIX_VERSION comes from the project's version in CMakeLists.txt"
@@ -135,6 +136,34 @@ json header_damage(const repair::TableLook& look) {
           {"memo_blocks", fit.memo_file ? json(fit.memo_blocks()) : json(nullptr)},
           {"memo_largest_reference", fit.memo_file ? json(fit.memo_largest) : json(nullptr)},
           {"repairable", fit.repairable()}};
+}
+
+const char* change_word(repair::ConversionChange change) {
+  switch (change) {
+    case repair::ConversionChange::structure:
+      return "structure";
+    case repair::ConversionChange::count:
+      return "count";
+    case repair::ConversionChange::tail_cut:
+      return "tail_cut";
+    case repair::ConversionChange::end_byte:
+      return "end_byte";
+    case repair::ConversionChange::deletion_flags:
+      return "deletion_flags";
+    case repair::ConversionChange::date:
+      return "date";
+  }
+  return "date";
+}
+
+// What a conversion changed in a table it put in place; null for any other.
+json changes_of(const repair::TableLook& look, bool converted) {
+  if (!converted) return nullptr;
+  json changes = json::array();
+  for (const repair::ConversionChange change : repair::changes_of(look)) {
+    changes.push_back(change_word(change));
+  }
+  return changes;
 }
 
 json method(std::optional<platform::CopyMethod> method) {
@@ -268,6 +297,7 @@ void write_check_json(std::ostream& out, const Options& options, int status,
            {"repair_verdict",
             verdict(finding.mending_look ? finding.mending_look->need : look.need)},
            {"done", nullptr},
+           {"changes", nullptr},
            {"duplicates", duplicates_of(finding.duplicates)},
            {"alerts", alerts_of(finding.alerts)},
            {"backup_copy", shown_path(look.backup_copy)},
@@ -333,6 +363,7 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
            {"verdict", verdict(table.look.need)},
            {"repair_verdict", nullptr},
            {"done", done(outcome)},
+           {"changes", changes_of(table.look, table.converted)},
            {"duplicates", duplicates_of(table.duplicates)},
            {"alerts", alerts_of(table.alerts)},
            {"backup_copy", shown_path(table.look.backup_copy)},

@@ -9,6 +9,7 @@
 #include "platform/program_exit.h"
 #include "repair/dupl_map.h"
 #include "repair/scan.h"
+#include "repair/table_changes.h"
 
 namespace campofix::driver {
 namespace {
@@ -30,6 +31,35 @@ std::string shown_path(const std::string& host) {
   return host.starts_with("./") ? host.substr(2) : host;
 }
 
+// What the mend of a table's count or tail changed, as the report says it.
+std::string mended(const repair::TableLook& look) {
+  std::string parts;
+  const auto add = [&parts](const std::string& part) {
+    parts += (parts.empty() ? "" : ", ") + part;
+  };
+  for (const repair::ConversionChange change : repair::changes_of(look)) {
+    switch (change) {
+      case repair::ConversionChange::count:
+        add(std::string(texts::kMendedCountFrom) + std::to_string(look.fit.count) +
+            std::string(texts::kMendedCountTo) + std::to_string(look.fit.whole));
+        break;
+      case repair::ConversionChange::tail_cut:
+        add(counted(look.fit.left_over, texts::kMendedCutOne, texts::kMendedCutMany));
+        break;
+      case repair::ConversionChange::end_byte:
+        add(std::string(texts::kMendedEndByte));
+        break;
+      case repair::ConversionChange::structure:  // said as reconstruída
+      case repair::ConversionChange::deletion_flags:
+      case repair::ConversionChange::date:
+        break;
+    }
+  }
+  const bool cut = look.fit.left_over > 0;
+  return std::string(texts::kHeaderMended) + parts + std::string(texts::kMendedEnd) +
+         std::string(cut ? texts::kCutKept : "");
+}
+
 // The words for a table, empty when it has nothing to say.
 std::string said(const TableResult& table) {
   using repair::TableNeed;
@@ -43,11 +73,12 @@ std::string said(const TableResult& table) {
     case TableNeed::rebuild:
     case TableNeed::rebuild_keeping_backup:
       if (table.look.VSTRUDUPL.empty()) {  // taken up only to mend its header
-        return std::string(table.converted ? texts::kHeaderMended : texts::kHeaderNotMended);
+        return table.converted ? mended(table.look) : std::string(texts::kHeaderNotMended);
       }
       if (!table.converted) return std::string(texts::kNotRebuilt);
       return std::string(table.look.need == TableNeed::rebuild ? texts::kRebuilt
-                                                               : texts::kRebuiltKeeping);
+                                                               : texts::kRebuiltKeeping) +
+             (table.look.mend_header ? "; " + mended(table.look) : std::string());
     case TableNeed::refuse_backup_exists:
       return std::string(texts::kRefusedBackupExists);
     case TableNeed::refuse_backup_link:

@@ -280,8 +280,18 @@ INSTANTIATE_TEST_SUITE_P(
                      d.add_file("firma1/TAB.DBF", bytes);
                    },
                    kRange, false, kRepaired,
-                   "firma1/TAB.DBF: cabe\u00e7alho reparado, o que foi cortado est\u00e1 em "
-                   "divergencias.csv e na c\u00f3pia em ok"},
+                   "firma1/TAB.DBF: cabe\u00e7alho reparado (contagem de 3 para 1)"},
+        StatusCase{"HeaderMendedTailCut",
+                   [](platform::MemoryFileSystem& d) {
+                     std::string bytes = clean();
+                     bytes.back() = ' ';
+                     bytes += "ab";
+                     d.add_file("firma1/TAB.DBF", bytes);
+                   },
+                   kRange, false, kRepaired,
+                   "firma1/TAB.DBF: cabe\u00e7alho reparado (3 bytes cortados, byte de fim de "
+                   "arquivo gravado); o que foi cortado est\u00e1 em divergencias.csv e na "
+                   "c\u00f3pia em ok"},
         StatusCase{"HeaderLeftDamaged",
                    [](platform::MemoryFileSystem& d) {
                      std::string bytes = clean();

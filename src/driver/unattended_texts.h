@@ -12,10 +12,21 @@ inline constexpr std::string_view kRebuilt =
 inline constexpr std::string_view kRebuiltKeeping =
     "reconstru\xA1"
     "da, mantida a c\xA2pia id\x88ntica que j\xA0 existia";
-// A table without repeated names whose count and tail were mended (and one that was not).
+// A table whose count or tail was mended (and one without repeated names that was not):
+// kHeaderMended + what was changed, joined by ", " (kMendedCountFrom + the header's count +
+// kMendedCountTo + the records; how many bytes + kMendedCutOne or kMendedCutMany;
+// kMendedEndByte) + kMendedEnd, + kCutKept when bytes were cut.
 inline constexpr std::string_view kHeaderMended =
     "cabe\x87"
-    "alho reparado, o que foi cortado est\xA0 em divergencias.csv e na c\xA2pia em ok";
+    "alho reparado (";
+inline constexpr std::string_view kMendedCountFrom = "contagem de ";
+inline constexpr std::string_view kMendedCountTo = " para ";
+inline constexpr std::string_view kMendedCutOne = " byte cortado";
+inline constexpr std::string_view kMendedCutMany = " bytes cortados";
+inline constexpr std::string_view kMendedEndByte = "byte de fim de arquivo gravado";
+inline constexpr std::string_view kMendedEnd = ")";
+inline constexpr std::string_view kCutKept =
+    "; o que foi cortado est\xA0 em divergencias.csv e na c\xA2pia em ok";
 inline constexpr std::string_view kHeaderNotMended =
     "cabe\x87"
     "alho n\xC6o reparado, o motivo est\xA0 em converte.txt";

@@ -3,7 +3,8 @@
 // power-cut state after each mutating call of a clean conversion. After each, the table in
 // place is the original byte for byte or the complete rebuild, and the backup copy is
 // absent only while the original is in place, else whole. After the next scan the memo in
-// place matches its table too, and no temporary file is left.
+// place matches its table too, and no temporary file is left. The same for the mend of a
+// count and tail (--repair's patch of a table whose names do not repeat).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -33,6 +34,28 @@ test_support::DbfImage damaged() {
   return b.build();
 }
 
+// Without repeated names, its count one short and a record begun after its last whole one,
+// with no end byte: what a crash during an append leaves.
+test_support::DbfImage cut_short() {
+  test_support::DbfBuilder b;
+  b.field("CODIGO", 'N', 4).field("NOME", 'C', 8).field("OBS", 'M', 10);
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    b.record({n, "N" + n, i % 3 ? "" : std::string(300 + i, 'a')}, i % 5 == 0);
+  }
+  test_support::DbfImage image = b.build();
+  image.dbf[4] = 39;
+  image.dbf.back() = ' ';
+  image.dbf += "  41N41";
+  return image;
+}
+
+struct Conversion {
+  const char* what;
+  test_support::DbfImage (*table)();
+  bool mend_headers;  // --repair
+};
+
 std::string on_disk(const MemoryFileSystem& disk, const std::string& path) {
   auto bytes = disk.contents(path);
   return bytes ? bytes.value() : std::string();
@@ -51,25 +74,25 @@ Pair in_backup(const MemoryFileSystem& disk) {
   return {on_disk(disk, "firma7/ok/CLIENTES.DBF"), on_disk(disk, "firma7/ok/CLIENTES.DBT")};
 }
 
-class CrashSafetyTest : public testing::Test {
- public:
-  // One scan of company 7 on `disk` (through `faulty` when given); a Quit ends it.
-  static void convert(MemoryFileSystem& disk, FaultyFileSystem* faulty = nullptr) {
-    test_support::ScriptedErrors errors;
-    platform::FileSystem& fs = faulty ? static_cast<platform::FileSystem&>(*faulty) : disk;
-    test_support::TestContext t({.fs = &fs, .errors = &errors});
-    enter_company(t);
-    try {
-      CHECASTRU(t.ctx, kVdir);
-    } catch (const platform::ProgramExit&) {
-    }
+// One scan of company 7 on `disk` (through `faulty` when given); a Quit ends it.
+void convert(MemoryFileSystem& disk, FaultyFileSystem* faulty = nullptr,
+             bool mend_headers = false) {
+  test_support::ScriptedErrors errors;
+  platform::FileSystem& fs = faulty ? static_cast<platform::FileSystem&>(*faulty) : disk;
+  test_support::TestContext t({.fs = &fs, .errors = &errors});
+  enter_company(t);
+  try {
+    CHECASTRU(t.ctx, kVdir, nullptr, nullptr, mend_headers);
+  } catch (const platform::ProgramExit&) {
   }
+}
 
+class CrashSafetyTest : public testing::TestWithParam<Conversion> {
  protected:
   CrashSafetyTest() {
     put_table(start, "CLIENTES.DBF", image, "CLIENTES.DBT");
     MemoryFileSystem disk = start.snapshot();
-    convert(disk);
+    convert(disk, nullptr, mend);
     rebuilt = in_place(disk);
     EXPECT_EQ(rebuilt.dbt, image.dbt);  // the memo file stays as it is
   }
@@ -98,7 +121,7 @@ class CrashSafetyTest : public testing::Test {
   }
 
   void expect_clean_after_next_scan(MemoryFileSystem disk, const std::string& when) {
-    convert(disk);
+    convert(disk, nullptr, mend);
     expect_safe(disk, when + ", next scan");
     EXPECT_TRUE(in_place(disk) == rebuilt || in_place(disk) == (Pair{image.dbf, image.dbt}))
         << when;
@@ -111,24 +134,25 @@ class CrashSafetyTest : public testing::Test {
     }
   }
 
-  test_support::DbfImage image = damaged();
+  const bool mend = GetParam().mend_headers;
+  test_support::DbfImage image = GetParam().table();
   MemoryFileSystem start;
   Pair rebuilt;
 };
 
-TEST_F(CrashSafetyTest, TheCleanConversionRebuildsTheTable) {
+TEST_P(CrashSafetyTest, TheCleanConversionRebuildsTheTable) {
   EXPECT_NE(rebuilt.dbf, image.dbf);
   EXPECT_FALSE(rebuilt.dbt.empty());
 }
 
-TEST_F(CrashSafetyTest, EveryFailingCallLeavesTheOriginalOrTheRebuild) {
+TEST_P(CrashSafetyTest, EveryFailingCallLeavesTheOriginalOrTheRebuild) {
   for (const auto repeat :
        {FaultyFileSystem::Repeat::once, FaultyFileSystem::Repeat::from_then_on}) {
     for (std::uint64_t call = 1;; ++call) {
       MemoryFileSystem disk = start.snapshot();
       FaultyFileSystem faulty(disk);
       faulty.fail_at(call, repeat);
-      convert(disk, &faulty);
+      convert(disk, &faulty, mend);
       const std::string when = "fault at call " + std::to_string(call) +
                                (repeat == FaultyFileSystem::Repeat::once ? " once" : " on");
       expect_safe(disk, when);
@@ -139,11 +163,11 @@ TEST_F(CrashSafetyTest, EveryFailingCallLeavesTheOriginalOrTheRebuild) {
   }
 }
 
-TEST_F(CrashSafetyTest, APowerCutAfterAnyCallLeavesTheOriginalOrTheRebuild) {
+TEST_P(CrashSafetyTest, APowerCutAfterAnyCallLeavesTheOriginalOrTheRebuild) {
   MemoryFileSystem disk = start.snapshot();
   std::vector<MemoryFileSystem> cuts;
   disk.set_after_mutation([&] { cuts.push_back(disk.durable_snapshot()); });
-  convert(disk);
+  convert(disk, nullptr, mend);
   ASSERT_GT(cuts.size(), 10u);
   for (std::size_t i = 0; i < cuts.size(); ++i) {
     const std::string when = "power cut after call " + std::to_string(i + 1);
@@ -153,14 +177,22 @@ TEST_F(CrashSafetyTest, APowerCutAfterAnyCallLeavesTheOriginalOrTheRebuild) {
   EXPECT_EQ(in_place(cuts.back()), rebuilt);
 }
 
-// Enough records that appends are written out during the refill.
-class LargeTableCrashSafetyTest : public ::testing::Test {
+INSTANTIATE_TEST_SUITE_P(Conversions, CrashSafetyTest,
+                         ::testing::Values(Conversion{"Rebuild", damaged, false},
+                                           Conversion{"HeaderMend", cut_short, true}),
+                         [](const auto& c) { return std::string(c.param.what); });
+
+// Enough records that appends are written out during the refill, and that the mend's copy
+// and its read back take many chunks; with `mend` (--repair) a table without repeated names
+// whose count is one short.
+class LargeTableCrashSafetyTest : public ::testing::TestWithParam<bool> {
  protected:
   LargeTableCrashSafetyTest() {
     test_support::DbfBuilder b;
-    b.field("CODIGO", 'N', 6).field("NOME", 'C', 40).field("nome", 'C', 40);
+    b.field("CODIGO", 'N', 6).field("NOME", 'C', 400).field(mend ? "OUTRO" : "nome", 'C', 400);
     for (int i = 0; i < 3000; ++i) b.record({std::to_string(i), i % 2 ? "" : "A", "B"});
     image = b.build();
+    if (mend) image.dbf[4] = static_cast<char>(image.dbf[4] - 1);
     put_table(start, "CLIENTES.DBF", image);
   }
 
@@ -172,17 +204,23 @@ class LargeTableCrashSafetyTest : public ::testing::Test {
   CleanRun clean_run() {
     MemoryFileSystem clean = start.snapshot();
     FaultyFileSystem counting(clean);
-    CrashSafetyTest::convert(clean, &counting);
+    convert(clean, &counting, mend);
     return {on_disk(clean, "firma7/CLIENTES.DBF"), counting.mutating_calls()};
   }
 
+  const bool mend = GetParam();
   test_support::DbfImage image;
   MemoryFileSystem start;
 };
 
+INSTANTIATE_TEST_SUITE_P(Conversions, LargeTableCrashSafetyTest, ::testing::Bool(),
+                         [](const auto& c) {
+                           return std::string(c.param ? "HeaderMend" : "Rebuild");
+                         });
+
 // A write given up during the refill must not let a table with a record missing replace
 // the original.
-TEST_F(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace) {
+TEST_P(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace) {
   const std::string rebuilt = clean_run().rebuilt;
   ASSERT_NE(rebuilt, image.dbf);
 
@@ -190,7 +228,7 @@ TEST_F(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace)
     MemoryFileSystem disk = start.snapshot();
     FaultyFileSystem faulty(disk);
     faulty.fail_at(call, FaultyFileSystem::Repeat::once);
-    CrashSafetyTest::convert(disk, &faulty);
+    convert(disk, &faulty, mend);
     const std::string in_place = on_disk(disk, "firma7/CLIENTES.DBF");
     EXPECT_TRUE(in_place == image.dbf || in_place == rebuilt) << "fault at call " << call;
     if (faulty.faults_injected() == 0) break;
@@ -200,7 +238,7 @@ TEST_F(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace)
 
 // A write the disk says it took and then lost, wherever it falls: the rebuilt table read
 // back before the replacement shows a record missing, so the original stays.
-TEST_F(LargeTableCrashSafetyTest, AWriteTheDiskLosesNeverPutsATableWithAHoleInPlace) {
+TEST_P(LargeTableCrashSafetyTest, AWriteTheDiskLosesNeverPutsATableWithAHoleInPlace) {
   const CleanRun clean = clean_run();
   const std::string& rebuilt = clean.rebuilt;
   ASSERT_NE(rebuilt, image.dbf);
@@ -210,7 +248,7 @@ TEST_F(LargeTableCrashSafetyTest, AWriteTheDiskLosesNeverPutsATableWithAHoleInPl
     MemoryFileSystem disk = start.snapshot();
     FaultyFileSystem faulty(disk);
     faulty.lose_write_at(call);
-    CrashSafetyTest::convert(disk, &faulty);
+    convert(disk, &faulty, mend);
     const std::string in_place = on_disk(disk, "firma7/CLIENTES.DBF");
     EXPECT_TRUE(in_place == image.dbf || in_place == rebuilt) << "write lost at call " << call;
     kept_original += in_place == image.dbf;

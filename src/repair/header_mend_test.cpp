@@ -132,11 +132,18 @@ TEST_P(HeaderMendTest, MakesTheTableOfItsWholeRecordsAndKeepsWhatItCuts) {
     std::string s = std::to_string(n);
     return std::string(10 - s.size(), ' ') + s;
   };
-  EXPECT_NE(t.log.bytes().find("\r\nArquivo:T.DBF\r\nCabe\x87"
-                               "alho reparado -> Registros=" +
-                               ten(p.damage.count) + " Inteiros=         3 Bytes cortados=" +
-                               ten(bytes_cut.size()) + "\r\n"),
-            std::string::npos)
+  // What was changed, and nothing else: the count when it was wrong, the bytes when some
+  // were cut, the end byte when there was none after the records.
+  std::string mended_line =
+      "Cabe\x87"
+      "alho reparado ->";
+  if (p.damage.count != 3)
+    mended_line += " Registros=" + ten(p.damage.count) + " Inteiros=         3";
+  if (!bytes_cut.empty()) mended_line += " Bytes cortados=" + ten(bytes_cut.size());
+  if (dbf[dbf.size() - bytes_cut.size() - 1] != '\x1A') {
+    mended_line += " Byte de fim de arquivo gravado";
+  }
+  EXPECT_NE(t.log.bytes().find("\r\nArquivo:T.DBF\r\n" + mended_line + "\r\n"), std::string::npos)
       << t.log.bytes();
   EXPECT_NE(t.log.bytes().find("Arquivos convertidos          1"), std::string::npos);
   EXPECT_TRUE(errors.seen().empty());
@@ -199,6 +206,51 @@ INSTANTIATE_TEST_SUITE_P(Tables, HeaderMendTest, ::testing::ValuesIn(mend_params
                                   (c.param.repeated ? "Repeated" : "") +
                                   (c.param.memo ? "Memo" : "");
                          });
+
+// The mend is a patch of exactly what it names: every byte a writer put in the header and
+// the descriptors (lower-case names, a name of 11 bytes, an F field, the code page in byte
+// 29, the field data address and the flags after the decimals) and every record byte stays
+// as it was; only the count, the date, the bytes after the records and the end byte change.
+TEST(HeaderPatchTest, ChangesOnlyTheCountTheDateTheTailAndTheEndByte) {
+  for (const bool memo : {false, true}) {
+    test_support::TestContext t;
+    enter_company(t);
+    DbfBuilder b;
+    b.field("nome", 'C', 6).field("ABCDEFGHIJK", 'C', 3).field("valor", 'F', 8, 2);
+    b.field("ok", 'L', 1);
+    if (memo) b.field("obs", 'M', 10);
+    for (const char* name : {"ana", "bia", "caio"}) b.record({name, "x", "1.25", "T", name});
+    DbfImage image = b.build();
+    std::string& dbf = image.dbf;
+    dbf[29] = '\x57';
+    const std::size_t fields = memo ? 5 : 4;
+    for (std::size_t f = 0; f < fields; ++f) {
+      const std::size_t at = 32 + 32 * f;
+      dbf[at + 12] = static_cast<char>(0x40 + f);  // the field data address a writer left
+      dbf[at + 18] = '\x02';                       // a flag after the decimals
+      dbf[at + 20] = '\x01';
+    }
+    const std::size_t records_end = dbf.size() - 1;
+    dbf[4] = 5;        // the count two above the records
+    dbf.back() = ' ';  // and a record begun, where the end byte was
+    dbf += "xy";
+    put_table(t, "T.DBF", image, memo ? "T.DBT" : "");
+
+    CHECASTRU(t.ctx, kVdir, nullptr, nullptr, true);
+
+    const platform::CalendarDate today = t.clock.today();
+    std::string expected = dbf.substr(0, records_end) + '\x1A';
+    expected[1] = static_cast<char>(today.year - 1900);
+    expected[2] = static_cast<char>(today.month);
+    expected[3] = static_cast<char>(today.day);
+    expected[4] = 3;
+    EXPECT_EQ(t.file("firma7/T.DBF"), expected) << memo;
+    EXPECT_EQ(t.file("firma7/ok/T.DBF"), dbf) << memo;
+    if (memo) {
+      EXPECT_EQ(t.file("firma7/T.DBT"), image.dbt);
+    }
+  }
+}
 
 // Every reader accepts a table without the end byte: it is no damage, and no run writes
 // anything for it; a rebuild for repeated names writes one, as every rebuild does.

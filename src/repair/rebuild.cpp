@@ -12,6 +12,7 @@
 #include "platform/table/table_names.h"
 #include "repair/backup.h"
 #include "repair/dupl_map.h"
+#include "repair/header_mend.h"
 #include "repair/record_copy.h"
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
@@ -86,40 +87,7 @@ bool take_backup(platform::Context& context, const std::string& VDIR, const std:
 
 // Why a rebuild was given up, as the run log says it.
 std::string_view why(const platform::TableEngine::Job& job) {
-  if (!job.given_up()) return texts::kWhyInputOutput;
-  switch (job.failure().cause) {
-    case platform::Errc::no_space:
-      return texts::kWhyNoSpace;
-    case platform::Errc::access:
-      return texts::kWhyAccess;
-    case platform::Errc::not_found:
-      return texts::kWhyNotFound;
-    default:
-      return texts::kWhyInputOutput;
-  }
-}
-
-// The bytes after the whole records of the table in the current slot that a mended table
-// leaves out: a partial record, or what follows the end-of-file byte; a row for each piece
-// of at most kPieceBytes. False when they could not be read.
-constexpr std::size_t kPieceBytes = 64 * 1024;
-bool add_cut_rows(platform::TableEngine& tables, const std::string& XARQ,
-                  DivergenceSink& divergences) {
-  const platform::SizeFit fit = tables.size_fit();
-  std::uint64_t from = fit.end_byte ? 1 : 0;
-  for (std::uint64_t left = fit.left_over; left > 0;) {
-    const std::optional<std::string> bytes = tables.tail_bytes(from, kPieceBytes);
-    if (!bytes || bytes->empty()) return false;
-    Divergence row;
-    row.table = XARQ;
-    row.record = fit.whole + 1;
-    row.dropped = *bytes;
-    row.reason = DivergenceReason::incomplete;
-    divergences.add(row);
-    from += bytes->size();
-    left -= std::min<std::uint64_t>(left, bytes->size());
-  }
-  return true;
+  return job.given_up() ? texts::why_failed(job.failure().cause) : texts::kWhyInputOutput;
 }
 
 // The rebuilt table in `slot`, flushed, read back: a difference in the records when its file
@@ -224,6 +192,22 @@ std::string build_rebuilt_table(platform::Context& context, int source, const st
          std::string(texts::kTotalsAfter) + difference->after;
 }
 
+std::string build_converted_table(platform::Context& context, int source, const std::string& from,
+                                  const std::string& directory, const std::string& XARQ,
+                                  const std::string& shown, const platform::STRU& VNOVASTRU,
+                                  const platform::STRU& VSTRUDUPL, DivergenceSink* divergences,
+                                  RebuildTotals& totals, bool mend_header) {
+  if (mend_header) {
+    (void)context.tables.select_slot(source);
+    context.tables.read_whole_records();
+    if (VSTRUDUPL.empty()) {
+      return build_mended_table(context, source, from, directory, XARQ, divergences, totals);
+    }
+  }
+  return build_rebuilt_table(context, source, XARQ, shown, VNOVASTRU, divergences, totals,
+                             mend_header);
+}
+
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
                DivergenceSink* divergences, RebuildTotals* totals, BackupMethods* methods) {
   platform::CallFrame frame(context.chain, "CVARQUIVO");
@@ -283,9 +267,9 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
   RebuildTotals counted;
-  if (look.mend_header) context.tables.read_whole_records();
-  const std::string failed = build_rebuilt_table(context, source, XARQ, VDIR + XARQ, look.VNOVASTRU,
-                                                 divergences, counted, look.mend_header);
+  const std::string failed = build_converted_table(
+      context, source, host_child(files.company, XARQ), files.company, XARQ, VDIR + XARQ,
+      look.VNOVASTRU, look.VSTRUDUPL, divergences, counted, look.mend_header);
   if (totals != nullptr) *totals = counted;
   if (!failed.empty()) {
     out.write_line(text(texts::kTableLead, XARQ, texts::kNotConvertedBecause, failed,

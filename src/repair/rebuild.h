@@ -43,6 +43,17 @@ std::string build_rebuilt_table(platform::Context& context, int source, const st
                                 DivergenceSink* divergences, RebuildTotals& totals,
                                 bool mend_header);
 
+// What a conversion makes of the table open in slot `source` (its file at host path `from`),
+// as kRebuildTable in the host directory `directory`: with `mend_header` and no repeated name
+// (VSTRUDUPL empty), the mend of its count and tail (build_mended_table, header_mend.h); else
+// its rebuild with VNOVASTRU (build_rebuilt_table, mended as it is made with `mend_header`).
+// The same for CVARQUIVO and for the restore, which makes a backup copy's conversion again.
+std::string build_converted_table(platform::Context& context, int source, const std::string& from,
+                                  const std::string& directory, const std::string& XARQ,
+                                  const std::string& shown, const platform::STRU& VNOVASTRU,
+                                  const platform::STRU& VSTRUDUPL, DivergenceSink* divergences,
+                                  RebuildTotals& totals, bool mend_header);
+
 // True only when the table look.XARQ was rebuilt with look.VNOVASTRU and replaced. Every
 // outcome writes its run-log lines. Preconditions as for CHECASTRU; goes_to_rebuild(look.need).
 // When the backup directory is made, `directories.backup` is found again on disk. Values the

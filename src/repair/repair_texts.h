@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/status.h"
+
 namespace campofix::repair::texts {
 
 inline constexpr std::string_view kCheckingStructure = "Verificando estrutura dos arquivos";
@@ -33,6 +35,19 @@ inline constexpr std::string_view kWhyNoSpace = "sem espa\x87o em disco";
 inline constexpr std::string_view kWhyAccess = "acesso negado";
 inline constexpr std::string_view kWhyNotFound = "arquivo n\xC6o encontrado";
 inline constexpr std::string_view kWhyInputOutput = "erro de leitura ou grava\x87\xC6o";
+// The phrase of a failure's cause.
+inline std::string_view why_failed(platform::Errc cause) {
+  switch (cause) {
+    case platform::Errc::no_space:
+      return kWhyNoSpace;
+    case platform::Errc::access:
+      return kWhyAccess;
+    case platform::Errc::not_found:
+      return kWhyNotFound;
+    default:
+      return kWhyInputOutput;
+  }
+}
 // kWhyTotals + a field's name (or kTotalsRecords, kTotalsDeleted) + kTotalsBefore + figure +
 // kTotalsAfter + figure: the rebuilt table does not hold what the original held.
 inline constexpr std::string_view kWhyTotals = "totais de controle diferem: ";
@@ -108,13 +123,16 @@ inline constexpr std::string_view kDamagedFlags =
 inline constexpr std::string_view kDamagedZeros = "Registros danificados -> Zerados=";
 inline constexpr std::string_view kRecordNumbers = " N\xA3meros=";
 inline constexpr std::string_view kMoreRecords = ", ...";
-// After "Arquivo:" of a table whose count and tail were mended: + the header's record count,
-// kWholeRecords + the whole records the table now holds, kBytesCut + the bytes cut after
-// them (each 10 wide); the end-of-file byte is in place after them.
+// After "Arquivo:" of a table whose count or tail was mended, kHeaderMended and what was
+// changed, each figure 10 wide: kMendedCount + the header's record count + kWholeRecords +
+// the records the table now holds and counts, when the count was set; kBytesCut + the bytes
+// cut after them, when any were; kEndByteWritten, when the end byte was put after them.
 inline constexpr std::string_view kHeaderMended =
     "Cabe\x87"
-    "alho reparado -> Registros=";
+    "alho reparado ->";
+inline constexpr std::string_view kMendedCount = " Registros=";
 inline constexpr std::string_view kWholeRecords = " Inteiros=";
 inline constexpr std::string_view kBytesCut = " Bytes cortados=";
+inline constexpr std::string_view kEndByteWritten = " Byte de fim de arquivo gravado";
 
 }  // namespace campofix::repair::texts

@@ -167,16 +167,15 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
     result.need = RestoreNeed::refuse_not_rebuilt;
     return result;
   }
-  if (mend_header) tables.read_whole_records();
-
   TemporaryFiles temporary(fs);
   temporary.add(company, kRebuildTable);
   // The rebuild made again is, for a table still the repair's, that table: a dry run keeps in
   // memory only what differs.
   fs.expect_like(host_child(company, std::string(kRebuildTable)), table);
   RebuildTotals totals;
-  result.why = build_rebuilt_table(context, opened.copy, XARQ, directories.VDIR + XARQ, VNOVASTRU,
-                                   nullptr, totals, mend_header);
+  result.why =
+      build_converted_table(context, opened.copy, copy, company, XARQ, directories.VDIR + XARQ,
+                            VNOVASTRU, VSTRUDUPL, nullptr, totals, mend_header);
   if (!result.why.empty()) {
     result.need = RestoreNeed::failed;
     return result;

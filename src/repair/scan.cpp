@@ -7,17 +7,36 @@
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
 #include "repair/report_format.h"
+#include "repair/table_changes.h"
 #include "repair/table_look.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::repair {
 namespace {
 
-void write_mended_header(platform::LineOutput& out, const platform::SizeFit& fit) {
+// What the mend of a count or tail changed.
+void write_mended_header(platform::LineOutput& out, const TableLook& look) {
   const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
-  out.write_line(std::string(texts::kHeaderMended) + number(fit.count) +
-                 std::string(texts::kWholeRecords) + number(fit.whole) +
-                 std::string(texts::kBytesCut) + number(fit.left_over));
+  std::string line(texts::kHeaderMended);
+  for (const ConversionChange change : changes_of(look)) {
+    switch (change) {
+      case ConversionChange::count:
+        line += std::string(texts::kMendedCount) + number(look.fit.count) +
+                std::string(texts::kWholeRecords) + number(look.fit.whole);
+        break;
+      case ConversionChange::tail_cut:
+        line += std::string(texts::kBytesCut) + number(look.fit.left_over);
+        break;
+      case ConversionChange::end_byte:
+        line += texts::kEndByteWritten;
+        break;
+      case ConversionChange::structure:       // said by the structure report
+      case ConversionChange::deletion_flags:  // said by the damaged records' lines
+      case ConversionChange::date:            // set by every change, as writers do
+        break;
+    }
+  }
+  out.write_line(line);
 }
 
 std::string damaged_records_line(std::string_view lead, const platform::DamagedRecords& records) {
@@ -67,12 +86,12 @@ void write_damaged_records(platform::LineOutput& out, const platform::SizeFit& f
   }
 }
 
-// With `mended` the table's count and tail were mended too.
+// The table converted after `look`, whose count or tail was mended too with look.mend_header.
 void write_structure_report(platform::LineOutput& out, const ScanVars& vars,
-                            const platform::SizeFit& fit, bool mended) {
+                            const TableLook& look) {
   out.write_line(std::string(texts::kTable) + vars.XARQ);
-  if (mended) write_mended_header(out, fit);
-  write_damaged_records(out, fit);
+  if (look.mend_header) write_mended_header(out, look);
+  write_damaged_records(out, look.fit);
   out.write_line("");
   if (vars.VSTRUDUPL.empty()) return;
   const long long duplicated = static_cast<long long>(vars.VSTRUDUPL.size()) / 2;
@@ -188,7 +207,7 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
                CVARQUIVO(context, directories, look, divergences, &totals, &methods)) {
       converted = true;
       ++vars.VCONVERT;
-      write_structure_report(out, vars, look.fit, look.mend_header);
+      write_structure_report(out, vars, look);
     }
     if (observer != nullptr && methods.table) observer->backup_taken(methods);
     if (observer != nullptr) observer->table(look, converted, converted ? &totals : nullptr);

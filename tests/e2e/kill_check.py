@@ -4,8 +4,10 @@ make <company dir> <records>       writes GRANDE.DBF, a damaged table (NOME thre
                                    CIDADE twice, the way real damage looks in the header)
 make-header <company dir> <records> GRANDE.DBF without repeated names, its count one short
                                    and half a record after its last whole one
-verify-header <mended> <records>   the mended table holds every whole record, its count and
-                                   its end-of-file byte
+verify-header <mended> <records> <damaged>
+                                   the mended table holds every whole record, its count and
+                                   its end-of-file byte, and is the damaged one's bytes but
+                                   for the count, the date and what followed the records
 verify <rebuilt> <damaged>         python3-dbfread reads the rebuilt table whole and every
                                    record is the merge of the damaged one's, with its
                                    deletion mark
@@ -90,8 +92,10 @@ def make_header(company, count):
                 b" %8d" % count + b"NOME PELA METADE")
 
 
-def verify_header(mended, count):
-    """The mended table: every whole record, counted, in order, and its end-of-file byte."""
+def verify_header(mended, count, damaged):
+    """The mended table: every whole record, counted, in order, and its end-of-file byte; a
+    patch of the damaged table, whose every other byte it keeps (the header's version, its
+    descriptors, every record)."""
     table = dbfread.DBF(mended, recfactory=None)
     numbers = [dict(r)["CODIGO"] for r in table.records] + [dict(r)["CODIGO"] for r in table.deleted]
     if sorted(numbers) != list(range(count)) or len(table) + len(table.deleted) != count:
@@ -102,6 +106,12 @@ def verify_header(mended, count):
         last = f.read(1)
     if int.from_bytes(head[4:8], "little") != count or last != b"\x1a":
         sys.exit("FAIL: the mended table's count or end byte")
+    records_end = size(mended) - 1
+    with open(mended, "rb") as a, open(damaged, "rb") as b:
+        if a.read(1) != b.read(1):
+            sys.exit("FAIL: the mend changed the version byte")
+    if subprocess.call(["cmp", "-s", "-i", "8", "-n", str(records_end - 8), mended, damaged]) != 0:
+        sys.exit("FAIL: the mend changed bytes of the header or the records")
 
 
 def verify(rebuilt, damaged):
@@ -207,7 +217,7 @@ if __name__ == "__main__":
     elif sys.argv[1] == "make-header":
         make_header(sys.argv[2], int(sys.argv[3]))
     elif sys.argv[1] == "verify-header":
-        verify_header(sys.argv[2], int(sys.argv[3]))
+        verify_header(sys.argv[2], int(sys.argv[3]), sys.argv[4])
     elif sys.argv[1] == "verify":
         verify(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "second":

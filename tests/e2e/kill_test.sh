@@ -154,9 +154,11 @@ rebuilds=$(( ${after_kill[rebuilt]:-0} + ${after_kill[rebuilt+leftovers]:-0} ))
 (( originals > 0 && rebuilds > 0 )) || fail "the kills did not span the conversion"
 
 # The header mending of the unattended repair, killed the same way: a table without
-# repeated names whose count is one short and whose last record is cut in half. After each
-# kill the table in place is the original or the mended table, the backup absent or whole;
-# the run that follows mends it, leaving no temporary file.
+# repeated names whose count is one short and whose last record is cut in half, mended as a
+# patch (a copy of its bytes beside it with the count set, the half record cut and the end
+# byte after the records, put in place by one rename). After each kill the table in place is
+# the original or the mended table, the backup absent or whole; the run that follows mends
+# it, leaving no temporary file.
 header_kills=${CAMPOFIX_HEADER_KILLS:-30}
 rm -rf "$tmp/original" "$tmp/work"
 mkdir -p "$tmp/original/firma1"
@@ -169,7 +171,7 @@ repair || status=$?
 (( status == 1 )) || fail "the header repair ended with status $status"
 repair_ms=$(( $(now_ms) - started ))
 cp "$tmp/work/firma1/GRANDE.DBF" "$tmp/mended.dbf"
-$check verify-header "$tmp/mended.dbf" "$records"
+$check verify-header "$tmp/mended.dbf" "$records" "$tmp/original/firma1/GRANDE.DBF"
 restore_original
 
 declare -A header_after_kill=()

@@ -229,7 +229,9 @@ def main():
                     fit["whole_records"] != count or fit["expected"] <= fit["size"] or not fit["repairable"] \
                     or fit["size"] != os.path.getsize(original):
                 fail("%s: header_damage %r" % (words, fit))
-            if repairing and table["done"] != "rebuilt":
+            # what it changed, and only that: the table has repeated names and its count
+            changes = ["structure", "count", "date"] if repairing else None
+            if (repairing and table["done"] != "rebuilt") or table["changes"] != changes:
                 fail("%s: %r" % (words, table))
 
         # A record length the fields do not give: named with both lengths, no whole record,
@@ -286,7 +288,9 @@ def main():
             if document["exit_status"] != (5 if words[0] == "--check" else 1) or \
                     table_found["verdict"] != "rebuild" or \
                     fit["kinds"] != ["bad_flag_records", "zero_records"] or \
-                    fit["damaged_records"] != wanted or fit["whole_records"] != count or fit["repairable"]:
+                    fit["damaged_records"] != wanted or fit["whole_records"] != count or fit["repairable"] or \
+                    table_found["changes"] != (None if words[0] == "--check" else
+                                               ["structure", "deletion_flags", "date"]):
                 fail("%s: damaged records: %r" % (words, table_found))
         if len(dbfread.DBF(table, load=False, encoding="cp850")) != count:
             fail("the rebuild of a table with damaged records does not hold them all")

@@ -1,0 +1,36 @@
+// The mend of a table whose count or tail is wrong (SizeFit::repairable) and whose names do
+// not repeat: a patch of exactly what it names. The table's own bytes are copied beside it
+// as kRebuildTable, with the header's count set to its records and its date of the last
+// change to today (as every writer sets it when it changes a table), the bytes after the
+// records cut away and the end byte put after them; the version, the code page, every field
+// descriptor and every record stay as they were. The copy is flushed and read back against
+// the original before it counts, and the caller puts it in place by one rename, so a kill at
+// any moment leaves the original or the mended table in place.
+#pragma once
+
+#include <string>
+
+#include "platform/context.h"
+#include "repair/control_totals.h"
+#include "repair/divergence.h"
+
+namespace campofix::repair {
+
+// The bytes after the whole records of the table in the current slot that a mend leaves
+// out (a partial record, or what follows the end byte), as rows of their own for
+// `divergences`: one for each piece of at most 64 KiB. False when they could not be read.
+bool add_cut_rows(platform::TableEngine& tables, const std::string& XARQ,
+                  DivergenceSink& divergences);
+
+// The mend of the table open in slot `source` (every whole record read, as
+// TableEngine::read_whole_records leaves it), whose file is at host path `from`, made as
+// kRebuildTable in the host directory `directory`. Its control totals (the mended table's
+// records are the original's bytes, checked so) go to `totals`, what it cuts to
+// `divergences` (may be null), whose rows are taken back when it fails. Empty when the mend
+// is complete, else why it is not (a run-log phrase); the caller removes the file made
+// unless it puts it to use. `source` is current afterwards.
+std::string build_mended_table(platform::Context& context, int source, const std::string& from,
+                               const std::string& directory, const std::string& XARQ,
+                               DivergenceSink* divergences, RebuildTotals& totals);
+
+}  // namespace campofix::repair
