@@ -158,6 +158,9 @@ std::string verdict(const repair::TableLook& look, const std::string& directory,
       return std::string(texts::kWouldRefuseTaken) + taken;
     case repair::TableNeed::refuse_backup_exists:
       return std::string(texts::kWouldRefuse) + shown_path(look.backup_copy);
+    case repair::TableNeed::other_format:
+      return std::string(texts::kOtherFormat) + repair::hex_byte(look.version.value_or(0)) +
+             std::string(texts::kWouldLeaveOtherFormat);
   }
   return std::string();
 }
@@ -209,10 +212,12 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   const repair::TableLook& look = finding.look;
   const std::string path = directory + "/" + look.XARQ + ": ";
   const std::string alerts = joined(finding.alerts, "; " + std::string(texts::kAlert));
+  const bool other_format = look.need == repair::TableNeed::other_format;
   if (look.need == repair::TableNeed::pass_over) ++passed_over_;
   if (repair::rebuilds(look.need)) ++rebuild_;
+  if (other_format) ++other_format_;
   if (look.need != repair::TableNeed::nothing && look.need != repair::TableNeed::pass_over &&
-      !repair::rebuilds(look.need)) {
+      !repair::rebuilds(look.need) && !other_format) {
     ++refused_;
   }
   std::string said = verdict(look, directory, alerts);
@@ -224,7 +229,8 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   if (!alerts_said && !alerts.empty()) said += "; " + std::string(texts::kAlert) + alerts;
   if (look.holders_unknown) said += "; " + std::string(texts::kHoldersUnknown);
   if (!said.empty()) line(path + said);
-  if (look.fit.damaged()) {
+  // Its format's own features are no damage of dBASE III's.
+  if (look.fit.damaged() && !other_format) {
     ++(look.fit.repairable() ? damaged_repairable_ : damaged_left_);
     const std::vector<std::string> header = damage_texts(look.fit, platform::DamagePart::header);
     if (!header.empty()) {
@@ -268,6 +274,9 @@ void CheckReport::totals() {
             : std::string()) +
        (records_damaged_ > 0
             ? ", " + std::to_string(records_damaged_) + std::string(texts::kRecordsDamagedTotal)
+            : std::string()) +
+       (other_format_ > 0
+            ? ", " + std::to_string(other_format_) + std::string(texts::kOtherFormatTotal)
             : std::string()));
 }
 

@@ -48,6 +48,7 @@ class CheckReport {
   int damaged_repairable_ = 0;
   int damaged_left_ = 0;
   int headers_damaged_ = 0;
+  int other_format_ = 0;
   int records_damaged_ = 0;
 };
 

@@ -307,6 +307,30 @@ TEST_F(CheckRunTest, DamagedRecordsAreNamedByNumberAndCountedAmongTheRecords) {
                 "registros danificados\n");
 }
 
+// Another program's format is named apart with its version byte, its own features (the area
+// after the 0x0D of Visual FoxPro) never damage, and adds no exit bit: it needs nothing.
+TEST_F(CheckRunTest, AnotherFormatIsNamedApartAndNeedsNothing) {
+  std::string foxpro = clean();
+  foxpro[0] = '\x30';
+  foxpro.insert(65, std::string(263, '\0'));
+  foxpro[8] = static_cast<char>((65 + 263) & 0xFF);
+  foxpro[9] = static_cast<char>((65 + 263) >> 8);
+  disk_.add_file("firma1/T.DBF", foxpro);
+  std::string dbase4 = damaged();
+  dbase4[0] = '\x8B';
+  dbase4[4] = 9;  // a count above the records, which is not judged either
+  disk_.add_file("firma1/U.DBF", dbase4);
+
+  EXPECT_EQ(run({"--check"}), kNothingToDo);
+  EXPECT_EQ(out_.str(),
+            "firma1: 2 tabelas\n"
+            "firma1/T.DBF: de outro formato (vers\u00e3o 0x30), seria deixada como est\u00e1\n"
+            "firma1/U.DBF: de outro formato (vers\u00e3o 0x8B), seria deixada como est\u00e1; NOME:"
+            " campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)\n"
+            "Total: 1 diret\u00f3rio, 2 tabelas, 0 com nomes de campo repetidos (0 a reconstruir,"
+            " 0 recusadas), 0 ignoradas, 2 de outro formato\n");
+}
+
 TEST_F(CheckRunTest, AnAlertOfTheEngineIsALineAndTheCheckGoesOn) {
   disk_.add_file("firma1/2008VEND.DBF", damaged());
   disk_.add_file("firma1/X.DBF", damaged());

@@ -110,6 +110,13 @@ inline constexpr std::string_view kHeaderMendedAnd =
     "alho seria reparado e a tabela ";
 
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
+// A table whose version byte is another program's format: kOtherFormat + the byte in
+// hexadecimal + kWouldLeaveOtherFormat (the check), kLeftOtherFormat (the repair, the
+// restore); at the end of a "Total:" line, their count + kOtherFormatTotal.
+inline constexpr std::string_view kOtherFormat = "de outro formato (vers\xC6o 0x";
+inline constexpr std::string_view kWouldLeaveOtherFormat = "), seria deixada como est\xA0";
+inline constexpr std::string_view kLeftOtherFormat = "), deixada como est\xA0";
+inline constexpr std::string_view kOtherFormatTotal = " de outro formato";
 // After what a table handed to the conversion would get, when whether another program holds
 // it open could not be told: "; " + this.
 inline constexpr std::string_view kHoldersUnknown =

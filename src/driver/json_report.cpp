@@ -75,6 +75,8 @@ const char* verdict(repair::TableNeed need) {
       return "refuse_copy_name_taken";
     case repair::TableNeed::refuse_damaged_header:
       return "refuse_damaged_header";
+    case repair::TableNeed::other_format:
+      return "other_format";
   }
   return "nothing";
 }
@@ -89,20 +91,29 @@ const char* done(TableOutcome outcome) {
       return "left_damaged";
     case TableOutcome::passed_over:
       return "passed_over";
+    case TableOutcome::other_format:  // looked at, left as it is
+      return "nothing";
   }
   return "nothing";
 }
 
 bool counts_as_refused(repair::TableNeed need) {
   return need != repair::TableNeed::nothing && need != repair::TableNeed::pass_over &&
-         !repair::rebuilds(need);
+         need != repair::TableNeed::other_format && !repair::rebuilds(need);
+}
+
+json version_of(const repair::TableLook& look) {
+  return look.version ? json(*look.version) : json(nullptr);
 }
 
 // The header against the file, each kind of damage named with the figures that show it;
-// null for a table that did not open or whose header fits its file.
+// null for a table that did not open or whose header fits its file, and for a table of
+// another format, whose own features are no damage.
 json header_damage(const repair::TableLook& look) {
   const platform::SizeFit& fit = look.fit;
-  if (!look.opened || !fit.damaged()) return nullptr;
+  if (!look.opened || !fit.damaged() || look.need == repair::TableNeed::other_format) {
+    return nullptr;
+  }
   json kinds = json::array();
   for (const platform::DamageKind kind : fit.kinds()) {
     kinds.push_back(std::string(platform::kind_word(kind)));
@@ -213,6 +224,8 @@ const char* restore_verdict(repair::RestoreNeed need) {
       return "pass_over";
     case repair::RestoreNeed::failed:
       return "failed";
+    case repair::RestoreNeed::other_format:
+      return "other_format";
   }
   return "nothing";
 }
@@ -276,7 +289,7 @@ void write_check_json(std::ostream& out, const Options& options, int status,
   report["interrupted"] = nullptr;
   report["alerts"] = json::array();
   json listed = json::array();
-  int directories = 0, tables = 0, rebuild = 0, refused = 0, passed = 0;
+  int directories = 0, tables = 0, rebuild = 0, refused = 0, passed = 0, other_format = 0;
   for (const CheckedCompany& company : companies) {
     const repair::CompanyFinding& found = company.finding;
     const bool exists = !found.directory.empty();
@@ -289,10 +302,12 @@ void write_check_json(std::ostream& out, const Options& options, int status,
       rebuild += repair::rebuilds(look.need);
       refused += counts_as_refused(look.need);
       passed += look.need == repair::TableNeed::pass_over;
+      other_format += look.need == repair::TableNeed::other_format;
       json companions = json::array();
       for (const std::string& name : finding.companions) companions.push_back(text(name));
       entries.push_back(
           {{"file", text(look.XARQ)},
+           {"version", version_of(look)},
            {"verdict", verdict(look.need)},
            {"repair_verdict",
             verdict(finding.mending_look ? finding.mending_look->need : look.need)},
@@ -321,11 +336,9 @@ void write_check_json(std::ostream& out, const Options& options, int status,
          {"tables", std::move(entries)}});
   }
   report["companies"] = std::move(listed);
-  report["totals"] = {{"directories", directories},
-                      {"tables", tables},
-                      {"rebuild", rebuild},
-                      {"refused", refused},
-                      {"passed_over", passed}};
+  report["totals"] = {{"directories", directories}, {"tables", tables},
+                      {"rebuild", rebuild},         {"refused", refused},
+                      {"passed_over", passed},      {"other_format", other_format}};
   report["divergences"] = nullptr;
   report["run_log"] = nullptr;
   write(out, report);
@@ -340,7 +353,7 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
                       : json(nullptr);
   report["alerts"] = alerts_of(repair_report.alerts());
   json listed = json::array();
-  int directories = 0, tables = 0, rebuilt = 0, passed = 0;
+  int directories = 0, tables = 0, rebuilt = 0, passed = 0, other_format = 0;
   int refused = static_cast<int>(end.refused_paths.size());
   for (const CompanyResult& company : repair_report.companies()) {
     const bool exists = !company.directory.empty();
@@ -354,12 +367,14 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
       rebuilt += outcome == TableOutcome::rebuilt;
       refused += outcome == TableOutcome::left_damaged;
       passed += outcome == TableOutcome::passed_over;
+      other_format += outcome == TableOutcome::other_format;
       if (table.look.need == repair::TableNeed::nothing && table.alerts.empty() &&
           !table.look.fit.damaged()) {
         continue;
       }
       entries.push_back(
           {{"file", text(table.look.XARQ)},
+           {"version", version_of(table.look)},
            {"verdict", verdict(table.look.need)},
            {"repair_verdict", nullptr},
            {"done", done(outcome)},
@@ -388,11 +403,9 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
          {"tables", std::move(entries)}});
   }
   report["companies"] = std::move(listed);
-  report["totals"] = {{"directories", directories},
-                      {"tables", tables},
-                      {"rebuild", rebuilt},
-                      {"refused", refused},
-                      {"passed_over", passed}};
+  report["totals"] = {{"directories", directories}, {"tables", tables},
+                      {"rebuild", rebuilt},         {"refused", refused},
+                      {"passed_over", passed},      {"other_format", other_format}};
   report["divergences"] = {{"file", std::string(kDivergenceFileName)},
                            {"rows", end.divergence_rows},
                            {"tables", end.divergence_tables},
@@ -411,7 +424,7 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
                       : json(nullptr);
   report["alerts"] = json::array();
   json listed = json::array();
-  int directories = 0, copies = 0, restored = 0, passed = 0;
+  int directories = 0, copies = 0, restored = 0, passed = 0, other_format = 0;
   int refused = static_cast<int>(end.refused_paths.size());
   for (const RestoredCompany& company : companies) {
     const repair::RestoreCompany& found = company.found;
@@ -425,6 +438,7 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
       restored += outcome == RestoreOutcome::restored;
       refused += outcome == RestoreOutcome::refused;
       passed += outcome == RestoreOutcome::passed_over;
+      other_format += outcome == RestoreOutcome::other_format;
       const bool puts_back = outcome == RestoreOutcome::restored;
       const char* done = "nothing";
       if (puts_back) done = options.dry_run ? "would_restore" : "restored";
@@ -432,6 +446,7 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
       if (outcome == RestoreOutcome::passed_over) done = "passed_over";
       entries.push_back(
           {{"file", text(result.XARQ)},
+           {"version", result.version ? json(*result.version) : json(nullptr)},
            {"verdict", restore_verdict(result.need)},
            {"done", done},
            {"kept_as",
@@ -454,11 +469,9 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
          {"copies", std::move(entries)}});
   }
   report["companies"] = std::move(listed);
-  report["totals"] = {{"directories", directories},
-                      {"copies", copies},
-                      {"restored", restored},
-                      {"refused", refused},
-                      {"passed_over", passed}};
+  report["totals"] = {{"directories", directories}, {"copies", copies},
+                      {"restored", restored},       {"refused", refused},
+                      {"passed_over", passed},      {"other_format", other_format}};
   report["divergences"] = nullptr;
   report["run_log"] = nullptr;
   write(out, report);

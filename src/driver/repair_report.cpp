@@ -8,6 +8,7 @@
 #include "platform/console/cp850.h"
 #include "platform/program_exit.h"
 #include "repair/dupl_map.h"
+#include "repair/report_format.h"
 #include "repair/scan.h"
 #include "repair/table_changes.h"
 
@@ -97,6 +98,9 @@ std::string said(const TableResult& table) {
       return std::string(table.look.fit.damaged_in(platform::DamagePart::header)
                              ? texts::kRefusedDamagedHeader
                              : texts::kRefusedDamagedRecords);
+    case TableNeed::other_format:
+      return std::string(texts::kOtherFormat) + repair::hex_byte(table.look.version.value_or(0)) +
+             std::string(texts::kLeftOtherFormat);
   }
   return {};
 }
@@ -122,6 +126,8 @@ TableOutcome TableResult::outcome() const {
     case TableNeed::refuse_copy_name_taken:
     case TableNeed::refuse_damaged_header:
       return TableOutcome::left_damaged;
+    case TableNeed::other_format:
+      return TableOutcome::other_format;
   }
   return TableOutcome::nothing;
 }
@@ -232,6 +238,7 @@ void RepairReport::divergences(const std::string& summary) {
 
 void RepairReport::totals() {
   std::size_t directories = 0, tables = 0, rebuilt = 0, refused = refused_paths_, passed = 0;
+  std::size_t other_format = 0;
   for (const CompanyResult& company : companies_) {
     if (company.in_use || company.unreadable) ++passed;
     if (company.directory.empty() || company.in_use) continue;
@@ -242,6 +249,7 @@ void RepairReport::totals() {
       rebuilt += outcome == TableOutcome::rebuilt;
       refused += outcome == TableOutcome::left_damaged;
       passed += outcome == TableOutcome::passed_over;
+      other_format += outcome == TableOutcome::other_format;
     }
   }
   line(std::string(texts::kTotal) +
@@ -249,7 +257,10 @@ void RepairReport::totals() {
        counted(tables, texts::kTableOne, texts::kTableMany) + ", " +
        counted(rebuilt, texts::kRebuiltOne, texts::kRebuiltMany) + ", " +
        counted(refused, texts::kRefusedOne, texts::kRefusedMany) + ", " +
-       counted(passed, texts::kPassedOne, texts::kPassedMany));
+       counted(passed, texts::kPassedOne, texts::kPassedMany) +
+       (other_format > 0
+            ? ", " + std::to_string(other_format) + std::string(texts::kOtherFormatTotal)
+            : std::string()));
 }
 
 int RepairReport::status() const {
@@ -260,6 +271,7 @@ int RepairReport::status() const {
     for (const TableResult& table : company.results) {
       switch (table.outcome()) {
         case TableOutcome::nothing:
+        case TableOutcome::other_format:  // looked at; it needs nothing of campofix
           break;
         case TableOutcome::rebuilt:
           status |= platform::exit_status::kRepaired;

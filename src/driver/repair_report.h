@@ -19,8 +19,9 @@
 
 namespace campofix::driver {
 
-// What became of one table, as the exit status counts it.
-enum class TableOutcome { nothing, rebuilt, left_damaged, passed_over };
+// What became of one table, as the exit status counts it (a table of another format, left
+// as it is, adds nothing to it and is counted apart).
+enum class TableOutcome { nothing, rebuilt, left_damaged, passed_over, other_format };
 
 struct TableResult {
   repair::TableLook look;  // as the scan acted on it

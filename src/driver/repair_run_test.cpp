@@ -207,182 +207,237 @@ TEST_P(RepairStatusTest, IsProvokedAlone) {
 
 const std::vector<const char*> kRange = {"--repair", "--first", "1", "--last", "1", "--yes"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RepairStatusTest,
-    ::testing::Values(
-        StatusCase{"NothingToDo",
-                   [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", clean()); },
-                   kRange, false, kNothingToDo, "firma1: 1 tabela"},
-        StatusCase{"Repaired",
-                   [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", damaged()); },
-                   kRange, false, kRepaired, "firma1/TAB.DBF: reconstru\u00edda"},
-        StatusCase{"LeftDamaged",
-                   [](platform::MemoryFileSystem& d) {
-                     d.add_file("firma1/TAB.DBF", damaged());
-                     d.add_file("firma1/ok/TAB.DBF", "older");
-                   },
-                   kRange, false, kLeftDamaged,
-                   "firma1/TAB.DBF: recusada, c\u00f3pia j\u00e1 existe em ok"},
-        StatusCase{"LeftDamagedOkNoDirectory",
-                   [](platform::MemoryFileSystem& d) {
-                     d.add_file("firma1/TAB.DBF", damaged());
-                     d.add_file("firma1/ok", "a file");
-                   },
-                   kRange, false, kLeftDamaged,
-                   "firma1/TAB.DBF: recusada, nome do diret\u00f3rio de c\u00f3pias ocupado por "
-                   "algo que n\u00e3o \u00e9 diret\u00f3rio"},
-        StatusCase{"LeftDamagedCopyNameADirectory",
-                   [](platform::MemoryFileSystem& d) {
-                     d.add_file("firma1/TAB.DBF", damaged());
-                     d.add_directory("firma1/ok/TAB.DBF");
-                   },
-                   kRange, false, kLeftDamaged,
-                   "firma1/TAB.DBF: recusada, nome da c\u00f3pia ocupado por um diret\u00f3rio"},
-        StatusCase{"LeftDamagedMemoInTwoLetterCases",
-                   [](platform::MemoryFileSystem& d) {
-                     const test_support::DbfImage memo = test_support::DbfBuilder()
+INSTANTIATE_TEST_SUITE_P(Cases, RepairStatusTest,
+                         ::
+                             testing::
+                                 Values(StatusCase{"NothingToDo",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("firma1/TAB.DBF", clean());
+                                                   },
+                                                   kRange, false, kNothingToDo, "firma1: 1 tabela"},
+                                        StatusCase{"Repaired",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("firma1/TAB.DBF", damaged());
+                                                   },
+                                                   kRange, false, kRepaired,
+                                                   "firma1/TAB.DBF: reconstru\u00edda"},
+                                        StatusCase{"LeftDamaged",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("firma1/TAB.DBF", damaged());
+                                                     d.add_file("firma1/ok/TAB.DBF", "older");
+                                                   },
+                                                   kRange, false, kLeftDamaged,
+                                                   "firma1/TAB.DBF: recusada, c\u00f3pia j\u00e1 "
+                                                   "existe em ok"},
+                                        StatusCase{"LeftDamagedOkNoDirectory",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("firma1/TAB.DBF", damaged());
+                                                     d.add_file("firma1/ok", "a file");
+                                                   },
+                                                   kRange, false, kLeftDamaged,
+                                                   "firma1/TAB.DBF: recusada, nome do "
+                                                   "diret\u00f3rio de c\u00f3pias ocupado por "
+                                                   "algo que n\u00e3o \u00e9 diret\u00f3rio"},
+                                        StatusCase{"LeftDamagedCopyNameADirectory",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("firma1/TAB.DBF", damaged());
+                                                     d.add_directory("firma1/ok/TAB.DBF");
+                                                   },
+                                                   kRange, false, kLeftDamaged,
+                                                   "firma1/TAB.DBF: recusada, nome da c\u00f3pia "
+                                                   "ocupado por um diret\u00f3rio"},
+                                        StatusCase{"LeftDamagedMemoInTwoLetterCases",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     const test_support::DbfImage memo =
+                                                         test_support::DbfBuilder()
                                                              .field("OBS", 'M', 10)
                                                              .field("obs", 'M', 10)
                                                              .record({"a", "b"})
                                                              .build();
-                     d.add_file("firma1/TAB.DBF", memo.dbf);
-                     d.add_file("firma1/TAB.DBT", memo.dbt);
-                     d.add_file("firma1/tab.dbt", memo.dbt);
-                   },
-                   kRange, false, kLeftDamaged,
-                   "firma1/TAB.DBF: recusada, arquivo de memo em mai\u00fasculas e em "
-                   "min\u00fasculas"},
-        StatusCase{"PassedOverTable",
-                   [](platform::MemoryFileSystem& d) {
-                     d.add_file("firma1/TAB.DBF", damaged());
-                     ASSERT_TRUE(d.hold_open("firma1/TAB.DBF"));
-                   },
-                   kRange, false, kCouldNotLook,
-                   "firma1/TAB.DBF: ignorada, em uso por outro programa"},
-        StatusCase{"PassedOverCompany",
-                   [](platform::MemoryFileSystem& d) {
-                     d.add_file("firma1/TAB.DBF", damaged());
-                     ASSERT_TRUE(d.hold_lock("firma1"));
-                   },
-                   kRange, false, kCouldNotLook,
-                   "firma1: ignorado, em uso por outra execu\u00e7\u00e3o"},
-        StatusCase{
-            "AnAlertAnsweredByDefault",
-            [](platform::MemoryFileSystem& d) { d.add_file("firma1/2008VEND.DBF", damaged()); },
-            kRange, false, kCouldNotLook,
-            "firma1/2008VEND.DBF: ignorada, alerta: Error DBF/1010  Illegal characters in "
-            "alias: 2008VEND; resposta: Default"},
-        // without repeated names: the count mended, or damage only a person can mend
-        StatusCase{"HeaderMended",
-                   [](platform::MemoryFileSystem& d) {
-                     std::string bytes = clean();
-                     bytes[4] = 3;
-                     d.add_file("firma1/TAB.DBF", bytes);
-                   },
-                   kRange, false, kRepaired,
-                   "firma1/TAB.DBF: cabe\u00e7alho reparado (contagem de 3 para 1)"},
-        StatusCase{"HeaderMendedTailCut",
-                   [](platform::MemoryFileSystem& d) {
-                     std::string bytes = clean();
-                     bytes.back() = ' ';
-                     bytes += "ab";
-                     d.add_file("firma1/TAB.DBF", bytes);
-                   },
-                   kRange, false, kRepaired,
-                   "firma1/TAB.DBF: cabe\u00e7alho reparado (3 bytes cortados, byte de fim de "
-                   "arquivo gravado); o que foi cortado est\u00e1 em divergencias.csv e na "
-                   "c\u00f3pia em ok"},
-        StatusCase{"HeaderLeftDamaged",
-                   [](platform::MemoryFileSystem& d) {
-                     std::string bytes = clean();
-                     bytes[0] = '\x83';
-                     d.add_file("firma1/TAB.DBF", bytes);
-                   },
-                   kRange, false, kLeftDamaged,
-                   "firma1/TAB.DBF: recusada, cabe\u00e7alho danificado"},
-        StatusCase{"RecordsLeftDamaged",
-                   [](platform::MemoryFileSystem& d) {
-                     std::string bytes = clean();
-                     bytes[bytes.size() - 7] = '\0';  // the record's deletion flag
-                     d.add_file("firma1/TAB.DBF", bytes);
-                   },
-                   kRange, false, kLeftDamaged, "firma1/TAB.DBF: recusada, registros danificados"},
-        // the run log lacks lines: the repair's record is not whole
-        StatusCase{"RunLogNotWritten",
-                   [](platform::MemoryFileSystem& d) {
-                     d.add_file("firma1/TAB.DBF", clean());
-                     d.add_file("converte.txt", "an older run log");
-                     ASSERT_TRUE(d.set_read_only("converte.txt"));
-                   },
-                   kRange, false, kCouldNotLook,
-                   "alerta: Error FILE/1004  Create error: converte.txt; resposta: Default"},
-        // so does the audit of the values not kept, beside the 1 of the table rebuilt
-        StatusCase{"DivergenceFileNotMade",
-                   [](platform::MemoryFileSystem& d) {
-                     d.add_file("firma1/TAB.DBF", damaged());
-                     d.add_directory("divergencias.csv");
-                   },
-                   kRange, false, kRepaired | kCouldNotLook,
-                   "campofix: 3 valores n\u00e3o mantidos em 1 tabela; divergencias.csv est\u00e1 "
-                   "incompleto: faltam 3 valores"},
-        StatusCase{"Interrupted",
-                   [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", damaged()); },
-                   kRange, true, kInterrupted,
-                   "Interrompido pelo sinal 15 antes de firma1: as empresas seguintes n\u00e3o "
-                   "foram tocadas."},
-        StatusCase{
-            "UsageWithoutYes",
-            [](platform::MemoryFileSystem& d) { d.add_file("firma1/TAB.DBF", damaged()); },
-            {"--repair", "--first", "1", "--last", "1"},
-            false,
-            kUsage,
-            "campofix: --repair altera as tabelas e s\u00f3 come\u00e7a com --yes (veja antes "
-            "o que faria: --check)"},
-        StatusCase{"UsageAnotherRunHere",
-                   [](platform::MemoryFileSystem& d) {
-                     d.add_file("firma1/TAB.DBF", damaged());
-                     ASSERT_TRUE(d.hold_lock("."));
-                   },
-                   kRange, false, kUsage,
-                   "campofix: outra execu\u00e7\u00e3o do campofix j\u00e1 trabalha neste "
-                   "diret\u00f3rio"},
-        // a table named by path, in a directory that is no company's: the same statuses
-        StatusCase{"NamedRepaired",
-                   [](platform::MemoryFileSystem& d) { d.add_file("dados/TAB.DBF", damaged()); },
-                   {"--repair", "--yes", "dados/TAB.DBF"},
-                   false,
-                   kRepaired,
-                   "dados/TAB.DBF: reconstru\u00edda"},
-        StatusCase{"NamedMissing",
-                   [](platform::MemoryFileSystem& d) { d.add_file("dados/TAB.DBF", damaged()); },
-                   {"--repair", "--yes", "dados/NADA.DBF"},
-                   false,
-                   kLeftDamaged,
-                   "dados/NADA.DBF: n\u00e3o existe, recusada"},
-        StatusCase{"NamedDirectoryInUse",
-                   [](platform::MemoryFileSystem& d) {
-                     d.add_file("dados/TAB.DBF", damaged());
-                     ASSERT_TRUE(d.hold_lock("dados"));
-                   },
-                   {"--repair", "--yes", "dados/TAB.DBF"},
-                   false,
-                   kCouldNotLook,
-                   "dados: ignorado, em uso por outra execu\u00e7\u00e3o"},
-        StatusCase{"NamedInterrupted",
-                   [](platform::MemoryFileSystem& d) { d.add_file("dados/TAB.DBF", damaged()); },
-                   {"--repair", "--yes", "dados/TAB.DBF"},
-                   true,
-                   kInterrupted,
-                   "Interrompido pelo sinal 15 antes de dados: as empresas seguintes n\u00e3o "
-                   "foram tocadas."},
-        StatusCase{"NamedUsageWithRange",
-                   [](platform::MemoryFileSystem& d) { d.add_file("dados/TAB.DBF", damaged()); },
-                   {"--repair", "--yes", "--first", "1", "dados/TAB.DBF"},
-                   false,
-                   kUsage,
-                   "campofix: uma tabela nomeada n\u00e3o vai com --first nem --last: "
-                   "'dados/TAB.DBF'"}),
-    [](const ::testing::TestParamInfo<StatusCase>& c) { return c.param.name; });
+                                                     d.add_file("firma1/TAB.DBF", memo.dbf);
+                                                     d.add_file("firma1/TAB.DBT", memo.dbt);
+                                                     d.add_file("firma1/tab.dbt", memo.dbt);
+                                                   },
+                                                   kRange, false, kLeftDamaged,
+                                                   "firma1/TAB.DBF: recusada, arquivo de memo em "
+                                                   "mai\u00fasculas e em "
+                                                   "min\u00fasculas"},
+                                        StatusCase{
+                                            "PassedOverTable",
+                                            [](platform::MemoryFileSystem& d) {
+                                              d.add_file("firma1/TAB.DBF", damaged());
+                                              ASSERT_TRUE(d.hold_open("firma1/TAB.DBF"));
+                                            },
+                                            kRange, false, kCouldNotLook,
+                                            "firma1/TAB.DBF: ignorada, em uso por outro programa"},
+                                        StatusCase{"PassedOverCompany",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("firma1/TAB.DBF", damaged());
+                                                     ASSERT_TRUE(d.hold_lock("firma1"));
+                                                   },
+                                                   kRange, false, kCouldNotLook,
+                                                   "firma1: ignorado, em uso por outra "
+                                                   "execu\u00e7\u00e3o"},
+                                        StatusCase{"AnAlertAnsweredByDefault",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("firma1/2008VEND.DBF", damaged());
+                                                   },
+                                                   kRange, false, kCouldNotLook,
+                                                   "firma1/2008VEND.DBF: ignorada, alerta: Error "
+                                                   "DBF/1010  Illegal characters in "
+                                                   "alias: 2008VEND; resposta: Default"},
+                                        // without repeated names: the count mended, or damage only
+                                        // a person can mend
+                                        StatusCase{"HeaderMended",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     std::string bytes = clean();
+                                                     bytes[4] = 3;
+                                                     d.add_file("firma1/TAB.DBF", bytes);
+                                                   },
+                                                   kRange, false, kRepaired,
+                                                   "firma1/TAB.DBF: cabe\u00e7alho reparado "
+                                                   "(contagem de 3 para 1)"},
+                                        StatusCase{"HeaderMendedTailCut",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     std::string bytes = clean();
+                                                     bytes.back() = ' ';
+                                                     bytes += "ab";
+                                                     d.add_file("firma1/TAB.DBF", bytes);
+                                                   },
+                                                   kRange, false, kRepaired,
+                                                   "firma1/TAB.DBF: cabe\u00e7alho reparado (3 "
+                                                   "bytes cortados, byte de fim de "
+                                                   "arquivo gravado); o que foi cortado est\u00e1 "
+                                                   "em divergencias.csv e na "
+                                                   "c\u00f3pia em ok"},
+                                        StatusCase{
+                                            "HeaderLeftDamaged",
+                                            [](platform::MemoryFileSystem& d) {
+                                              std::string bytes = clean();
+                                              bytes[0] = '\x83';
+                                              d.add_file("firma1/TAB.DBF", bytes);
+                                            },
+                                            kRange, false, kLeftDamaged,
+                                            "firma1/TAB.DBF: recusada, cabe\u00e7alho danificado"},
+                                        StatusCase{
+                                            "RecordsLeftDamaged",
+                                            [](platform::MemoryFileSystem& d) {
+                                              std::string bytes = clean();
+                                              bytes[bytes.size() - 7] =
+                                                  '\0';  // the record's deletion flag
+                                              d.add_file("firma1/TAB.DBF", bytes);
+                                            },
+                                            kRange, false, kLeftDamaged,
+                                            "firma1/TAB.DBF: recusada, registros danificados"},
+                                        StatusCase{"OtherFormatNeedsNothing",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     std::string bytes = damaged();
+                                                     bytes[0] = '\x8B';
+                                                     d.add_file("firma1/TAB.DBF", bytes);
+                                                   },
+                                                   kRange, false, kNothingToDo,
+                                                   "firma1/TAB.DBF: de outro formato (vers\u00e3o "
+                                                   "0x8B), deixada como est\u00e1"},
+                                        // the run log lacks lines: the repair's record is not whole
+                                        StatusCase{"RunLogNotWritten",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("firma1/TAB.DBF", clean());
+                                                     d.add_file("converte.txt", "an older run log");
+                                                     ASSERT_TRUE(d.set_read_only("converte.txt"));
+                                                   },
+                                                   kRange, false, kCouldNotLook,
+                                                   "alerta: Error FILE/1004  Create error: "
+                                                   "converte.txt; resposta: Default"},
+                                        // so does the audit of the values not kept, beside the 1 of
+                                        // the table rebuilt
+                                        StatusCase{"DivergenceFileNotMade",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("firma1/TAB.DBF", damaged());
+                                                     d.add_directory("divergencias.csv");
+                                                   },
+                                                   kRange, false, kRepaired | kCouldNotLook,
+                                                   "campofix: 3 valores n\u00e3o mantidos em 1 "
+                                                   "tabela; divergencias.csv est\u00e1 "
+                                                   "incompleto: faltam 3 valores"},
+                                        StatusCase{"Interrupted",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("firma1/TAB.DBF", damaged());
+                                                   },
+                                                   kRange, true, kInterrupted,
+                                                   "Interrompido pelo sinal 15 antes de firma1: as "
+                                                   "empresas seguintes n\u00e3o "
+                                                   "foram tocadas."},
+                                        StatusCase{"UsageWithoutYes",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("firma1/TAB.DBF", damaged());
+                                                   },
+                                                   {"--repair", "--first", "1", "--last", "1"},
+                                                   false,
+                                                   kUsage,
+                                                   "campofix: --repair altera as tabelas e s\u00f3 "
+                                                   "come\u00e7a com --yes (veja antes "
+                                                   "o que faria: --check)"},
+                                        StatusCase{"UsageAnotherRunHere",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("firma1/TAB.DBF", damaged());
+                                                     ASSERT_TRUE(d.hold_lock("."));
+                                                   },
+                                                   kRange, false, kUsage,
+                                                   "campofix: outra execu\u00e7\u00e3o do campofix "
+                                                   "j\u00e1 trabalha neste "
+                                                   "diret\u00f3rio"},
+                                        // a table named by path, in a directory that is no
+                                        // company's: the same statuses
+                                        StatusCase{"NamedRepaired",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("dados/TAB.DBF", damaged());
+                                                   },
+                                                   {"--repair", "--yes", "dados/TAB.DBF"},
+                                                   false,
+                                                   kRepaired,
+                                                   "dados/TAB.DBF: reconstru\u00edda"},
+                                        StatusCase{"NamedMissing",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("dados/TAB.DBF", damaged());
+                                                   },
+                                                   {"--repair", "--yes", "dados/NADA.DBF"},
+                                                   false,
+                                                   kLeftDamaged,
+                                                   "dados/NADA.DBF: n\u00e3o existe, recusada"},
+                                        StatusCase{
+                                            "NamedDirectoryInUse",
+                                            [](platform::MemoryFileSystem& d) {
+                                              d.add_file("dados/TAB.DBF", damaged());
+                                              ASSERT_TRUE(d.hold_lock("dados"));
+                                            },
+                                            {"--repair", "--yes", "dados/TAB.DBF"},
+                                            false,
+                                            kCouldNotLook,
+                                            "dados: ignorado, em uso por outra execu\u00e7\u00e3o"},
+                                        StatusCase{"NamedInterrupted",
+                                                   [](platform::MemoryFileSystem& d) {
+                                                     d.add_file("dados/TAB.DBF", damaged());
+                                                   },
+                                                   {"--repair", "--yes", "dados/TAB.DBF"},
+                                                   true,
+                                                   kInterrupted,
+                                                   "Interrompido pelo sinal 15 antes de dados: as "
+                                                   "empresas seguintes n\u00e3o "
+                                                   "foram tocadas."},
+                                        StatusCase{
+                                            "NamedUsageWithRange",
+                                            [](platform::MemoryFileSystem& d) {
+                                              d.add_file("dados/TAB.DBF", damaged());
+                                            },
+                                            {"--repair", "--yes", "--first", "1", "dados/TAB.DBF"},
+                                            false,
+                                            kUsage,
+                                            "campofix: uma tabela nomeada n\u00e3o vai com --first "
+                                            "nem --last: "
+                                            "'dados/TAB.DBF'"}),
+                         [](const ::testing::TestParamInfo<StatusCase>& c) {
+                           return c.param.name;
+                         });
 
 TEST_F(RepairRunTest, OutputThatCannotBeWrittenIsAnInternalFailureAlone) {
   disk_.add_file("firma1/TAB.DBF", damaged());

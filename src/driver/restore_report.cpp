@@ -8,6 +8,7 @@
 #include "driver/unattended_texts.h"
 #include "platform/console/cp850.h"
 #include "platform/program_exit.h"
+#include "repair/report_format.h"
 
 namespace campofix::driver {
 namespace {
@@ -66,6 +67,8 @@ RestoreOutcome restore_outcome(const repair::RestoreResult& result) {
     case RestoreNeed::refuse_kept_taken:
     case RestoreNeed::failed:
       return Outcome::refused;
+    case RestoreNeed::other_format:
+      return Outcome::other_format;
   }
   return Outcome::nothing;
 }
@@ -101,6 +104,9 @@ std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
     case RestoreNeed::failed:
       return std::string(texts::kNotRestored) +
              (result.why.empty() ? std::string(texts::kCopyFailedWhy) : result.why);
+    case RestoreNeed::other_format:
+      return std::string(texts::kOtherFormat) + repair::hex_byte(result.version.value_or(0)) +
+             std::string(texts::kLeftOtherFormat);
   }
   return {};
 }
@@ -148,6 +154,7 @@ void write_restored_company(std::ostream& out, const RestoredCompany& company, b
 void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& companies,
                          bool dry_run, std::size_t refused_paths) {
   std::size_t directories = 0, copies = 0, restored = 0, refused = refused_paths, passed = 0;
+  std::size_t other_format = 0;
   for (const RestoredCompany& company : companies) {
     if (company.found.in_use) ++passed;
     if (company.found.no_directory || company.found.in_use) continue;
@@ -158,6 +165,7 @@ void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& 
       restored += done == RestoreOutcome::restored;
       refused += done == RestoreOutcome::refused;
       passed += done == RestoreOutcome::passed_over;
+      other_format += done == RestoreOutcome::other_format;
     }
   }
   line(out, std::string(texts::kTotal) +
@@ -166,7 +174,10 @@ void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& 
                 counted(restored, dry_run ? texts::kToRestoreOne : texts::kRestoredOne,
                         dry_run ? texts::kToRestoreOne : texts::kRestoredMany) +
                 ", " + counted(refused, texts::kRefusedOne, texts::kRefusedMany) + ", " +
-                counted(passed, texts::kPassedOne, texts::kPassedMany));
+                counted(passed, texts::kPassedOne, texts::kPassedMany) +
+                (other_format > 0
+                     ? ", " + std::to_string(other_format) + std::string(texts::kOtherFormatTotal)
+                     : std::string()));
   if (dry_run) line(out, std::string(texts::kDryRunNothingWritten));
 }
 
@@ -177,6 +188,7 @@ int restore_status(const std::vector<RestoredCompany>& companies) {
     for (const repair::RestoreResult& result : company.found.results) {
       switch (restore_outcome(result)) {
         case RestoreOutcome::nothing:
+        case RestoreOutcome::other_format:
           break;
         case RestoreOutcome::restored:
           status |= platform::exit_status::kRepaired;

@@ -20,8 +20,9 @@ struct RestoredCompany {
   std::vector<std::string> alerts;  // each answered with Default
 };
 
-// What became of one copy, as the exit status and the counts take it.
-enum class RestoreOutcome { nothing, restored, refused, passed_over };
+// What became of one copy, as the exit status and the counts take it (one of another format,
+// left as it is, adds nothing to the status and is counted apart).
+enum class RestoreOutcome { nothing, restored, refused, passed_over, other_format };
 RestoreOutcome restore_outcome(const repair::RestoreResult& result);
 
 // The words for one copy, code page 850; empty when it has nothing to say.

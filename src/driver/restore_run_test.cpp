@@ -133,5 +133,37 @@ INSTANTIATE_TEST_SUITE_P(
                true}),
     [](const ::testing::TestParamInfo<Change>& c) { return std::string(c.param.what); });
 
+// A copy in ok of another program's format (an earlier version made a dBASE III table of
+// it): never put back, named apart, and no exit bit.
+TEST(RestoreOtherFormatTest, ACopyOfAnotherFormatIsLeftAsItIs) {
+  platform::MemoryFileSystem disk;
+  platform::VirtualClock clock;
+  std::string copy = repeated_names();
+  copy[0] = '\x30';
+  disk.add_file("firma1/ok/TAB.DBF", copy);
+  disk.add_file("firma1/TAB.DBF", repeated_names());
+  const std::map<std::string, std::string> before = tree(disk);
+  for (const bool json : {false, true}) {
+    std::vector<const char*> words = {"campofix", "--restore", "--first", "1", "--last", "1"};
+    if (json) words.push_back("--json");
+    std::ostringstream out, err;
+    const int status = run_command(parse_options(static_cast<int>(words.size()), words.data()),
+                                   disk, clock, out, err, {});
+    EXPECT_EQ(status, platform::exit_status::kNothingToDo);
+    EXPECT_EQ(tree(disk), before);
+    if (json) {
+      const nlohmann::json document = nlohmann::json::parse(out.str());
+      EXPECT_EQ(document["companies"][0]["copies"][0]["verdict"], "other_format");
+      EXPECT_EQ(document["companies"][0]["copies"][0]["version"], 0x30);
+      EXPECT_EQ(document["totals"]["other_format"], 1);
+    } else {
+      EXPECT_NE(out.str().find("firma1/TAB.DBF: de outro formato (vers\u00e3o 0x30), deixada como "
+                               "est\u00e1\n"),
+                std::string::npos)
+          << out.str();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace campofix::driver

@@ -114,7 +114,9 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     table.alerts = alerts.take();
     tables.close_all();
     bool mending_rebuilds = false;  // only --repair rebuilds it, from its whole records
-    if (table.look.opened && table.look.fit.damaged()) {
+    // A table of another format is left as it is by --repair too: no second look.
+    if (table.look.opened && table.look.fit.damaged() &&
+        table.look.need != TableNeed::other_format) {
       table.mending_look = look_at_table(fs, tables, directories, XARQ, true);
       const TableLook& mending = *table.mending_look;
       mending_rebuilds = !table.totals && mending.opened && rebuilds(mending.need);

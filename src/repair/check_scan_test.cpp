@@ -371,9 +371,10 @@ TEST(CheckScanAgreementTest, TheRepairDoesWhatTheCheckSaidOnTheFuzzTargetsTables
                                 << run.mending_log;
     }
   }
-  // The walk reaches every verdict a table's bytes alone can give.
+  // The walk reaches every verdict a table's bytes alone can give (another version byte
+  // makes another program's format).
   EXPECT_EQ(seen, (std::set<TableNeed>{TableNeed::nothing, TableNeed::pass_over, TableNeed::rebuild,
-                                       TableNeed::refuse_damaged_header}));
+                                       TableNeed::refuse_damaged_header, TableNeed::other_format}));
   EXPECT_EQ(seen_mending, seen);
   EXPECT_TRUE(mended_only_by_repair);
 }

@@ -34,8 +34,10 @@ Status verify(platform::File& from, platform::File& to, std::uint64_t length,
   const auto expected = std::make_unique_for_overwrite<char[]>(chunk);
   const auto found = std::make_unique_for_overwrite<char[]>(chunk);
   for (std::uint64_t at = 0; at <= length; at += chunk) {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length + 1 - at));
-    const std::size_t original = static_cast<std::size_t>(std::min<std::uint64_t>(count, length - std::min(length, at)));
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length + 1 - at));
+    const std::size_t original =
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, length - std::min(length, at)));
     auto got = platform::read_full(from, at, expected.get(), original);
     if (!got) return got.status();
     if (got.value() != original) return Status(platform::Errc::io);

@@ -68,6 +68,11 @@ inline constexpr std::string_view kSpelledTwice = " existe em mai\xA3sculas e em
 inline constexpr std::string_view kAttributesLost =
     ": dono, grupo ou permiss\xE4"
     "es n\xC6o mantidos";
+// A table with repeated names whose version byte is another program's format (it is never
+// written): kTableLead + name + ": " + kOtherFormat + the version byte in hexadecimal +
+// kOtherFormatEnd + kNotConverted.
+inline constexpr std::string_view kOtherFormat = "outro formato (vers\xC6o 0x";
+inline constexpr std::string_view kOtherFormatEnd = "),";
 // Before the conversion of a table of which the host could not tell whether another program
 // holds it open: kTableLead + name + kHoldersUnknown.
 inline constexpr std::string_view kHoldersUnknown =

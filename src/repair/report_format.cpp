@@ -11,6 +11,11 @@ std::string format_number(long long value, int width) {
   return std::string(w - digits.size(), ' ') + digits;
 }
 
+std::string hex_byte(std::uint8_t byte) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
+}
+
 std::string record_numbers(const platform::DamagedRecords& records) {
   std::string out;
   for (const platform::RecordRun& run : records.runs) {

@@ -4,6 +4,7 @@
 // check list them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/table/size_fit.h"
@@ -13,6 +14,9 @@ namespace campofix::repair {
 inline constexpr int kNumberWidth = 10;
 
 std::string format_number(long long value, int width = kNumberWidth);
+
+// A byte as two upper-case hexadecimal digits ("8B"), as a version byte is named after "0x".
+std::string hex_byte(std::uint8_t byte);
 
 // The runs of the records kept, "10, 57-60", and ", ..." when more follow.
 std::string record_numbers(const platform::DamagedRecords& records);

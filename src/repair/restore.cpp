@@ -144,6 +144,14 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
   // The copy itself (restored already, or never replaced): its memo file is the
   // application's business now.
   if (same && same.value()) return result;
+  // Another program's format is never written, nor put back over what is in place.
+  if (auto start = platform::read_header_start(fs, copy); start) {
+    result.version = start.value().version;
+    if (!platform::dbase3_version(*result.version)) {
+      result.need = RestoreNeed::other_format;
+      return result;
+    }
+  }
 
   // Held open, and so locked, until the copy is in its place: the application cannot write
   // to the table between the comparison and the rename.
@@ -289,7 +297,8 @@ RestoreCompany restore_company(platform::Context& context, const std::string& VD
                                                               table, Entries::plain_files)
                                : std::nullopt;
       if (!copy) {
-        result.results.push_back({table, RestoreNeed::refuse_no_copy, {}, false, {}, false, {}});
+        result.results.push_back(
+            {table, RestoreNeed::refuse_no_copy, std::nullopt, {}, false, {}, false, {}});
         continue;
       }
       Opened opened;

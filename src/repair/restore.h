@@ -38,6 +38,7 @@ enum class RestoreNeed {
   refuse_kept_taken,   // the name that would keep the replaced table holds something else
   pass_over,           // the table is in use by another program
   failed,              // a step failed (why says which)
+  other_format,        // the copy's version byte is another program's format: never put back
 };
 
 // How the table in place differs from the copy's rebuild.
@@ -55,6 +56,7 @@ struct TableChange {
 struct RestoreResult {
   std::string XARQ;  // the copy's name in the backup directory
   RestoreNeed need = RestoreNeed::nothing;
+  std::optional<std::uint8_t> version;  // the copy's version byte, when it was read
   TableChange change;
   bool restored = false;  // put back (never with dry_run)
   std::string why;        // of `failed`: a run-log phrase

@@ -203,6 +203,13 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
     BackupMethods methods;
     if (look.need == TableNeed::refuse_damaged_header) {
       write_damaged_header(out, vars.XARQ, look.fit);
+    } else if (look.need == TableNeed::other_format) {
+      // A rebuild would make it a dBASE III table: refused, said where it would have been.
+      if (!look.VSTRUDUPL.empty()) {
+        out.write_line(std::string(texts::kTableLead) + vars.XARQ + ": " +
+                       std::string(texts::kOtherFormat) + hex_byte(*look.version) +
+                       std::string(texts::kOtherFormatEnd) + std::string(texts::kNotConverted));
+      }
     } else if (goes_to_rebuild(look.need) &&
                CVARQUIVO(context, directories, look, divergences, &totals, &methods)) {
       converted = true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/files/program_path.h"
+#include "platform/table/header_start.h"
 #include "platform/table/table_names.h"
 #include "repair/analysis.h"
 #include "repair/backup_state.h"
@@ -111,6 +112,19 @@ TableNeed conversion_need(platform::FileSystem& fs, const CompanyDirectories& di
   return by_backup;
 }
 
+// The version byte: the open table's, or else read from the file itself, so that a table of
+// another format that the engine could not open (a field type it lacks, a memo file of
+// another kind) is still told apart.
+std::optional<std::uint8_t> version_of(platform::FileSystem& fs,
+                                       const CompanyDirectories& directories,
+                                       const TableLook& look) {
+  if (look.opened) return look.fit.version;
+  if (!directories.company) return std::nullopt;
+  auto start = platform::read_header_start(fs, host_child(*directories.company, look.XARQ));
+  if (!start) return std::nullopt;
+  return start.value().version;
+}
+
 }  // namespace
 
 TableLook look_at_table(platform::FileSystem& fs, platform::TableEngine& tables,
@@ -122,6 +136,11 @@ TableLook look_at_table(platform::FileSystem& fs, platform::TableEngine& tables,
   look.VSTRU = tables.structure();
   VALID_ESTRU(look.VSTRU, look.VNOVASTRU, look.VSTRUDUPL);
   look.fit = tables.size_fit();
+  look.version = version_of(fs, directories, look);
+  if (look.version && !platform::dbase3_version(*look.version)) {
+    look.need = TableNeed::other_format;
+    return look;
+  }
   look.mend_header = look.opened && mend_headers && look.fit.repairable();
   if (!look.opened) {
     look.need = TableNeed::pass_over;

@@ -4,6 +4,7 @@
 // cannot disagree. Only reads the disk.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,9 @@ struct TableLook {
   platform::STRU VNOVASTRU;  // the structure it is rebuilt with
   platform::STRU VSTRUDUPL;  // every field whose name occurs more than once
   platform::SizeFit fit;     // the header against the file, as opened
+  // The version byte, read even when the open failed; none when the file's first 32 bytes
+  // could not be read.
+  std::optional<std::uint8_t> version;
   // With memo fields: the memo file's name on disk (as the engine finds it) and its copy's
   // name in the backup directory; both "" without memo fields.
   std::string memo;
@@ -44,7 +48,9 @@ struct TableLook {
 };
 
 // Opens XARQ in the current slot of `tables` (none open there; its default directory is the
-// company directory) and looks at it. The table stays open, and so locked, when it opened:
+// company directory) and looks at it. A table whose version byte is not dBASE III PLUS's is
+// other_format whatever else it shows (the open's alerts, as the form's run shows them, are
+// the engine's). The table stays open, and so locked, when it opened:
 // the caller closes it. An existing backup copy is compared byte for byte with the table
 // (backup_state.h); whether another process holds the table open is asked only of a table
 // handed to the conversion (a lease on it, else a look through every process of the

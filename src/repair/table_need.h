@@ -27,13 +27,17 @@ enum class TableNeed {
   // The header's record count and lengths do not fit the file's size: the engine would
   // read another table than the file holds, so it is not rebuilt.
   refuse_damaged_header,
+  // Its version byte is another program's (FoxPro, dBASE IV, ...): no command writes it,
+  // and its format's own features are not damage. The form's run refuses one with repeated
+  // names with a line of its own.
+  other_format,
 };
 
 // The tables a repair run hands to CVARQUIVO (which rebuilds or refuses them with their
 // lines): those with duplicated names and a header that fits their file.
 inline bool goes_to_rebuild(TableNeed need) {
   return need != TableNeed::nothing && need != TableNeed::pass_over &&
-         need != TableNeed::refuse_damaged_header;
+         need != TableNeed::refuse_damaged_header && need != TableNeed::other_format;
 }
 
 inline bool rebuilds(TableNeed need) {

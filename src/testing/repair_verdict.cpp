@@ -45,6 +45,7 @@ RepairDid what_the_repair_did(std::string_view log) {
   if (has(texts::kNotDirectory)) return RepairDid::refused_not_directory;
   if (has(texts::kSpelledTwice)) return RepairDid::refused_spelled_twice;
   if (has(texts::kNotPlainFile)) return RepairDid::refused_not_plain_file;
+  if (has(texts::kOtherFormat)) return RepairDid::refused_other_format;
   if (has(texts::kCopyFailed) || has(texts::kEraseFailed)) return RepairDid::failed;
   return RepairDid::left_alone;
 }
@@ -71,12 +72,15 @@ RepairDid what_the_check_foretells(repair::TableNeed need) {
     case TableNeed::refuse_name_taken:
     case TableNeed::refuse_copy_name_taken:
       return RepairDid::refused_not_plain_file;
+    case TableNeed::other_format:  // with repeated names refused, else left alone
+      return RepairDid::refused_other_format;
   }
   return RepairDid::failed;
 }
 
 bool repair_agrees(repair::TableNeed need, RepairDid did, bool alerted) {
   if (did == RepairDid::given_up) return repair::rebuilds(need) && alerted;
+  if (need == repair::TableNeed::other_format && did == RepairDid::left_alone) return true;
   return did == what_the_check_foretells(need);
 }
 

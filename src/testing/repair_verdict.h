@@ -21,7 +21,8 @@ enum class RepairDid {
   refused_not_directory,
   refused_spelled_twice,  // the memo file or the table in two letter cases
   refused_not_plain_file,
-  failed,  // a copy or the replacement failed: no verdict foretells it
+  refused_other_format,  // a table of another format with repeated names
+  failed,                // a copy or the replacement failed: no verdict foretells it
 };
 
 // `log`: the run-log bytes the scan wrote for one company holding one table.

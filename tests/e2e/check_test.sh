@@ -141,7 +141,7 @@ status=0
 (cd "$tmp/header" && setsid -w "$bin" --repair --first 3 --last 3 --yes </dev/null >"$tmp/out" 2>"$tmp/err") ||
   status=$?
 [[ $status == 1 ]] || fail "--repair of a damaged header: status $status ($(cat "$tmp/out" "$tmp/err"))"
-grep -qF "firma3/FORNEC.DBF: cabeçalho reparado, o que foi cortado está em divergencias.csv e na cópia em ok" \
+grep -qxF "firma3/FORNEC.DBF: cabeçalho reparado (contagem de $((records + 1)) para $records)" \
   "$tmp/out" || fail "--repair did not say it mended the header: $(cat "$tmp/out")"
 grep -qxF "firma3/FORNEC.DBF: totais de controle: registros $records, apagados 0; CODIGO 325" \
   "$tmp/out" || fail "--repair kept other totals than the check said: $(cat "$tmp/out")"

@@ -120,7 +120,7 @@ def main():
 
         document = report(tree, "--restore", "--first", "1", "--last", "4", "--dry-run")
         expect(document["totals"] == {"directories": 3, "copies": 7, "restored": 6, "refused": 1,
-                                      "passed_over": 0}, "dry run's JSON totals: %s" % document["totals"])
+                                      "passed_over": 0, "other_format": 0}, "dry run's JSON totals: %s" % document["totals"])
         table = copies(document)["firma1/CLIENTES.DBF"]
         expect(table["verdict"] == "restore" and table["done"] == "would_restore" and
                table["kept_as"] == "firma1/ok/CLIENTES.DBF.refeita" and
