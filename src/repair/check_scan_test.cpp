@@ -293,6 +293,13 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            TableNeed::pass_over,
                            {"Error DBF/1012  Corruption detected: .\\firma7\\T.DBF"}},
+                      // every reader opens a table of no field: no alert, nothing to do
+                      Case{"no field at all",
+                           [](auto& d) {
+                             d.add_file("firma7/T.DBF", DbfBuilder().record({}).build().dbf);
+                           },
+                           TableNeed::nothing,
+                           {}},
                       Case{"memo file missing",
                            [](auto& d) {
                              DbfBuilder b;

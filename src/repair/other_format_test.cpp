@@ -97,9 +97,8 @@ TEST_P(OtherFormatTest, IsNeverWrittenAndIsNamedApart) {
     enter_company(t);
     CHECASTRU(t.ctx, kVdir, nullptr, nullptr, mend_headers);
     EXPECT_EQ(test_support::file_tree(disk), before) << "written by " << mend_headers;
-    const std::string refusal =
-        " Arquivo T.DBF: outro formato (vers\xC6o 0x" + repair::hex_byte(c.version) +
-        "), convers\xC6o n\xC6o executada";
+    const std::string refusal = " Arquivo T.DBF: outro formato (vers\xC6o 0x" +
+                                repair::hex_byte(c.version) + "), convers\xC6o n\xC6o executada";
     EXPECT_EQ(t.log.bytes().find(refusal) != std::string::npos, repeated && c.alerts.empty())
         << t.log.bytes();
     EXPECT_EQ(errors.seen().size(), c.alerts.size());
@@ -114,7 +113,9 @@ const FormatCase kFormats[] = {
        set_count(image.dbf, 4);
        return image;
      },
-     "", 0x30, {}},
+     "",
+     0x30,
+     {}},
     {"VisualFoxProWithItsArea", visual_foxpro, "", 0x30, {}},
     {"DbaseIvWithItsMemoFileCountAbove",
      [](bool r) {
@@ -122,10 +123,15 @@ const FormatCase kFormats[] = {
        set_count(image.dbf, 4);
        return image;
      },
-     "T.DBT", 0x8B, {}},
+     "T.DBT",
+     0x8B,
+     {}},
     {"FoxBase", [](bool r) { return table(0x02, r, false); }, "", 0x02, {}},
     // a memo file of its own kind, which the engine does not look for
-    {"FoxProMemoInAnFptFile", [](bool r) { return table(0xF5, r, true); }, "T.FPT", 0xF5,
+    {"FoxProMemoInAnFptFile",
+     [](bool r) { return table(0xF5, r, true); },
+     "T.FPT",
+     0xF5,
      {"Error DBF/1002  Open error: .\\firma7\\T.DBT (DOS Error 2)"}},
     // a field type of its own
     {"VisualFoxProIntegerField",
@@ -134,7 +140,9 @@ const FormatCase kFormats[] = {
        image.dbf[32 + 32 + 11] = 'I';
        return image;
      },
-     "", 0x30, {"Error DBF/1012  Corruption detected: .\\firma7\\T.DBF"}},
+     "",
+     0x30,
+     {"Error DBF/1012  Corruption detected: .\\firma7\\T.DBF"}},
 };
 
 std::vector<FormatParam> format_params() {

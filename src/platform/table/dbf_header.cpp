@@ -66,7 +66,6 @@ Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_siz
     sum += static_cast<std::uint32_t>(field.def.length);
     layout.fields.push_back(std::move(field));
   }
-  if (layout.fields.empty()) return corrupt;
   layout.terminated = at < header.size() && header[at] == kTerminator;
   if (!layout.terminated && sum != layout.record_length) return corrupt;
   layout.record_needed = sum;

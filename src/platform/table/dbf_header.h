@@ -46,7 +46,8 @@ using HeaderDate = CalendarDate;
 // Errc::corrupt when they are damaged or inconsistent. A record length other than the
 // fields give is parsed (record_in_place false) when a 0x0D ends the descriptors, so that
 // the table can be named; without it the header length may have cut fields off, and the
-// header is corrupt.
+// header is corrupt. A header of no field at all is a table (every reader opens one): its
+// records are a deletion flag each.
 Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_size);
 
 // The layout of a new table; the structure must already be checked by valid_structure.

@@ -102,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DbfDamageTest,
                                          DamageCase{"header length too small for any field", 8, 40},
                                          DamageCase{"header length past the file", 9, 2},
                                          DamageCase{"unknown type", 32 + 11, 'X'},
-                                         DamageCase{"lower-case type", 64 + 11, 'n'},
-                                         DamageCase{"no field", 32, 0x0D}),
+                                         DamageCase{"lower-case type", 64 + 11, 'n'}),
                          [](const auto& c) {
                            return test_support::case_name(c.index, c.param.what);
                          });

@@ -151,6 +151,26 @@ const KindCase kKindCases[] = {
 INSTANTIATE_TEST_SUITE_P(Tables, HeaderDamageTest, ::testing::ValuesIn(kKindCases),
                          [](const auto& c) { return std::string(c.param.what); });
 
+// Every reader opens a table of no field: each of its records is a deletion flag alone.
+class NoFieldTest : public test_support::MemoryEngineFixture {};
+
+TEST_F(NoFieldTest, OpensAndReadsItsRecords) {
+  for (const int records : {0, 2}) {
+    DbfBuilder b;
+    for (int i = 0; i < records; ++i) b.record({}, i == 1);
+    const std::string name = "T" + std::to_string(records);
+    fs_.add_file(name + ".DBF", b.without_end_mark().build().dbf);
+    ASSERT_TRUE(engine_.open(name, false)) << records;
+    EXPECT_TRUE(engine_.structure().empty());
+    EXPECT_TRUE(engine_.size_fit().fits());
+    EXPECT_FALSE(engine_.size_fit().damaged());
+    int read = 0;
+    for (engine_.go_top(); !engine_.eof(); engine_.skip()) read += 1 + engine_.deleted();
+    EXPECT_EQ(read, records == 0 ? 0 : 3);
+  }
+  EXPECT_TRUE(errors_.seen().empty());
+}
+
 // A record written at the header's record length would put every field but the first in the
 // wrong place, or past the record: the table takes none, and its file stays as it is.
 class RecordLengthTest : public test_support::MemoryEngineFixture {};
