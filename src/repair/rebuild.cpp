@@ -151,8 +151,10 @@ std::string build_rebuilt_table(platform::Context& context, int source, const st
   (void)tables.select_slot(source);
   const std::string original = tables.alias();
   const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
-  // With a memo field the rebuilt table refers to the original's memo file, which stays.
-  bool built = tables.create_open(kRebuildTable, VNOVASTRU, kRebuiltAlias, original, shown);
+  // With a memo field the rebuilt table refers to the original's memo file, which stays; its
+  // code page is the original's, by which a reader decodes the text.
+  bool built = tables.create_open(kRebuildTable, VNOVASTRU, kRebuiltAlias, original, shown,
+                                  tables.code_page());
   const int rebuilt = tables.current_slot();
   RebuildTotals counted;
   if (built) {

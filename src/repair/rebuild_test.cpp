@@ -140,6 +140,21 @@ TEST_F(RebuildTest, UniqueFieldsKeepTheirStoredBytes) {
   EXPECT_EQ(dbf.substr(32 * 6 + 1), " ?00000000    +1.5" + odd_text + "ab \x1A");
 }
 
+// A reader decodes the text by the code page byte 29 names: the rebuild keeps it. Every
+// other byte of the new header is as a new table's.
+TEST_F(RebuildTest, KeepsTheCodePageMarkOfTheOriginal) {
+  std::string dbf = clientes().record({"1"}).build().dbf;
+  dbf[29] = '\x57';
+  dbf[30] = '\x11';  // a reserved byte a writer left: not kept
+  t.memory.add_file("firma7/CLIENTES.DBF", dbf);
+  CHECASTRU(t.ctx, kVdir);
+  const std::string rebuilt = t.file("firma7/CLIENTES.DBF");
+  EXPECT_EQ(rebuilt[0], '\x03');
+  EXPECT_EQ(rebuilt.substr(12, 17), std::string(17, '\0'));
+  EXPECT_EQ(rebuilt[29], '\x57');
+  EXPECT_EQ(rebuilt.substr(30, 2), std::string(2, '\0'));
+}
+
 TEST_F(RebuildTest, DeletedRecordsKeepTheirMarks) {
   put_table(t, "CLIENTES.DBF",
             clientes().record({"1"}, true).record({"2"}).record({"3"}, true).build());

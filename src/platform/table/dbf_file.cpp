@@ -47,8 +47,10 @@ Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file) {
   return table;
 }
 
-std::string DbfFile::new_table(const STRU& structure, HeaderDate date) {
-  return build_header(layout_for(structure), date) + kEndOfFile;
+std::string DbfFile::new_table(const STRU& structure, HeaderDate date, std::uint8_t code_page) {
+  TableLayout layout = layout_for(structure);
+  layout.code_page = code_page;
+  return build_header(layout, date) + kEndOfFile;
 }
 
 DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t size)

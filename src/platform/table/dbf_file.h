@@ -26,8 +26,9 @@ class DbfFile {
   // Reads and checks the header: Errc::corrupt when it is damaged, the read's failure
   // otherwise. The table is at its first record.
   static Result<std::unique_ptr<DbfFile>> open(std::unique_ptr<File> file);
-  // The bytes of a new empty table with `structure` (checked by valid_structure).
-  static std::string new_table(const STRU& structure, HeaderDate date);
+  // The bytes of a new empty table with `structure` (checked by valid_structure), its
+  // code-page mark (byte 29) `code_page`.
+  static std::string new_table(const STRU& structure, HeaderDate date, std::uint8_t code_page = 0);
 
   DbfFile(const DbfFile&) = delete;
   DbfFile& operator=(const DbfFile&) = delete;

@@ -264,7 +264,8 @@ bool TableEngine::create(std::string_view name, const STRU& structure, Creation 
 }
 
 bool TableEngine::create_open(std::string_view name, const STRU& structure, std::string_view alias,
-                              std::string_view memo_owner, std::string_view shown_as) {
+                              std::string_view memo_owner, std::string_view shown_as,
+                              std::uint8_t code_page) {
   const std::string given = join_program_path(default_directory_, with_table_extension(name));
   const ProgramPath path = ProgramPath::parse(given);
   const std::string shown = shown_as.empty() ? given : std::string(shown_as);
@@ -285,7 +286,7 @@ bool TableEngine::create_open(std::string_view name, const STRU& structure, std:
   set_current(lowest_free_slot());
   if (current_ > kMaxSlots) return false;
   std::unique_ptr<File> file;
-  if (!create_file(shown, path, DbfFile::new_table(structure, clock_.today()),
+  if (!create_file(shown, path, DbfFile::new_table(structure, clock_.today(), code_page),
                    OpenMode::create_new_locked, &file)) {
     return false;
   }
@@ -366,6 +367,11 @@ bool TableEngine::select_slot(int number) {
 STRU TableEngine::structure() const {
   const Slot* s = current_slot_state();
   return s ? s->table->layout().structure() : STRU{};
+}
+
+std::uint8_t TableEngine::code_page() const {
+  const Slot* s = current_slot_state();
+  return s ? s->table->layout().code_page : 0;
 }
 
 std::string TableEngine::alias() const {

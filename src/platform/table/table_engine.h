@@ -67,6 +67,8 @@ class TableEngine {
   bool open_in(std::string_view directory, std::string_view file_name, bool new_slot,
                std::string_view alias = {});
   STRU structure() const;  // empty when the current slot holds no table
+  // The current table's code-page mark (header byte 29); 0 when the slot holds no table.
+  std::uint8_t code_page() const;
 
   // In the default directory, replacing a file of that name; with an M field also a new
   // empty memo file. The table is left closed, the current slot unchanged. `new_only`
@@ -79,9 +81,11 @@ class TableEngine {
   // in between (a link above all) is ever opened. It gets no memo file of its own: with an
   // M field it shares the one of the open table `memo_owner`, so a memo reference copied
   // between the two means the same memo (copy_memo_reference); memos are read through it,
-  // never appended. An empty alias is the name's, as for open; `shown_as` as for open.
+  // never appended. An empty alias is the name's, as for open; `shown_as` as for open. Its
+  // header's code-page mark (byte 29) is `code_page`, the one a reader decodes its text by.
   bool create_open(std::string_view name, const STRU& structure, std::string_view alias,
-                   std::string_view memo_owner = {}, std::string_view shown_as = {});
+                   std::string_view memo_owner = {}, std::string_view shown_as = {},
+                   std::uint8_t code_page = 0);
 
   // An alias (letter case ignored), a slot number ("0": the lowest free slot) or one of
   // the slot letters A to K. An unknown alias goes to the handler and changes nothing.
