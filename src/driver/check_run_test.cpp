@@ -280,7 +280,7 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
 TEST_F(CheckRunTest, DamagedRecordsAreNamedByNumberAndCountedAmongTheRecords) {
   DbfBuilder b;
   b.field("A", 'C', 5);
-  for (int i = 1; i <= 6; ++i) b.record({"r" + std::to_string(i)});
+  for (int i = 1; i <= 6; ++i) b.record({std::string(1, 'r') + std::to_string(i)});
   std::string dbf = b.build().dbf;  // a header of 65, records of 6
   dbf[65 + 6] = '\0';
   dbf.replace(65 + 3 * 6, 12, 12, '\0');

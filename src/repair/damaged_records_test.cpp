@@ -24,7 +24,8 @@ std::string damaged(bool repeated) {
   DbfBuilder b;
   b.field("A", 'C', 4).field("B", 'N', 3);
   if (repeated) b.field("a", 'C', 4);
-  for (int i = 1; i <= 10; ++i) b.record({"r" + std::to_string(i), std::to_string(i)}, i == 1);
+  for (int i = 1; i <= 10; ++i)
+    b.record({std::string(1, 'r') + std::to_string(i), std::to_string(i)}, i == 1);
   std::string dbf = b.build().dbf;
   const std::size_t length = record_bytes(dbf, 0).size();
   const std::size_t first = dbf.size() - 1 - 10 * length;

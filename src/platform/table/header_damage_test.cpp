@@ -158,7 +158,8 @@ TEST_F(NoFieldTest, OpensAndReadsItsRecords) {
   for (const int records : {0, 2}) {
     DbfBuilder b;
     for (int i = 0; i < records; ++i) b.record({}, i == 1);
-    const std::string name = "T" + std::to_string(records);
+    std::string name = "T";  // not "T" + ...: a false -Wrestrict of -O3
+    name += std::to_string(records);
     fs_.add_file(name + ".DBF", b.without_end_mark().build().dbf);
     ASSERT_TRUE(engine_.open(name, false)) << records;
     EXPECT_TRUE(engine_.structure().empty());
