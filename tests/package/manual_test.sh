@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The manual page as the build makes it: groff and mandoc find nothing to warn about, it
-# carries the project's version, and it covers what an operator looks it up for; its FILES
-# section and the files --help lists are the same files.
+# The manual page as the source tree holds it and the build installs it: groff and mandoc
+# find nothing to warn about, its title line carries the project's version (the one of the
+# project() line, which the page cannot take by itself), and it covers what an operator looks
+# it up for; its FILES section and the files --help lists are the same files.
 set -euo pipefail
 
-page=${CAMPOFIX_BUILD_DIR:?}/doc/campofix.1
+page=${CAMPOFIX_SOURCE_DIR:?}/doc/campofix.1
 version=${CAMPOFIX_VERSION:?}
 fail() {
   echo "FAIL: $*" >&2
@@ -14,7 +15,8 @@ fail() {
 mandoc -T lint -W warning "$page" || fail "mandoc finds faults in the manual page"
 warnings=$(groff -ww -z -man "$page" 2>&1)
 [[ -z $warnings ]] || fail "groff warns: $warnings"
-grep -q "^\.TH CAMPOFIX 1 .*\"campofix $version\"" "$page" || fail "no version in the title line"
+grep -q "^\.TH CAMPOFIX 1 .*\"campofix $version\"" "$page" ||
+  fail "the title line is not of version $version: $(grep '^\.TH' "$page")"
 # The rendered text without its overstrikes; `flat` with the line ends undone.
 text=$(mandoc -T utf8 "$page" | sed 's/.\x08//g')
 flat=$(tr '\n' ' ' <<<"$text" | tr -s ' ')

@@ -63,7 +63,7 @@ report=$(cd "$tmp/demo" && "$program" --check </dev/null) || status=$?
 
 page=$tmp/root/usr/share/man/man1/campofix.1.gz
 zcat "$page" >"$tmp/campofix.1"
-cmp -s "$tmp/campofix.1" "$build/doc/campofix.1" || fail "the packaged manual page is another"
+cmp -s "$tmp/campofix.1" "$source_dir/doc/campofix.1" || fail "the packaged manual page is another"
 docs=$tmp/root/usr/share/doc/campofix
 cmp -s "$docs/copyright" "$source_dir/LICENSE" || fail "the package's copyright file is not the licence"
 [[ $(zcat "$docs/changelog.gz" | head -1) == "campofix ($version) "* ]] ||
