@@ -102,8 +102,8 @@ status=0
 (cd "$tmp/demo" && wine "$exe" --check >"$tmp/check" 2>&1 </dev/null) || status=$?
 [[ $status == 1 ]] || fail "--check after the repair: status $status: $(cat "$tmp/check")"
 ! grep -q "seria reconstru" "$tmp/check" || fail "--check after the repair: $(cat "$tmp/check")"
-grep -qF "firma2/PEDIDOS.DBF: seria recusada, cópia já existe" "$tmp/check" ||
-  fail "--check does not show its accents: $(cat "$tmp/check")"
+grep -qF 'firma2\PEDIDOS.DBF: seria recusada, cópia já existe' "$tmp/check" ||
+  fail "--check does not show its accents and backslashes: $(cat "$tmp/check")"
 
 # 3. Tables held by another program are passed over and stay as they were.
 demo "$tmp/held-demo"
