@@ -14,7 +14,7 @@ if ((size > 5 * 1024 * 1024)); then
 fi
 # No DLL beside it: the only ones it may name are those every Windows has.
 if x86_64-w64-mingw32-objdump -p "$out/campofix.exe" | grep 'DLL Name' |
-  grep -viE 'KERNEL32|msvcrt|USER32|ADVAPI32|api-ms-win'; then
+  grep -viE 'KERNEL32|msvcrt|USER32|ADVAPI32|SHELL32|api-ms-win'; then
   echo "$0: campofix.exe needs a DLL that Windows does not ship" >&2
   exit 1
 fi
