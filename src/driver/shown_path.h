@@ -15,9 +15,9 @@ inline std::string shown_host_path(std::string_view host) {
   return platform::shown_path(host);
 }
 
-// `name` in the directory `directory`, shown as shown_host_path shows it.
-inline std::string shown_in(std::string_view directory, std::string_view name) {
-  return shown_host_path(std::string(directory) + "/" + std::string(name));
+// `name` in the directory `shown`, which shown_host_path gave.
+inline std::string shown_in(std::string_view shown, std::string_view name) {
+  return platform::shown_path(std::string(shown) + "/" + std::string(name));
 }
 
 }  // namespace campofix::driver
