@@ -44,14 +44,9 @@ test_support::DbfImage memo_table() {
 }
 
 CompanyFinding check(platform::MemoryFileSystem& disk) {
-  platform::FaultyFileSystem counted(disk);
-  platform::NotingErrorHandler alerts;
-  platform::VirtualClock clock;
-  platform::TableEngine tables(counted, alerts, clock, platform::TableAccess::read_only);
-  tables.set_default_directory(".\\firma7");
-  tables.set_search_path(".\\firma7");
-  CompanyFinding found = check_company(counted, tables, alerts, kVdir);
-  EXPECT_EQ(counted.mutating_calls(), 0u);
+  std::uint64_t mutating_calls = 0;
+  CompanyFinding found = test_support::check_company_7(disk, mutating_calls);
+  EXPECT_EQ(mutating_calls, 0u);
   return found;
 }
 

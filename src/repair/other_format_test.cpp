@@ -8,12 +8,12 @@
 #include <functional>
 #include <string>
 
-#include "platform/files/read_only_file_system.h"
 #include "repair/check_scan.h"
 #include "repair/report_format.h"
 #include "repair/scan.h"
 #include "testing/file_tree.h"
 #include "testing/repair_fixture.h"
+#include "testing/repair_verdict.h"
 #include "testing/scripted_errors.h"
 
 namespace campofix::repair {
@@ -75,13 +75,9 @@ TEST_P(OtherFormatTest, IsNeverWrittenAndIsNamedApart) {
   const auto before = test_support::file_tree(disk);
 
   {
-    platform::ReadOnlyFileSystem read_only(disk);
-    platform::NotingErrorHandler noted;
-    platform::VirtualClock clock;
-    platform::TableEngine tables(read_only, noted, clock, platform::TableAccess::read_only);
-    tables.set_default_directory(".\\firma7");
-    tables.set_search_path(".\\firma7");
-    const CompanyFinding found = check_company(read_only, tables, noted, kVdir);
+    std::uint64_t mutating_calls = 0;
+    const CompanyFinding found = test_support::check_company_7(disk, mutating_calls);
+    EXPECT_EQ(mutating_calls, 0u);
     ASSERT_EQ(found.findings.size(), 1u);
     const TableFinding& finding = found.findings[0];
     EXPECT_EQ(finding.look.need, TableNeed::other_format);

@@ -11,6 +11,7 @@
 #include "repair/repair_texts.h"
 #include "repair/scan.h"
 #include "testing/captured_log.h"
+#include "testing/faulty_file_system.h"
 #include "testing/scripted_terminal.h"
 
 namespace campofix::test_support {
@@ -109,22 +110,29 @@ void repair_company(platform::MemoryFileSystem& disk, platform::VirtualClock& cl
 
 }  // namespace
 
+repair::CompanyFinding check_company_7(platform::MemoryFileSystem& disk,
+                                       std::uint64_t& mutating_calls) {
+  platform::FaultyFileSystem counted(disk);
+  platform::ReadOnlyFileSystem read_only(counted);
+  platform::NotingErrorHandler noted;
+  platform::VirtualClock clock({2026, 12, 22});
+  platform::TableEngine tables(read_only, noted, clock, platform::TableAccess::read_only);
+  tables.set_default_directory(kCompany);
+  tables.set_search_path(kCompany);
+  repair::CompanyFinding found = repair::check_company(read_only, tables, noted, kVdir);
+  mutating_calls = counted.mutating_calls();
+  return found;
+}
+
 CheckThenRepair check_then_repair(platform::MemoryFileSystem& disk, const std::string& XARQ) {
   CheckThenRepair result;
   platform::VirtualClock clock({2026, 12, 22});
-  {
-    platform::ReadOnlyFileSystem read_only(disk);
-    platform::NotingErrorHandler noted;
-    platform::TableEngine tables(read_only, noted, clock, platform::TableAccess::read_only);
-    tables.set_default_directory(kCompany);
-    tables.set_search_path(kCompany);
-    for (repair::TableFinding& finding :
-         repair::check_company(read_only, tables, noted, kVdir).findings) {
-      if (finding.look.XARQ != XARQ) continue;
-      result.need = finding.look.need;
-      result.mending_need = finding.mending_look ? finding.mending_look->need : result.need;
-      result.check_alerts = std::move(finding.alerts);
-    }
+  std::uint64_t mutating_calls = 0;
+  for (repair::TableFinding& finding : check_company_7(disk, mutating_calls).findings) {
+    if (finding.look.XARQ != XARQ) continue;
+    result.need = finding.look.need;
+    result.mending_need = finding.mending_look ? finding.mending_look->need : result.need;
+    result.check_alerts = std::move(finding.alerts);
   }
   platform::MemoryFileSystem mended = disk.snapshot();
   repair_company(mended, clock, true, result.mending_alerts, result.mending_log);

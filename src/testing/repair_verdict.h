@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "repair/check_scan.h"
 #include "repair/table_need.h"
 #include "testing/memory_file_system.h"
 
@@ -35,6 +36,11 @@ RepairDid what_the_check_foretells(repair::TableNeed need);
 // alert the operator answers with Default (a record or memo that cannot be read): the look
 // decides before the records are read, and the alert says why.
 bool repair_agrees(repair::TableNeed need, RepairDid did, bool alerted);
+
+// Company 7 (firma7) of `disk` as --check looks at it: a read-only engine, its alerts noted;
+// `mutating_calls` gets how many calls that could change the disk it made (there must be none).
+repair::CompanyFinding check_company_7(platform::MemoryFileSystem& disk,
+                                       std::uint64_t& mutating_calls);
 
 // Company 7 (firma7) on `disk`, checked as --check does (read-only, alerts noted), then
 // repaired as --repair does (its headers mended) on a copy of `disk`, and last repaired in
