@@ -4,8 +4,8 @@
 #   table   the engine reading and writing one table (the engine and the file services, on
 #           the in-memory file system)
 #   repair  the repair of one table in a company directory (the platform without the real
-#           terminal's ncurses files, the repair, and the in-memory file system and the
-#           scripted terminal it runs on)
+#           terminal's ncurses files, the repair, and the in-memory file system, the
+#           counting one its check runs through and the scripted terminal it runs on)
 # Usage: run_fuzz.sh SOURCE_DIR WORK_DIR SECONDS TARGET
 set -euo pipefail
 src=$1
@@ -35,8 +35,9 @@ case "$target" in
   repair)
     shopt -s globstar
     add_sources "$src"/src/platform/**/*.cpp "$src"/src/repair/*.cpp \
-      "$src/src/testing/memory_file_system.cpp" "$src/src/testing/scripted_terminal.cpp" \
-      "$src/src/testing/captured_log.cpp" "$src/src/testing/repair_verdict.cpp"
+      "$src/src/testing/memory_file_system.cpp" "$src/src/testing/faulty_file_system.cpp" \
+      "$src/src/testing/scripted_terminal.cpp" "$src/src/testing/captured_log.cpp" \
+      "$src/src/testing/repair_verdict.cpp"
     ;;
   *)
     echo "run_fuzz.sh: no target $target" >&2
