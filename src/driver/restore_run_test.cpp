@@ -17,6 +17,7 @@
 #include "testing/dbf_builder.h"
 #include "testing/file_tree.h"
 #include "testing/memory_file_system.h"
+#include "testing/shown_paths.h"
 #include "testing/test_context.h"
 
 namespace campofix::driver {
@@ -157,9 +158,10 @@ TEST(RestoreOtherFormatTest, ACopyOfAnotherFormatIsLeftAsItIs) {
       EXPECT_EQ(document["companies"][0]["copies"][0]["version"], 0x30);
       EXPECT_EQ(document["totals"]["other_format"], 1);
     } else {
-      EXPECT_NE(out.str().find("firma1/TAB.DBF: de outro formato (vers\u00e3o 0x30), deixada como "
-                               "est\u00e1\n"),
-                std::string::npos)
+      EXPECT_NE(
+          out.str().find(test_support::as_shown(
+              "firma1/TAB.DBF: de outro formato (vers\u00e3o 0x30), deixada como est\u00e1\n")),
+          std::string::npos)
           << out.str();
     }
   }
