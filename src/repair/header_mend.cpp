@@ -70,7 +70,7 @@ Status make_patched_copy(platform::FileSystem& fs, const std::string& from, cons
     return s;
   }
   if (Status s = copy.sync(); !s) return s;
-  copy.drop_cached();
+  // Read back as a rebuild is, from what the host holds of it once synced.
   return verify(*source.value(), copy, length, patch);
 }
 

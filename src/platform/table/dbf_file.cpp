@@ -86,10 +86,12 @@ class RecordCensus {
     const bool flagged = record[0] == kValidFlag || record[0] == kDeletedFlag;
     if (flagged) {
       good_ = number;
-      fit_.bad_flags.add(pending_.bad_flags);
-      fit_.zeros.add(pending_.zeros);
-      pending_ = {};
       largest_at_good_ = largest_;
+      if (pending_.bad_flags.count + pending_.zeros.count > 0) {  // records after all
+        fit_.bad_flags.add(pending_.bad_flags);
+        fit_.zeros.add(pending_.zeros);
+        pending_ = {};
+      }
     } else {
       Damage& into = number <= counted_ ? fit_ : pending_;
       const bool zeros = std::all_of(record.begin(), record.end(), [](char c) { return c == 0; });
