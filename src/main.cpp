@@ -18,6 +18,7 @@
 #include "platform/console/console.h"
 #include "platform/console/cp850.h"
 #include "platform/context.h"
+#include "platform/files/host_resources.h"
 #ifdef _WIN32
 #include "platform/console/windows_console_text.h"
 #include "platform/console/windows_stop_signals.h"
@@ -49,7 +50,9 @@ int main(int argc, char** argv) {
   platform::ConsoleText console_out(STD_OUTPUT_HANDLE, std::cout);
   platform::ConsoleText console_errors(STD_ERROR_HANDLE, std::cerr);
 #endif
-  const driver::Options options = driver::parse_options(argc, argv);
+  platform::keep_freed_memory();
+  driver::Options options = driver::parse_options(argc, argv);
+  if (options.jobs == 0) options.jobs = driver::default_jobs(platform::usable_cores());
   platform::RealClock clock;
   HostFileSystem fs;
   if (options.command == driver::Command::repair || options.command == driver::Command::restore) {
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
       platform::Console console(*terminal, chain);
       platform::DefaultErrorHandler errors(console, fs);
       platform::TableEngine tables(fs, errors, clock);
-      platform::Context context{console, tables, errors, fs, clock, chain};
+      platform::Context context{console, tables, errors, fs, clock, chain, options.jobs};
       driver::DivergenceFile divergences(fs, errors);
       try {
         status = driver::MAIN(context, &divergences);
