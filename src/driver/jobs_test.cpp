@@ -2,7 +2,8 @@
 // rebuild: every file it leaves (the tables, their copies in ok, converte.txt,
 // divergencias.csv, error.log) and every screen a person sees, the alerts among them, are
 // the same byte for byte, whatever the alerts are answered, an I/O failure retried, or the
-// copies fail while the rebuild beside them meets values it cannot keep.
+// copies fail while the rebuild beside them meets values it cannot keep. And --repair's:
+// the same files, and the same report on stdout, text or JSON.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
+#include "driver/command_line.h"
 #include "driver/divergence_file.h"
 #include "driver/main_procedure.h"
+#include "driver/options.h"
 #include "platform/console/keys.h"
 #include "platform/program_exit.h"
 #include "testing/case_names.h"
@@ -230,6 +235,49 @@ INSTANTIATE_TEST_SUITE_P(
                          {kWrite, kType, kWidth}},
                     Case{"the_copies_fail", {'d', 'd'}, Case::Disk::backup_refused, {}}),
     [](const auto& c) { return test_support::case_name(c.index, c.param.name); });
+
+// Companies 7 and 8 (the second with a table whose header's count is wrong, mended by
+// --repair) by --repair with `jobs`: stdout, stderr and every file after.
+std::string unattended(const std::vector<std::string>& words, int jobs,
+                       std::map<std::string, std::string>& files) {
+  MemoryFileSystem disk;
+  put_company(disk);
+  std::string counted = conflicts().dbf;
+  counted[4] = 7;
+  disk.add_file("firma8/CONTAS.DBF", counted);
+  disk.add_file("firma8/VALORES.DBF", misfits().dbf);
+  const std::string jobs_word = "--jobs=" + std::to_string(jobs);
+  std::vector<std::string> all{"campofix", "--repair", "--first", "7",
+                               "--last",   "8",        "--yes",   jobs_word};
+  all.insert(all.end(), words.begin(), words.end());
+  std::vector<const char*> argv;
+  for (const std::string& word : all) argv.push_back(word.c_str());
+  platform::VirtualClock clock;
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status =
+      run_command(parse_options(static_cast<int>(argv.size()), argv.data()), disk, clock, out, err);
+  files = test_support::file_tree(disk, test_support::Directories::listed);
+  std::string said = std::to_string(status) + "\n" + out.str() + "\n" + err.str();
+  // The JSON report gives the words it was called with.
+  for (auto at = said.find(jobs_word); at != std::string::npos; at = said.find(jobs_word)) {
+    said.erase(at, jobs_word.size());
+  }
+  return said;
+}
+
+TEST(RepairRunJobsTest, TheCopiesBesideTheRebuildReportAndLeaveWhatOneThreadDoes) {
+  for (const std::vector<std::string>& words : {std::vector<std::string>{}, {"--json"}}) {
+    std::map<std::string, std::string> one_files;
+    std::map<std::string, std::string> two_files;
+    const std::string one = unattended(words, 1, one_files);
+    const std::string two = unattended(words, 2, two_files);
+    EXPECT_EQ(one, two);
+    EXPECT_EQ(one_files, two_files);
+    EXPECT_NE(one.find("VALOR"), std::string::npos) << one;  // the alerts noted
+    EXPECT_NE(one_files.at("firma8/CONTAS.DBF"), one_files.at("firma8/ok/CONTAS.DBF"));
+  }
+}
 
 }  // namespace
 }  // namespace campofix::driver
