@@ -35,13 +35,18 @@ Divergence row(std::uint64_t record, const std::string& dropped) {
   return d;
 }
 
-TEST(HeldRowsTest, RowsWaitForTheCopiesAndThenComeInOrder) {
+// Rows held for copies that come out whole, counting how often it is asked.
+class HeldRowsTest : public testing::Test {
+ protected:
   Recording sink;
   int asked = 0;
-  HeldRows held(sink, [&] {
-    ++asked;
-    return true;
-  });
+  HeldRows held{sink, [this] {
+                  ++asked;
+                  return true;
+                }};
+};
+
+TEST_F(HeldRowsTest, RowsWaitForTheCopiesAndThenComeInOrder) {
   held.begin_table();
   std::string dropped = "a long value";  // the row's texts are the caller's only during add
   held.add(row(1, dropped));
@@ -57,9 +62,7 @@ TEST(HeldRowsTest, RowsWaitForTheCopiesAndThenComeInOrder) {
                                                   "CLIENTES.DBF:3:NOME:kept:after"}));
 }
 
-TEST(HeldRowsTest, ATableAbandonedWhileHeldIsAbandonedInTurn) {
-  Recording sink;
-  HeldRows held(sink, [] { return true; });
+TEST_F(HeldRowsTest, ATableAbandonedWhileHeldIsAbandonedInTurn) {
   held.begin_table();
   held.add(row(1, "x"));
   held.abandon_table();
@@ -68,25 +71,19 @@ TEST(HeldRowsTest, ATableAbandonedWhileHeldIsAbandonedInTurn) {
             (std::vector<std::string>{"begin", "CLIENTES.DBF:1:NOME:kept:x", "abandon"}));
 }
 
-TEST(HeldRowsTest, NothingReachesTheSinkWhenACopyFailed) {
+TEST(HeldRowsFailedTest, NothingReachesTheSinkWhenACopyFailed) {
   Recording sink;
-  HeldRows held(sink, [] { return false; });
-  held.begin_table();
-  held.add(row(1, "x"));
-  held.settle();
-  held.add(row(2, "y"));
-  held.keep_table();
-  held.abandon_table();
+  HeldRows failed(sink, [] { return false; });
+  failed.begin_table();
+  failed.add(row(1, "x"));
+  failed.settle();
+  failed.add(row(2, "y"));
+  failed.keep_table();
+  failed.abandon_table();
   EXPECT_TRUE(sink.calls.empty());
 }
 
-TEST(HeldRowsTest, RowsPastWhatMayBeHeldWaitForTheCopies) {
-  Recording sink;
-  int asked = 0;
-  HeldRows held(sink, [&] {
-    ++asked;
-    return true;
-  });
+TEST_F(HeldRowsTest, RowsPastWhatMayBeHeldWaitForTheCopies) {
   held.begin_table();
   const std::string big(64 * 1024, 'v');
   std::uint64_t record = 0;
