@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "driver/run_log.h"
+#include "driver/shown_path.h"
 #include "platform/console/cp850.h"
 #include "platform/files/file_copy.h"
 #include "repair/restore.h"
@@ -20,9 +21,9 @@ using nlohmann::json;
 
 json text(const std::string& cp850) { return platform::cp850_to_utf8(cp850); }
 
-json shown_path(const std::string& host) {
+json path_of(const std::string& host) {
   if (host.empty()) return nullptr;
-  return text(host.starts_with("./") ? host.substr(2) : host);
+  return text(shown_host_path(host));
 }
 
 json alerts_of(const std::vector<std::string>& alerts) {
@@ -150,7 +151,7 @@ json totals_of(const repair::ControlTotals& totals) {
 }
 
 json taken_of(const repair::TableLook& look) {
-  return look.taken ? shown_path(look.taken->host) : json(nullptr);
+  return look.taken ? path_of(look.taken->host) : json(nullptr);
 }
 
 const char* restore_verdict(repair::RestoreNeed need) {
@@ -261,7 +262,7 @@ void write_check_json(std::ostream& out, const Options& options, int status,
            {"done", nullptr},
            {"duplicates", duplicates_of(finding.duplicates)},
            {"alerts", alerts_of(finding.alerts)},
-           {"backup_copy", shown_path(look.backup_copy)},
+           {"backup_copy", path_of(look.backup_copy)},
            {"taken", taken_of(look)},
            {"header_damage", header_damage(look)},
            {"companions", std::move(companions)},
@@ -273,7 +274,7 @@ void write_check_json(std::ostream& out, const Options& options, int status,
     }
     listed.push_back(
         {{"name", company_name(company.name)},
-         {"directory", exists ? shown_path(found.directory) : json(nullptr)},
+         {"directory", exists ? path_of(found.directory) : json(nullptr)},
          {"exists", exists},
          {"in_use", found.in_use},
          {"readable", exists && !found.in_use ? json(found.alerts.empty()) : json(nullptr)},
@@ -326,7 +327,7 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
            {"done", done(outcome)},
            {"duplicates", duplicates_of(table.duplicates)},
            {"alerts", alerts_of(table.alerts)},
-           {"backup_copy", shown_path(table.look.backup_copy)},
+           {"backup_copy", path_of(table.look.backup_copy)},
            {"taken", taken_of(table.look)},
            {"header_damage", header_damage(table.look)},
            {"companions", nullptr},
@@ -339,7 +340,7 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
     }
     listed.push_back(
         {{"name", company_name(company.name)},
-         {"directory", exists ? shown_path(company.directory) : json(nullptr)},
+         {"directory", exists ? path_of(company.directory) : json(nullptr)},
          {"exists", exists},
          {"in_use", company.in_use},
          {"readable", exists && !company.in_use ? json(!company.unreadable) : json(nullptr)},
@@ -395,8 +396,8 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
            {"verdict", restore_verdict(result.need)},
            {"done", done},
            {"kept_as",
-            puts_back ? shown_path(company.directory + "/" + std::string(repair::kBackupDirectory) +
-                                   "/" + result.XARQ + std::string(repair::kReplacedSuffix))
+            puts_back ? path_of(company.directory + "/" + std::string(repair::kBackupDirectory) +
+                                "/" + result.XARQ + std::string(repair::kReplacedSuffix))
                       : json(nullptr)},
            {"changes", changes_of(result)},
            {"why", result.need == repair::RestoreNeed::failed ? text(result.why) : json(nullptr)},
@@ -406,7 +407,7 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
     }
     listed.push_back(
         {{"name", company_name(company.name)},
-         {"directory", exists ? shown_path(company.directory) : json(nullptr)},
+         {"directory", exists ? path_of(company.directory) : json(nullptr)},
          {"exists", exists},
          {"in_use", found.in_use},
          {"backup_directory", exists && !found.in_use ? json(!found.no_backup) : json(nullptr)},

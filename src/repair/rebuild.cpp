@@ -8,6 +8,7 @@
 
 #include "platform/call_chain.h"
 #include "platform/files/file_tools.h"
+#include "platform/files/named_file.h"
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
 #include "repair/backup.h"
@@ -25,6 +26,7 @@ namespace campofix::repair {
 namespace {
 
 using platform::host_child;
+using platform::shown_path;
 
 std::string text(std::string_view a, std::string_view b = {}, std::string_view c = {},
                  std::string_view d = {}, std::string_view e = {}) {
@@ -59,7 +61,7 @@ std::uint32_t backup_directory_mode(platform::FileSystem& fs,
 // Steps 5 and 6 (backup.h); a failure writes its line.
 bool backed_up(platform::LineOutput& out, const std::string& VDIR, const BackupOutcome& backup) {
   if (!backup.failed) return true;
-  out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, *backup.failed)));
+  out.write_line(text(texts::kCopyFailed, shown_path(backup_check_path(VDIR, *backup.failed))));
   return false;
 }
 
@@ -124,19 +126,20 @@ std::string refusal(const std::string& VDIR, const TableLook& look) {
   switch (look.need) {
     case TableNeed::refuse_backup_link:
     case TableNeed::refuse_backup_not_directory:
-      return text(lead, backup_directory_path(VDIR), texts::kNotDirectory, texts::kNotConverted);
+      return text(lead, shown_path(backup_directory_path(VDIR)), texts::kNotDirectory,
+                  texts::kNotConverted);
     case TableNeed::refuse_memo_spellings:
-      return text(lead, platform::join_program_path(VDIR, look.memo), texts::kSpelledTwice,
-                  texts::kNotConverted);
+      return text(lead, shown_path(platform::join_program_path(VDIR, look.memo)),
+                  texts::kSpelledTwice, texts::kNotConverted);
     case TableNeed::refuse_table_spellings:
-      return text(lead, platform::join_program_path(VDIR, look.XARQ), texts::kSpelledTwice,
-                  texts::kNotConverted);
+      return text(lead, shown_path(platform::join_program_path(VDIR, look.XARQ)),
+                  texts::kSpelledTwice, texts::kNotConverted);
     case TableNeed::refuse_name_taken:
     case TableNeed::refuse_copy_name_taken: {
       const std::string shown = look.taken && look.taken->in_backup
                                     ? backup_copy_path(VDIR, taken)
                                     : platform::join_program_path(VDIR, taken);
-      return text(lead, shown, texts::kNotPlainFile, texts::kNotConverted);
+      return text(lead, shown_path(shown), texts::kNotPlainFile, texts::kNotConverted);
     }
     default:
       return {};
@@ -223,7 +226,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
       (void)context.fs.sync_directory(*company);
     }
     out.write_line("");
-    out.write_line(text(texts::kDirectoryCreated, backup_directory_path(VDIR)));
+    out.write_line(text(texts::kDirectoryCreated, shown_path(backup_directory_path(VDIR))));
     out.write_line(texts::kDirectoryPurpose);
     out.write_line(texts::kOneBlank);
     // Found again: the name on disk may be another letter case than the one asked for.
@@ -231,7 +234,8 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   }
   if (look.need == TableNeed::refuse_backup_exists) {
     out.write_line("");
-    out.write_line(text(texts::kBackupExists, backup_copy_path(VDIR, XARQ), texts::kNotConverted));
+    out.write_line(
+        text(texts::kBackupExists, shown_path(backup_copy_path(VDIR, XARQ)), texts::kNotConverted));
     out.write_line("");
     return false;
   }
@@ -240,7 +244,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     return false;
   }
   if (!company || !backup) {
-    out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
+    out.write_line(text(texts::kCopyFailed, shown_path(backup_check_path(VDIR, XARQ))));
     return false;
   }
 
