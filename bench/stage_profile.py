@@ -13,7 +13,7 @@ import sys
 
 STAGES = [  # the first match from the innermost frame decides
     ("syncs", "s", ("fsync", "fdatasync", "sync_directory", "::sync()")),
-    ("audit file", "a", ("DivergenceFile", "divergence_file", "HeldRows")),
+    ("audit file", "a", ("DivergenceFile", "divergence_file")),
     ("verification", "v", ("same_bytes",)),
     ("control totals", "t", ("count_totals", "TotalsCounter", "DecimalSum")),
     ("read back", "k", ("fit_read_back",)),

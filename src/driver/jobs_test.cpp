@@ -136,13 +136,22 @@ void put_company(MemoryFileSystem& disk) {
 }
 
 constexpr const char* kWrite = "Write error";
+constexpr const char* kCreate = "Create error";
 constexpr const char* kType = "Data type error";
 constexpr const char* kWidth = "Data width error";
 
 struct Case {
   std::string name;
   std::vector<int> answers;  // the keys at the alerts, in turn
-  enum class Disk { plain, backup_refused, rebuild_write_fails } disk = Disk::plain;
+  // `audit_file_refused`: divergencias.csv is there but may not be written; with the copies
+  // refused too in `nothing_written`.
+  enum class Disk {
+    plain,
+    backup_refused,
+    rebuild_write_fails,
+    audit_file_refused,
+    nothing_written
+  } disk = Disk::plain;
   std::vector<std::string> alerts;  // the alerts a person sees, in turn
 };
 
@@ -156,11 +165,17 @@ struct Outcome {
 Outcome form_run(const Case& c, int jobs) {
   MemoryFileSystem disk;
   put_company(disk);
+  if (c.disk == Case::Disk::audit_file_refused || c.disk == Case::Disk::nothing_written) {
+    disk.add_file("divergencias.csv", "");
+    EXPECT_TRUE(disk.set_read_only("divergencias.csv"));
+  }
   platform::FaultyFileSystem refusing(disk);
   refusing.refuse("firma7/ok", platform::FaultyFileSystem::Refusal::entries);
   FailingWrite failing(disk, "~campofix-rebuild.tmp", 3);
   platform::FileSystem* fs = &disk;
-  if (c.disk == Case::Disk::backup_refused) fs = &refusing;
+  if (c.disk == Case::Disk::backup_refused || c.disk == Case::Disk::nothing_written) {
+    fs = &refusing;
+  }
   if (c.disk == Case::Disk::rebuild_write_fails) fs = &failing;
   Outcome run;
   {
@@ -206,7 +221,7 @@ TEST_P(FormRunJobsTest, TheCopiesBesideTheRebuildLeaveWhatOneThreadLeaves) {
   // The case is what it says: the alerts it was made for came, in record order.
   std::vector<std::string> alerts;
   for (const std::string& screen : one.screens) {
-    for (const char* what : {kWrite, kType, kWidth}) {
+    for (const char* what : {kWrite, kCreate, kType, kWidth}) {
       if (screen.find(what) != std::string::npos && (alerts.empty() || alerts.back() != what)) {
         alerts.push_back(what);
       }
@@ -214,9 +229,8 @@ TEST_P(FormRunJobsTest, TheCopiesBesideTheRebuildLeaveWhatOneThreadLeaves) {
   }
   EXPECT_EQ(alerts, GetParam().alerts);
   EXPECT_TRUE(one.files.count("converte.txt") == 1);
-  if (GetParam().disk != Case::Disk::backup_refused) {
-    EXPECT_EQ(one.files.count("divergencias.csv"), 1u);
-  }
+  EXPECT_EQ(one.files.count("divergencias.csv"),
+            GetParam().disk == Case::Disk::backup_refused ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,7 +247,15 @@ INSTANTIATE_TEST_SUITE_P(
                          {'d', 'd', 'd'},
                          Case::Disk::rebuild_write_fails,
                          {kWrite, kType, kWidth}},
-                    Case{"the_copies_fail", {'d', 'd'}, Case::Disk::backup_refused, {}}),
+                    Case{"the_copies_fail", {'d', 'd'}, Case::Disk::backup_refused, {}},
+                    Case{"the_audit_file_refused",
+                         {'d', 'd', 'd'},
+                         Case::Disk::audit_file_refused,
+                         {kCreate, kType, kWidth}},
+                    Case{"the_copies_and_the_audit_file_refused",
+                         {'d', 'd', 'd'},
+                         Case::Disk::nothing_written,
+                         {}}),
     [](const auto& c) { return test_support::case_name(c.index, c.param.name); });
 
 // Companies 7 and 8 (the second with a table whose header's count is wrong, mended by

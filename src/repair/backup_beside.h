@@ -1,9 +1,10 @@
 // The backup copies of a conversion taken on a thread of their own while the rebuild is made
 // on the caller's: the copies use the file system alone (no engine, no alert, no run log),
 // and the rebuild reads the table it copies from its own open. Nothing is put in place until
-// the copies are known whole: the caller waits for them before the replacement, and holds the
-// rebuild's alerts and divergence rows until then (TableEngine::Job::hold_alerts, HeldRows),
-// so that what a person or the run log sees is what the copies then the rebuild would show.
+// the copies are known whole: the caller waits for them before the replacement, and the
+// rebuild's alerts, and those of the file its divergence rows go to, wait until then
+// (TableEngine::Job::hold_alerts, DivergenceSink::hold_alerts), so that what a person or the
+// run log sees is what the copies then the rebuild would show.
 #pragma once
 
 #include <exception>

@@ -14,7 +14,6 @@
 #include "repair/backup.h"
 #include "repair/backup_beside.h"
 #include "repair/dupl_map.h"
-#include "repair/held_rows.h"
 #include "repair/record_copy.h"
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
@@ -271,23 +270,20 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   temporary.add(files.company, kRebuildTable);
   RebuildTotals counted;
   if (look.mend_header) context.tables.read_whole_records();
-  // Beside the copies, the rebuild's rows are held and its alerts wait until the copies are
-  // whole; the rows before an alert are handed on before it, as they came.
+  // Beside the copies, the rebuild's alerts, and those of the file its rows go to, wait until
+  // the copies are known whole; when a copy failed, the rebuild and its rows are dropped unseen.
   const auto copies_whole = [&beside] { return beside->whole(); };
-  std::optional<HeldRows> held;
-  if (beside && divergences != nullptr) held.emplace(*divergences, copies_whole);
-  DivergenceSink* rows = held ? &*held : divergences;
-  const auto alerts_after_copies = [&] {
-    if (held) held->settle();
-    return beside->whole();
-  };
+  if (beside && divergences != nullptr) divergences->hold_alerts(copies_whole);
   const std::string failed = build_rebuilt_table(
-      context, source, XARQ, VDIR + XARQ, look.VNOVASTRU, rows, counted, look.mend_header,
-      beside ? std::function<bool()>(alerts_after_copies) : std::function<bool()>());
+      context, source, XARQ, VDIR + XARQ, look.VNOVASTRU, divergences, counted, look.mend_header,
+      beside ? std::function<bool()>(copies_whole) : std::function<bool()>());
   if (beside) {
     if (methods != nullptr) *methods = beside->outcome().methods;
-    if (held) held->settle();
-    if (!backed_up(out, VDIR, beside->outcome())) return false;
+    if (divergences != nullptr) divergences->hold_alerts({});
+    if (!backed_up(out, VDIR, beside->outcome())) {
+      if (divergences != nullptr && failed.empty()) divergences->abandon_table();
+      return false;
+    }
   }
   if (totals != nullptr) *totals = counted;
   if (!failed.empty()) {
@@ -297,9 +293,9 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     return false;
   }
   const bool owners_kept = keep_owners(context.fs, files);
-  if (rows != nullptr) rows->keep_table();
+  if (divergences != nullptr) divergences->keep_table();
   if (!replace_original(context.fs, files)) {
-    if (rows != nullptr) rows->abandon_table();
+    if (divergences != nullptr) divergences->abandon_table();
     out.write_line(text(texts::kEraseFailed, XARQ));
     return false;
   }
