@@ -35,4 +35,32 @@ platform::Result<platform::CopyMethod> copy_into(platform::FileSystem& fs, const
   return copied.value();
 }
 
+BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files) {
+  using platform::host_child;
+  BackupOutcome outcome;
+  if (!files.memo.empty()) {
+    const bool present =
+        platform::find_ignoring_case(fs, files.company, files.memo, platform::Entries::plain_files)
+            .has_value();
+    const auto memo =
+        present
+            ? copy_into(fs, host_child(files.company, files.memo), files.backup, files.backup_memo)
+            : platform::Result<platform::CopyMethod>(platform::Status(platform::Errc::not_found));
+    if (!memo) {
+      outcome.failed = files.memo;
+      return outcome;
+    }
+    outcome.methods.memo = memo.value();
+  }
+  const auto table =
+      copy_into(fs, host_child(files.company, files.table), files.backup, files.table);
+  if (!table) {
+    if (!files.memo.empty()) (void)fs.remove(host_child(files.backup, files.backup_memo));
+    outcome.failed = files.table;
+    return outcome;
+  }
+  outcome.methods.table = table.value();
+  return outcome;
+}
+
 }  // namespace campofix::repair

@@ -3,10 +3,13 @@
 // power-cut state after each mutating call of a clean conversion. After each, the table in
 // place is the original byte for byte or the complete rebuild, and the backup copy is
 // absent only while the original is in place, else whole. After the next scan the memo in
-// place matches its table too, and no temporary file is left. The same for the mend of a
-// count and tail (--repair's patch of a table whose names do not repeat).
+// place matches its table too, and no temporary file is left. Each with one thread, and with
+// the backup copies taken beside the rebuild (jobs 2), where the calls of the two interleave;
+// and the same for the mend of a count and tail (--repair's patch of a table whose names do
+// not repeat).
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "platform/program_exit.h"
@@ -74,12 +77,13 @@ Pair in_backup(const MemoryFileSystem& disk) {
   return {on_disk(disk, "firma7/ok/CLIENTES.DBF"), on_disk(disk, "firma7/ok/CLIENTES.DBT")};
 }
 
-// One scan of company 7 on `disk` (through `faulty` when given); a Quit ends it.
-void convert(MemoryFileSystem& disk, FaultyFileSystem* faulty = nullptr,
-             bool mend_headers = false) {
+// One scan of company 7 on `disk` (through `faulty` when given) with `jobs`, mending headers
+// as --repair does with `mend_headers`; a Quit ends it.
+void convert(MemoryFileSystem& disk, FaultyFileSystem* faulty, int jobs, bool mend_headers) {
   test_support::ScriptedErrors errors;
   platform::FileSystem& fs = faulty ? static_cast<platform::FileSystem&>(*faulty) : disk;
   test_support::TestContext t({.fs = &fs, .errors = &errors});
+  t.ctx.jobs = jobs;
   enter_company(t);
   try {
     CHECASTRU(t.ctx, kVdir, nullptr, nullptr, mend_headers);
@@ -87,12 +91,12 @@ void convert(MemoryFileSystem& disk, FaultyFileSystem* faulty = nullptr,
   }
 }
 
-class CrashSafetyTest : public testing::TestWithParam<Conversion> {
+class CrashSafetyTest : public testing::TestWithParam<std::tuple<Conversion, int>> {
  protected:
   CrashSafetyTest() {
     put_table(start, "CLIENTES.DBF", image, "CLIENTES.DBT");
     MemoryFileSystem disk = start.snapshot();
-    convert(disk, nullptr, mend);
+    convert(disk, nullptr, 1, mend);
     rebuilt = in_place(disk);
     EXPECT_EQ(rebuilt.dbt, image.dbt);  // the memo file stays as it is
   }
@@ -121,7 +125,7 @@ class CrashSafetyTest : public testing::TestWithParam<Conversion> {
   }
 
   void expect_clean_after_next_scan(MemoryFileSystem disk, const std::string& when) {
-    convert(disk, nullptr, mend);
+    convert(disk, nullptr, jobs, mend);
     expect_safe(disk, when + ", next scan");
     EXPECT_TRUE(in_place(disk) == rebuilt || in_place(disk) == (Pair{image.dbf, image.dbt}))
         << when;
@@ -134,8 +138,9 @@ class CrashSafetyTest : public testing::TestWithParam<Conversion> {
     }
   }
 
-  const bool mend = GetParam().mend_headers;
-  test_support::DbfImage image = GetParam().table();
+  const bool mend = std::get<0>(GetParam()).mend_headers;
+  const int jobs = std::get<1>(GetParam());
+  test_support::DbfImage image = std::get<0>(GetParam()).table();
   MemoryFileSystem start;
   Pair rebuilt;
 };
@@ -152,7 +157,7 @@ TEST_P(CrashSafetyTest, EveryFailingCallLeavesTheOriginalOrTheRebuild) {
       MemoryFileSystem disk = start.snapshot();
       FaultyFileSystem faulty(disk);
       faulty.fail_at(call, repeat);
-      convert(disk, &faulty, mend);
+      convert(disk, &faulty, jobs, mend);
       const std::string when = "fault at call " + std::to_string(call) +
                                (repeat == FaultyFileSystem::Repeat::once ? " once" : " on");
       expect_safe(disk, when);
@@ -167,7 +172,7 @@ TEST_P(CrashSafetyTest, APowerCutAfterAnyCallLeavesTheOriginalOrTheRebuild) {
   MemoryFileSystem disk = start.snapshot();
   std::vector<MemoryFileSystem> cuts;
   disk.set_after_mutation([&] { cuts.push_back(disk.durable_snapshot()); });
-  convert(disk, nullptr, mend);
+  convert(disk, nullptr, jobs, mend);
   ASSERT_GT(cuts.size(), 10u);
   for (std::size_t i = 0; i < cuts.size(); ++i) {
     const std::string when = "power cut after call " + std::to_string(i + 1);
@@ -177,15 +182,19 @@ TEST_P(CrashSafetyTest, APowerCutAfterAnyCallLeavesTheOriginalOrTheRebuild) {
   EXPECT_EQ(in_place(cuts.back()), rebuilt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Conversions, CrashSafetyTest,
-                         ::testing::Values(Conversion{"Rebuild", damaged, false},
-                                           Conversion{"HeaderMend", cut_short, true}),
-                         [](const auto& c) { return std::string(c.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, CrashSafetyTest,
+    testing::Combine(testing::Values(Conversion{"Rebuild", damaged, false},
+                                     Conversion{"HeaderMend", cut_short, true}),
+                     testing::Values(1, 2)),
+    [](const auto& c) {
+      return std::string(std::get<0>(c.param).what) + "Jobs" + std::to_string(std::get<1>(c.param));
+    });
 
 // Enough records that appends are written out during the refill, and that the mend's copy
 // and its read back take many chunks; with `mend` (--repair) a table without repeated names
 // whose count is one short.
-class LargeTableCrashSafetyTest : public ::testing::TestWithParam<bool> {
+class LargeTableCrashSafetyTest : public testing::TestWithParam<std::tuple<bool, int>> {
  protected:
   LargeTableCrashSafetyTest() {
     test_support::DbfBuilder b;
@@ -204,19 +213,15 @@ class LargeTableCrashSafetyTest : public ::testing::TestWithParam<bool> {
   CleanRun clean_run() {
     MemoryFileSystem clean = start.snapshot();
     FaultyFileSystem counting(clean);
-    convert(clean, &counting, mend);
+    convert(clean, &counting, 1, mend);
     return {on_disk(clean, "firma7/CLIENTES.DBF"), counting.mutating_calls()};
   }
 
-  const bool mend = GetParam();
+  const bool mend = std::get<0>(GetParam());
+  const int jobs = std::get<1>(GetParam());
   test_support::DbfImage image;
   MemoryFileSystem start;
 };
-
-INSTANTIATE_TEST_SUITE_P(Conversions, LargeTableCrashSafetyTest, ::testing::Bool(),
-                         [](const auto& c) {
-                           return std::string(c.param ? "HeaderMend" : "Rebuild");
-                         });
 
 // A write given up during the refill must not let a table with a record missing replace
 // the original.
@@ -228,7 +233,7 @@ TEST_P(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace)
     MemoryFileSystem disk = start.snapshot();
     FaultyFileSystem faulty(disk);
     faulty.fail_at(call, FaultyFileSystem::Repeat::once);
-    convert(disk, &faulty, mend);
+    convert(disk, &faulty, jobs, mend);
     const std::string in_place = on_disk(disk, "firma7/CLIENTES.DBF");
     EXPECT_TRUE(in_place == image.dbf || in_place == rebuilt) << "fault at call " << call;
     if (faulty.faults_injected() == 0) break;
@@ -248,13 +253,20 @@ TEST_P(LargeTableCrashSafetyTest, AWriteTheDiskLosesNeverPutsATableWithAHoleInPl
     MemoryFileSystem disk = start.snapshot();
     FaultyFileSystem faulty(disk);
     faulty.lose_write_at(call);
-    convert(disk, &faulty, mend);
+    convert(disk, &faulty, jobs, mend);
     const std::string in_place = on_disk(disk, "firma7/CLIENTES.DBF");
     EXPECT_TRUE(in_place == image.dbf || in_place == rebuilt) << "write lost at call " << call;
     kept_original += in_place == image.dbf;
   }
   EXPECT_GT(kept_original, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Conversions, LargeTableCrashSafetyTest,
+                         testing::Combine(testing::Bool(), testing::Values(1, 2)),
+                         [](const auto& c) {
+                           return std::string(std::get<0>(c.param) ? "HeaderMend" : "Rebuild") +
+                                  "Jobs" + std::to_string(std::get<1>(c.param));
+                         });
 
 }  // namespace
 }  // namespace campofix::repair

@@ -97,14 +97,16 @@ bool add_cut_rows(platform::TableEngine& tables, const std::string& XARQ,
 
 std::string build_mended_table(platform::Context& context, int source, const std::string& from,
                                const std::string& directory, const std::string& XARQ,
-                               DivergenceSink* divergences, RebuildTotals& totals) {
+                               DivergenceSink* divergences, RebuildTotals& totals,
+                               const std::function<bool()>& hold_alerts) {
   platform::TableEngine& tables = context.tables;
+  platform::TableEngine::Job job(tables);
+  if (hold_alerts) job.hold_alerts(hold_alerts);
   (void)tables.select_slot(source);
   const platform::SizeFit fit = tables.size_fit();
-  const int given_up = tables.given_up();
   const ControlTotals counted = count_totals(tables, source);
   if (divergences != nullptr) divergences->begin_table();
-  bool cut_kept = tables.given_up() == given_up;
+  bool cut_kept = !job.given_up();
   if (cut_kept && divergences != nullptr) cut_kept = add_cut_rows(tables, XARQ, *divergences);
   const std::uint64_t length = fit.header_length + fit.whole * fit.record_length;
   const std::string patch =

@@ -8,6 +8,7 @@
 // any moment leaves the original or the mended table in place.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/context.h"
@@ -28,9 +29,11 @@ bool add_cut_rows(platform::TableEngine& tables, const std::string& XARQ,
 // records are the original's bytes, checked so) go to `totals`, what it cuts to
 // `divergences` (may be null), whose rows are taken back when it fails. Empty when the mend
 // is complete, else why it is not (a run-log phrase); the caller removes the file made
-// unless it puts it to use. `source` is current afterwards.
+// unless it puts it to use. `source` is current afterwards. `hold_alerts`, when given, holds
+// the alerts of its reads through the engine as a rebuild's (TableEngine::Job::hold_alerts).
 std::string build_mended_table(platform::Context& context, int source, const std::string& from,
                                const std::string& directory, const std::string& XARQ,
-                               DivergenceSink* divergences, RebuildTotals& totals);
+                               DivergenceSink* divergences, RebuildTotals& totals,
+                               const std::function<bool()>& hold_alerts = {});
 
 }  // namespace campofix::repair

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace campofix::platform {
@@ -38,8 +39,11 @@ struct MemoryFileSystem::User {
   std::uint32_t group = 0;
 };
 
+// Shared by the file system and its open files: the hook, and the one lock every call takes,
+// so that several threads may use one tree (the hook runs under it, and may call in again).
 struct MemoryFileSystem::Hook {
   std::function<void()> after_mutation;
+  std::recursive_mutex lock;
   void run() const {
     if (after_mutation) after_mutation();
   }
@@ -152,16 +156,16 @@ std::shared_ptr<Node> copy_tree(const Node& from, bool durable, std::set<const N
 
 class MemoryFile : public File {
  public:
-  MemoryFile(std::shared_ptr<Node> node, std::function<void()> mutated, bool writable, bool locked)
-      : node_(std::move(node)),
-        mutated_(std::move(mutated)),
-        writable_(writable),
-        locked_(locked) {}
+  using Hook = MemoryFileSystem::Hook;
+  MemoryFile(std::shared_ptr<Node> node, std::shared_ptr<Hook> hook, bool writable, bool locked)
+      : node_(std::move(node)), hook_(std::move(hook)), writable_(writable), locked_(locked) {}
   ~MemoryFile() override {
+    const std::lock_guard held(hook_->lock);
     if (locked_) node_->locked = false;
   }
 
   Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t count) override {
+    const std::lock_guard held(hook_->lock);
     const std::string& bytes = node_->bytes;
     if (offset >= bytes.size()) return std::size_t{0};
     std::size_t n = std::min<std::uint64_t>(count, bytes.size() - offset);
@@ -170,24 +174,30 @@ class MemoryFile : public File {
   }
 
   Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
+    const std::lock_guard held(hook_->lock);
     Status status = write(offset, data, count);
-    mutated_();
+    hook_->run();
     return status;
   }
 
-  Result<std::uint64_t> size() override { return std::uint64_t{node_->bytes.size()}; }
+  Result<std::uint64_t> size() override {
+    const std::lock_guard held(hook_->lock);
+    return std::uint64_t{node_->bytes.size()};
+  }
 
   Status truncate(std::uint64_t size) override {
+    const std::lock_guard held(hook_->lock);
     Status status = writable_ ? Status::ok() : Status(Errc::access);
     if (status && size > MemoryFileSystem::kMaxFileSize) status = Status(Errc::no_space);
     if (status) node_->bytes.resize(size);
-    mutated_();
+    hook_->run();
     return status;
   }
 
   Status sync() override {
+    const std::lock_guard held(hook_->lock);
     node_->durable_bytes = node_->bytes;
-    mutated_();
+    hook_->run();
     return Status::ok();
   }
 
@@ -206,7 +216,7 @@ class MemoryFile : public File {
   }
 
   std::shared_ptr<Node> node_;
-  std::function<void()> mutated_;
+  std::shared_ptr<Hook> hook_;
   bool writable_;
   bool locked_;
 };
@@ -246,6 +256,7 @@ MemoryFileSystem& MemoryFileSystem::operator=(MemoryFileSystem&& other) noexcept
 }
 
 void MemoryFileSystem::add_directory(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = root_;
   for (const std::string& part : split(path)) {
     std::shared_ptr<Node>& child = node->entries[part];
@@ -258,6 +269,7 @@ void MemoryFileSystem::add_directory(const std::string& path) {
 }
 
 void MemoryFileSystem::add_file(const std::string& path, std::string_view bytes) {
+  const std::lock_guard held(hook_->lock);
   Components parts = split(path);
   if (parts.empty()) return;
   std::string name = parts.back();
@@ -274,6 +286,7 @@ void MemoryFileSystem::add_file(const std::string& path, std::string_view bytes)
 }
 
 Result<std::string> MemoryFileSystem::contents(const std::string& path) const {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path));
   if (!node) return Status(Errc::not_found);
   if (node->directory) return Status(Errc::is_directory);
@@ -281,6 +294,7 @@ Result<std::string> MemoryFileSystem::contents(const std::string& path) const {
 }
 
 Status MemoryFileSystem::set_read_only(const std::string& path, bool read_only) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path));
   if (!node) return Status(Errc::not_found);
   node->read_only = read_only;
@@ -288,6 +302,7 @@ Status MemoryFileSystem::set_read_only(const std::string& path, bool read_only) 
 }
 
 Status MemoryFileSystem::hold_lock(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path));
   if (!node) return Status(Errc::not_found);
   if (node->locked) return Status(Errc::busy);
@@ -296,6 +311,7 @@ Status MemoryFileSystem::hold_lock(const std::string& path) {
 }
 
 Status MemoryFileSystem::release_lock(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path));
   if (!node) return Status(Errc::not_found);
   node->locked = false;
@@ -303,6 +319,7 @@ Status MemoryFileSystem::release_lock(const std::string& path) {
 }
 
 Status MemoryFileSystem::hold_open(const std::string& path, Holders holders) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path));
   if (!node) return Status(Errc::not_found);
   node->open_elsewhere = holders;
@@ -310,11 +327,13 @@ Status MemoryFileSystem::hold_open(const std::string& path, Holders holders) {
 }
 
 Holders MemoryFileSystem::open_elsewhere(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path));
   return node ? node->open_elsewhere : Holders::none;
 }
 
 MemoryFileSystem MemoryFileSystem::snapshot() const {
+  const std::lock_guard held(hook_->lock);
   MemoryFileSystem copy;
   *copy.user_ = *user_;
   std::set<const Node*> path;
@@ -323,6 +342,7 @@ MemoryFileSystem MemoryFileSystem::snapshot() const {
 }
 
 MemoryFileSystem MemoryFileSystem::durable_snapshot() const {
+  const std::lock_guard held(hook_->lock);
   MemoryFileSystem copy;
   *copy.user_ = *user_;
   std::set<const Node*> path;
@@ -331,6 +351,7 @@ MemoryFileSystem MemoryFileSystem::durable_snapshot() const {
 }
 
 void MemoryFileSystem::set_after_mutation(std::function<void()> hook) {
+  const std::lock_guard held(hook_->lock);
   hook_->after_mutation = std::move(hook);
 }
 
@@ -379,21 +400,23 @@ Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
 }
 
 Result<std::unique_ptr<File>> MemoryFileSystem::open(const std::string& path, OpenMode mode) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node;
   Status status = open_status(path, mode, node);
   if (creating_mode(mode)) mutated();
   if (!status) return status;
-  std::shared_ptr<Hook> hook = hook_;
-  return std::unique_ptr<File>(std::make_unique<MemoryFile>(
-      node, [hook] { hook->run(); }, !read_only_mode(mode), locking_mode(mode)));
+  return std::unique_ptr<File>(
+      std::make_unique<MemoryFile>(node, hook_, !read_only_mode(mode), locking_mode(mode)));
 }
 
 FileKind MemoryFileSystem::kind(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path));
   return node ? node->kind() : FileKind::none;
 }
 
 Result<std::vector<DirEntry>> MemoryFileSystem::list(const std::string& directory) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(directory));
   if (!node) return Status(Errc::not_found);
   if (!node->directory) return Status(Errc::not_directory);
@@ -405,6 +428,7 @@ Result<std::vector<DirEntry>> MemoryFileSystem::list(const std::string& director
 }
 
 Status MemoryFileSystem::remove(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   Components parts = split(path);
   Status status = parts.empty() ? Status(Errc::is_directory) : Status::ok();
   if (status) {
@@ -428,6 +452,7 @@ Status MemoryFileSystem::remove(const std::string& path) {
 }
 
 Status MemoryFileSystem::make_directory(const std::string& path, std::uint32_t mode) {
+  const std::lock_guard held(hook_->lock);
   Components parts = split(path);
   Status status = parts.empty() ? Status(Errc::exists) : Status::ok();
   if (status) {
@@ -483,12 +508,14 @@ Status MemoryFileSystem::rename_status(const std::string& from, const std::strin
 }
 
 Status MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  const std::lock_guard held(hook_->lock);
   Status status = rename_status(from, to);
   mutated();
   return status;
 }
 
 Status MemoryFileSystem::sync_directory(const std::string& directory) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(directory));
   Status status = Status::ok();
   if (!node) {
@@ -503,6 +530,7 @@ Status MemoryFileSystem::sync_directory(const std::string& directory) {
 }
 
 Result<FileInfo> MemoryFileSystem::info(const std::string& path, Links links) {
+  const std::lock_guard held(hook_->lock);
   int count = 0;
   const Components parts = split(path);
   auto node = walk(root_, parts, parts.size(), links == Links::follow, count);
@@ -527,6 +555,7 @@ Status MemoryFileSystem::changed_by_user(const std::string& path,
 
 Status MemoryFileSystem::set_owner(const std::string& path, std::uint32_t owner,
                                    std::uint32_t group) {
+  const std::lock_guard held(hook_->lock);
   const User user = *user_;
   return changed_by_user(path, [&](Node& node) {
     const bool allowed =
@@ -540,12 +569,14 @@ Status MemoryFileSystem::set_owner(const std::string& path, std::uint32_t owner,
 }
 
 Result<std::string> MemoryFileSystem::access_list(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path));
   if (!node) return Status(Errc::not_found, ENOENT);
   return node->access_list;
 }
 
 Status MemoryFileSystem::set_access_list(const std::string& path, const std::string& list) {
+  const std::lock_guard held(hook_->lock);
   const User user = *user_;
   return changed_by_user(path, [&](Node& node) {
     if (user.user != 0 && node.owner != user.user) return false;
@@ -555,6 +586,7 @@ Status MemoryFileSystem::set_access_list(const std::string& path, const std::str
 }
 
 Status MemoryFileSystem::set_mode(const std::string& path, std::uint32_t mode) {
+  const std::lock_guard held(hook_->lock);
   const User user = *user_;
   if (auto entry = info(path, Links::not_followed); entry && entry->kind == FileKind::link) {
     mutated();
@@ -568,6 +600,7 @@ Status MemoryFileSystem::set_mode(const std::string& path, std::uint32_t mode) {
 }
 
 Status MemoryFileSystem::set_modified(const std::string& path, std::int64_t modified_ns) {
+  const std::lock_guard held(hook_->lock);
   const User user = *user_;
   return changed_by_user(path, [&](Node& node) {
     if (user.user != 0 && node.owner != user.user) return false;
@@ -580,31 +613,42 @@ namespace {
 
 class MemoryHold : public Hold {
  public:
-  explicit MemoryHold(std::shared_ptr<Node> node) : node_(std::move(node)) {}
-  ~MemoryHold() override { node_->locked = false; }
+  MemoryHold(std::shared_ptr<Node> node, std::shared_ptr<MemoryFileSystem::Hook> hook)
+      : node_(std::move(node)), hook_(std::move(hook)) {}
+  ~MemoryHold() override {
+    const std::lock_guard held(hook_->lock);
+    node_->locked = false;
+  }
 
  private:
   std::shared_ptr<Node> node_;
+  std::shared_ptr<MemoryFileSystem::Hook> hook_;
 };
 
 }  // namespace
 
 Result<std::unique_ptr<Hold>> MemoryFileSystem::lock_directory(const std::string& directory) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(directory));
   if (!node) return Status(Errc::not_found, ENOENT);
   if (!node->directory) return Status(Errc::not_directory, ENOTDIR);
   if (node->locked) return Status(Errc::busy, EWOULDBLOCK);
   node->locked = true;
-  return std::unique_ptr<Hold>(std::make_unique<MemoryHold>(node));
+  return std::unique_ptr<Hold>(std::make_unique<MemoryHold>(node, hook_));
 }
 
-std::uint32_t MemoryFileSystem::running_user() { return user_->user; }
+std::uint32_t MemoryFileSystem::running_user() {
+  const std::lock_guard held(hook_->lock);
+  return user_->user;
+}
 
 void MemoryFileSystem::set_running_user(std::uint32_t user, std::uint32_t group) {
+  const std::lock_guard held(hook_->lock);
   *user_ = User{user, group};
 }
 
 void MemoryFileSystem::add_link(const std::string& path, const std::string& target) {
+  const std::lock_guard held(hook_->lock);
   add_file(path, "");
   Components parts = split(path);
   std::shared_ptr<Node> node = find(root_, parts, false);
@@ -612,6 +656,7 @@ void MemoryFileSystem::add_link(const std::string& path, const std::string& targ
 }
 
 Status MemoryFileSystem::set_info(const std::string& path, const FileInfo& info) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path), false);
   if (!node) return Status(Errc::not_found);
   node->owner = info.owner;
