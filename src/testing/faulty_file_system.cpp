@@ -211,6 +211,18 @@ Result<std::unique_ptr<Hold>> FaultyFileSystem::lock_directory(const std::string
   return inner_.lock_directory(directory);
 }
 
+// A hold is an open, not a change: passed on uncounted, refused as the directory's entries are.
+Result<std::unique_ptr<Hold>> FaultyFileSystem::hold_directory(const std::string& path,
+                                                               Links links) {
+  if (Status refusal = refused(path); !refusal) return refusal;
+  return inner_.hold_directory(path, links);
+}
+
+std::optional<std::string> FaultyFileSystem::held_name(const std::string& directory,
+                                                       std::string_view name) {
+  return inner_.held_name(directory, name);
+}
+
 std::uint32_t FaultyFileSystem::running_user() { return inner_.running_user(); }
 
 Holders FaultyFileSystem::open_elsewhere(const std::string& path) {

@@ -64,6 +64,9 @@ class FaultyFileSystem : public FileSystem {
   Result<std::string> access_list(const std::string& path) override;
   Status set_access_list(const std::string& path, const std::string& list) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
+  Result<std::unique_ptr<Hold>> hold_directory(const std::string& path, Links links) override;
+  std::optional<std::string> held_name(const std::string& directory,
+                                       std::string_view name) override;
   std::uint32_t running_user() override;
   Holders open_elsewhere(const std::string& path) override;
 

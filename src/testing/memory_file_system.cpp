@@ -8,6 +8,9 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
+
+#include "platform/files/held_paths.h"
 
 namespace campofix::platform {
 
@@ -36,6 +39,10 @@ struct MemoryFileSystem::Node {
 struct MemoryFileSystem::User {
   std::uint32_t user = 0;
   std::uint32_t group = 0;
+};
+
+struct MemoryFileSystem::Holds {
+  HeldPaths<std::shared_ptr<Node>> paths;
 };
 
 struct MemoryFileSystem::Hook {
@@ -216,7 +223,8 @@ class MemoryFile : public File {
 MemoryFileSystem::MemoryFileSystem()
     : root_(std::make_shared<Node>()),
       hook_(std::make_shared<Hook>()),
-      user_(std::make_shared<User>()) {
+      user_(std::make_shared<User>()),
+      holds_(std::make_shared<Holds>()) {
   root_->directory = true;
   root_->mode = 0755;
 }
@@ -242,6 +250,7 @@ MemoryFileSystem& MemoryFileSystem::operator=(MemoryFileSystem&& other) noexcept
   root_ = std::move(other.root_);
   hook_ = std::move(other.hook_);
   user_ = std::move(other.user_);
+  holds_ = std::move(other.holds_);
   return *this;
 }
 
@@ -310,8 +319,8 @@ Status MemoryFileSystem::hold_open(const std::string& path, Holders holders) {
 }
 
 Holders MemoryFileSystem::open_elsewhere(const std::string& path) {
-  std::shared_ptr<Node> node = find(root_, split(path));
-  return node ? node->open_elsewhere : Holders::none;
+  auto node = node_of(path, true);
+  return node && !node.value()->is_link() ? node.value()->open_elsewhere : Holders::none;
 }
 
 MemoryFileSystem MemoryFileSystem::snapshot() const {
@@ -345,27 +354,71 @@ std::shared_ptr<Node> MemoryFileSystem::new_node(bool directory) const {
   return node;
 }
 
+// Unheld paths are walked from the root, links followed on the way; below a hold the walk
+// starts at the held node and follows none (as openat with O_NOFOLLOW at each step).
+Result<MemoryFileSystem::Spot> MemoryFileSystem::spot_of(const std::string& path) const {
+  const auto held = holds_->paths.find(path);
+  if (held.handle == nullptr) {
+    const Components parts = split(path);
+    if (parts.empty()) return Spot{root_, "", false};
+    auto parent = find_parent(root_, parts);
+    if (!parent) return parent.status();
+    return Spot{parent.value(), parts.back(), false};
+  }
+  std::shared_ptr<Node> directory = *held.handle;
+  if (held.below.empty()) return Spot{directory, "", true};
+  for (std::size_t i = 0; i < held.below.size(); ++i) {
+    const std::string& name = held.below[i];
+    if (name == "..") return Status(Errc::invalid, EINVAL);
+    if (i + 1 == held.below.size()) break;
+    auto it = directory->entries.find(name);
+    if (it == directory->entries.end()) return Status(Errc::not_found, ENOENT);
+    if (!it->second->directory) return Status(Errc::not_directory, ENOTDIR);
+    directory = it->second;
+  }
+  return Spot{directory, held.below.back(), true};
+}
+
+// The node at a spot: the held directory itself for an empty name, else its entry, a link
+// followed when `follow_last` outside a hold.
+Result<std::shared_ptr<Node>> MemoryFileSystem::node_at(const Spot& spot, bool follow_last) const {
+  if (spot.name.empty()) return spot.directory;
+  if (!spot.directory->directory) return Status(Errc::not_directory, ENOTDIR);
+  auto it = spot.directory->entries.find(spot.name);
+  if (it == spot.directory->entries.end()) return Status(Errc::not_found, ENOENT);
+  if (!follow_last || spot.held) return it->second;
+  int links = 0;
+  return followed(root_, it->second, links);
+}
+
+Result<std::shared_ptr<Node>> MemoryFileSystem::node_of(const std::string& path,
+                                                        bool follow_last) const {
+  auto spot = spot_of(path);
+  if (!spot) return spot.status();
+  return node_at(spot.value(), follow_last);
+}
+
 Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
                                      std::shared_ptr<Node>& node, int links) {
-  Components parts = split(path);
-  if (parts.empty()) return Status(Errc::is_directory);
-  auto parent = find_parent(root_, parts);
-  if (!parent) return parent.status();
-  auto& entries = parent.value()->entries;
-  auto it = entries.find(parts.back());
+  auto spot = spot_of(path);
+  if (!spot) return spot.status();
+  if (spot->name.empty()) return Status(Errc::is_directory);
+  auto& entries = spot->directory->entries;
+  auto it = entries.find(spot->name);
   if (it == entries.end()) {
     if (!creating_mode(mode)) return Status(Errc::not_found);
     node = new_node(false);
     if (private_mode(mode)) node->mode = kPrivateFileMode;
     node->locked = locking_mode(mode);
-    entries[parts.back()] = node;
+    entries[spot->name] = node;
     return Status::ok();
   }
   node = it->second;
   if (new_only_mode(mode)) return Status(Errc::exists);
-  // As on POSIX, a link is followed, and a create through a dangling one makes its target.
+  // As on POSIX, a link is followed, and a create through a dangling one makes its target;
+  // below a hold it is not (O_NOFOLLOW).
   if (node->is_link()) {
-    if (++links > kMaxLinks) return Status(Errc::io, ELOOP);
+    if (spot->held || ++links > kMaxLinks) return Status(Errc::io, ELOOP);
     return open_status(node->link, mode, node, links);
   }
   if (node->directory) return Status(Errc::is_directory);
@@ -389,38 +442,38 @@ Result<std::unique_ptr<File>> MemoryFileSystem::open(const std::string& path, Op
 }
 
 FileKind MemoryFileSystem::kind(const std::string& path) {
-  std::shared_ptr<Node> node = find(root_, split(path));
-  return node ? node->kind() : FileKind::none;
+  auto node = node_of(path, true);
+  return node ? node.value()->kind() : FileKind::none;
 }
 
 Result<std::vector<DirEntry>> MemoryFileSystem::list(const std::string& directory) {
-  std::shared_ptr<Node> node = find(root_, split(directory));
-  if (!node) return Status(Errc::not_found);
-  if (!node->directory) return Status(Errc::not_directory);
+  auto node = node_of(directory, true);
+  if (!node) return node.status();
+  if (!node.value()->directory) return Status(Errc::not_directory);
   std::vector<DirEntry> entries;
-  for (const auto& [name, child] : node->entries) {
+  for (const auto& [name, child] : node.value()->entries) {
     entries.push_back({name, child->kind()});
   }
   return entries;
 }
 
 Status MemoryFileSystem::remove(const std::string& path) {
-  Components parts = split(path);
-  Status status = parts.empty() ? Status(Errc::is_directory) : Status::ok();
-  if (status) {
-    auto parent = find_parent(root_, parts);
-    status = parent.status();
-    if (parent) {
-      auto& entries = parent.value()->entries;
-      auto it = entries.find(parts.back());
-      if (it == entries.end()) {
-        status = Status(Errc::not_found);
-      } else if (it->second->directory) {
-        status = Status(Errc::is_directory);
-      } else {
-        entries.erase(it);
-        status = Status::ok();
-      }
+  Status status = Status::ok();
+  if (auto spot = spot_of(path); !spot) {
+    status = spot.status();
+  } else if (spot->name.empty()) {
+    status = Status(Errc::is_directory);
+  } else if (!spot->directory->directory) {
+    status = Status(Errc::not_directory);
+  } else {
+    auto& entries = spot->directory->entries;
+    auto it = entries.find(spot->name);
+    if (it == entries.end()) {
+      status = Status(Errc::not_found);
+    } else if (it->second->directory) {
+      status = Status(Errc::is_directory);
+    } else {
+      entries.erase(it);
     }
   }
   mutated();
@@ -428,20 +481,20 @@ Status MemoryFileSystem::remove(const std::string& path) {
 }
 
 Status MemoryFileSystem::make_directory(const std::string& path, std::uint32_t mode) {
-  Components parts = split(path);
-  Status status = parts.empty() ? Status(Errc::exists) : Status::ok();
-  if (status) {
-    auto parent = find_parent(root_, parts);
-    status = parent.status();
-    if (parent) {
-      std::shared_ptr<Node>& slot = parent.value()->entries[parts.back()];
-      if (slot) {
-        status = Status(Errc::exists);
-      } else {
-        slot = new_node(true);
-        slot->mode = mode & kDirectoryMode;
-        status = Status::ok();
-      }
+  Status status = Status::ok();
+  if (auto spot = spot_of(path); !spot) {
+    status = spot.status();
+  } else if (spot->name.empty()) {
+    status = Status(Errc::exists);
+  } else if (!spot->directory->directory) {
+    status = Status(Errc::not_directory);
+  } else {
+    std::shared_ptr<Node>& slot = spot->directory->entries[spot->name];
+    if (slot) {
+      status = Status(Errc::exists);
+    } else {
+      slot = new_node(true);
+      slot->mode = mode & kDirectoryMode;
     }
   }
   mutated();
@@ -450,35 +503,47 @@ Status MemoryFileSystem::make_directory(const std::string& path, std::uint32_t m
 
 namespace {
 
-bool inside(const Components& outer, const Components& inner) {
-  return inner.size() > outer.size() && std::equal(outer.begin(), outer.end(), inner.begin());
+// Whether `inner` is `outer` or lies anywhere below it.
+bool within(const Node& outer, const Node* inner, std::set<const Node*>& seen) {
+  if (&outer == inner) return true;
+  if (!seen.insert(&outer).second) return false;
+  for (const auto& [name, child] : outer.entries) {
+    if (child->directory && within(*child, inner, seen)) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 Status MemoryFileSystem::rename_status(const std::string& from, const std::string& to) {
-  Components from_parts = split(from);
-  Components to_parts = split(to);
-  if (from_parts.empty() || to_parts.empty()) return Status(Errc::invalid);
-  auto from_parent = find_parent(root_, from_parts);
-  if (!from_parent) return from_parent.status();
-  auto& from_entries = from_parent.value()->entries;
-  auto it = from_entries.find(from_parts.back());
+  auto source = spot_of(from);
+  if (!source) return source.status();
+  auto target = spot_of(to);
+  if (!target) return target.status();
+  if (source->name.empty() || target->name.empty()) return Status(Errc::invalid);
+  if (!source->directory->directory || !target->directory->directory) {
+    return Status(Errc::not_directory);
+  }
+  auto& from_entries = source->directory->entries;
+  auto it = from_entries.find(source->name);
   if (it == from_entries.end()) return Status(Errc::not_found);
   std::shared_ptr<Node> node = it->second;
-  auto to_parent = find_parent(root_, to_parts);
-  if (!to_parent) return to_parent.status();
-  if (node->directory && inside(from_parts, to_parts)) return Status(Errc::invalid);
-  auto& to_entries = to_parent.value()->entries;
-  auto target = to_entries.find(to_parts.back());
-  if (target != to_entries.end()) {
-    if (target->second == node) return Status::ok();
-    if (target->second->directory && !node->directory) return Status(Errc::is_directory);
-    if (!target->second->directory && node->directory) return Status(Errc::not_directory);
-    if (target->second->directory && !target->second->entries.empty()) return Status(Errc::exists);
+  std::set<const Node*> seen;
+  if (node->directory && within(*node, target->directory.get(), seen)) {
+    return Status(Errc::invalid);
+  }
+  auto& to_entries = target->directory->entries;
+  auto existing = to_entries.find(target->name);
+  if (existing != to_entries.end()) {
+    if (existing->second == node) return Status::ok();
+    if (existing->second->directory && !node->directory) return Status(Errc::is_directory);
+    if (!existing->second->directory && node->directory) return Status(Errc::not_directory);
+    if (existing->second->directory && !existing->second->entries.empty()) {
+      return Status(Errc::exists);
+    }
   }
   from_entries.erase(it);
-  to_entries[to_parts.back()] = node;
+  to_entries[target->name] = node;
   return Status::ok();
 }
 
@@ -489,23 +554,21 @@ Status MemoryFileSystem::rename(const std::string& from, const std::string& to) 
 }
 
 Status MemoryFileSystem::sync_directory(const std::string& directory) {
-  std::shared_ptr<Node> node = find(root_, split(directory));
+  auto node = node_of(directory, true);
   Status status = Status::ok();
   if (!node) {
     status = Status(Errc::not_found);
-  } else if (!node->directory) {
+  } else if (!node.value()->directory) {
     status = Status(Errc::not_directory);
   } else {
-    node->durable_entries = node->entries;
+    node.value()->durable_entries = node.value()->entries;
   }
   mutated();
   return status;
 }
 
 Result<FileInfo> MemoryFileSystem::info(const std::string& path, Links links) {
-  int count = 0;
-  const Components parts = split(path);
-  auto node = walk(root_, parts, parts.size(), links == Links::follow, count);
+  auto node = node_of(path, links == Links::follow);
   if (!node) return node.status();
   const Node& n = *node.value();
   FileInfo info{n.kind(), n.owner, n.group, n.mode, n.modified_ns};
@@ -518,9 +581,9 @@ Result<FileInfo> MemoryFileSystem::info(const std::string& path, Links links) {
 // else (its own group is the one it may set).
 Status MemoryFileSystem::changed_by_user(const std::string& path,
                                          const std::function<bool(Node&)>& change) {
-  std::shared_ptr<Node> node = find(root_, split(path), false);
+  auto node = node_of(path, false);
   Status status = node ? Status::ok() : Status(Errc::not_found, ENOENT);
-  if (status && !change(*node)) status = Status(Errc::access, EPERM);
+  if (status && !change(*node.value())) status = Status(Errc::access, EPERM);
   mutated();
   return status;
 }
@@ -540,13 +603,18 @@ Status MemoryFileSystem::set_owner(const std::string& path, std::uint32_t owner,
 }
 
 Result<std::string> MemoryFileSystem::access_list(const std::string& path) {
-  std::shared_ptr<Node> node = find(root_, split(path));
+  auto node = node_of(path, true);
   if (!node) return Status(Errc::not_found, ENOENT);
-  return node->access_list;
+  if (node.value()->is_link()) return Status(Errc::io, ELOOP);  // below a hold
+  return node.value()->access_list;
 }
 
 Status MemoryFileSystem::set_access_list(const std::string& path, const std::string& list) {
   const User user = *user_;
+  if (auto entry = info(path, Links::not_followed); entry && entry->kind == FileKind::link) {
+    mutated();
+    return Status(Errc::io, EOPNOTSUPP);  // as the host: a link has no list of its own
+  }
   return changed_by_user(path, [&](Node& node) {
     if (user.user != 0 && node.owner != user.user) return false;
     node.access_list = list;
@@ -589,13 +657,40 @@ class MemoryHold : public Hold {
 
 }  // namespace
 
+class MemoryFileSystem::HeldDirectory : public Hold {
+ public:
+  HeldDirectory(std::shared_ptr<Holds> holds, const std::string& path, std::shared_ptr<Node> node)
+      : holds_(std::move(holds)), id_(holds_->paths.add(path, std::move(node))) {}
+  ~HeldDirectory() override { holds_->paths.remove(id_); }
+
+ private:
+  std::shared_ptr<Holds> holds_;
+  std::uint64_t id_;
+};
+
 Result<std::unique_ptr<Hold>> MemoryFileSystem::lock_directory(const std::string& directory) {
-  std::shared_ptr<Node> node = find(root_, split(directory));
-  if (!node) return Status(Errc::not_found, ENOENT);
+  auto found = node_of(directory, true);
+  if (!found) return Status(found.status().code(), ENOENT);
+  const std::shared_ptr<Node>& node = found.value();
   if (!node->directory) return Status(Errc::not_directory, ENOTDIR);
   if (node->locked) return Status(Errc::busy, EWOULDBLOCK);
   node->locked = true;
   return std::unique_ptr<Hold>(std::make_unique<MemoryHold>(node));
+}
+
+Result<std::unique_ptr<Hold>> MemoryFileSystem::hold_directory(const std::string& path,
+                                                               Links links) {
+  auto spot = spot_of(path);
+  if (!spot) return spot.status();
+  auto node = node_at(spot.value(), links == Links::follow);
+  if (!node) return node.status();
+  if (!node.value()->directory) return Status(Errc::not_directory, ENOTDIR);
+  return std::unique_ptr<Hold>(std::make_unique<HeldDirectory>(holds_, path, node.value()));
+}
+
+std::optional<std::string> MemoryFileSystem::held_name(const std::string& directory,
+                                                       std::string_view name) {
+  return holds_->paths.name_in(directory, name);
 }
 
 std::uint32_t MemoryFileSystem::running_user() { return user_->user; }
@@ -609,6 +704,22 @@ void MemoryFileSystem::add_link(const std::string& path, const std::string& targ
   Components parts = split(path);
   std::shared_ptr<Node> node = find(root_, parts, false);
   node->link = target.empty() ? "/" : target;
+}
+
+Status MemoryFileSystem::move_entry(const std::string& from, const std::string& to) {
+  const Components from_parts = split(from);
+  const Components to_parts = split(to);
+  if (from_parts.empty() || to_parts.empty()) return Status(Errc::invalid);
+  auto from_parent = find_parent(root_, from_parts);
+  auto to_parent = find_parent(root_, to_parts);
+  if (!from_parent || !to_parent) return Status(Errc::not_found);
+  auto& entries = from_parent.value()->entries;
+  auto it = entries.find(from_parts.back());
+  if (it == entries.end()) return Status(Errc::not_found);
+  std::shared_ptr<Node> node = std::move(it->second);
+  entries.erase(it);
+  to_parent.value()->entries[to_parts.back()] = std::move(node);
+  return Status::ok();
 }
 
 Status MemoryFileSystem::set_info(const std::string& path, const FileInfo& info) {

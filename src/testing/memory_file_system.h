@@ -3,11 +3,12 @@
 // "/" names the same root, so "/a/b", "a/b" and "./a//b" are one file.
 //
 // Links: a link's target is a path from the root; it is followed as on POSIX (a create
-// through a dangling link makes its target). Owners, groups and modes are kept and a user
-// other than 0 may change only what it owns; they never refuse reads or writes. An access list
-// is any bytes a test gives it (set_access_list), kept like the mode. New entries
-// get the modes of umask 022 (a private create 0600). The modification time changes only
-// through set_modified.
+// through a dangling link makes its target), but never below a held directory
+// (hold_directory), where a path is walked from the held node as PosixFileSystem walks it. Owners,
+// groups and modes are kept and a user other than 0 may change only what it owns; they never refuse
+// reads or writes. An access list is any bytes a test gives it (set_access_list), kept like the
+// mode. New entries get the modes of umask 022 (a private create 0600). The modification time
+// changes only through set_modified.
 //
 // Power-cut model (durable_snapshot): a file's bytes are durable as of its last File::sync();
 // a directory's entries (create, remove, rename, make_directory) are durable only once
@@ -41,6 +42,9 @@ class MemoryFileSystem : public FileSystem {
   // Opening it for writing gives Errc::access; removing and renaming it still work.
   Status set_read_only(const std::string& path, bool read_only = true);
   void add_link(const std::string& path, const std::string& target);
+  // Another process's rename, which the holds of this file system do not redirect (a run
+  // still reaches a directory it holds, wherever this puts it).
+  Status move_entry(const std::string& from, const std::string& to);
   // Owner, group, mode and modification time, as the setup wants them (the kind is kept).
   Status set_info(const std::string& path, const FileInfo& info);
   // New entries belong to this user and group (0 and 0 at first).
@@ -76,6 +80,9 @@ class MemoryFileSystem : public FileSystem {
   Status set_access_list(const std::string& path, const std::string& list) override;
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
+  Result<std::unique_ptr<Hold>> hold_directory(const std::string& path, Links links) override;
+  std::optional<std::string> held_name(const std::string& directory,
+                                       std::string_view name) override;
   std::uint32_t running_user() override;
   Holders open_elsewhere(const std::string& path) override;
 
@@ -84,6 +91,18 @@ class MemoryFileSystem : public FileSystem {
  private:
   struct Hook;
   struct User;
+  struct Holds;
+  class HeldDirectory;
+  // Where a path's last name is looked up ("" for a held directory itself); `held` below a
+  // hold, where no link is followed.
+  struct Spot {
+    std::shared_ptr<Node> directory;
+    std::string name;
+    bool held = false;
+  };
+  Result<Spot> spot_of(const std::string& path) const;
+  Result<std::shared_ptr<Node>> node_at(const Spot& spot, bool follow_last) const;
+  Result<std::shared_ptr<Node>> node_of(const std::string& path, bool follow_last) const;
   std::shared_ptr<Node> new_node(bool directory) const;
   Status open_status(const std::string& path, OpenMode mode, std::shared_ptr<Node>& node,
                      int links = 0);
@@ -94,6 +113,7 @@ class MemoryFileSystem : public FileSystem {
   std::shared_ptr<Node> root_;
   std::shared_ptr<Hook> hook_;
   std::shared_ptr<User> user_;
+  std::shared_ptr<Holds> holds_;
 };
 
 }  // namespace campofix::platform

@@ -46,6 +46,12 @@ class FailingReads final : public FileSystem {
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& d) override {
     return inner_.lock_directory(d);
   }
+  Result<std::unique_ptr<Hold>> hold_directory(const std::string& d, Links l) override {
+    return inner_.hold_directory(d, l);
+  }
+  std::optional<std::string> held_name(const std::string& d, std::string_view n) override {
+    return inner_.held_name(d, n);
+  }
   std::uint32_t running_user() override { return inner_.running_user(); }
   Holders open_elsewhere(const std::string& p) override { return inner_.open_elsewhere(p); }
 
