@@ -105,6 +105,10 @@ std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
   return {};
 }
 
+bool passed_over(const repair::RestoreCompany& company) {
+  return company.in_use || company.link || company.no_access;
+}
+
 std::size_t copies_in_backup(const repair::RestoreCompany& company) {
   return static_cast<std::size_t>(
       std::count_if(company.results.begin(), company.results.end(),
@@ -123,8 +127,11 @@ void write_restored_company(std::ostream& out, const RestoredCompany& company, b
     line(out, company.name + ": " + std::string(texts::kNoDirectory));
     return;
   }
-  if (found.in_use) {
-    line(out, directory + ": " + std::string(texts::kCompanyPassedInUse));
+  if (found.in_use || found.link || found.no_access) {
+    line(out, directory + ": " +
+                  std::string(found.in_use ? texts::kCompanyPassedInUse
+                              : found.link ? texts::kCompanyPassedLink
+                                           : texts::kCompanyPassedNoAccess));
     return;
   }
   if (found.no_backup) {
@@ -149,8 +156,9 @@ void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& 
                          bool dry_run, std::size_t refused_paths) {
   std::size_t directories = 0, copies = 0, restored = 0, refused = refused_paths, passed = 0;
   for (const RestoredCompany& company : companies) {
-    if (company.found.in_use) ++passed;
-    if (company.found.no_directory || company.found.in_use) continue;
+    const repair::RestoreCompany& found = company.found;
+    if (passed_over(found)) ++passed;
+    if (found.no_directory || passed_over(found)) continue;
     ++directories;
     copies += copies_in_backup(company.found);
     for (const repair::RestoreResult& result : company.found.results) {
@@ -173,7 +181,7 @@ void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& 
 int restore_status(const std::vector<RestoredCompany>& companies) {
   int status = platform::exit_status::kNothingToDo;
   for (const RestoredCompany& company : companies) {
-    if (company.found.in_use) status |= platform::exit_status::kCouldNotLook;
+    if (passed_over(company.found)) status |= platform::exit_status::kCouldNotLook;
     for (const repair::RestoreResult& result : company.found.results) {
       switch (restore_outcome(result)) {
         case RestoreOutcome::nothing:

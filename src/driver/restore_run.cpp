@@ -95,8 +95,7 @@ int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Option
     const CompanyPaths paths = enter_company(tables, vars.VDIR1, company);
     RestoredCompany restored;
     restored.name = name;
-    const repair::CompanyDirectories directories = repair::resolve_company(fs, paths.VDIR);
-    restored.directory = directories.company.value_or(std::string());
+    restored.directory = repair::company_host_path(fs, paths.VDIR).value_or(std::string());
     restored.found = repair::restore_company(context, paths.VDIR, choice);
     restored.alerts = alerts.take();
     if (!options.json) write_restored_company(out, restored, options.dry_run);

@@ -259,7 +259,9 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     out.write_line(refusal(VDIR, look));
     return false;
   }
-  if (!company || !backup) {
+  // The backup directory is held too before any copy goes in, so that nothing put at its
+  // name since (another directory moved there) takes a copy.
+  if (!company || !backup || !hold_backup(context.fs, directories)) {
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
   }

@@ -281,6 +281,9 @@ RestoreCompany restore_company(platform::Context& context, const std::string& VD
   platform::CallFrame frame(context.chain, "RESTAURA");
   RestoreCompany result;
   const CompanyDirectories directories = resolve_company(context.fs, VDIR);
+  result.link = directories.place == CompanyPlace::link;
+  result.no_access = directories.place == CompanyPlace::no_access;
+  if (result.link || result.no_access) return result;
   if (!directories.company ||
       context.fs.kind(*directories.company) != platform::FileKind::directory) {
     result.no_directory = true;
@@ -288,10 +291,10 @@ RestoreCompany restore_company(platform::Context& context, const std::string& VD
   }
   const CompanyLock lock =
       lock_company(context.fs, directories, named != nullptr && named->held_by_run);
-  if (lock.in_use) {
-    result.in_use = true;
-    return result;
-  }
+  result.in_use = lock.in_use;
+  // Unlocked, another run could work here unseen: nothing is put back.
+  result.no_access = lock.no_access;
+  if (result.in_use || result.no_access) return result;
   const bool backup =
       directories.backup && kind_is(context.fs, *directories.backup, platform::FileKind::directory);
   if (named != nullptr) {

@@ -67,6 +67,8 @@ struct RestoreResult {
 struct RestoreCompany {
   bool in_use = false;        // another run holds the company directory
   bool no_directory = false;  // the company directory does not exist
+  bool link = false;          // its name is a link (the program made the name: it follows none)
+  bool no_access = false;     // it cannot be locked (searched and written, not read: 0311)
   bool no_backup = false;     // it has no backup directory (a link is none)
   // Each *.DBF copy in the backup directory, by name; of tables named by path, each named
   // table in its order, those without a copy refused (refuse_no_copy).
@@ -79,9 +81,10 @@ struct RestoreChoice {
 };
 
 // Preconditions: the engine's default directory is VDIR (enter_company) and no table is
-// open. Holds the company directory's lock throughout and removes what an interrupted run
-// left there first (not with dry_run). Every table opened is closed again. With `named`
-// only the copies of those tables (found ignoring letter case) are looked at.
+// open. Holds the company directory and its lock throughout, and removes what an
+// interrupted run left there first (not with dry_run); without the lock it does nothing. Every
+// table opened is closed again. With `named` only the copies of those tables (found ignoring letter
+// case) are looked at.
 RestoreCompany restore_company(platform::Context& context, const std::string& VDIR,
                                RestoreChoice choice, const NamedChoice* named = nullptr);
 

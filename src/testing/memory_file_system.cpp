@@ -47,8 +47,12 @@ struct MemoryFileSystem::Holds {
 
 struct MemoryFileSystem::Hook {
   std::function<void()> after_mutation;
+  std::function<void()> before_call;
   void run() const {
     if (after_mutation) after_mutation();
+  }
+  void before() const {
+    if (before_call) before_call();
   }
 };
 
@@ -319,6 +323,7 @@ Status MemoryFileSystem::hold_open(const std::string& path, Holders holders) {
 }
 
 Holders MemoryFileSystem::open_elsewhere(const std::string& path) {
+  hook_->before();
   auto node = node_of(path, true);
   return node && !node.value()->is_link() ? node.value()->open_elsewhere : Holders::none;
 }
@@ -341,6 +346,10 @@ MemoryFileSystem MemoryFileSystem::durable_snapshot() const {
 
 void MemoryFileSystem::set_after_mutation(std::function<void()> hook) {
   hook_->after_mutation = std::move(hook);
+}
+
+void MemoryFileSystem::set_before_each_call(std::function<void()> hook) {
+  hook_->before_call = std::move(hook);
 }
 
 void MemoryFileSystem::mutated() const { hook_->run(); }
@@ -432,6 +441,7 @@ Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
 }
 
 Result<std::unique_ptr<File>> MemoryFileSystem::open(const std::string& path, OpenMode mode) {
+  hook_->before();
   std::shared_ptr<Node> node;
   Status status = open_status(path, mode, node);
   if (creating_mode(mode)) mutated();
@@ -442,11 +452,13 @@ Result<std::unique_ptr<File>> MemoryFileSystem::open(const std::string& path, Op
 }
 
 FileKind MemoryFileSystem::kind(const std::string& path) {
+  hook_->before();
   auto node = node_of(path, true);
   return node ? node.value()->kind() : FileKind::none;
 }
 
 Result<std::vector<DirEntry>> MemoryFileSystem::list(const std::string& directory) {
+  hook_->before();
   auto node = node_of(directory, true);
   if (!node) return node.status();
   if (!node.value()->directory) return Status(Errc::not_directory);
@@ -458,6 +470,7 @@ Result<std::vector<DirEntry>> MemoryFileSystem::list(const std::string& director
 }
 
 Status MemoryFileSystem::remove(const std::string& path) {
+  hook_->before();
   Status status = Status::ok();
   if (auto spot = spot_of(path); !spot) {
     status = spot.status();
@@ -481,6 +494,7 @@ Status MemoryFileSystem::remove(const std::string& path) {
 }
 
 Status MemoryFileSystem::make_directory(const std::string& path, std::uint32_t mode) {
+  hook_->before();
   Status status = Status::ok();
   if (auto spot = spot_of(path); !spot) {
     status = spot.status();
@@ -548,12 +562,14 @@ Status MemoryFileSystem::rename_status(const std::string& from, const std::strin
 }
 
 Status MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  hook_->before();
   Status status = rename_status(from, to);
   mutated();
   return status;
 }
 
 Status MemoryFileSystem::sync_directory(const std::string& directory) {
+  hook_->before();
   auto node = node_of(directory, true);
   Status status = Status::ok();
   if (!node) {
@@ -568,6 +584,7 @@ Status MemoryFileSystem::sync_directory(const std::string& directory) {
 }
 
 Result<FileInfo> MemoryFileSystem::info(const std::string& path, Links links) {
+  hook_->before();
   auto node = node_of(path, links == Links::follow);
   if (!node) return node.status();
   const Node& n = *node.value();
@@ -581,6 +598,7 @@ Result<FileInfo> MemoryFileSystem::info(const std::string& path, Links links) {
 // else (its own group is the one it may set).
 Status MemoryFileSystem::changed_by_user(const std::string& path,
                                          const std::function<bool(Node&)>& change) {
+  hook_->before();
   auto node = node_of(path, false);
   Status status = node ? Status::ok() : Status(Errc::not_found, ENOENT);
   if (status && !change(*node.value())) status = Status(Errc::access, EPERM);
@@ -603,6 +621,7 @@ Status MemoryFileSystem::set_owner(const std::string& path, std::uint32_t owner,
 }
 
 Result<std::string> MemoryFileSystem::access_list(const std::string& path) {
+  hook_->before();
   auto node = node_of(path, true);
   if (!node) return Status(Errc::not_found, ENOENT);
   if (node.value()->is_link()) return Status(Errc::io, ELOOP);  // below a hold
@@ -669,6 +688,7 @@ class MemoryFileSystem::HeldDirectory : public Hold {
 };
 
 Result<std::unique_ptr<Hold>> MemoryFileSystem::lock_directory(const std::string& directory) {
+  hook_->before();
   auto found = node_of(directory, true);
   if (!found) return Status(found.status().code(), ENOENT);
   const std::shared_ptr<Node>& node = found.value();
@@ -680,6 +700,7 @@ Result<std::unique_ptr<Hold>> MemoryFileSystem::lock_directory(const std::string
 
 Result<std::unique_ptr<Hold>> MemoryFileSystem::hold_directory(const std::string& path,
                                                                Links links) {
+  hook_->before();
   auto spot = spot_of(path);
   if (!spot) return spot.status();
   auto node = node_at(spot.value(), links == Links::follow);
@@ -690,6 +711,7 @@ Result<std::unique_ptr<Hold>> MemoryFileSystem::hold_directory(const std::string
 
 std::optional<std::string> MemoryFileSystem::held_name(const std::string& directory,
                                                        std::string_view name) {
+  hook_->before();
   return holds_->paths.name_in(directory, name);
 }
 

@@ -65,6 +65,9 @@ class MemoryFileSystem : public FileSystem {
   // truncate, sync, remove, make_directory, rename, sync_directory, set_owner, set_mode,
   // set_modified.
   void set_after_mutation(std::function<void()> hook);
+  // Called before every call of the FileSystem interface (not of the Files it opened), as
+  // another process may act between any two: a test moves directories there.
+  void set_before_each_call(std::function<void()> hook);
 
   Result<std::unique_ptr<File>> open(const std::string& path, OpenMode mode) override;
   FileKind kind(const std::string& path) override;

@@ -53,10 +53,10 @@ class HeldPaths {
       }
     }
     if (nearest == nullptr) return {};
-    return {&nearest->handle, std::vector<std::string>(
-                                  parts.names.begin() + static_cast<std::ptrdiff_t>(
-                                                            nearest->parts.names.size()),
-                                  parts.names.end())};
+    return {&nearest->handle,
+            std::vector<std::string>(
+                parts.names.begin() + static_cast<std::ptrdiff_t>(nearest->parts.names.size()),
+                parts.names.end())};
   }
 
   // The last name of a held directory that is `directory` + a name equal to `name` ignoring

@@ -61,8 +61,8 @@ Result<Place> PosixHeldDirectories::place_of(const std::string& path) const {
     const std::string& name = found.below[i];
     if (name == "..") return Status(Errc::invalid, EINVAL);
     if (i + 1 == found.below.size()) break;
-    const int next = ::openat(place.directory, name.c_str(),
-                              O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int next =
+        ::openat(place.directory, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) return status_from_errno(errno);
     place.walked.reset(next);
     place.directory = next;
@@ -75,8 +75,8 @@ Result<std::unique_ptr<Hold>> PosixHeldDirectories::hold(const std::string& path
   auto place = place_of(path);
   if (!place) return place.status();
   const int follow = links == Links::follow && !place->held ? 0 : O_NOFOLLOW;
-  Descriptor fd(::openat(place->directory, place->name.c_str(),
-                         O_PATH | O_DIRECTORY | O_CLOEXEC | follow));
+  Descriptor fd(
+      ::openat(place->directory, place->name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | follow));
   if (fd.get() < 0) return status_from_errno(errno);
   return std::unique_ptr<Hold>(std::make_unique<HeldDirectory>(held_, path, std::move(fd)));
 }

@@ -35,7 +35,7 @@ class Descriptor {
 // Where a call acts: `name` in `directory` (AT_FDCWD and the path itself, below no hold).
 struct Place {
   int directory = AT_FDCWD;
-  std::string name;  // "." for a held directory itself
+  std::string name;   // "." for a held directory itself
   bool held = false;  // below a hold: no link is followed
   Descriptor walked;  // the directory walked to below the hold, when it is not the held one
   int open_flags() const { return held ? O_NOFOLLOW : 0; }

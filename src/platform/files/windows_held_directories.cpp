@@ -56,8 +56,7 @@ class HeldDirectory : public Hold {
 
 }  // namespace
 
-WindowsHeldDirectories::WindowsHeldDirectories()
-    : held_(std::make_shared<std::vector<Held>>()) {}
+WindowsHeldDirectories::WindowsHeldDirectories() : held_(std::make_shared<std::vector<Held>>()) {}
 
 WindowsHeldDirectories::~WindowsHeldDirectories() = default;
 
@@ -96,11 +95,10 @@ Result<std::unique_ptr<Hold>> WindowsHeldDirectories::hold(const std::wstring& p
   if (place.value() == Place::below) follow = false;
   // FILE_LIST_DIRECTORY is an access the share modes weigh: without FILE_SHARE_DELETE no
   // one may open the directory to rename or remove it while this handle lives.
-  HANDLE handle = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS |
-                                  (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
-                              nullptr);
+  HANDLE handle = CreateFileW(
+      path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(path.c_str());
