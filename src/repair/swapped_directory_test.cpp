@@ -194,8 +194,9 @@ TEST_P(SwappedDirectoryTest, TheCheckLooksOnlyAtTheCompanysOwnTables) {
   swap_at_every_call(start, check, [](MemoryFileSystem&, const std::string&) {});
 }
 
-INSTANTIATE_TEST_SUITE_P(Swaps, SwappedDirectoryTest, testing::ValuesIn(kSwaps),
-                         [](const auto& c) { return test_support::case_name(c.index, c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Swaps, SwappedDirectoryTest, testing::ValuesIn(kSwaps), [](const auto& c) {
+  return test_support::case_name(c.index, c.param.name);
+});
 
 }  // namespace
 }  // namespace campofix::repair
