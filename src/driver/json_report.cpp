@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "driver/restore_texts.h"
 #include "driver/run_log.h"
 #include "platform/console/cp850.h"
 #include "platform/files/file_copy.h"
@@ -171,12 +172,26 @@ const char* restore_verdict(repair::RestoreNeed need) {
       return "refuse_no_copy";
     case repair::RestoreNeed::refuse_kept_taken:
       return "refuse_kept_taken";
+    case repair::RestoreNeed::refuse_name_taken:
+      return "refuse_name_taken";
     case repair::RestoreNeed::pass_over:
       return "pass_over";
+    case repair::RestoreNeed::pass_over_link:
+      return "pass_over_link";
+    case repair::RestoreNeed::pass_over_not_file:
+      return "pass_over_not_file";
     case repair::RestoreNeed::failed:
       return "failed";
   }
   return "nothing";
+}
+
+// What failed, or the working name that refused the restore; null otherwise.
+json restore_why(const repair::RestoreResult& result) {
+  if (result.need == repair::RestoreNeed::refuse_name_taken) return text(result.taken);
+  if (result.need != repair::RestoreNeed::failed) return nullptr;
+  if (result.why.empty() && !result.durable) return text(std::string(texts::kKeptNotDurable));
+  return text(result.why);
 }
 
 json changes_of(const repair::RestoreResult& result) {
@@ -404,7 +419,8 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
                                    "/" + result.XARQ + std::string(repair::kReplacedSuffix))
                       : json(nullptr)},
            {"changes", changes_of(result)},
-           {"why", result.need == repair::RestoreNeed::failed ? text(result.why) : json(nullptr)},
+           {"why", restore_why(result)},
+           {"durable", puts_back && !options.dry_run ? json(result.durable) : json(nullptr)},
            {"control_totals", result.totals ? json{{"before", totals_of(result.totals->after)},
                                                    {"after", totals_of(result.totals->before)}}
                                             : json(nullptr)}});

@@ -47,30 +47,8 @@ std::string differences(const repair::TableChange& change) {
   return out;
 }
 
-}  // namespace
-
-RestoreOutcome restore_outcome(const repair::RestoreResult& result) {
-  using Outcome = RestoreOutcome;
-  switch (result.need) {
-    case RestoreNeed::nothing:
-      return Outcome::nothing;
-    case RestoreNeed::restore:
-    case RestoreNeed::restore_changed:
-      return Outcome::restored;
-    case RestoreNeed::pass_over:
-      return Outcome::passed_over;
-    case RestoreNeed::refuse_changed:
-    case RestoreNeed::refuse_not_rebuilt:
-    case RestoreNeed::refuse_no_table:
-    case RestoreNeed::refuse_no_copy:
-    case RestoreNeed::refuse_kept_taken:
-    case RestoreNeed::failed:
-      return Outcome::refused;
-  }
-  return Outcome::nothing;
-}
-
-std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
+// The words of the result's need alone.
+std::string need_words(const repair::RestoreResult& result, bool dry_run) {
   const std::string kept = result.XARQ + std::string(repair::kReplacedSuffix);
   switch (result.need) {
     case RestoreNeed::nothing:
@@ -96,13 +74,53 @@ std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
       return std::string(texts::kRefusedNoCopy);
     case RestoreNeed::refuse_kept_taken:
       return std::string(texts::kRefusedKeptTaken) + kept;
+    case RestoreNeed::refuse_name_taken:
+      return std::string(texts::kRefusedWorkNameTaken) + result.taken;
     case RestoreNeed::pass_over:
       return std::string(texts::kPassedInUse);
+    case RestoreNeed::pass_over_link:
+      return std::string(texts::kPassedCopyLink);
+    case RestoreNeed::pass_over_not_file:
+      return std::string(texts::kPassedCopyNotFile);
     case RestoreNeed::failed:
-      return std::string(texts::kNotRestored) +
-             (result.why.empty() ? std::string(texts::kCopyFailedWhy) : result.why);
+      return std::string(texts::kNotRestored) + (!result.why.empty() ? result.why
+                                                 : result.durable
+                                                     ? std::string(texts::kCopyFailedWhy)
+                                                     : std::string(texts::kKeptNotDurable));
   }
   return {};
+}
+
+}  // namespace
+
+RestoreOutcome restore_outcome(const repair::RestoreResult& result) {
+  using Outcome = RestoreOutcome;
+  switch (result.need) {
+    case RestoreNeed::nothing:
+      return Outcome::nothing;
+    case RestoreNeed::restore:
+    case RestoreNeed::restore_changed:
+      return Outcome::restored;
+    case RestoreNeed::pass_over:
+    case RestoreNeed::pass_over_link:
+    case RestoreNeed::pass_over_not_file:
+      return Outcome::passed_over;
+    case RestoreNeed::refuse_name_taken:
+    case RestoreNeed::refuse_changed:
+    case RestoreNeed::refuse_not_rebuilt:
+    case RestoreNeed::refuse_no_table:
+    case RestoreNeed::refuse_no_copy:
+    case RestoreNeed::refuse_kept_taken:
+    case RestoreNeed::failed:
+      return Outcome::refused;
+  }
+  return Outcome::nothing;
+}
+
+std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
+  std::string words = need_words(result, dry_run);
+  if (result.restored && !result.durable) words += texts::kNotDurableYet;
+  return words;
 }
 
 bool passed_over(const repair::RestoreCompany& company) {
@@ -188,6 +206,8 @@ int restore_status(const std::vector<RestoredCompany>& companies) {
           break;
         case RestoreOutcome::restored:
           status |= platform::exit_status::kRepaired;
+          // A table put back that may not outlast a power cut yet is an operational failure.
+          if (!result.durable) status |= platform::exit_status::kCouldNotLook;
           break;
         case RestoreOutcome::refused:
           status |= platform::exit_status::kLeftDamaged;

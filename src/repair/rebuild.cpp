@@ -64,15 +64,16 @@ bool take_backup(platform::Context& context, const std::string& VDIR, const std:
                                                       platform::Entries::plain_files)
                              .has_value();
     const auto memo =
-        present
-            ? copy_into(context.fs, host_child(files.company, files.memo), files.backup,
-                        files.backup_memo)
-            : platform::Result<platform::CopyMethod>(platform::Status(platform::Errc::not_found));
-    if (!memo) {
+        present ? copy_into(context.fs, host_child(files.company, files.memo), files.backup,
+                            files.backup_memo)
+                : platform::Result<CopiedInto>(platform::Status(platform::Errc::not_found));
+    // A copy whose name may not survive a power cut is no backup yet: the table is left as
+    // it is, the copy kept for the next run to find (it is the table's, whole).
+    if (!memo || !memo.value().durable) {
       out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, files.memo)));
       return false;
     }
-    methods.memo = memo.value();
+    methods.memo = memo.value().method;
   }
   const auto table = copy_into(context.fs, host_child(files.company, XARQ), files.backup, XARQ);
   if (!table) {
@@ -80,7 +81,11 @@ bool take_backup(platform::Context& context, const std::string& VDIR, const std:
     out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
     return false;
   }
-  methods.table = table.value();
+  if (!table.value().durable) {
+    out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
+    return false;
+  }
+  methods.table = table.value().method;
   return true;
 }
 
