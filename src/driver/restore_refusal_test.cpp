@@ -32,16 +32,15 @@ class RestoreRefusalTest : public ::testing::Test {
   RestoreRefusalTest() {
     disk_.add_file("firma1/CLIENTES.DBF", original_);
     std::string ignored;
-    EXPECT_EQ(run(disk_, {"--repair", "--yes", "--first", "1", "--last", "1"}, ignored),
-              kRepaired);
+    EXPECT_EQ(run(disk_, {"--repair", "--yes", "--first", "1", "--last", "1"}, ignored), kRepaired);
     rebuilt_ = disk_.contents("firma1/CLIENTES.DBF").value();
   }
 
   int run(platform::FileSystem& fs, std::vector<const char*> words, std::string& out) {
     words.insert(words.begin(), "campofix");
     std::ostringstream text, err;
-    const int status = run_command(parse_options(static_cast<int>(words.size()), words.data()),
-                                   fs, clock_, text, err, {});
+    const int status = run_command(parse_options(static_cast<int>(words.size()), words.data()), fs,
+                                   clock_, text, err, {});
     out = text.str();
     return status;
   }
@@ -64,8 +63,7 @@ TEST_F(RestoreRefusalTest, ACopyInOkThatIsNoPlainFileIsPassedOverWithItsLine) {
   std::string out;
   EXPECT_EQ(restore(disk_, out), kCouldNotLook);
   EXPECT_NE(out.find("firma1: 2 cópias em ok\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("firma1/CLIENTES.DBF: ignorada, a cópia em ok é um link\n"),
-            std::string::npos)
+  EXPECT_NE(out.find("firma1/CLIENTES.DBF: ignorada, a cópia em ok é um link\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find("firma1/VENDAS.DBF: ignorada, a cópia em ok não é um arquivo comum\n"),
             std::string::npos)
@@ -73,8 +71,7 @@ TEST_F(RestoreRefusalTest, ACopyInOkThatIsNoPlainFileIsPassedOverWithItsLine) {
   EXPECT_EQ(table(), rebuilt_);
   // Named by path, the same.
   EXPECT_EQ(run(disk_, {"--restore", "firma1/CLIENTES.DBF"}, out), kCouldNotLook);
-  EXPECT_NE(out.find("firma1/CLIENTES.DBF: ignorada, a cópia em ok é um link\n"),
-            std::string::npos)
+  EXPECT_NE(out.find("firma1/CLIENTES.DBF: ignorada, a cópia em ok é um link\n"), std::string::npos)
       << out;
 }
 

@@ -173,6 +173,11 @@ Result<FileInfo> FaultyFileSystem::info(const std::string& path, Links links) {
   return inner_.info(path, links);
 }
 
+Result<std::string> FaultyFileSystem::stored_name(const std::string& path) {
+  if (Status refusal = refused(path); !refusal) return refusal;
+  return inner_.stored_name(path);
+}
+
 Status FaultyFileSystem::set_owner(const std::string& path, std::uint32_t owner,
                                    std::uint32_t group) {
   if (Status refusal = refused(path); !refusal) return refusal;

@@ -594,6 +594,24 @@ Result<FileInfo> MemoryFileSystem::info(const std::string& path, Links links) {
   return info;
 }
 
+Result<std::string> MemoryFileSystem::stored_name(const std::string& path) {
+  hook_->before();
+  int links = 0;
+  for (std::string at = path;;) {
+    auto spot = spot_of(at);
+    if (!spot) return spot.status();
+    if (spot->name.empty()) {
+      const PathParts parts = path_parts(at);
+      return parts.names.empty() ? std::string("/") : parts.names.back();
+    }
+    auto node = node_at(spot.value(), false);
+    if (!node) return node.status();
+    if (!node.value()->is_link() || spot->held) return spot->name;
+    if (++links > kMaxLinks) return Status(Errc::io, ELOOP);
+    at = node.value()->link;
+  }
+}
+
 // Root may do anything; another user changes only what it owns, and gives a file to no one
 // else (its own group is the one it may set).
 Status MemoryFileSystem::changed_by_user(const std::string& path,

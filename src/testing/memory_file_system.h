@@ -77,6 +77,7 @@ class MemoryFileSystem : public FileSystem {
   Status rename(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& directory) override;
   Result<FileInfo> info(const std::string& path, Links links) override;
+  Result<std::string> stored_name(const std::string& path) override;
   Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;
   Status set_mode(const std::string& path, std::uint32_t mode) override;
   Result<std::string> access_list(const std::string& path) override;

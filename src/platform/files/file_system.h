@@ -154,6 +154,10 @@ class FileSystem {
   virtual Result<CopyMethod> copy_contents(File& from, File& to);
 
   virtual Result<FileInfo> info(const std::string& path, Links links) = 0;
+  // The name under which the entry at `path` stands in its own directory, as the file system
+  // gives it: every link, "." and ".." of `path` resolved (below a hold, none followed), so
+  // that "ok/." and a link to ok are both "ok".
+  virtual Result<std::string> stored_name(const std::string& path) = 0;
   // These never follow a link at `path`. kUnchanged keeps the owner or the group.
   static constexpr std::uint32_t kUnchanged = 0xFFFFFFFF;
   virtual Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) = 0;

@@ -426,6 +426,25 @@ TYPED_TEST(FileSystemContractTest, DirectoryLockIsExclusiveWhileItIsHeld) {
   EXPECT_EQ(this->fs().lock_directory(this->at("none")).status().code(), Errc::not_found);
 }
 
+TYPED_TEST(FileSystemContractTest, StoredNameResolvesLinksDotsAndClimbs) {
+  FileSystem& fs = this->fs();
+  ASSERT_TRUE(fs.make_directory(this->at("d"), 0777));
+  ASSERT_TRUE(fs.make_directory(this->at("d/OK"), 0777));
+  this->put("d/OK/t.dbf", "");
+  const auto name = [&](const std::string& path) {
+    auto stored = fs.stored_name(this->at(path));
+    return stored ? stored.value() : "<failed>";
+  };
+  EXPECT_EQ(name("d/OK/."), "OK");
+  EXPECT_EQ(name("d/OK/../OK"), "OK");
+  EXPECT_EQ(name("d/OK/t.dbf"), "t.dbf");
+  EXPECT_EQ(fs.stored_name(this->at("none")).status().code(), Errc::not_found);
+  this->place_.make_link(this->at("copias"), this->at("d/OK"));
+  if (this->IsSkipped()) return;
+  EXPECT_EQ(name("copias"), "OK");
+  EXPECT_EQ(name("copias/."), "OK");
+}
+
 // A directory held is the one every later call reaches, whatever is put at its name: here
 // it is moved away and a link to another's directory put in its place, as a user who owns
 // the working directory can do while a run works in it. Windows does not let a directory

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -389,6 +390,27 @@ Result<FileInfo> PosixFileSystem::info(const std::string& path, Links links) {
   info.device = static_cast<std::uint64_t>(st.st_dev);
   info.index = static_cast<std::uint64_t>(st.st_ino);
   return info;
+}
+
+// realpath resolves every link, "." and ".."; below a hold the name is the one walked to.
+Result<std::string> PosixFileSystem::stored_name(const std::string& path) {
+  auto place = held_.place_of(path);
+  if (!place) return place.status();
+  if (place->held) {
+    struct stat info {};
+    if (::fstatat(place->directory, place->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return last_error();
+    }
+    if (place->name != ".") return place->name;
+    const PathParts parts = path_parts(path);
+    return parts.names.empty() ? std::string("/") : parts.names.back();
+  }
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return last_error();
+  std::string name(real);
+  std::free(real);
+  const std::size_t slash = name.find_last_of('/');
+  return slash == std::string::npos || name.size() == 1 ? name : name.substr(slash + 1);
 }
 
 Status PosixFileSystem::set_owner(const std::string& path, std::uint32_t owner,

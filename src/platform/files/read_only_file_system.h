@@ -27,6 +27,9 @@ class ReadOnlyFileSystem : public FileSystem {
   Result<FileInfo> info(const std::string& path, Links links) override {
     return inner_.info(path, links);
   }
+  Result<std::string> stored_name(const std::string& path) override {
+    return inner_.stored_name(path);
+  }
   Status set_owner(const std::string&, std::uint32_t, std::uint32_t) override {
     return Status(Errc::access);
   }

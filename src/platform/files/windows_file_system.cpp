@@ -527,6 +527,28 @@ Result<FileInfo> WindowsFileSystem::info(const std::string& path, Links asked) {
   return info;
 }
 
+// The path Windows gives the entry once every reparse point and "." or ".." is resolved
+// (below a hold, none is followed): its last name.
+Result<std::string> WindowsFileSystem::stored_name(const std::string& path) {
+  auto reached = reach(path);
+  if (!reached) return reached.status();
+  Handle entry(open_entry(reached->path, FILE_READ_ATTRIBUTES, reached->links(Links::follow)));
+  if (!entry.valid()) return refine_missing_path(reached->path, last_error());
+  std::wstring final(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = GetFinalPathNameByHandleW(
+        entry.get(), final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    if (size == 0) return last_error();
+    if (size < final.size()) {
+      final.resize(size);
+      break;
+    }
+    final.resize(size + 1);
+  }
+  while (final.size() > 1 && final.back() == L'\\') final.pop_back();
+  return utf8_from_wide(final.substr(final.find_last_of(L'\\') + 1));
+}
+
 // There are no ids to give a file away to: keeping 0 (or nothing) succeeds, any other fails.
 Status WindowsFileSystem::set_owner(const std::string& path, std::uint32_t owner,
                                     std::uint32_t group) {

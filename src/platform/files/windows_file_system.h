@@ -52,6 +52,7 @@ class WindowsFileSystem : public FileSystem {
   Status rename(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& directory) override;
   Result<FileInfo> info(const std::string& path, Links links) override;
+  Result<std::string> stored_name(const std::string& path) override;
   Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;
   Status set_mode(const std::string& path, std::uint32_t mode) override;
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;

@@ -36,6 +36,7 @@ class FailingReads final : public FileSystem {
   Status rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
   Status sync_directory(const std::string& d) override { return inner_.sync_directory(d); }
   Result<FileInfo> info(const std::string& p, Links l) override { return inner_.info(p, l); }
+  Result<std::string> stored_name(const std::string& p) override { return inner_.stored_name(p); }
   Status set_owner(const std::string& p, std::uint32_t o, std::uint32_t g) override {
     return inner_.set_owner(p, o, g);
   }
