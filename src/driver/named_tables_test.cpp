@@ -40,7 +40,8 @@ const Spelling kSpellings[] = {
 class NamedBackupCopyTest : public testing::TestWithParam<Spelling> {
  protected:
   NamedBackupCopyTest() {
-    const std::string table = test_support::worked_example_fields().record({"1", "ANA"}).build().dbf;
+    const std::string table =
+        test_support::worked_example_fields().record({"1", "ANA"}).build().dbf;
     for (const char* directory : {"firma1", "firma1/ok", "firma2/OK", "firma3/Ok", "firma1/okay"}) {
       disk_.add_file(std::string(directory) + "/CLIENTES.DBF", table);
     }
@@ -63,7 +64,9 @@ TEST_P(NamedBackupCopyTest, IsRefusedByWhatTheDirectoryIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, NamedBackupCopyTest, testing::ValuesIn(kSpellings),
-                         [](const auto& c) { return test_support::case_name(c.index, c.param.what); });
+                         [](const auto& c) {
+                           return test_support::case_name(c.index, c.param.what);
+                         });
 
 // The repair of such a path touches nothing: no copy of the copy, no ok inside ok.
 TEST(NamedBackupCopyRepairTest, LeavesTheCopyAndItsDirectoryAsTheyWere) {
