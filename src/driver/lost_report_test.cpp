@@ -37,8 +37,8 @@ class LostReportTest : public ::testing::Test {
 
   int run(std::vector<const char*> words) {
     words.insert(words.begin(), "campofix");
-    return run_command(parse_options(static_cast<int>(words.size()), words.data()), disk_,
-                       clock_, lost_, err_, {});
+    return run_command(parse_options(static_cast<int>(words.size()), words.data()), disk_, clock_,
+                       lost_, err_, {});
   }
   bool rebuilt(const char* company) {
     return disk_.contents(std::string(company) + "/CLIENTES.DBF").value() != damaged_;
