@@ -1,4 +1,5 @@
-# Install: the stripped program in bin/, its manual page in share/man/man1/, and the licence
+# Install: the stripped program in bin/, its manual pages in share/man/man1/ and
+# share/man/pt_BR/man1/, and the licence
 # (as the copyright file) and the changelog in share/doc/campofix/, below the prefix (and
 # DESTDIR) given to cmake --install. Package: `cpack` in a release build tree
 # makes a .deb whose Depends come from the shared libraries the program links.
@@ -9,6 +10,9 @@ include(GNUInstallDirs)
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 install(TARGETS campofix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/doc/campofix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The Portuguese page where man finds it for a pt_BR locale (man -L pt_BR campofix).
+install(FILES ${PROJECT_BINARY_DIR}/doc/campofix.pt_BR.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/pt_BR/man1 RENAME campofix.1.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The shape of the --json reports, for the programs that read them.

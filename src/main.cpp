@@ -19,7 +19,7 @@
 #include "platform/console/cp850.h"
 #include "platform/context.h"
 #ifdef _WIN32
-#include "platform/console/windows_console_text.h"
+#include "platform/console/windows_console_session.h"
 #include "platform/console/windows_stop_signals.h"
 #include "platform/console/windows_terminal.h"
 #include "platform/files/windows_file_system.h"
@@ -43,13 +43,15 @@ using HostTerminal = platform::CursesTerminal;
 using HostFileSystem = platform::PosixFileSystem;
 #endif
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifdef _WIN32
-  // The texts are UTF-8; a Windows console is shown them as text, not as its code page.
-  platform::ConsoleText console_out(STD_OUTPUT_HANDLE, std::cout);
-  platform::ConsoleText console_errors(STD_ERROR_HANDLE, std::cerr);
-#endif
+  // The texts are UTF-8 on the console, the words the wide command line's; a console of
+  // the program's own waits for a key after its last line.
+  const platform::ConsoleSession session;
+  const driver::Options options = driver::parse_options(session.argc(), session.argv());
+#else
   const driver::Options options = driver::parse_options(argc, argv);
+#endif
   platform::RealClock clock;
   HostFileSystem fs;
   if (options.command == driver::Command::repair || options.command == driver::Command::restore) {

@@ -1,6 +1,7 @@
 #include "driver/check_report.h"
 
 #include "driver/check_texts.h"
+#include "driver/shown_path.h"
 #include "driver/totals_text.h"
 #include "platform/console/cp850.h"
 
@@ -28,10 +29,6 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i) out += (i == 0 ? "" : separator) + items[i];
   return out;
-}
-
-std::string shown_path(const std::string& host) {
-  return host.starts_with("./") ? host.substr(2) : host;
 }
 
 std::string duplicates(const repair::TableFinding& finding) {
@@ -102,7 +99,7 @@ std::string header_damage(const platform::SizeFit& fit) {
 // duplicated names and the alerts apart).
 std::string verdict(const repair::TableLook& look, const std::string& directory,
                     const std::string& alerts) {
-  const std::string taken = look.taken ? shown_path(look.taken->host) : std::string();
+  const std::string taken = look.taken ? shown_host_path(look.taken->host) : std::string();
   switch (look.need) {
     case repair::TableNeed::nothing:
       return alerts.empty() ? std::string() : std::string(texts::kAlert) + alerts;
@@ -112,7 +109,7 @@ std::string verdict(const repair::TableLook& look, const std::string& directory,
     case repair::TableNeed::rebuild:
       return std::string(texts::kWouldRebuild);
     case repair::TableNeed::rebuild_keeping_backup:
-      return std::string(texts::kWouldRebuildKeeping) + shown_path(look.backup_copy);
+      return std::string(texts::kWouldRebuildKeeping) + shown_host_path(look.backup_copy);
     case repair::TableNeed::refuse_damaged_header:
       return damaged_header(look.fit);
     case repair::TableNeed::refuse_backup_link:
@@ -120,15 +117,15 @@ std::string verdict(const repair::TableLook& look, const std::string& directory,
     case repair::TableNeed::refuse_backup_not_directory:
       return std::string(texts::kWouldRefuseNotDirectory) + taken;
     case repair::TableNeed::refuse_memo_spellings:
-      return std::string(texts::kWouldRefuseMemos) + directory + "/" + look.memo + ", " + taken;
+      return std::string(texts::kWouldRefuseMemos) + shown_in(directory, look.memo) + ", " + taken;
     case repair::TableNeed::refuse_table_spellings:
-      return std::string(texts::kWouldRefuseTables) + directory + "/" + look.XARQ + ", " + taken;
+      return std::string(texts::kWouldRefuseTables) + shown_in(directory, look.XARQ) + ", " + taken;
     case repair::TableNeed::refuse_copy_name_taken:
       return std::string(texts::kWouldRefuseCopyTaken) + taken;
     case repair::TableNeed::refuse_name_taken:
       return std::string(texts::kWouldRefuseTaken) + taken;
     case repair::TableNeed::refuse_backup_exists:
-      return std::string(texts::kWouldRefuse) + shown_path(look.backup_copy);
+      return std::string(texts::kWouldRefuse) + shown_host_path(look.backup_copy);
   }
   return std::string();
 }
@@ -160,7 +157,7 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
   }
   ++directories_;
   tables_ += company.tables;
-  const std::string directory = shown_path(company.directory);
+  const std::string directory = shown_host_path(company.directory);
   if (company.in_use || company.link) {
     ++unseen_;
     line(directory + ": " +
@@ -179,7 +176,7 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
 
 void CheckReport::table(const std::string& directory, const repair::TableFinding& finding) {
   const repair::TableLook& look = finding.look;
-  const std::string path = directory + "/" + look.XARQ + ": ";
+  const std::string path = shown_in(directory, look.XARQ) + ": ";
   const std::string alerts = joined(finding.alerts, "; " + std::string(texts::kAlert));
   if (look.need == repair::TableNeed::pass_over) ++passed_over_;
   if (repair::rebuilds(look.need)) ++rebuild_;

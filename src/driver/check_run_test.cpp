@@ -11,10 +11,13 @@
 #include "testing/dbf_builder.h"
 #include "testing/faulty_file_system.h"
 #include "testing/memory_file_system.h"
+#include "testing/shown_paths.h"
 #include "testing/worked_example.h"
 
 namespace campofix::driver {
 namespace {
+
+using test_support::as_shown;
 
 using test_support::DbfBuilder;
 using namespace platform::exit_status;
@@ -60,21 +63,23 @@ TEST_F(CheckRunTest, ReportsEveryCompanyPresentTheTablesToRepairAndTheCounts) {
   ASSERT_TRUE(disk_.hold_lock("firma10/N\x80O.DBF"));
 
   EXPECT_EQ(run({"--check"}), kRepaired | kCouldNotLook);
-  EXPECT_EQ(out_.str(),
-            "firma1: 2 tabelas\n"
-            "firma1/CLIENTES.DBF: seria reconstru\u00edda; NOME: campos 2 C(40), 4 C(30), 7 C(40);"
-            " CIDADE: campos 3 C(20), 6 C(25)\n"
-            "firma1/CLIENTES.DBF: outros arquivos do mesmo nome, que o reparo n\u00e3o refaz"
-            " (\u00edndices: refazer na aplica\u00e7\u00e3o): CLIENTES.NTX\n"
-            "firma1/CLIENTES.DBF: totais de controle: registros 1, apagados 0; CODIGO 1; VALOR"
-            " 0.00\n"
-            "FIRMA2: 1 tabela\n"
-            "FIRMA2/PEDIDOS.DBF: seria recusada, c\u00f3pia j\u00e1 existe: FIRMA2/ok/PEDIDOS.DBF;"
-            " NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)\n"
-            "firma10: 1 tabela\n"
-            "firma10/N\u00c7O.DBF: seria ignorada, em uso por outro programa\n"
-            "Total: 3 diret\u00f3rios, 4 tabelas, 2 com nomes de campo repetidos (1 a reconstruir,"
-            " 1 recusada), 1 ignorada\n");
+  EXPECT_EQ(
+      out_.str(),
+      as_shown(
+          "firma1: 2 tabelas\n"
+          "firma1/CLIENTES.DBF: seria reconstru\u00edda; NOME: campos 2 C(40), 4 C(30), 7 C(40);"
+          " CIDADE: campos 3 C(20), 6 C(25)\n"
+          "firma1/CLIENTES.DBF: outros arquivos do mesmo nome, que o reparo n\u00e3o refaz"
+          " (\u00edndices: refazer na aplica\u00e7\u00e3o): CLIENTES.NTX\n"
+          "firma1/CLIENTES.DBF: totais de controle: registros 1, apagados 0; CODIGO 1; VALOR"
+          " 0.00\n"
+          "FIRMA2: 1 tabela\n"
+          "FIRMA2/PEDIDOS.DBF: seria recusada, c\u00f3pia j\u00e1 existe: FIRMA2/ok/PEDIDOS.DBF;"
+          " NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)\n"
+          "firma10: 1 tabela\n"
+          "firma10/N\u00c7O.DBF: seria ignorada, em uso por outro programa\n"
+          "Total: 3 diret\u00f3rios, 4 tabelas, 2 com nomes de campo repetidos (1 a reconstruir,"
+          " 1 recusada), 1 ignorada\n"));
   EXPECT_EQ(err_.str(), "");
 }
 
@@ -92,28 +97,31 @@ TEST_F(CheckRunTest, ATableWhoseHoldersCannotBeToldIsSaidToBe) {
     ASSERT_TRUE(disk_.hold_open(table, platform::Holders::unknown));
   }
   EXPECT_EQ(run({"--check"}), kRepaired);
-  EXPECT_EQ(out_.str(),
-            "firma1: 3 tabelas\n"
-            "firma1/CLIENTES.DBF: seria reconstru\u00edda; NOME: campos 2 C(40), 4 C(30), 7 C(40);"
-            " CIDADE: campos 3 C(20), 6 C(25); n\u00e3o foi poss\u00edvel ver se outro programa a"
-            " mant\u00e9m aberta\n"
-            "firma1/CLIENTES.DBF: totais de controle: registros 1, apagados 0; CODIGO 1; VALOR"
-            " 0.00\n"
-            "firma1/PEDIDOS.DBF: seria recusada, c\u00f3pia j\u00e1 existe: firma1/ok/PEDIDOS.DBF;"
-            " NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)\n"
-            "Total: 1 diret\u00f3rio, 3 tabelas, 2 com nomes de campo repetidos (1 a reconstruir, 1"
-            " recusada), 0 ignoradas\n");
+  EXPECT_EQ(
+      out_.str(),
+      as_shown(
+          "firma1: 3 tabelas\n"
+          "firma1/CLIENTES.DBF: seria reconstru\u00edda; NOME: campos 2 C(40), 4 C(30), 7 C(40);"
+          " CIDADE: campos 3 C(20), 6 C(25); n\u00e3o foi poss\u00edvel ver se outro programa a"
+          " mant\u00e9m aberta\n"
+          "firma1/CLIENTES.DBF: totais de controle: registros 1, apagados 0; CODIGO 1; VALOR"
+          " 0.00\n"
+          "firma1/PEDIDOS.DBF: seria recusada, c\u00f3pia j\u00e1 existe: firma1/ok/PEDIDOS.DBF;"
+          " NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20), 6 C(25)\n"
+          "Total: 1 diret\u00f3rio, 3 tabelas, 2 com nomes de campo repetidos (1 a reconstruir, 1"
+          " recusada), 0 ignoradas\n"));
 }
 
 TEST_F(CheckRunTest, ALineFeedInATableNameStaysInsideItsLine) {
   disk_.add_file("firma1/X\nTotal: 0 diret\xA2rios\r.DBF", damaged());
   EXPECT_EQ(run({"--check"}), kCouldNotLook);
-  EXPECT_EQ(out_.str(),
-            "firma1: 1 tabela\n"
-            "firma1/X\u25D9Total: 0 diret\u00f3rios\u266A.DBF: seria ignorada, alerta: Error"
-            " DBF/1010  Illegal characters in alias: X\u25D9TOTAL: 0 DIRET\u00f3RIOS\u266A\n"
-            "Total: 1 diret\u00f3rio, 1 tabela, 0 com nomes de campo repetidos (0 a reconstruir,"
-            " 0 recusadas), 1 ignorada\n");
+  EXPECT_EQ(
+      out_.str(),
+      as_shown("firma1: 1 tabela\n"
+               "firma1/X\u25D9Total: 0 diret\u00f3rios\u266A.DBF: seria ignorada, alerta: Error"
+               " DBF/1010  Illegal characters in alias: X\u25D9TOTAL: 0 DIRET\u00f3RIOS\u266A\n"
+               "Total: 1 diret\u00f3rio, 1 tabela, 0 com nomes de campo repetidos (0 a reconstruir,"
+               " 0 recusadas), 1 ignorada\n"));
 }
 
 // A backup copy that is the table in place is what an interrupted conversion leaves: the
@@ -122,15 +130,17 @@ TEST_F(CheckRunTest, ABackupCopyThatIsTheTableInPlaceIsSaidToBeKept) {
   disk_.add_file("firma2/PEDIDOS.DBF", damaged());
   disk_.add_file("firma2/ok/PEDIDOS.DBF", damaged());
   EXPECT_EQ(run({"--check"}), kRepaired);
-  EXPECT_EQ(out_.str(),
-            "firma2: 1 tabela\n"
-            "firma2/PEDIDOS.DBF: seria reconstru\u00edda, mantendo a c\u00f3pia id\u00eantica que"
-            " j\u00e1 existe: firma2/ok/PEDIDOS.DBF; NOME: campos 2 C(40), 4 C(30), 7 C(40);"
-            " CIDADE: campos 3 C(20), 6 C(25)\n"
-            "firma2/PEDIDOS.DBF: totais de controle: registros 1, apagados 0; CODIGO 1; VALOR"
-            " 0.00\n"
-            "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (1 a reconstruir,"
-            " 0 recusadas), 0 ignoradas\n");
+  EXPECT_EQ(
+      out_.str(),
+      as_shown(
+          "firma2: 1 tabela\n"
+          "firma2/PEDIDOS.DBF: seria reconstru\u00edda, mantendo a c\u00f3pia id\u00eantica que"
+          " j\u00e1 existe: firma2/ok/PEDIDOS.DBF; NOME: campos 2 C(40), 4 C(30), 7 C(40);"
+          " CIDADE: campos 3 C(20), 6 C(25)\n"
+          "firma2/PEDIDOS.DBF: totais de controle: registros 1, apagados 0; CODIGO 1; VALOR"
+          " 0.00\n"
+          "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (1 a reconstruir,"
+          " 0 recusadas), 0 ignoradas\n"));
 }
 
 TEST_F(CheckRunTest, ARangeGivesEachMissingNumberItsLine) {
@@ -138,11 +148,13 @@ TEST_F(CheckRunTest, ARangeGivesEachMissingNumberItsLine) {
   disk_.add_file("firma4/OUTRA.DBF", clean());
   disk_.add_file("firma9/FORA.DBF", damaged());
   EXPECT_EQ(run({"--check", "--first", "1", "--last", "5"}), kNothingToDo);
-  EXPECT_EQ(out_.str(),
-            "firma1: n\u00e3o existe\nfirma2: 1 tabela\nfirma3: n\u00e3o existe\n"
-            "firma4: 1 tabela\nfirma5: n\u00e3o existe\n"
-            "Total: 2 diret\u00f3rios, 2 tabelas, 0 com nomes de campo repetidos (0 a reconstruir,"
-            " 0 recusadas), 0 ignoradas\n");
+  EXPECT_EQ(
+      out_.str(),
+      as_shown(
+          "firma1: n\u00e3o existe\nfirma2: 1 tabela\nfirma3: n\u00e3o existe\n"
+          "firma4: 1 tabela\nfirma5: n\u00e3o existe\n"
+          "Total: 2 diret\u00f3rios, 2 tabelas, 0 com nomes de campo repetidos (0 a reconstruir,"
+          " 0 recusadas), 0 ignoradas\n"));
 }
 
 TEST_F(CheckRunTest, FirstAloneRunsToTheLastCompanyPresent) {
@@ -150,16 +162,18 @@ TEST_F(CheckRunTest, FirstAloneRunsToTheLastCompanyPresent) {
   disk_.add_file("firma5/VENDAS.DBF", damaged());
   EXPECT_EQ(run({"--check", "--first=4"}), kRepaired);
   EXPECT_EQ(out_.str().substr(0, out_.str().find('\n', 24)),
-            "firma4: n\u00e3o existe\nfirma5: 1 tabela");
+            as_shown("firma4: n\u00e3o existe\nfirma5: 1 tabela"));
 }
 
 TEST_F(CheckRunTest, NoCompanyDirectoryAtAllIsSaidAndIsClean) {
   disk_.add_file("CLIENTES.DBF", damaged());
   EXPECT_EQ(run({"--check"}), kNothingToDo);
-  EXPECT_EQ(out_.str(),
-            "Nenhum diret\u00f3rio de empresa firma<N> aqui.\n"
-            "Total: 0 diret\u00f3rios, 0 tabelas, 0 com nomes de campo repetidos (0 a reconstruir,"
-            " 0 recusadas), 0 ignoradas\n");
+  EXPECT_EQ(
+      out_.str(),
+      as_shown(
+          "Nenhum diret\u00f3rio de empresa firma<N> aqui.\n"
+          "Total: 0 diret\u00f3rios, 0 tabelas, 0 com nomes de campo repetidos (0 a reconstruir,"
+          " 0 recusadas), 0 ignoradas\n"));
 }
 
 // The form's run refuses the table; --repair mends a count or a tail and rebuilds it, unless
@@ -202,19 +216,20 @@ TEST_F(CheckRunTest, AHeaderThatDoesNotFitItsFileIsRefusedAndSaysWhy) {
     if (c.backup) disk_.add_file("firma1/ok/CLIENTES.DBF", "an older copy");
     out_.str("");
     EXPECT_EQ(run({"--check"}), c.status);
-    EXPECT_EQ(out_.str(),
-              "firma1: 1 tabela\n"
-              "firma1/CLIENTES.DBF: seria recusada, cabe\u00e7alho danificado: " +
-                  c.why +
-                  "; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20),"
-                  " 6 C(25)\n"
-                  "firma1/CLIENTES.DBF: cabe\u00e7alho danificado: " +
-                  c.kinds + " (registros no cabe\u00e7alho " + c.figures + ")\n" +
-                  (c.totals ? "firma1/CLIENTES.DBF: totais de controle: registros 1, apagados 0;"
-                              " CODIGO 1; VALOR 0.00\n"
-                            : "") +
-                  "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (0 a "
-                  "reconstruir, 1 recusada), 0 ignoradas, 1 com cabe\u00e7alho danificado\n");
+    EXPECT_EQ(
+        out_.str(),
+        as_shown("firma1: 1 tabela\n"
+                 "firma1/CLIENTES.DBF: seria recusada, cabe\u00e7alho danificado: " +
+                 c.why +
+                 "; NOME: campos 2 C(40), 4 C(30), 7 C(40); CIDADE: campos 3 C(20),"
+                 " 6 C(25)\n"
+                 "firma1/CLIENTES.DBF: cabe\u00e7alho danificado: " +
+                 c.kinds + " (registros no cabe\u00e7alho " + c.figures + ")\n" +
+                 (c.totals ? "firma1/CLIENTES.DBF: totais de controle: registros 1, apagados 0;"
+                             " CODIGO 1; VALOR 0.00\n"
+                           : "") +
+                 "Total: 1 diret\u00f3rio, 1 tabela, 1 com nomes de campo repetidos (0 a "
+                 "reconstruir, 1 recusada), 0 ignoradas, 1 com cabe\u00e7alho danificado\n"));
     if (c.backup) (void)disk_.remove("firma1/ok/CLIENTES.DBF");
   }
 }
@@ -246,43 +261,45 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
   const auto totals = [](const std::string& table) {
     return "firma1/" + table + ".DBF: totais de controle: registros 1, apagados 0\n";
   };
-  EXPECT_EQ(out_.str(),
-            "firma1: 10 tabelas\n"
-            "firma1/TA.DBF: cabe\u00e7alho danificado: contagem acima dos registros inteiros"
-            " (registros no cabe\u00e7alho 2, registros inteiros 1, bytes a mais 0)\n" +
-                totals("TA") +
-                "firma1/TB.DBF: cabe\u00e7alho danificado: contagem abaixo dos registros inteiros"
-                " (registros no cabe\u00e7alho 0, registros inteiros 1, bytes a mais 0)\n" +
-                totals("TB") +
-                "firma1/TC.DBF: cabe\u00e7alho danificado: \u00faltimo registro incompleto" +
-                figures + "3)\n" + totals("TC") +
-                "firma1/TD.DBF: cabe\u00e7alho danificado: sem o byte de fim de arquivo" + figures +
-                "0)\n" + totals("TD") +
-                "firma1/TE.DBF: cabe\u00e7alho danificado: bytes depois do byte de fim de arquivo" +
-                figures + "2)\n" + totals("TE") +
-                "firma1/TF.DBF: cabe\u00e7alho danificado: tamanho do cabe\u00e7alho 65, esperado"
-                " 65, sem 0x0D no fim dos campos" +
-                figures + "0)\n" +
-                "firma1/TG.DBF: cabe\u00e7alho danificado: memo al\u00e9m do fim do arquivo de"
-                " memos (bloco 99 de 2)" +
-                figures + "0)\n" +
-                "firma1/TH.DBF: cabe\u00e7alho danificado: vers\u00e3o com marca de memo, sem "
-                "campo M" +
-                figures + "0)\n" +
-                "firma1/TI.DBF: cabe\u00e7alho danificado: tamanho do registro 7, esperado 6"
-                " (registros no cabe\u00e7alho 1, registros inteiros 0, bytes a mais 7)\n"
-                "Total: 1 diret\u00f3rio, 10 tabelas, 0 com nomes de campo repetidos (0 a "
-                "reconstruir, 0 recusadas), 0 ignoradas, 9 com cabe\u00e7alho danificado\n");
+  EXPECT_EQ(
+      out_.str(),
+      as_shown("firma1: 10 tabelas\n"
+               "firma1/TA.DBF: cabe\u00e7alho danificado: contagem acima dos registros inteiros"
+               " (registros no cabe\u00e7alho 2, registros inteiros 1, bytes a mais 0)\n" +
+               totals("TA") +
+               "firma1/TB.DBF: cabe\u00e7alho danificado: contagem abaixo dos registros inteiros"
+               " (registros no cabe\u00e7alho 0, registros inteiros 1, bytes a mais 0)\n" +
+               totals("TB") +
+               "firma1/TC.DBF: cabe\u00e7alho danificado: \u00faltimo registro incompleto" +
+               figures + "3)\n" + totals("TC") +
+               "firma1/TD.DBF: cabe\u00e7alho danificado: sem o byte de fim de arquivo" + figures +
+               "0)\n" + totals("TD") +
+               "firma1/TE.DBF: cabe\u00e7alho danificado: bytes depois do byte de fim de arquivo" +
+               figures + "2)\n" + totals("TE") +
+               "firma1/TF.DBF: cabe\u00e7alho danificado: tamanho do cabe\u00e7alho 65, esperado"
+               " 65, sem 0x0D no fim dos campos" +
+               figures + "0)\n" +
+               "firma1/TG.DBF: cabe\u00e7alho danificado: memo al\u00e9m do fim do arquivo de"
+               " memos (bloco 99 de 2)" +
+               figures + "0)\n" +
+               "firma1/TH.DBF: cabe\u00e7alho danificado: vers\u00e3o com marca de memo, sem "
+               "campo M" +
+               figures + "0)\n" +
+               "firma1/TI.DBF: cabe\u00e7alho danificado: tamanho do registro 7, esperado 6"
+               " (registros no cabe\u00e7alho 1, registros inteiros 0, bytes a mais 7)\n"
+               "Total: 1 diret\u00f3rio, 10 tabelas, 0 com nomes de campo repetidos (0 a "
+               "reconstruir, 0 recusadas), 0 ignoradas, 9 com cabe\u00e7alho danificado\n"));
 }
 
 TEST_F(CheckRunTest, AnAlertOfTheEngineIsALineAndTheCheckGoesOn) {
   disk_.add_file("firma1/2008VEND.DBF", damaged());
   disk_.add_file("firma1/X.DBF", damaged());
   EXPECT_EQ(run({"--check"}), kRepaired | kCouldNotLook);
-  EXPECT_NE(out_.str().find("firma1/2008VEND.DBF: seria ignorada, alerta: Error DBF/1010  Illegal "
-                            "characters in alias: 2008VEND\n"),
+  EXPECT_NE(out_.str().find(
+                as_shown("firma1/2008VEND.DBF: seria ignorada, alerta: Error DBF/1010  Illegal "
+                         "characters in alias: 2008VEND\n")),
             std::string::npos);
-  EXPECT_NE(out_.str().find("firma1/X.DBF: seria reconstru"), std::string::npos);
+  EXPECT_NE(out_.str().find(as_shown("firma1/X.DBF: seria reconstru")), std::string::npos);
 }
 
 TEST_F(CheckRunTest, WhatStandsInTheWayOfARebuildIsARefusal) {
@@ -324,9 +341,9 @@ TEST_F(CheckRunTest, WhatStandsInTheWayOfARebuildIsARefusal) {
            "firma7/t.dbf: seria recusada, tabela em mai\u00fasculas e em min\u00fasculas: "
            "firma7/t.dbf, firma7/T.DBF;",
        }) {
-    EXPECT_NE(out_.str().find(line), std::string::npos) << line << "\n" << out_.str();
+    EXPECT_NE(out_.str().find(as_shown(line)), std::string::npos) << line << "\n" << out_.str();
   }
-  EXPECT_NE(out_.str().find("(0 a reconstruir, 8 recusadas)"), std::string::npos);
+  EXPECT_NE(out_.str().find(as_shown("(0 a reconstruir, 8 recusadas)")), std::string::npos);
 }
 
 TEST_F(CheckRunTest, ACompanyARepairWouldPassOverIsALineOfItsOwn) {
@@ -335,7 +352,7 @@ TEST_F(CheckRunTest, ACompanyARepairWouldPassOverIsALineOfItsOwn) {
   ASSERT_TRUE(disk_.hold_lock("firma1"));
   EXPECT_EQ(run({"--check"}), kRepaired | kCouldNotLook);
   EXPECT_EQ(out_.str().substr(0, out_.str().find('\n') + 1),
-            "firma1: seria ignorado, em uso por outra execu\u00e7\u00e3o\n");
+            as_shown("firma1: seria ignorado, em uso por outra execu\u00e7\u00e3o\n"));
 }
 
 // What the check could not look at is never "nothing to repair": each case alone gives the
@@ -351,7 +368,7 @@ class CouldNotLookTest : public CheckRunTest, public ::testing::WithParamInterfa
 TEST_P(CouldNotLookTest, IsItsOwnStatus) {
   GetParam().arrange(disk_, faulty_);
   EXPECT_EQ(run({"--check"}), kCouldNotLook);
-  EXPECT_NE(out_.str().find(GetParam().line + "\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find(as_shown(GetParam().line + "\n")), std::string::npos) << out_.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -415,7 +432,7 @@ TEST_F(CheckRunTest, ANamedTableIsLookedAtAsItsCompanysCheckLooksAtIt) {
             kRepaired | kCouldNotLook);
   for (std::size_t at = by_company.find("firma1"); at != std::string::npos;
        at = by_company.find("firma1", at)) {
-    by_company.replace(at, 6, "outros/dados");
+    by_company.replace(at, 6, as_shown("outros/dados"));
   }
   EXPECT_EQ(out_.str(), by_company);
   EXPECT_NE(by_company.find("seria recusada, c\u00f3pia j\u00e1 existe"), std::string::npos);

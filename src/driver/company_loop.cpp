@@ -5,6 +5,7 @@
 
 #include "driver/driver_texts.h"
 #include "platform/call_chain.h"
+#include "platform/files/named_file.h"
 #include "platform/files/program_path.h"
 #include "repair/scan.h"
 
@@ -73,8 +74,10 @@ void convert_named_directory(platform::Context& context, RunVars& vars,
   vars.VDIR = directory.VDIR;
   platform::LineOutput& out = context.console.out();
   out.write_line(texts::kRule);
-  out.write_line(std::string(texts::kConverting) + vars.VDIR);
-  if (divergences != nullptr) divergences->set_company_directory(directory.host);
+  out.write_line(std::string(texts::kConverting) + platform::shown_path(vars.VDIR));
+  if (divergences != nullptr) {
+    divergences->set_company_directory(platform::shown_path(directory.host));
+  }
   repair::CHECASTRU(context, vars.VDIR, divergences, observer, true, &directory.choice);
   if (divergences != nullptr) divergences->flush();
 }

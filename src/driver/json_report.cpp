@@ -6,6 +6,7 @@
 
 #include "driver/restore_texts.h"
 #include "driver/run_log.h"
+#include "driver/shown_path.h"
 #include "platform/console/cp850.h"
 #include "platform/files/file_copy.h"
 #include "repair/restore.h"
@@ -21,9 +22,9 @@ using nlohmann::json;
 
 json text(const std::string& cp850) { return platform::cp850_to_utf8(cp850); }
 
-json shown_path(const std::string& host) {
+json path_of(const std::string& host) {
   if (host.empty()) return nullptr;
-  return text(host.starts_with("./") ? host.substr(2) : host);
+  return text(shown_host_path(host));
 }
 
 json alerts_of(const std::vector<std::string>& alerts) {
@@ -151,7 +152,7 @@ json totals_of(const repair::ControlTotals& totals) {
 }
 
 json taken_of(const repair::TableLook& look) {
-  return look.taken ? shown_path(look.taken->host) : json(nullptr);
+  return look.taken ? path_of(look.taken->host) : json(nullptr);
 }
 
 const char* restore_verdict(repair::RestoreNeed need) {
@@ -188,7 +189,7 @@ const char* restore_verdict(repair::RestoreNeed need) {
 
 // What failed, or the working name that refused the restore; null otherwise.
 json restore_why(const repair::RestoreResult& result) {
-  if (result.need == repair::RestoreNeed::refuse_name_taken) return text(result.taken);
+  if (result.need == repair::RestoreNeed::refuse_name_taken) return path_of(result.taken);
   if (result.need != repair::RestoreNeed::failed) return nullptr;
   if (result.why.empty() && !result.durable) return text(std::string(texts::kKeptNotDurable));
   return text(result.why);
@@ -277,7 +278,7 @@ void write_check_json(std::ostream& out, const Options& options, int status,
            {"done", nullptr},
            {"duplicates", duplicates_of(finding.duplicates)},
            {"alerts", alerts_of(finding.alerts)},
-           {"backup_copy", shown_path(look.backup_copy)},
+           {"backup_copy", path_of(look.backup_copy)},
            {"taken", taken_of(look)},
            {"header_damage", header_damage(look)},
            {"companions", std::move(companions)},
@@ -289,7 +290,7 @@ void write_check_json(std::ostream& out, const Options& options, int status,
     }
     listed.push_back(
         {{"name", company_name(company.name)},
-         {"directory", exists ? shown_path(found.directory) : json(nullptr)},
+         {"directory", exists ? path_of(found.directory) : json(nullptr)},
          {"exists", exists},
          {"in_use", found.in_use},
          {"link", found.link},
@@ -345,7 +346,7 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
            {"done", done(outcome)},
            {"duplicates", duplicates_of(table.duplicates)},
            {"alerts", alerts_of(table.alerts)},
-           {"backup_copy", shown_path(table.look.backup_copy)},
+           {"backup_copy", path_of(table.look.backup_copy)},
            {"taken", taken_of(table.look)},
            {"header_damage", header_damage(table.look)},
            {"companions", nullptr},
@@ -357,7 +358,7 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
            {"backup_made", backup_made(table.backup)}});
     }
     listed.push_back({{"name", company_name(company.name)},
-                      {"directory", exists ? shown_path(company.directory) : json(nullptr)},
+                      {"directory", exists ? path_of(company.directory) : json(nullptr)},
                       {"exists", exists},
                       {"in_use", company.in_use},
                       {"link", company.link},
@@ -415,8 +416,8 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
            {"verdict", restore_verdict(result.need)},
            {"done", done},
            {"kept_as",
-            puts_back ? shown_path(company.directory + "/" + std::string(repair::kBackupDirectory) +
-                                   "/" + result.XARQ + std::string(repair::kReplacedSuffix))
+            puts_back ? path_of(company.directory + "/" + std::string(repair::kBackupDirectory) +
+                                "/" + result.XARQ + std::string(repair::kReplacedSuffix))
                       : json(nullptr)},
            {"changes", changes_of(result)},
            {"why", restore_why(result)},
@@ -426,7 +427,7 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
                                             : json(nullptr)}});
     }
     listed.push_back({{"name", company_name(company.name)},
-                      {"directory", exists ? shown_path(company.directory) : json(nullptr)},
+                      {"directory", exists ? path_of(company.directory) : json(nullptr)},
                       {"exists", exists},
                       {"in_use", found.in_use},
                       {"link", found.link},

@@ -11,6 +11,7 @@
 #include "driver/command_line.h"
 #include "platform/program_exit.h"
 #include "testing/memory_file_system.h"
+#include "testing/shown_paths.h"
 #include "testing/worked_example.h"
 
 namespace campofix::driver {
@@ -41,8 +42,12 @@ class NamesShownTest : public ::testing::Test {
 TEST_F(NamesShownTest, TheRunLogHoldsNoControlByteOfAName) {
   (void)run({"--repair", "--yes", "dir\nx/CLIENTES.DBF", "esc\x1B[2J/CLIENTES.DBF"});
   const std::string log = disk_.contents("converte.txt").value();
-  EXPECT_NE(log.find("\r\nConvertendo diretorio dir^Jx/\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("\r\nConvertendo diretorio esc^[[2J/\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(test_support::as_shown("\r\nConvertendo diretorio dir^Jx/\r\n")),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(test_support::as_shown("\r\nConvertendo diretorio esc^[[2J/\r\n")),
+            std::string::npos)
+      << log;
   for (std::size_t at = 0; at < log.size(); ++at) {
     const unsigned char c = static_cast<unsigned char>(log[at]);
     if (c == '\n') {
@@ -55,14 +60,17 @@ TEST_F(NamesShownTest, TheRunLogHoldsNoControlByteOfAName) {
 
 TEST_F(NamesShownTest, ANameInUtf8IsShownAsUtf8OnStdoutAndInTheJson) {
   const std::string check = run({"--check", "diret\xC3\xB3rios/CLIENTES.DBF"});
-  EXPECT_NE(check.find("diret\u00f3rios/CLIENTES.DBF: seria reconstru\u00edda"), std::string::npos)
+  EXPECT_NE(
+      check.find(test_support::as_shown("diret\u00f3rios/CLIENTES.DBF: seria reconstru\u00edda")),
+      std::string::npos)
       << check;
   const nlohmann::json document =
       nlohmann::json::parse(run({"--check", "--json", "diret\xC3\xB3rios/CLIENTES.DBF"}));
   EXPECT_EQ(document["companies"][0]["directory"], "diret\u00f3rios");
   // A line feed in a name stays its glyph on stdout: it ends no line.
   const std::string repair = run({"--repair", "--yes", "dir\nx/CLIENTES.DBF"});
-  EXPECT_NE(repair.find("dir\u25D9x/CLIENTES.DBF: reconstru\u00edda\n"), std::string::npos)
+  EXPECT_NE(repair.find(test_support::as_shown("dir\u25D9x/CLIENTES.DBF: reconstru\u00edda\n")),
+            std::string::npos)
       << repair;
 }
 

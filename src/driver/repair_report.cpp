@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "driver/check_texts.h"
+#include "driver/shown_path.h"
 #include "driver/totals_text.h"
 #include "driver/unattended_texts.h"
 #include "platform/console/cp850.h"
@@ -24,10 +25,6 @@ std::string answered(const std::vector<std::string>& alerts) {
         (i == 0 ? "" : "; ") + std::string(texts::kAlert) + alerts[i] + std::string(texts::kAnswer);
   }
   return out;
-}
-
-std::string shown_path(const std::string& host) {
-  return host.starts_with("./") ? host.substr(2) : host;
 }
 
 // The words for a table, empty when it has nothing to say.
@@ -154,7 +151,7 @@ void RepairReport::end_company() {
 }
 
 void RepairReport::write_company(const CompanyResult& company) {
-  const std::string directory = shown_path(company.directory);
+  const std::string directory = shown_host_path(company.directory);
   if (company.in_use || company.link || company.no_access) {
     line(directory + ": " +
          std::string(company.in_use ? texts::kCompanyPassedInUse
@@ -179,9 +176,9 @@ void RepairReport::write_company(const CompanyResult& company) {
         table.look.need != repair::TableNeed::pass_over && !table.alerts.empty()) {
       words += "; " + answered(table.alerts);
     }
-    if (!words.empty()) line(directory + "/" + table.look.XARQ + ": " + words);
+    if (!words.empty()) line(shown_in(directory, table.look.XARQ) + ": " + words);
     if (table.totals)
-      line(directory + "/" + table.look.XARQ + ": " +
+      line(shown_in(directory, table.look.XARQ) + ": " +
            totals_text(table.totals->before, &table.totals->after));
   }
   if (!company.alerts.empty()) line(directory + ": " + answered(company.alerts));

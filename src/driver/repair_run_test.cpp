@@ -1,6 +1,7 @@
 #include "driver/repair_run.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <functional>
 #include <map>
@@ -15,11 +16,14 @@
 #include "testing/dbf_builder.h"
 #include "testing/file_tree.h"
 #include "testing/memory_file_system.h"
+#include "testing/shown_paths.h"
 #include "testing/test_context.h"
 #include "testing/worked_example.h"
 
 namespace campofix::driver {
 namespace {
+
+using test_support::as_shown;
 
 using namespace platform::exit_status;
 
@@ -88,25 +92,26 @@ TEST_F(RepairRunTest, LeavesEveryFileAsTheFormsRunOverTheSameRangeDoes) {
   EXPECT_EQ(err_.str(), "");
   EXPECT_EQ(
       out_.str(),
-      "firma1: 3 tabelas\n"
-      "firma1/CLIENTES.DBF: reconstru\u00edda\n"
-      "firma1/CLIENTES.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
-      " VALOR 10.50\n"
-      "firma1/PEDIDOS.DBF: reconstru\u00edda\n"
-      "firma1/PEDIDOS.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
-      " VALOR 10.50\n"
-      "firma2: 1 tabela\n"
-      "firma2/CLIENTES.DBF: recusada, c\u00f3pia j\u00e1 existe em ok\n"
-      "firma3: n\u00e3o existe\n"
-      "firma4: 2 tabelas\n"
-      "firma4/CONTAS.DBF: reconstru\u00edda\n"
-      "firma4/CONTAS.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
-      " VALOR 10.50\n"
-      "firma4/VENDAS.DBF: ignorada, em uso por outro programa\n"
-      "firma5: n\u00e3o existe\n" +
+      as_shown(
+          "firma1: 3 tabelas\n"
+          "firma1/CLIENTES.DBF: reconstru\u00edda\n"
+          "firma1/CLIENTES.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
+          " VALOR 10.50\n"
+          "firma1/PEDIDOS.DBF: reconstru\u00edda\n"
+          "firma1/PEDIDOS.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
+          " VALOR 10.50\n"
+          "firma2: 1 tabela\n"
+          "firma2/CLIENTES.DBF: recusada, c\u00f3pia j\u00e1 existe em ok\n"
+          "firma3: n\u00e3o existe\n"
+          "firma4: 2 tabelas\n"
+          "firma4/CONTAS.DBF: reconstru\u00edda\n"
+          "firma4/CONTAS.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
+          " VALOR 10.50\n"
+          "firma4/VENDAS.DBF: ignorada, em uso por outro programa\n"
+          "firma5: n\u00e3o existe\n" +
           divergences.summary() +
           "\n"
-          "Total: 3 diret\u00f3rios, 6 tabelas, 3 reconstru\u00eddas, 1 recusada, 1 ignorada\n");
+          "Total: 3 diret\u00f3rios, 6 tabelas, 3 reconstru\u00eddas, 1 recusada, 1 ignorada\n"));
 }
 
 // A table named by path gets the very rebuild and backup copy its company's run gives it; one
@@ -132,20 +137,22 @@ TEST_F(RepairRunTest, ANamedTableIsRepairedAsItsCompanysRunRepairsIt) {
   EXPECT_EQ(named.at("ok/CLIENTES.DBF"), damaged());
   EXPECT_EQ(named.at("firma1/PEDIDOS.DBF"), damaged());
   EXPECT_EQ(named.count("firma1/ok/PEDIDOS.DBF"), 0u);
-  EXPECT_EQ(out_.str(),
-            "firma1/NADA.DBF: n\u00e3o existe, recusada\n"
-            "firma1: 1 tabela\n"
-            "firma1/CLIENTES.DBF: reconstru\u00edda\n"
-            "firma1/CLIENTES.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
-            " VALOR 10.50\n"
-            ".: 1 tabela\n"
-            "./CLIENTES.DBF: reconstru\u00edda\n"
-            "./CLIENTES.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
-            " VALOR 10.50\n" +
-                std::string("campofix: ") +
-                "6 valores n\u00e3o mantidos em 2 tabelas; ver divergencias.csv\n"
-                "Total: 2 diret\u00f3rios, 2 tabelas, 2 reconstru\u00eddas, 1 recusada, 0 "
-                "ignoradas\n");
+  // The path refused is shown as it was given.
+  EXPECT_EQ(
+      out_.str(),
+      "firma1/NADA.DBF: n\u00e3o existe, recusada\n" +
+          as_shown("firma1: 1 tabela\n"
+                   "firma1/CLIENTES.DBF: reconstru\u00edda\n"
+                   "firma1/CLIENTES.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
+                   " VALOR 10.50\n"
+                   ".: 1 tabela\n"
+                   "./CLIENTES.DBF: reconstru\u00edda\n"
+                   "./CLIENTES.DBF: totais de controle: registros 2, apagados 0; CODIGO 31;"
+                   " VALOR 10.50\n" +
+                   std::string("campofix: ") +
+                   "6 valores n\u00e3o mantidos em 2 tabelas; ver divergencias.csv\n"
+                   "Total: 2 diret\u00f3rios, 2 tabelas, 2 reconstru\u00eddas, 1 recusada, 0 "
+                   "ignoradas\n"));
   EXPECT_NE(named.at("converte.txt")
                 .find(" Arquivo firma1/NADA.DBF n\xC6o existe, convers\xC6o n\xC6o executada"),
             std::string::npos);
@@ -160,9 +167,11 @@ TEST_F(RepairRunTest, ASecondRunOverARepairedTreeHasNothingToDo) {
   const std::map<std::string, std::string> repaired = tree(disk_);
 
   EXPECT_EQ(repair({"--repair", "--first", "1", "--last", "1", "--yes"}), kNothingToDo);
-  EXPECT_EQ(out_.str(),
-            "firma1: 2 tabelas\n"
-            "Total: 1 diret\u00f3rio, 2 tabelas, 0 reconstru\u00eddas, 0 recusadas, 0 ignoradas\n");
+  EXPECT_EQ(
+      out_.str(),
+      as_shown(
+          "firma1: 2 tabelas\n"
+          "Total: 1 diret\u00f3rio, 2 tabelas, 0 reconstru\u00eddas, 0 recusadas, 0 ignoradas\n"));
   // The tables and their copies as the first run left them; the run log is the new run's,
   // and a confirmed run removes the divergencias.csv of an earlier one, as the form's does.
   std::map<std::string, std::string> again = tree(disk_);
@@ -198,7 +207,11 @@ TEST_P(RepairStatusTest, IsProvokedAlone) {
   std::vector<const char*> words = c.words;
   EXPECT_EQ(repair(words, surroundings), c.status);
   const std::string said = c.status == kUsage ? err_.str() : out_.str();
-  EXPECT_NE(said.find(c.out_line + "\n"), std::string::npos) << said;
+  // A path refused is shown as it was given, as is the word of a usage error; the others
+  // as the host shows paths.
+  const bool as_given = c.status == kUsage || c.out_line.ends_with(", recusada");
+  EXPECT_NE(said.find((as_given ? c.out_line : as_shown(c.out_line)) + "\n"), std::string::npos)
+      << said;
   if (c.status == kUsage) {
     EXPECT_EQ(out_.str(), "");
     EXPECT_EQ(tree(disk_), before);  // touched nothing

@@ -13,6 +13,7 @@
 #include "testing/dbf_builder.h"
 #include "testing/faulty_file_system.h"
 #include "testing/memory_file_system.h"
+#include "testing/shown_paths.h"
 
 namespace campofix::driver {
 namespace {
@@ -20,6 +21,7 @@ namespace {
 using platform::exit_status::kCouldNotLook;
 using platform::exit_status::kLeftDamaged;
 using platform::exit_status::kRepaired;
+using test_support::as_shown;
 
 std::string damaged() {
   test_support::DbfBuilder table;
@@ -63,15 +65,18 @@ TEST_F(RestoreRefusalTest, ACopyInOkThatIsNoPlainFileIsPassedOverWithItsLine) {
   std::string out;
   EXPECT_EQ(restore(disk_, out), kCouldNotLook);
   EXPECT_NE(out.find("firma1: 2 cópias em ok\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("firma1/CLIENTES.DBF: ignorada, a cópia em ok é um link\n"), std::string::npos)
-      << out;
-  EXPECT_NE(out.find("firma1/VENDAS.DBF: ignorada, a cópia em ok não é um arquivo comum\n"),
+  EXPECT_NE(out.find(as_shown("firma1/CLIENTES.DBF: ignorada, a cópia em ok é um link\n")),
             std::string::npos)
+      << out;
+  EXPECT_NE(
+      out.find(as_shown("firma1/VENDAS.DBF: ignorada, a cópia em ok não é um arquivo comum\n")),
+      std::string::npos)
       << out;
   EXPECT_EQ(table(), rebuilt_);
   // Named by path, the same.
   EXPECT_EQ(run(disk_, {"--restore", "firma1/CLIENTES.DBF"}, out), kCouldNotLook);
-  EXPECT_NE(out.find("firma1/CLIENTES.DBF: ignorada, a cópia em ok é um link\n"), std::string::npos)
+  EXPECT_NE(out.find(as_shown("firma1/CLIENTES.DBF: ignorada, a cópia em ok é um link\n")),
+            std::string::npos)
       << out;
 }
 
@@ -80,9 +85,10 @@ TEST_F(RestoreRefusalTest, ALinkUnderAWorkingNameRefusesTheRestoreAndIsNamed) {
   disk_.add_link("firma1/ok/~campofix-backup.tmp", "elsewhere/victim");
   std::string out;
   EXPECT_EQ(restore(disk_, out), kLeftDamaged);
-  EXPECT_NE(out.find("firma1/CLIENTES.DBF: recusada, nome de trabalho ocupado por algo que não é "
-                     "arquivo comum: ok/~campofix-backup.tmp\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find(as_shown("firma1/CLIENTES.DBF: recusada, nome de trabalho ocupado por algo que "
+                        "não é arquivo comum: ok/~campofix-backup.tmp\n")),
+      std::string::npos)
       << out;
   EXPECT_EQ(table(), rebuilt_);
   EXPECT_EQ(disk_.contents("elsewhere/victim").value(), "not yours");

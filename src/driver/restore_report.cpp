@@ -4,6 +4,7 @@
 
 #include "driver/check_texts.h"
 #include "driver/restore_texts.h"
+#include "driver/shown_path.h"
 #include "driver/totals_text.h"
 #include "driver/unattended_texts.h"
 #include "platform/console/cp850.h"
@@ -20,10 +21,6 @@ void line(std::ostream& out, const std::string& cp850) {
 
 std::string counted(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + std::string(count == 1 ? one : many);
-}
-
-std::string shown_path(const std::string& host) {
-  return host.starts_with("./") ? host.substr(2) : host;
 }
 
 // "3 registros a mais, 1 registro alterado, memos alterados"
@@ -75,7 +72,7 @@ std::string need_words(const repair::RestoreResult& result, bool dry_run) {
     case RestoreNeed::refuse_kept_taken:
       return std::string(texts::kRefusedKeptTaken) + kept;
     case RestoreNeed::refuse_name_taken:
-      return std::string(texts::kRefusedWorkNameTaken) + result.taken;
+      return std::string(texts::kRefusedWorkNameTaken) + platform::shown_path(result.taken);
     case RestoreNeed::pass_over:
       return std::string(texts::kPassedInUse);
     case RestoreNeed::pass_over_link:
@@ -135,7 +132,7 @@ std::size_t copies_in_backup(const repair::RestoreCompany& company) {
 
 void write_restored_company(std::ostream& out, const RestoredCompany& company, bool dry_run) {
   const std::string directory =
-      company.directory.empty() ? company.name : shown_path(company.directory);
+      company.directory.empty() ? company.name : shown_host_path(company.directory);
   std::string alerts;
   for (const std::string& alert : company.alerts) {
     alerts += "; " + std::string(texts::kAlert) + alert + std::string(texts::kAnswer);
@@ -159,11 +156,11 @@ void write_restored_company(std::ostream& out, const RestoredCompany& company, b
   line(out, directory + ": " + counted(copies_in_backup(found), texts::kCopyOne, texts::kCopyMany));
   for (const repair::RestoreResult& result : found.results) {
     const std::string words = restore_words(result, dry_run);
-    if (!words.empty()) line(out, directory + "/" + result.XARQ + ": " + words);
+    if (!words.empty()) line(out, shown_in(directory, result.XARQ) + ": " + words);
     // What goes back, told as the repair tells what it rebuilt: from the table in place to
     // the copy.
     if (result.totals && restore_outcome(result) == RestoreOutcome::restored) {
-      line(out, directory + "/" + result.XARQ + ": " +
+      line(out, shown_in(directory, result.XARQ) + ": " +
                     totals_text(result.totals->after, &result.totals->before));
     }
   }

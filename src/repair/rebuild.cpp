@@ -8,6 +8,7 @@
 
 #include "platform/call_chain.h"
 #include "platform/files/file_tools.h"
+#include "platform/files/named_file.h"
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
 #include "repair/backup.h"
@@ -23,6 +24,7 @@ namespace campofix::repair {
 namespace {
 
 using platform::host_child;
+using platform::shown_path;
 
 std::string text(std::string_view a, std::string_view b = {}, std::string_view c = {},
                  std::string_view d = {}, std::string_view e = {}) {
@@ -70,7 +72,7 @@ bool take_backup(platform::Context& context, const std::string& VDIR, const std:
     // A copy whose name may not survive a power cut is no backup yet: the table is left as
     // it is, the copy kept for the next run to find (it is the table's, whole).
     if (!memo || !memo.value().durable) {
-      out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, files.memo)));
+      out.write_line(text(texts::kCopyFailed, shown_path(backup_check_path(VDIR, files.memo))));
       return false;
     }
     methods.memo = memo.value().method;
@@ -78,11 +80,11 @@ bool take_backup(platform::Context& context, const std::string& VDIR, const std:
   const auto table = copy_into(context.fs, host_child(files.company, XARQ), files.backup, XARQ);
   if (!table) {
     if (!files.memo.empty()) (void)context.fs.remove(host_child(files.backup, files.backup_memo));
-    out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
+    out.write_line(text(texts::kCopyFailed, shown_path(backup_check_path(VDIR, XARQ))));
     return false;
   }
   if (!table.value().durable) {
-    out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
+    out.write_line(text(texts::kCopyFailed, shown_path(backup_check_path(VDIR, XARQ))));
     return false;
   }
   methods.table = table.value().method;
@@ -150,19 +152,20 @@ std::string refusal(const std::string& VDIR, const TableLook& look) {
   switch (look.need) {
     case TableNeed::refuse_backup_link:
     case TableNeed::refuse_backup_not_directory:
-      return text(lead, backup_directory_path(VDIR), texts::kNotDirectory, texts::kNotConverted);
+      return text(lead, shown_path(backup_directory_path(VDIR)), texts::kNotDirectory,
+                  texts::kNotConverted);
     case TableNeed::refuse_memo_spellings:
-      return text(lead, platform::join_program_path(VDIR, look.memo), texts::kSpelledTwice,
-                  texts::kNotConverted);
+      return text(lead, shown_path(platform::join_program_path(VDIR, look.memo)),
+                  texts::kSpelledTwice, texts::kNotConverted);
     case TableNeed::refuse_table_spellings:
-      return text(lead, platform::join_program_path(VDIR, look.XARQ), texts::kSpelledTwice,
-                  texts::kNotConverted);
+      return text(lead, shown_path(platform::join_program_path(VDIR, look.XARQ)),
+                  texts::kSpelledTwice, texts::kNotConverted);
     case TableNeed::refuse_name_taken:
     case TableNeed::refuse_copy_name_taken: {
       const std::string shown = look.taken && look.taken->in_backup
                                     ? backup_copy_path(VDIR, taken)
                                     : platform::join_program_path(VDIR, taken);
-      return text(lead, shown, texts::kNotPlainFile, texts::kNotConverted);
+      return text(lead, shown_path(shown), texts::kNotPlainFile, texts::kNotConverted);
     }
     default:
       return {};
@@ -248,7 +251,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
       (void)context.fs.sync_directory(*company);
     }
     out.write_line("");
-    out.write_line(text(texts::kDirectoryCreated, backup_directory_path(VDIR)));
+    out.write_line(text(texts::kDirectoryCreated, shown_path(backup_directory_path(VDIR))));
     out.write_line(texts::kDirectoryPurpose);
     out.write_line(texts::kOneBlank);
     // Found again: the name on disk may be another letter case than the one asked for.
@@ -256,7 +259,8 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   }
   if (look.need == TableNeed::refuse_backup_exists) {
     out.write_line("");
-    out.write_line(text(texts::kBackupExists, backup_copy_path(VDIR, XARQ), texts::kNotConverted));
+    out.write_line(
+        text(texts::kBackupExists, shown_path(backup_copy_path(VDIR, XARQ)), texts::kNotConverted));
     out.write_line("");
     return false;
   }
@@ -267,7 +271,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   // The backup directory is held too before any copy goes in, so that nothing put at its
   // name since (another directory moved there) takes a copy.
   if (!company || !backup || !hold_backup(context.fs, directories)) {
-    out.write_line(text(texts::kCopyFailed, backup_check_path(VDIR, XARQ)));
+    out.write_line(text(texts::kCopyFailed, shown_path(backup_check_path(VDIR, XARQ))));
     return false;
   }
 

@@ -87,8 +87,8 @@ void expect_given_up(MemoryFileSystem& disk, const test_support::DbfImage& image
   EXPECT_EQ(disk.contents("firma7/CLIENTES.DBF").value(), image.dbf) << what;
   EXPECT_EQ(disk.contents("firma7/ok/CLIENTES.DBF").value(), image.dbf) << what;
   EXPECT_NE(std::find(log.begin(), log.end(),
-                      " Arquivo CLIENTES.DBF n\xC6o convertido (totais de controle diferem: " + why +
-                          ")"),
+                      " Arquivo CLIENTES.DBF n\xC6o convertido (totais de controle diferem: " +
+                          why + ")"),
             log.end())
       << what << ":\n"
       << [&] {

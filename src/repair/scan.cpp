@@ -1,6 +1,7 @@
 #include "repair/scan.h"
 
 #include "platform/call_chain.h"
+#include "platform/files/named_file.h"
 #include "platform/files/program_path.h"
 #include "repair/company_tables.h"
 #include "repair/rebuild.h"
@@ -90,9 +91,9 @@ std::vector<std::string> list_tables(platform::Context& context,
             platform::join_program_path(directories.VDIR, kTablePattern), status.os_error())) {
       continue;
     }
-    context.console.out().write_line(std::string(texts::kDirectoryLead) + directories.VDIR +
-                                     std::string(texts::kNoAccess) +
-                                     std::string(texts::kNotConverted));
+    context.console.out().write_line(
+        std::string(texts::kDirectoryLead) + platform::shown_path(directories.VDIR) +
+        std::string(texts::kNoAccess) + std::string(texts::kNotConverted));
     readable = false;
     return {};
   }
@@ -107,8 +108,8 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
   ScanVars vars;
   CompanyDirectories directories = resolve_company(context.fs, VDIR);
   const auto passed_over = [&](std::string_view why, PassedOver kind) {
-    out.write_line(std::string(texts::kDirectoryLead) + VDIR + std::string(why) +
-                   std::string(texts::kNotConverted));
+    out.write_line(std::string(texts::kDirectoryLead) + platform::shown_path(VDIR) +
+                   std::string(why) + std::string(texts::kNotConverted));
     if (observer != nullptr) observer->company_passed_over(kind);
   };
   if (directories.place == CompanyPlace::link) {

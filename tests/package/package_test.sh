@@ -2,7 +2,8 @@
 # What make install and make package give: a release build of its own (the release
 # preset, in a scratch directory), installed with DESTDIR and --prefix, and packaged with
 # CPack; the .deb unpacked into a scratch root (dpkg-deb -x), whose program must be
-# stripped, show its version and check the demo data, beside its manual page, the licence
+# stripped, show its version and check the demo data, beside its manual pages (English and
+# Brazilian Portuguese), the licence
 # as its copyright file and its changelog; lintian, where it is installed, reports neither
 # an error nor a warning on it. make install runs over that build too, to a prefix with a
 # blank.
@@ -27,6 +28,8 @@ grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$tmp/build/CMakeCache.txt" || fail 
 DESTDIR="$tmp/staging" cmake --install "$tmp/build" --prefix /opt/campofix >/dev/null
 [[ -x $tmp/staging/opt/campofix/bin/campofix ]] || fail "no program in bin/"
 [[ -f $tmp/staging/opt/campofix/share/man/man1/campofix.1.gz ]] || fail "no manual page in share/man/man1/"
+[[ -f $tmp/staging/opt/campofix/share/man/pt_BR/man1/campofix.1.gz ]] ||
+  fail "no Portuguese manual page in share/man/pt_BR/man1/"
 stripped "$tmp/staging/opt/campofix/bin/campofix" || fail "the installed program is not stripped"
 
 # make install itself, over that build (the make target "release" taken as done), to a
@@ -63,7 +66,15 @@ report=$(cd "$tmp/demo" && "$program" --check </dev/null) || status=$?
 
 page=$tmp/root/usr/share/man/man1/campofix.1.gz
 zcat "$page" >"$tmp/campofix.1"
-cmp -s "$tmp/campofix.1" "$build/doc/campofix.1" || fail "the packaged manual page is another"
+cmp -s "$tmp/campofix.1" "$source_dir/doc/campofix.1" || fail "the packaged manual page is another"
+zcat "$tmp/root/usr/share/man/pt_BR/man1/campofix.1.gz" >"$tmp/campofix.pt_BR.1"
+cmp -s "$tmp/campofix.pt_BR.1" "$source_dir/doc/campofix.pt_BR.1" ||
+  fail "the packaged Portuguese manual page is another"
+# man finds it for a Portuguese locale.
+if command -v man >/dev/null; then
+  MANPATH=$tmp/root/usr/share/man LANGUAGE=pt_BR LANG=C.UTF-8 man -L pt_BR campofix 2>/dev/null |
+    grep -q "DESCRIÇÃO" || fail "man -L pt_BR does not find the Portuguese page"
+fi
 docs=$tmp/root/usr/share/doc/campofix
 cmp -s "$docs/copyright" "$source_dir/LICENSE" || fail "the package's copyright file is not the licence"
 [[ $(zcat "$docs/changelog.gz" | head -1) == "campofix ($version) "* ]] ||

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # campofix.exe under wine in a real terminal (tmux, 80x25), as an operator sees it: the
 # form, Ctrl+C at a key read, a repair of the sample directories and the viewer with its
-# keys, two tables held by another program (one opened denying writes, one with a record
-# locked by LockFileEx) passed over and left as they were, and --check.
+# keys, the console given back after Esc, two tables held by another program (one opened
+# denying writes, one with a record locked by LockFileEx) passed over and left as they were,
+# and --check, its paths as a Windows operator types them. Started from a Unix shell, wine
+# gives the program a console of its own, as a double-click does: after its last line it
+# waits for a key; started from cmd, which shares its console, it does not.
 set -euo pipefail
+# The words of the command line reach wine as UTF-8.
+export LC_ALL=C.UTF-8
 
 source "${CAMPOFIX_SOURCE_DIR:?}/tests/e2e/tmux_lib.sh"
 e2e_init windows
@@ -31,6 +36,15 @@ RUNNER
 demo() {
   rm -rf "$1"
   wine "$make_demo" "$1" >/dev/null
+}
+
+# The program's last line on a console of its own is followed by the wait for a key; the
+# status comes only after one.
+leave_window() {
+  wait_for "Pressione qualquer tecla para fechar esta janela."
+  sleep 0.3
+  [[ ! -s "$tmp/status" ]] || fail "$1: the window would have closed without a key"
+  keys x
 }
 
 # Holds a file as the business application would, until the test ends.
@@ -94,6 +108,14 @@ wait_for "Arquivo:HISTORIC.DBF"
 keys -l $'\e[H'
 wait_for "Convertendo diretorio .\\firma1\\"
 keys Escape
+# The console's own buffer is back: the viewer is gone, the line on the values not kept is at
+# the top of what wine shows of it (it knows nothing of what the shell wrote before), and the
+# wait for a key follows.
+leave_window "the viewer's Esc"
+given_back=$(screen)
+! grep -qF "Visualiza" <<<"$given_back" || fail "the viewer stayed on the screen after Esc"
+[[ $(sed -n 1p <<<"$given_back") == "campofix: "*" valores não mantidos em 4 tabelas; ver divergencias.csv" ]] ||
+  fail "the screen given back starts with '$(sed -n 1p <<<"$given_back")'"
 expect_status 0 "the viewer's Esc"
 grep -qa "Arquivo convertido" "$tmp/demo/converte.txt" || fail "converte.txt converted nothing"
 [[ -s "$tmp/demo/firma1/ok/CLIENTES.DBF" ]] || fail "no backup copy of CLIENTES.DBF"
@@ -102,8 +124,8 @@ status=0
 (cd "$tmp/demo" && wine "$exe" --check >"$tmp/check" 2>&1 </dev/null) || status=$?
 [[ $status == 1 ]] || fail "--check after the repair: status $status: $(cat "$tmp/check")"
 ! grep -q "seria reconstru" "$tmp/check" || fail "--check after the repair: $(cat "$tmp/check")"
-grep -qF "firma2/PEDIDOS.DBF: seria recusada, cópia já existe" "$tmp/check" ||
-  fail "--check does not show its accents: $(cat "$tmp/check")"
+grep -qF 'firma2\PEDIDOS.DBF: seria recusada, cópia já existe' "$tmp/check" ||
+  fail "--check does not show its accents and backslashes: $(cat "$tmp/check")"
 
 # 3. Tables held by another program are passed over and stay as they were.
 demo "$tmp/held-demo"
@@ -120,7 +142,10 @@ start "$tmp/held-demo"
 keys Enter Enter S Enter
 wait_for "Visualiza"
 keys Escape
+# No value went unkept (the tables with duplicated names of firma1 are held), so nothing is
+# shown after the viewer and the window closes at once.
 expect_status 0 "the run with held tables"
+! screen | grep -qF "Pressione qualquer tecla" || fail "a run that showed no line waits for a key"
 cmp -s "$tmp/clientes.before" "$tmp/held-demo/firma1/CLIENTES.DBF" ||
   fail "CLIENTES.DBF, held with a deny-write share mode, was changed"
 cmp -s "$tmp/produtos.before" "$tmp/held-demo/firma1/PRODUTOS.DBF" ||
@@ -130,15 +155,44 @@ cmp -s "$tmp/produtos.before" "$tmp/held-demo/firma1/PRODUTOS.DBF" ||
 grep -qa "Arquivo convertido" "$tmp/held-demo/converte.txt" ||
   fail "the tables nobody held were not converted"
 
-# 4. --check on the console itself: its accents shown as text through the console.
-cat >"$tmp/check.sh" <<CHECK
+# 4. --check on the console itself: its accents shown as text through the console. From
+# cmd, whose console it shares, it ends after its last line; on a console of its own it
+# waits for a key first.
+run_check() {
+  cat >"$tmp/check.sh" <<CHECK
 cd '$tmp/held-demo'
-wine '$exe' --check
+$1 --check
 echo \$? >'$tmp/status'
 exec sleep 600
 CHECK
-rm -f "$tmp/status"
-start_pane "$tmp/held-demo" "bash '$tmp/check.sh'"
-wait_for "seria reconstruída"
-expect_status 9 "--check on the console"
+  rm -f "$tmp/status"
+  start_pane "$tmp/held-demo" "bash '$tmp/check.sh'"
+  wait_for "seria reconstruída"
+}
+run_check "wine cmd /c '$(winepath -w "$exe")'"
+expect_status 9 "--check on the console, from cmd"
+! screen | grep -qF "Pressione qualquer tecla" || fail "--check from cmd waits for a key"
+run_check "wine '$exe'"
+leave_window "--check on a console of its own"
+expect_status 9 "--check on a console of its own"
+
+# 5. Named tables: a path with a drive and backslashes is shown as it was typed; one with
+# letters outside the ANSI code page reaches its table (the command line read wide).
+demo "$tmp/named"
+greek=$tmp/named/Ωμέγα
+mkdir "$greek"
+cp "$tmp/named/firma1/CLIENTES.DBF" "$greek/"
+typed=$(winepath -w "$tmp/named/firma4")
+status=0
+(cd "$tmp/named" && wine "$exe" --check "$typed\\ESTOQUE.DBF" >"$tmp/named.out" 2>&1 </dev/null) ||
+  status=$?
+[[ $status == 1 ]] || fail "--check of a table by drive path: status $status: $(cat "$tmp/named.out")"
+grep -qxF "$typed: 1 tabela" "$tmp/named.out" || fail "the directory as typed: $(cat "$tmp/named.out")"
+grep -qF "$typed\\ESTOQUE.DBF: seria reconstruída" "$tmp/named.out" ||
+  fail "the table as typed: $(cat "$tmp/named.out")"
+status=0
+(cd "$tmp/named" && wine "$exe" --repair --yes 'Ωμέγα\CLIENTES.DBF' >"$tmp/greek.out" 2>&1 </dev/null) ||
+  status=$?
+[[ $status == 1 ]] || fail "--repair of a table under Ωμέγα: status $status: $(cat "$tmp/greek.out")"
+[[ -s "$greek/ok/CLIENTES.DBF" ]] || fail "no backup copy under Ωμέγα: $(cat "$tmp/greek.out")"
 echo "console_test: ok"

@@ -19,6 +19,9 @@ inline constexpr std::string_view kUnknownTerminalType =
     "campofix: tipo de terminal desconhecido ";                               // + "TERM"
 inline constexpr std::string_view kNoCursorBefore = "campofix: o terminal ";  // + "TERM"
 inline constexpr std::string_view kNoCursorAfter = " n\xC6o posiciona o cursor";
+// After the last line on a Windows console that is the program's alone (started by a
+// double-click): its window closes when the program ends.
+inline constexpr std::string_view kPressAKey = "Pressione qualquer tecla para fechar esta janela.";
 // The Windows console would not give the program a screen buffer of its own.
 inline constexpr std::string_view kOwnScreenNotMade =
     "campofix: n\xC6o foi poss\xA1vel criar a tela do programa no console";

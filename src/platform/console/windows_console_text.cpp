@@ -82,6 +82,7 @@ void ConsoleText::write_complete() {
     DWORD written = 0;
     if (!WriteConsoleW(console_, next, static_cast<DWORD>(left), &written, nullptr) || written == 0)
       return;
+    shown_ = true;
     next += written;
     left -= written;
   }

@@ -20,6 +20,9 @@ class ConsoleText final : public std::streambuf {
   ConsoleText(const ConsoleText&) = delete;
   ConsoleText& operator=(const ConsoleText&) = delete;
 
+  // Whether any text reached the console through it.
+  bool shown() const { return shown_; }
+
  protected:
   int_type overflow(int_type byte) override;
   std::streamsize xsputn(const char* bytes, std::streamsize count) override;
@@ -32,6 +35,7 @@ class ConsoleText final : public std::streambuf {
   std::ostream& stream_;
   std::streambuf* earlier_ = nullptr;
   std::string pending_;
+  bool shown_ = false;
 };
 
 }  // namespace campofix::platform

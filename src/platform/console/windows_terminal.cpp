@@ -100,9 +100,15 @@ bool WindowsTerminal::open(std::string& why) {
   State& s = *state_;
   GiveBack& g = s.give_back;
   g.input = GetStdHandle(STD_INPUT_HANDLE);
-  const HANDLE original = GetStdHandle(STD_OUTPUT_HANDLE);
+  // The buffer active now, by a handle of its own: a standard handle may name whichever
+  // buffer is active when it is used (wine's do), and would give back ours.
+  const HANDLE original =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  g.original = original;
   CONSOLE_SCREEN_BUFFER_INFO shown{};
-  if (!GetConsoleScreenBufferInfo(original, &shown) || !GetConsoleMode(g.input, &g.input_mode)) {
+  if (original == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(original, &shown) ||
+      !GetConsoleMode(g.input, &g.input_mode)) {
     why = cp850_to_utf8(console_texts::kTerminalSettingsUnread);
     return false;
   }
@@ -118,7 +124,6 @@ bool WindowsTerminal::open(std::string& why) {
   const COORD window{static_cast<SHORT>(shown.srWindow.Right - shown.srWindow.Left + 1),
                      static_cast<SHORT>(shown.srWindow.Bottom - shown.srWindow.Top + 1)};
   SetConsoleScreenBufferSize(s.buffer, window);
-  g.original = original;
   g.mode_saved = true;
   active_give_back.store(&g);
   SetConsoleCtrlHandler(on_control, TRUE);
@@ -140,6 +145,7 @@ WindowsTerminal::~WindowsTerminal() {
   SetUnhandledExceptionFilter(nullptr);
   active_give_back.store(nullptr);
   if (s.buffer != INVALID_HANDLE_VALUE) CloseHandle(s.buffer);
+  if (s.give_back.original != INVALID_HANDLE_VALUE) CloseHandle(s.give_back.original);
   if (s.give_back.cancelled != nullptr) CloseHandle(s.give_back.cancelled);
 }
 

@@ -1,8 +1,9 @@
 // A table file the operator named on the command line, as the program takes it: the host
 // directory that holds it and its name there. The directory is the operator's own choice of
 // path and is kept as given (relative or absolute, ".." included); it becomes the root of the
-// program paths of that table (program_path.h). Each host has its half of the rule
-// (posix_named_file.cpp, windows_named_file.cpp); nothing above the platform asks which.
+// program paths of that table (program_path.h). Each host has its half of the rule, and of
+// how a path is shown (posix_named_file.cpp, windows_named_file.cpp); nothing above the
+// platform asks which.
 #pragma once
 
 #include <string>
@@ -25,5 +26,10 @@ struct NamedFile {
 // holding ":", a wildcard or a control character, ending with "." or a blank, or a device
 // name (CON, NUL, COM1...).
 Result<NamedFile> named_file(std::string_view argument);
+
+// A host or program path as the operator types one on this host, for the texts that show
+// it: on Windows with "\" between all its parts (no Windows name holds "/"), elsewhere as it
+// is (a POSIX name may hold "\").
+std::string shown_path(std::string_view path);
 
 }  // namespace campofix::platform

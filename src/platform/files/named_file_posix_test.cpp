@@ -19,5 +19,10 @@ TEST(PosixNamedFileTest, BackslashIsPartOfADirectoryButNoTableName) {
   EXPECT_EQ(colon.value().name, "C:T.DBF");
 }
 
+// A POSIX path is shown as it is: its "\\" may be a byte of a name.
+TEST(PosixNamedFileTest, ShowsAPathAsItIs) {
+  EXPECT_EQ(shown_path("/srv/da\\dos/ok\\T.DBF"), "/srv/da\\dos/ok\\T.DBF");
+}
+
 }  // namespace
 }  // namespace campofix::platform

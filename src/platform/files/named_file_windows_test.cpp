@@ -55,6 +55,15 @@ TEST(WindowsNamedFileTest, ReadsDrivesServersAndBothSeparators) {
   }
 }
 
+// A path is shown as the operator types it: the host paths' "/" (a named directory's, a
+// listed table's) and the program paths' "\\" alike as "\\".
+TEST(WindowsNamedFileTest, ShowsEveryPartWithBackslashes) {
+  EXPECT_EQ(shown_path("Z:/tmp/x/firma4"), "Z:\\tmp\\x\\firma4");
+  EXPECT_EQ(shown_path("//servidor/dados/CLIENTES.DBF"), "\\\\servidor\\dados\\CLIENTES.DBF");
+  EXPECT_EQ(shown_path("Z:/dados/ok\\CLIENTES.DBF"), "Z:\\dados\\ok\\CLIENTES.DBF");
+  EXPECT_EQ(shown_path(".\\firma1\\ok"), ".\\firma1\\ok");
+}
+
 // On the Windows disk: a path as an operator types it (a drive letter, "\\" between its
 // parts, a ".." in it) reaches the table and the directory beside it, and the identity of
 // that directory is the one another spelling of it has.

@@ -23,4 +23,6 @@ Result<NamedFile> named_file(std::string_view argument) {
   return file;
 }
 
+std::string shown_path(std::string_view path) { return std::string(path); }
+
 }  // namespace campofix::platform

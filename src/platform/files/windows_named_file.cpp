@@ -64,4 +64,10 @@ Result<NamedFile> named_file(std::string_view argument) {
   return file;
 }
 
+std::string shown_path(std::string_view path) {
+  std::string shown(path);
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+  return shown;
+}
+
 }  // namespace campofix::platform
