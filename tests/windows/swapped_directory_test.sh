@@ -34,11 +34,11 @@ try_to_move() {
 }
 
 try_to_move firma1/ok/CLIENTES.DBF --repair --yes --first 1 --last 1
-grep -qF "firma1/CLIENTES.DBF: reconstruída" "$tmp/out" || fail "the repair said: $(cat "$tmp/out")"
+grep -qF "firma1\\CLIENTES.DBF: reconstruída" "$tmp/out" || fail "the repair said: $(cat "$tmp/out")"
 [[ $(sha256sum <"$tmp/work/firma1/ok/CLIENTES.DBF") == "$original" ]] ||
   fail "the copy in ok is not the original"
 try_to_move firma1/~campofix-rebuild.tmp --restore --first 1 --last 1
-grep -qF "firma1/CLIENTES.DBF: restaurada" "$tmp/out" || fail "the restore said: $(cat "$tmp/out")"
+grep -qF "firma1\\CLIENTES.DBF: restaurada" "$tmp/out" || fail "the restore said: $(cat "$tmp/out")"
 [[ $(sha256sum <"$tmp/work/firma1/CLIENTES.DBF") == "$original" ]] ||
   fail "the restore did not put the original back"
 
