@@ -469,16 +469,20 @@ Result<std::vector<DirEntry>> MemoryFileSystem::list(const std::string& director
   return entries;
 }
 
+Result<MemoryFileSystem::Spot> MemoryFileSystem::entry_spot(const std::string& path,
+                                                            Errc itself) const {
+  auto spot = spot_of(path);
+  if (!spot) return spot.status();
+  if (spot->name.empty()) return Status(itself);
+  if (!spot->directory->directory) return Status(Errc::not_directory);
+  return spot;
+}
+
 Status MemoryFileSystem::remove(const std::string& path) {
   hook_->before();
-  Status status = Status::ok();
-  if (auto spot = spot_of(path); !spot) {
-    status = spot.status();
-  } else if (spot->name.empty()) {
-    status = Status(Errc::is_directory);
-  } else if (!spot->directory->directory) {
-    status = Status(Errc::not_directory);
-  } else {
+  auto spot = entry_spot(path, Errc::is_directory);
+  Status status = spot.status();
+  if (spot) {
     auto& entries = spot->directory->entries;
     auto it = entries.find(spot->name);
     if (it == entries.end()) {
@@ -495,14 +499,9 @@ Status MemoryFileSystem::remove(const std::string& path) {
 
 Status MemoryFileSystem::make_directory(const std::string& path, std::uint32_t mode) {
   hook_->before();
-  Status status = Status::ok();
-  if (auto spot = spot_of(path); !spot) {
-    status = spot.status();
-  } else if (spot->name.empty()) {
-    status = Status(Errc::exists);
-  } else if (!spot->directory->directory) {
-    status = Status(Errc::not_directory);
-  } else {
+  auto spot = entry_spot(path, Errc::exists);
+  Status status = spot.status();
+  if (spot) {
     std::shared_ptr<Node>& slot = spot->directory->entries[spot->name];
     if (slot) {
       status = Status(Errc::exists);
@@ -530,14 +529,10 @@ bool within(const Node& outer, const Node* inner, std::set<const Node*>& seen) {
 }  // namespace
 
 Status MemoryFileSystem::rename_status(const std::string& from, const std::string& to) {
-  auto source = spot_of(from);
+  auto source = entry_spot(from, Errc::invalid);
   if (!source) return source.status();
-  auto target = spot_of(to);
+  auto target = entry_spot(to, Errc::invalid);
   if (!target) return target.status();
-  if (source->name.empty() || target->name.empty()) return Status(Errc::invalid);
-  if (!source->directory->directory || !target->directory->directory) {
-    return Status(Errc::not_directory);
-  }
   auto& from_entries = source->directory->entries;
   auto it = from_entries.find(source->name);
   if (it == from_entries.end()) return Status(Errc::not_found);

@@ -105,6 +105,8 @@ class MemoryFileSystem : public FileSystem {
     bool held = false;
   };
   Result<Spot> spot_of(const std::string& path) const;
+  // The spot of an entry a call changes; `itself` is the failure for a held directory itself.
+  Result<Spot> entry_spot(const std::string& path, Errc itself) const;
   Result<std::shared_ptr<Node>> node_at(const Spot& spot, bool follow_last) const;
   Result<std::shared_ptr<Node>> node_of(const std::string& path, bool follow_last) const;
   std::shared_ptr<Node> new_node(bool directory) const;

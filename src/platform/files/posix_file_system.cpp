@@ -474,16 +474,13 @@ Result<Descriptor> PosixFileSystem::entry_for_list(const Place& place) {
 Result<std::string> PosixFileSystem::access_list(const std::string& path) {
   auto place = held_.place_of(path);
   if (!place) return place.status();
-  Descriptor entry;
-  if (place->held) {
-    auto opened = entry_for_list(*place);
-    if (!opened) return opened.status();
-    if (opened->get() < 0) return std::string();
-    entry = std::move(opened.value());
-  }
+  auto entry = place->held ? entry_for_list(*place) : Result<Descriptor>(Descriptor());
+  if (!entry) return entry.status();
+  const int fd = entry->get();
+  if (place->held && fd < 0) return std::string();
   const auto get = [&](char* into, std::size_t room) {
-    return entry.get() >= 0 ? ::fgetxattr(entry.get(), kAccessList, into, room)
-                            : ::getxattr(path.c_str(), kAccessList, into, room);
+    return fd >= 0 ? ::fgetxattr(fd, kAccessList, into, room)
+                   : ::getxattr(path.c_str(), kAccessList, into, room);
   };
   for (;;) {
     const ssize_t size = get(nullptr, 0);
@@ -500,16 +497,10 @@ Result<std::string> PosixFileSystem::access_list(const std::string& path) {
 Status PosixFileSystem::set_access_list(const std::string& path, const std::string& list) {
   auto place = held_.place_of(path);
   if (!place) return place.status();
-  Descriptor entry;
-  if (place->held) {
-    auto opened = entry_for_list(*place);
-    if (!opened) return opened.status();
-    if (opened->get() < 0) {
-      return list.empty() ? Status::ok() : Status(Errc::io, EOPNOTSUPP);
-    }
-    entry = std::move(opened.value());
-  }
-  const int fd = entry.get();
+  auto entry = place->held ? entry_for_list(*place) : Result<Descriptor>(Descriptor());
+  if (!entry) return entry.status();
+  const int fd = entry->get();
+  if (place->held && fd < 0) return list.empty() ? Status::ok() : Status(Errc::io, EOPNOTSUPP);
   if (list.empty()) {
     const int removed =
         fd >= 0 ? ::fremovexattr(fd, kAccessList) : ::lremovexattr(path.c_str(), kAccessList);
