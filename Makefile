@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 ENSURE = tools/ensure_packages.sh
 
-.PHONY: all build release test sanitize-test windows windows-test demo bench install package clean \
+.PHONY: all build release test sanitize-test tsan-test windows windows-test demo bench install package clean \
   format format-check
 
 all: build
@@ -27,6 +27,14 @@ sanitize-test:
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
+
+# The tests that run work on several threads (their names hold Jobs or Threads), built
+# with ThreadSanitizer: a data race or a lock taken in two orders fails them.
+tsan-test:
+	$(ENSURE) test
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan
 
 # The Windows program, cross-built with mingw-w64: build/windows/campofix.exe and
 # build/windows/campofix-<version>-win64.zip; windows-test runs its tests under wine.

@@ -8,21 +8,29 @@
 #              disagreeing
 #   worst      1 GB table whose copies disagree in every record
 #   memo       the realistic 1 GB table with two memo fields and a 2 GB memo file
-#   many       200 realistic tables of 200 KB in one company
-# Each is measured beside two `dd bs=1M conv=fsync` of each of its files on the same file
-# system (the least a durable backup and rebuild must write), median of RUNS runs: wall,
-# user and system CPU, and the ratio of the walls. On tmpfs a further run of each big case
-# is profiled with perf and split into the conversion's stages (stage_profile.py).
-# Peak memory is the largest of the runs. Where loop mounts (or root) are refused, a line
-# says so and that file system is left out.
+#   many       1,000 realistic tables of 1 MB in 20 companies, by the program itself
+#              (campofix --repair --yes)
+# Each run of a case measures, one after the other on the same file system, the least a
+# durable backup and rebuild must write (two `dd bs=1M conv=fsync` of each of its files;
+# for many, each table copied twice with a flush by one process), the conversion with
+# --jobs 1 and with --jobs JOBS: wall, user and system CPU. It prints the medians of RUNS
+# runs, the ratios of the walls paired run by run (their median), the machine's load
+# (uptime's last minute) before and after, and the peak memory, the largest of the runs. On
+# tmpfs a further run of each big case with JOBS is profiled with perf and split into the
+# conversion's stages, with their time line: which thread ran which stage when, and where
+# one waited (stage_profile.py). Where loop mounts (or root) are refused, a line says so and
+# that file system is left out.
 # CONVERSION_BENCH_FS (default "tmpfs xfs btrfs ext4"), CONVERSION_BENCH_CASES (default
-# "realistic worst memo many"), CONVERSION_BENCH_RUNS (default 3), CONVERSION_BENCH_BYTES
-# (table, default 1000000000) and CONVERSION_BENCH_MEMO (default 2000000000) override.
+# "realistic worst memo many"), CONVERSION_BENCH_RUNS (default 3), CONVERSION_BENCH_JOBS
+# (default 2), CONVERSION_BENCH_BYTES (table, default 1000000000) and CONVERSION_BENCH_MEMO
+# (default 2000000000) override.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CAMPOFIX_BUILD_DIR:-$here/../build/default}
 bench=$build/bench/rebuild_bench
+program=$build/src/campofix
 runs=${CONVERSION_BENCH_RUNS:-3}
+jobs=${CONVERSION_BENCH_JOBS:-2}
 bytes=${CONVERSION_BENCH_BYTES:-1000000000}
 memo_bytes=${CONVERSION_BENCH_MEMO:-2000000000}
 filesystems=${CONVERSION_BENCH_FS:-tmpfs xfs btrfs ext4}
@@ -43,17 +51,39 @@ for name in $cases; do
   case $name in
     realistic | worst) "$bench" make "$out/pristine/$name" "$bytes" "$name" >/dev/null ;;
     memo) "$bench" make-memo "$out/pristine/$name" "$bytes" "$memo_bytes" >/dev/null ;;
-    many) "$bench" make-many "$out/pristine/$name" 200 200000 >/dev/null ;;
+    many)
+      for company in $(seq 1 20); do
+        "$bench" make-many "$out/pristine/part" 50 1000000 >/dev/null
+        mkdir -p "$out/pristine/many"
+        mv "$out/pristine/part/firma1" "$out/pristine/many/firma$company"
+        rm -rf "$out/pristine/part"
+      done
+      ;;
     *) echo "no case $name" >&2 && exit 2 ;;
   esac
 done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# Two durable copies of every table file of work dir $1; "wall user sys" on stdout.
-two_dd() {
+load() { cut -d' ' -f1 /proc/loadavg; }
+
+# Two durable copies of every table file of work dir $1 (many: by one process); "wall user
+# sys" on stdout.
+two_copies() {
   local files
-  files=$(find "$1/firma1" -maxdepth 1 -type f | sort)
+  files=$(find "$1" -maxdepth 2 -path '*/firma*' -type f -name '*.DB?' | sort)
+  if [[ $2 == many ]]; then
+    /usr/bin/time -f "%e %U %S" python3 -c '
+import os, shutil, sys
+for name in sys.argv[2:]:
+    for copy in ("dd1", "dd2"):
+        target = os.path.join(sys.argv[1], copy)
+        shutil.copyfile(name, target)
+        with open(target, "rb+") as f:
+            os.fsync(f.fileno())
+        os.remove(target)' "$mnt" $files 2>&1 >/dev/null | tail -1
+    return
+  fi
   /usr/bin/time -f "%e %U %S" bash -c '
     for file in '"$(printf '%q ' $files)"'; do
       dd if="$file" of="'"$mnt"'/dd1" bs=1M conv=fsync status=none
@@ -62,10 +92,16 @@ two_dd() {
     done' 2>&1 >/dev/null | tail -1
 }
 
-# The conversion of work dir $1; "wall user sys peak_kib" on stdout.
+# The conversion of work dir $1 (case $2) with $3 jobs; "wall user sys peak_kib" on stdout.
 convert() {
   local figures
-  figures=$( (cd "$mnt" && /usr/bin/time -f "%e %U %S %M" "$bench" convert "$(basename "$1")") 2>&1 >/dev/null | tail -1)
+  if [[ $2 == many ]]; then
+    figures=$( (cd "$1" && /usr/bin/time -f "%e %U %S %M" "$program" --repair --first 1 --last 20 \
+      --yes --jobs "$3") 2>&1 >/dev/null | tail -1)
+  else
+    figures=$( (cd "$mnt" && /usr/bin/time -f "%e %U %S %M" "$bench" convert "$(basename "$1")" "$3") \
+      2>&1 >/dev/null | tail -1)
+  fi
   [[ -n $(find "$1/firma1/ok" -name '*.DBF' -print -quit 2>/dev/null) ]] || {
     echo "the conversion made no backup: $figures" >&2
     exit 1
@@ -73,32 +109,51 @@ convert() {
   echo "$figures"
 }
 
+fresh() {
+  rm -rf "$mnt/work"
+  cp -r "$out/pristine/$1" "$mnt/work"
+  sync
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
 measure_case() {
-  local fs=$1 name=$2 work=$mnt/work run dd conv
-  local dd_walls=() walls=() users=() syss=() peak=0
+  local fs=$1 name=$2 work=$mnt/work run copies one many_jobs
+  local dd_walls=() one_walls=() walls=() users=() syss=() one_ratios=() ratios=() paired=()
+  local peak=0 load_before
+  load_before=$(load)
   for ((run = 1; run <= runs; run++)); do
-    rm -rf "$work"
-    cp -r "$out/pristine/$name" "$work"
-    sync
-    dd=$(two_dd "$work")
-    sync
-    conv=$(convert "$work")
-    read -r wall user sys kib <<<"$conv"
-    dd_walls+=("${dd%% *}")
+    fresh "$name"
+    copies=$(two_copies "$work" "$name")
+    fresh "$name"
+    one=$(convert "$work" "$name" 1)
+    fresh "$name"
+    many_jobs=$(convert "$work" "$name" "$jobs")
+    read -r one_wall _ _ one_kib <<<"$one"
+    read -r wall user sys kib <<<"$many_jobs"
+    dd_walls+=("${copies%% *}")
+    one_walls+=("$one_wall")
     walls+=("$wall")
     users+=("$user")
     syss+=("$sys")
+    one_ratios+=("$(ratio "$one_wall" "${copies%% *}")")
+    ratios+=("$(ratio "$wall" "${copies%% *}")")
+    paired+=("$(ratio "$wall" "$one_wall")")
     ((kib > peak)) && peak=$kib
+    ((one_kib > peak)) && peak=$one_kib
   done
-  local m_dd m_wall m_user m_sys
+  local m_dd m_one m_wall m_user m_sys
   m_dd=$(printf '%s\n' "${dd_walls[@]}" | median)
+  m_one=$(printf '%s\n' "${one_walls[@]}" | median)
   m_wall=$(printf '%s\n' "${walls[@]}" | median)
   m_user=$(printf '%s\n' "${users[@]}" | median)
   m_sys=$(printf '%s\n' "${syss[@]}" | median)
-  printf '%-6s %-9s conversion %6.2f s (user %5.2f, sys %5.2f)  two dd %6.2f s  ratio %5.2f  peak %5.1f MiB  walls %s / dd %s\n' \
-    "$fs" "$name" "$m_wall" "$m_user" "$m_sys" "$m_dd" \
-    "$(awk -v a="$m_wall" -v b="$m_dd" 'BEGIN { printf "%.2f", a / b }')" \
-    "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')" "${walls[*]}" "${dd_walls[*]}"
+  printf '%-6s %-9s jobs %d %6.2f s (user %5.2f, sys %5.2f)  jobs 1 %6.2f s  copies %6.2f s  peak %5.1f MiB  load %s-%s\n' \
+    "$fs" "$name" "$jobs" "$m_wall" "$m_user" "$m_sys" "$m_one" "$m_dd" \
+    "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')" "$load_before" "$(load)"
+  printf '                 ratio to the copies: jobs %d %s, jobs 1 %s; jobs %d to jobs 1 %s (run by run: %s)\n' \
+    "$jobs" "$(printf '%s\n' "${ratios[@]}" | median)" "$(printf '%s\n' "${one_ratios[@]}" | median)" \
+    "$jobs" "$(printf '%s\n' "${paired[@]}" | median)" "${paired[*]}"
   if [[ $fs == tmpfs && $name != many ]] && command -v perf >/dev/null; then
     profile_case "$name"
   fi
@@ -111,9 +166,9 @@ profile_case() {
   rm -rf "$work"
   cp -r "$out/pristine/$1" "$work"
   if (cd "$mnt" && perf record -q -F 1000 --call-graph dwarf,32768 -o "$out/perf.data" \
-    "$bench" convert work >/dev/null 2>&1); then
-    echo "       stages of $1 on tmpfs (perf, CPU):"
-    perf script -i "$out/perf.data" 2>/dev/null | python3 "$here/stage_profile.py" 1000
+    "$bench" convert work "$jobs" >/dev/null 2>&1); then
+    echo "       stages of $1 on tmpfs with --jobs $jobs (perf, CPU):"
+    perf script -i "$out/perf.data" 2>/dev/null | python3 "$here/stage_profile.py" 1000 100
   else
     echo "       (perf could not profile here)"
   fi
@@ -157,7 +212,7 @@ drop_fs() {
   rm -f "$out/$1.img"
 }
 
-echo "conversion beside two dd conv=fsync of its files, median of $runs ($(date -u +%H:%M) UTC)"
+echo "conversion beside two durable copies of its files, median of $runs ($(date -u +%H:%M) UTC)"
 for fs in $filesystems; do
   make_fs "$fs" || continue
   for name in $cases; do measure_case "$fs" "$name"; done

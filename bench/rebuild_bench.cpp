@@ -12,9 +12,11 @@
 //   rebuild_bench make-many <work dir> <tables> <bytes>
 //                                            firma1 with that many realistic tables of
 //                                            about <bytes> each
-//   rebuild_bench convert <work dir>         the scan of firma1 (backup, verification,
+//   rebuild_bench convert <work dir> [jobs]  the scan of firma1 (backup, verification,
 //                                            rebuild, replacement) with divergencias.csv
-//                                            written: seconds, rows, peak memory
+//                                            written, on `jobs` threads (default 1), with
+//                                            the heap kept as the program keeps it:
+//                                            seconds, rows, peak memory
 //   rebuild_bench scan <work dir> <tables>   firma2 with that many clean tables, scanned:
 //                                            time per table
 // Work dirs are relative to the current directory, as the program's company paths are.
@@ -33,6 +35,7 @@
 #include "driver/divergence_file.h"
 #include "platform/console/console.h"
 #include "platform/context.h"
+#include "platform/files/host_resources.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/table/table_engine.h"
 #include "platform/time/clock.h"
@@ -268,7 +271,7 @@ class StderrLog final : public platform::LogSink {
 };
 
 double scan_company(const std::string& work, int company, int& errors,
-                    std::uint64_t* rows = nullptr) {
+                    std::uint64_t* rows = nullptr, int jobs = 1) {
   if (chdir(work.c_str()) != 0) return -1;
   platform::VirtualClock clock;
   platform::ScriptedTerminal terminal(25, 80, clock);
@@ -281,7 +284,7 @@ double scan_company(const std::string& work, int company, int& errors,
   platform::PosixFileSystem fs;
   CountingErrors handler;
   platform::TableEngine tables(fs, handler, clock);
-  platform::Context ctx{console, tables, handler, fs, clock, chain};
+  platform::Context ctx{console, tables, handler, fs, clock, chain, jobs};
   const std::string dir = ".\\firma" + std::to_string(company);
   tables.set_default_directory(dir);
   tables.set_search_path(dir);
@@ -340,10 +343,12 @@ int main(int argc, char** argv) {
     return make(args[1], std::stoull(args[2]), std::stoull(args[3]));
   }
   if (args.size() == 3 && args[0] == "scan") return scan(args[1], std::stoi(args[2]));
-  if (args.size() == 2 && args[0] == "convert") {
+  if ((args.size() == 2 || args.size() == 3) && args[0] == "convert") {
+    platform::keep_freed_memory();
     int errors = 0;
     std::uint64_t rows = 0;
-    const double seconds = scan_company(args[1], 1, errors, &rows);
+    const int jobs = args.size() == 3 ? std::stoi(args[2]) : 1;
+    const double seconds = scan_company(args[1], 1, errors, &rows, jobs);
     std::printf("conversion: %.2f s, %d errors, %llu divergencias.csv rows, peak %ld KiB\n",
                 seconds, errors, static_cast<unsigned long long>(rows), peak_kib());
     return errors == 0 ? 0 : 1;

@@ -18,6 +18,7 @@
 #include "platform/console/console.h"
 #include "platform/console/cp850.h"
 #include "platform/context.h"
+#include "platform/files/host_resources.h"
 #ifdef _WIN32
 #include "platform/console/windows_console_session.h"
 #include "platform/console/windows_stop_signals.h"
@@ -48,10 +49,12 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   // The texts are UTF-8 on the console, the words the wide command line's; a console of
   // the program's own waits for a key after its last line.
   const platform::ConsoleSession session;
-  const driver::Options options = driver::parse_options(session.argc(), session.argv());
+  driver::Options options = driver::parse_options(session.argc(), session.argv());
 #else
-  const driver::Options options = driver::parse_options(argc, argv);
+  driver::Options options = driver::parse_options(argc, argv);
 #endif
+  platform::keep_freed_memory();
+  if (options.jobs == 0) options.jobs = driver::default_jobs(platform::usable_cores());
   platform::RealClock clock;
   HostFileSystem fs;
   if (options.command == driver::Command::repair || options.command == driver::Command::restore) {
@@ -84,7 +87,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       platform::Console console(*terminal, chain);
       platform::DefaultErrorHandler errors(console, fs);
       platform::TableEngine tables(fs, errors, clock);
-      platform::Context context{console, tables, errors, fs, clock, chain};
+      platform::Context context{console, tables, errors, fs, clock, chain, options.jobs};
       driver::DivergenceFile divergences(fs, errors);
       try {
         status = driver::MAIN(context, &divergences);

@@ -158,7 +158,10 @@ bool DivergenceFile::open_file() {
     } else {
       failure = host.status();
     }
-    if (!retry_after(RunFileStep::create, failure)) given_up_ = true;
+    if (!retry_after(RunFileStep::create, failure)) {
+      if (held_back_) return false;
+      given_up_ = true;
+    }
   }
   return file_ != nullptr;
 }
@@ -179,6 +182,7 @@ platform::Status DivergenceFile::continue_file(std::unique_ptr<platform::File> f
 }
 
 void DivergenceFile::begin_table() {
+  held_back_ = false;
   table_start_ = end_ + buffer_.size();
   table_made_file_ = false;
   table_rows_ = 0;
@@ -193,7 +197,7 @@ void DivergenceFile::abandon_table() {
   const std::uint64_t held = table_rows_ - table_lacking_;  // in the file or the buffer
   table_rows_ = 0;
   table_lacking_ = 0;
-  if (held == 0 || !file_) return;
+  if (held == 0 || !file_ || held_back_) return;
   if (table_made_file_ && remove_made_file()) return;
   if (table_start_ >= end_) {
     if (given_up_) return;  // none of them reached the file
@@ -207,7 +211,7 @@ void DivergenceFile::abandon_table() {
     const platform::Status cut = file_->truncate(table_start_);
     if (cut) break;
     if (!retry_after(RunFileStep::write, cut)) {
-      give_up();
+      if (!held_back_) give_up();
       return;
     }
   }
@@ -234,12 +238,12 @@ void DivergenceFile::keep_table() { write_out(false); }
 void DivergenceFile::add(const repair::Divergence& d) {
   ++rows_;
   if (table_rows_++ == 0) ++tables_;
-  if (!file_ && !given_up_ && open_file()) {
+  if (!file_ && !given_up_ && !held_back_ && open_file()) {
     // The table's rows start after what the file already holds and the lead.
     table_made_file_ = made_file_;
     table_start_ = end_ + buffer_.size();
   }
-  if (!file_ || given_up_) {
+  if (!file_ || given_up_ || held_back_) {
     ++lacking_;
     ++table_lacking_;
     return;
@@ -277,7 +281,11 @@ void DivergenceFile::write_out(bool quietly) {
       return;
     }
     if (quietly || !retry_after(RunFileStep::write, written)) {
-      give_up();
+      if (held_back_) {
+        take_back_quietly();
+      } else {
+        give_up();
+      }
       return;
     }
   }
@@ -316,7 +324,31 @@ void DivergenceFile::give_up() {
   clear_buffer();
 }
 
+// The current table's rows leave the file and the buffer as if they had never come: the
+// file back to where they started (removed when it was made for them), what the buffer held
+// before them kept. Its counts go when the table is abandoned.
+void DivergenceFile::take_back_quietly() {
+  const std::uint64_t lacking = table_rows_ - table_lacking_;
+  table_lacking_ += lacking;
+  lacking_ += lacking;
+  if (table_made_file_ && remove_made_file()) return;
+  if (table_start_ >= end_) {
+    (void)file_->truncate(end_);  // what the failed write left
+    buffer_.resize(static_cast<std::size_t>(table_start_ - end_));
+    while (!row_ends_.empty() && row_ends_.back() > buffer_.size()) row_ends_.pop_back();
+    buffered_rows_ = row_ends_.size();
+    return;
+  }
+  clear_buffer();
+  (void)file_->truncate(table_start_);
+  end_ = table_start_;
+}
+
+// Held: asked once whether the work beside is sound; when not, no alert, and the table's
+// rows are taken back (held_back_).
 bool DivergenceFile::retry_after(RunFileStep step, const platform::Status& failure) {
+  if (hold_ && !std::exchange(hold_, nullptr)()) held_back_ = true;
+  if (held_back_) return false;
   return retry_run_file(errors_, step, kDivergenceFileName, failure);
 }
 

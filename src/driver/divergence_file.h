@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ class DivergenceFile final : public repair::DivergenceSink {
   void abandon_table() override;
   // The rows since begin_table() are written out: the table is about to be replaced.
   void keep_table() override;
+  // A failure to make or write the file, while held and told the work beside failed, takes
+  // the table's rows back from the file and the buffer quietly: the file gives up nothing.
+  void hold_alerts(std::function<bool()> until) override { hold_ = std::move(until); }
   // Writes out the buffered rows; the file stays open.
   void flush();
 
@@ -65,6 +69,7 @@ class DivergenceFile final : public repair::DivergenceSink {
   void clear_buffer();
   void give_up();
   bool remove_made_file();
+  void take_back_quietly();
   bool retry_after(RunFileStep step, const platform::Status& failure);
 
   platform::FileSystem& fs_;
@@ -87,6 +92,8 @@ class DivergenceFile final : public repair::DivergenceSink {
   bool table_made_file_ = false;
   std::uint64_t table_rows_ = 0;
   std::uint64_t table_lacking_ = 0;
+  std::function<bool()> hold_;
+  bool held_back_ = false;  // the current table's rows were taken back: its next ones go too
 };
 
 }  // namespace campofix::driver

@@ -379,6 +379,55 @@ TEST(DivergenceFileTest, AFileThatCouldNotBeMadeLacksEveryValue) {
   EXPECT_EQ(contents(memory), "<missing>");
 }
 
+// Rows held for work beside them (a rebuild beside its backup copies): a failure of the file
+// asks first; told the work failed, it shows no alert and takes the table's rows back, as if
+// they had never come, and gives nothing up: the next table's rows reach the file. Told the
+// work is sound, the alert comes as it would.
+TEST(DivergenceFileTest, AHeldFailureOfWorkThatFailedTakesTheTableBackWithoutAnAlert) {
+  const std::string long_text(1000, 'x');
+  // The failing call: the file's creation (no file yet), the first write of the table's
+  // rows, the second (the first reached the file).
+  for (const std::uint64_t failing : {0u, 1u, 2u}) {
+    for (const bool sound : {false, true}) {
+      SCOPED_TRACE(std::to_string(failing) + (sound ? " sound" : " failed"));
+      platform::MemoryFileSystem memory;
+      platform::FaultyFileSystem fs(memory);
+      test_support::ScriptedErrors errors;  // Default
+      DivergenceFile file(fs, errors);
+      std::string kept;
+      if (failing > 0) {
+        file.begin_table();
+        file.add(row("a", "b", DivergenceReason::conflict, "A.DBF"));
+        file.keep_table();
+        kept = std::string(kHeaderRow) + "0,A.DBF,2,NOME,a,b,4,conflito\r\n";
+      }
+      fs.fail_at(fs.mutating_calls() + std::max<std::uint64_t>(failing, 1));
+      int asked = 0;
+      file.hold_alerts([&] {
+        ++asked;
+        return sound;
+      });
+      file.begin_table();
+      for (int i = 0; i < 150; ++i) {
+        file.add(row(long_text, "b", DivergenceReason::conflict, "B.DBF"));
+      }
+      file.hold_alerts({});
+      file.abandon_table();
+      file.begin_table();
+      file.add(row("c", "d", DivergenceReason::conflict, "C.DBF"));
+      file.keep_table();
+      EXPECT_EQ(asked, 1);
+      EXPECT_EQ(errors.seen().size(), sound ? 1u : 0u);
+      if (!sound) {
+        const std::string lead = failing > 0 ? kept : std::string(kHeaderRow);
+        EXPECT_EQ(contents(memory), lead + "0,C.DBF,2,NOME,c,d,4,conflito\r\n");
+        EXPECT_EQ(file.lacking(), 0u);
+      }
+      EXPECT_EQ(file.rows(), failing > 0 ? 2u : 1u);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Calls, DivergenceFailureTest,
                          ::testing::Values(FailureCase{"Create", 1, platform::kCreateError},
                                            FailureCase{"Write", 2, 1006}),

@@ -105,6 +105,16 @@ std::optional<int> company_number(std::string_view text) {
   return value;
 }
 
+std::optional<int> job_count(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty() || value < 1 ||
+      value > kMostJobs) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 }  // namespace
 
 Options parse_options(int argc, const char* const* argv) {
@@ -147,7 +157,9 @@ Options parse_options(int argc, const char* const* argv) {
       options.command = (name == "--help" || name == "-h") ? Command::help : Command::version;
       return options;
     }
-    if (name != "--first" && name != "--last") return failure(texts::kUnknownOption, word);
+    if (name != "--first" && name != "--last" && name != "--jobs" && name != "-j") {
+      return failure(texts::kUnknownOption, word);
+    }
     std::string_view value;
     if (has_value) {
       value = word.substr(equals + 1);
@@ -155,6 +167,12 @@ Options parse_options(int argc, const char* const* argv) {
       value = argv[++i];
     } else {
       return failure(texts::kValueMissing, word);
+    }
+    if (name == "--jobs" || name == "-j") {
+      const std::optional<int> jobs = job_count(value);
+      if (!jobs) return failure(texts::kBadJobs, value);
+      options.jobs = *jobs;
+      continue;
     }
     const std::optional<int> number = company_number(value);
     if (!number) return failure(texts::kBadCompany, value);
@@ -209,5 +227,7 @@ Options parse_options(int argc, const char* const* argv) {
   options.words.assign(argv + 1, argv + argc);
   return options;
 }
+
+int default_jobs(int usable_cores) { return std::clamp(usable_cores, 1, kJobsThatHelp); }
 
 }  // namespace campofix::driver

@@ -12,6 +12,8 @@
 
 namespace campofix::driver {
 
+inline constexpr int kMostJobs = 256;
+
 enum class Command { form, help, version, check, repair, restore, usage_error };
 
 struct Options {
@@ -23,7 +25,10 @@ struct Options {
   bool json = false;                // --json: the report as one JSON document; with a command
   bool dry_run = false;  // --dry-run: only with --restore; decides and says, writes nothing
   bool force = false;    // --force: only with --restore; puts back tables changed since
-  std::string error;     // usage_error: the line naming what is wrong (code page 850)
+  // --jobs N: how many threads a table's conversion may use; 0 when not given (the cores
+  // the process may use, as far as they help). 1 works every step on one thread, in turn.
+  int jobs = 0;
+  std::string error;  // usage_error: the line naming what is wrong (code page 850)
 };
 
 // Words are read left to right; --help or --version ends the reading, so what follows
@@ -32,7 +37,13 @@ struct Options {
 // a table file with --check, --repair or --restore, and is a stray argument without them.
 // A named table does not go with --first or --last. --repair needs both --first and --last
 // (or named tables), and --yes: a repair is never one mistyped word away; without them it is
-// a usage error. --restore needs both --first and --last, or named tables.
+// a usage error. --restore needs both --first and --last, or named tables. --jobs takes a
+// whole number from 1 to kMostJobs, with any command or none.
 Options parse_options(int argc, const char* const* argv);
+
+// The threads a conversion uses when --jobs is not given: the cores the process may use, but
+// no more than help (the backup copies on one, the rebuild on another).
+inline constexpr int kJobsThatHelp = 2;
+int default_jobs(int usable_cores);
 
 }  // namespace campofix::driver

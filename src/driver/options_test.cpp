@@ -219,5 +219,39 @@ TEST(OptionsJsonTest, AskedForWithCheckOrRepairAndTheWordsKept) {
             (std::vector<std::string>{"--json", "--repair", "--first=1", "--last", "2", "--yes"}));
 }
 
+TEST(OptionsJobsTest, AWholeNumberOfThreadsWithAnyCommandOrNone) {
+  const std::string bad = "n\xA3mero de tarefas inv\xA0lido (1 a 256): ";
+  struct JobsCase {
+    std::vector<const char*> words;
+    Command command;
+    int jobs;
+    std::string error;
+  };
+  const std::vector<JobsCase> cases = {
+      {{}, Command::form, 0, ""},
+      {{"--jobs", "1"}, Command::form, 1, ""},
+      {{"-j", "3"}, Command::form, 3, ""},
+      {{"--repair", "--first", "1", "--last", "2", "--yes", "--jobs=4"}, Command::repair, 4, ""},
+      {{"--check", "--jobs=256"}, Command::check, 256, ""},
+      {{"--jobs=0"}, Command::usage_error, 0, bad + "'0'"},
+      {{"--jobs", "257"}, Command::usage_error, 0, bad + "'257'"},
+      {{"--jobs", "two"}, Command::usage_error, 0, bad + "'two'"},
+      {{"--jobs"}, Command::usage_error, 0, "falta o valor da op\x87\xC6o: '--jobs'"},
+  };
+  for (const JobsCase& c : cases) {
+    SCOPED_TRACE(c.words.empty() ? "none" : c.words.back());
+    const Options options = parse(c.words);
+    EXPECT_EQ(options.command, c.command);
+    EXPECT_EQ(options.error, c.error);
+    if (c.command != Command::usage_error) {
+      EXPECT_EQ(options.jobs, c.jobs);
+    }
+  }
+  // Without --jobs: the cores the process may use, as far as they help.
+  EXPECT_EQ(default_jobs(1), 1);
+  EXPECT_EQ(default_jobs(0), 1);
+  EXPECT_EQ(default_jobs(15), kJobsThatHelp);
+}
+
 }  // namespace
 }  // namespace campofix::driver

@@ -12,6 +12,7 @@ inline constexpr std::string_view kStrayArgument = "argumento inesperado: ";    
 inline constexpr std::string_view kNoValueAllowed = "a op\x87\xC6o n\xC6o aceita valor: ";
 inline constexpr std::string_view kValueMissing = "falta o valor da op\x87\xC6o: ";
 inline constexpr std::string_view kBadCompany = "n\xA3mero de empresa inv\xA0lido (1 a 999): ";
+inline constexpr std::string_view kBadJobs = "n\xA3mero de tarefas inv\xA0lido (1 a 256): ";
 inline constexpr std::string_view kOnlyWithCheck =
     "s\xA2 vale com --check, --repair ou --restore: ";
 inline constexpr std::string_view kOnlyWithRepair = "s\xA2 vale com --repair: ";
@@ -75,6 +76,10 @@ inline constexpr std::string_view kHelp =
     "  --yes          com --repair: confirma o reparo (sem ele nada \x82 tocado)\n"
     "  --json         com --check, --repair, --restore: o relat\xA2rio como um documento\n"
     "                 JSON (UTF-8), descrito por campofix-report.schema.json\n"
+    "  -j, --jobs N   quantas tarefas a convers\xC6o de uma tabela usa ao mesmo tempo\n"
+    "                 (padr\xC6o: os n\xA3"
+    "cleos que o processo pode usar, at\x82 2); com 1,\n"
+    "                 uma etapa de cada vez\n"
     "  --first N      com --check, --repair, --restore: a primeira empresa (1 a 999)\n"
     "  --last M       com --check, --repair, --restore: a \xA3ltima empresa (1 a 999)\n"
     "  -h, --help     mostra esta ajuda e termina\n"

@@ -1,5 +1,6 @@
 #include "driver/repair_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -44,7 +45,7 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
   platform::Console console(terminal, chain);
   platform::NotingErrorHandler alerts;
   platform::TableEngine tables(fs, alerts, clock);
-  platform::Context context{console, tables, alerts, fs, clock, chain};
+  platform::Context context{console, tables, alerts, fs, clock, chain, std::max(1, options.jobs)};
   DivergenceFile divergences(fs, alerts);
   RepairReport report(out, alerts, fs, &divergences);
   if (options.json) report.set_quiet();

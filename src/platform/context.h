@@ -1,5 +1,5 @@
 // The shared context: one struct of references, built in main.cpp or by a test and
-// passed down. No globals.
+// passed down, and how many threads a table's conversion may use. No globals.
 #pragma once
 
 #include "platform/call_chain.h"
@@ -18,6 +18,9 @@ struct Context {
   FileSystem& fs;
   Clock& clock;
   CallChain& chain;
+  // --jobs: 1 works every step of a conversion on this thread, one after another; more lets
+  // the backup copies be taken on a thread of their own while the rebuild is made.
+  int jobs = 1;
 };
 
 }  // namespace campofix::platform

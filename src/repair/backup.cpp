@@ -31,4 +31,38 @@ platform::Result<CopiedInto> copy_into(platform::FileSystem& fs, const std::stri
   return CopiedInto{copied.value(), fs.sync_directory(directory).is_ok()};
 }
 
+BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files) {
+  using platform::host_child;
+  BackupOutcome outcome;
+  if (!files.memo.empty()) {
+    const bool present =
+        platform::find_ignoring_case(fs, files.company, files.memo, platform::Entries::plain_files)
+            .has_value();
+    const auto memo =
+        present
+            ? copy_into(fs, host_child(files.company, files.memo), files.backup, files.backup_memo)
+            : platform::Result<CopiedInto>(platform::Status(platform::Errc::not_found));
+    // A copy whose name may not survive a power cut is no backup yet: the table is left as it
+    // is, and the copy kept for the next run to find (it is the file's, whole).
+    if (!memo || !memo.value().durable) {
+      outcome.failed = files.memo;
+      return outcome;
+    }
+    outcome.methods.memo = memo.value().method;
+  }
+  const auto table =
+      copy_into(fs, host_child(files.company, files.table), files.backup, files.table);
+  if (!table) {
+    if (!files.memo.empty()) (void)fs.remove(host_child(files.backup, files.backup_memo));
+    outcome.failed = files.table;
+    return outcome;
+  }
+  if (!table.value().durable) {
+    outcome.failed = files.table;
+    return outcome;
+  }
+  outcome.methods.table = table.value().method;
+  return outcome;
+}
+
 }  // namespace campofix::repair

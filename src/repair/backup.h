@@ -14,6 +14,7 @@
 
 #include "platform/files/file_system.h"
 #include "platform/status.h"
+#include "repair/replacement.h"
 
 namespace campofix::repair {
 
@@ -34,5 +35,16 @@ struct CopiedInto {
 // Copies host path `from` to `directory` + `name` (replacing a file of that name).
 platform::Result<CopiedInto> copy_into(platform::FileSystem& fs, const std::string& from,
                                        const std::string& directory, const std::string& name);
+
+// The backup copies of one conversion: the memo file's first (when the table has one), so
+// that the table's name in the backup directory always means a whole backup. `failed` names
+// the file whose copy failed (files.memo or files.table); the backup directory is then as it
+// was, but for a whole copy whose directory could not be flushed after its rename. Only the file
+// system is used: the copies may be taken on a thread of their own.
+struct BackupOutcome {
+  BackupMethods methods;
+  std::optional<std::string> failed;
+};
+BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files);
 
 }  // namespace campofix::repair

@@ -3,13 +3,15 @@
 // power-cut state after each mutating call of a clean conversion. After each, the table in
 // place is the original byte for byte or the complete rebuild, and the backup copy is
 // absent only while the original is in place, else whole. After the next scan the memo in
-// place matches its table too, and no temporary file is left.
+// place matches its table too, and no temporary file is left. Each with one thread, and with
+// the backup copies taken beside the rebuild (jobs 2), where the calls of the two interleave.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/program_exit.h"
 #include "repair/scan.h"
+#include "testing/case_names.h"
 #include "testing/faulty_file_system.h"
 #include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
@@ -51,13 +53,19 @@ Pair in_backup(const MemoryFileSystem& disk) {
   return {on_disk(disk, "firma7/ok/CLIENTES.DBF"), on_disk(disk, "firma7/ok/CLIENTES.DBT")};
 }
 
-class CrashSafetyTest : public testing::Test {
+// The jobs of a conversion, as --jobs gives them.
+std::string jobs_name(const testing::TestParamInfo<int>& info) {
+  return test_support::case_name(info.index, "jobs", info.param);
+}
+
+class CrashSafetyTest : public testing::TestWithParam<int> {
  public:
-  // One scan of company 7 on `disk` (through `faulty` when given); a Quit ends it.
-  static void convert(MemoryFileSystem& disk, FaultyFileSystem* faulty = nullptr) {
+  // One scan of company 7 on `disk` (through `faulty` when given) with `jobs`; a Quit ends it.
+  static void convert(MemoryFileSystem& disk, FaultyFileSystem* faulty, int jobs) {
     test_support::ScriptedErrors errors;
     platform::FileSystem& fs = faulty ? static_cast<platform::FileSystem&>(*faulty) : disk;
     test_support::TestContext t({.fs = &fs, .errors = &errors});
+    t.ctx.jobs = jobs;
     enter_company(t);
     try {
       CHECASTRU(t.ctx, kVdir);
@@ -69,7 +77,7 @@ class CrashSafetyTest : public testing::Test {
   CrashSafetyTest() {
     put_table(start, "CLIENTES.DBF", image, "CLIENTES.DBT");
     MemoryFileSystem disk = start.snapshot();
-    convert(disk);
+    convert(disk, nullptr, 1);
     rebuilt = in_place(disk);
     EXPECT_EQ(rebuilt.dbt, image.dbt);  // the memo file stays as it is
   }
@@ -98,7 +106,7 @@ class CrashSafetyTest : public testing::Test {
   }
 
   void expect_clean_after_next_scan(MemoryFileSystem disk, const std::string& when) {
-    convert(disk);
+    convert(disk, nullptr, GetParam());
     expect_safe(disk, when + ", next scan");
     EXPECT_TRUE(in_place(disk) == rebuilt || in_place(disk) == (Pair{image.dbf, image.dbt}))
         << when;
@@ -116,19 +124,19 @@ class CrashSafetyTest : public testing::Test {
   Pair rebuilt;
 };
 
-TEST_F(CrashSafetyTest, TheCleanConversionRebuildsTheTable) {
+TEST_P(CrashSafetyTest, TheCleanConversionRebuildsTheTable) {
   EXPECT_NE(rebuilt.dbf, image.dbf);
   EXPECT_FALSE(rebuilt.dbt.empty());
 }
 
-TEST_F(CrashSafetyTest, EveryFailingCallLeavesTheOriginalOrTheRebuild) {
+TEST_P(CrashSafetyTest, EveryFailingCallLeavesTheOriginalOrTheRebuild) {
   for (const auto repeat :
        {FaultyFileSystem::Repeat::once, FaultyFileSystem::Repeat::from_then_on}) {
     for (std::uint64_t call = 1;; ++call) {
       MemoryFileSystem disk = start.snapshot();
       FaultyFileSystem faulty(disk);
       faulty.fail_at(call, repeat);
-      convert(disk, &faulty);
+      convert(disk, &faulty, GetParam());
       const std::string when = "fault at call " + std::to_string(call) +
                                (repeat == FaultyFileSystem::Repeat::once ? " once" : " on");
       expect_safe(disk, when);
@@ -139,11 +147,11 @@ TEST_F(CrashSafetyTest, EveryFailingCallLeavesTheOriginalOrTheRebuild) {
   }
 }
 
-TEST_F(CrashSafetyTest, APowerCutAfterAnyCallLeavesTheOriginalOrTheRebuild) {
+TEST_P(CrashSafetyTest, APowerCutAfterAnyCallLeavesTheOriginalOrTheRebuild) {
   MemoryFileSystem disk = start.snapshot();
   std::vector<MemoryFileSystem> cuts;
   disk.set_after_mutation([&] { cuts.push_back(disk.durable_snapshot()); });
-  convert(disk);
+  convert(disk, nullptr, GetParam());
   ASSERT_GT(cuts.size(), 10u);
   for (std::size_t i = 0; i < cuts.size(); ++i) {
     const std::string when = "power cut after call " + std::to_string(i + 1);
@@ -153,8 +161,10 @@ TEST_F(CrashSafetyTest, APowerCutAfterAnyCallLeavesTheOriginalOrTheRebuild) {
   EXPECT_EQ(in_place(cuts.back()), rebuilt);
 }
 
+INSTANTIATE_TEST_SUITE_P(Jobs, CrashSafetyTest, testing::Values(1, 2), jobs_name);
+
 // Enough records that appends are written out during the refill.
-class LargeTableCrashSafetyTest : public ::testing::Test {
+class LargeTableCrashSafetyTest : public testing::TestWithParam<int> {
  protected:
   LargeTableCrashSafetyTest() {
     test_support::DbfBuilder b;
@@ -172,7 +182,7 @@ class LargeTableCrashSafetyTest : public ::testing::Test {
   CleanRun clean_run() {
     MemoryFileSystem clean = start.snapshot();
     FaultyFileSystem counting(clean);
-    CrashSafetyTest::convert(clean, &counting);
+    CrashSafetyTest::convert(clean, &counting, 1);
     return {on_disk(clean, "firma7/CLIENTES.DBF"), counting.mutating_calls()};
   }
 
@@ -182,7 +192,7 @@ class LargeTableCrashSafetyTest : public ::testing::Test {
 
 // A write given up during the refill must not let a table with a record missing replace
 // the original.
-TEST_F(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace) {
+TEST_P(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace) {
   const std::string rebuilt = clean_run().rebuilt;
   ASSERT_NE(rebuilt, image.dbf);
 
@@ -190,7 +200,7 @@ TEST_F(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace)
     MemoryFileSystem disk = start.snapshot();
     FaultyFileSystem faulty(disk);
     faulty.fail_at(call, FaultyFileSystem::Repeat::once);
-    CrashSafetyTest::convert(disk, &faulty);
+    CrashSafetyTest::convert(disk, &faulty, GetParam());
     const std::string in_place = on_disk(disk, "firma7/CLIENTES.DBF");
     EXPECT_TRUE(in_place == image.dbf || in_place == rebuilt) << "fault at call " << call;
     if (faulty.faults_injected() == 0) break;
@@ -200,7 +210,7 @@ TEST_F(LargeTableCrashSafetyTest, AnIoFailureGivenUpNeverPutsAShortTableInPlace)
 
 // A write the disk says it took and then lost, wherever it falls: the rebuilt table read
 // back before the replacement shows a record missing, so the original stays.
-TEST_F(LargeTableCrashSafetyTest, AWriteTheDiskLosesNeverPutsATableWithAHoleInPlace) {
+TEST_P(LargeTableCrashSafetyTest, AWriteTheDiskLosesNeverPutsATableWithAHoleInPlace) {
   const CleanRun clean = clean_run();
   const std::string& rebuilt = clean.rebuilt;
   ASSERT_NE(rebuilt, image.dbf);
@@ -210,13 +220,15 @@ TEST_F(LargeTableCrashSafetyTest, AWriteTheDiskLosesNeverPutsATableWithAHoleInPl
     MemoryFileSystem disk = start.snapshot();
     FaultyFileSystem faulty(disk);
     faulty.lose_write_at(call);
-    CrashSafetyTest::convert(disk, &faulty);
+    CrashSafetyTest::convert(disk, &faulty, GetParam());
     const std::string in_place = on_disk(disk, "firma7/CLIENTES.DBF");
     EXPECT_TRUE(in_place == image.dbf || in_place == rebuilt) << "write lost at call " << call;
     kept_original += in_place == image.dbf;
   }
   EXPECT_GT(kept_original, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Jobs, LargeTableCrashSafetyTest, testing::Values(1, 2), jobs_name);
 
 }  // namespace
 }  // namespace campofix::repair

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace campofix::repair {
@@ -41,6 +42,11 @@ class DivergenceSink {
   // The table is complete and about to replace its original: its rows must be where a
   // run cut short after the replacement still finds them (they may yet be taken back).
   virtual void keep_table() {}
+  // The rows that come now are made beside other work they count on (a rebuild beside its
+  // backup copies) and may be taken back when it fails: before the first alert about them,
+  // `until` is asked, once. False takes the table's rows back at once, without the alert, and
+  // every later one of that table too, as if they had never come. An empty `until` ends it.
+  virtual void hold_alerts(std::function<bool()> until) { (void)until; }
 };
 
 }  // namespace campofix::repair

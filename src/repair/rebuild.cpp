@@ -12,6 +12,7 @@
 #include "platform/files/program_path.h"
 #include "platform/table/table_names.h"
 #include "repair/backup.h"
+#include "repair/backup_beside.h"
 #include "repair/dupl_map.h"
 #include "repair/record_copy.h"
 #include "repair/repair_paths.h"
@@ -56,39 +57,11 @@ std::uint32_t backup_directory_mode(platform::FileSystem& fs,
   return info ? info.value().mode & 0777 : 0700;
 }
 
-// Steps 5 and 6: the memo first, so that the table's name in the backup directory always
-// means a whole backup. A failure leaves the backup directory as it was.
-bool take_backup(platform::Context& context, const std::string& VDIR, const std::string& XARQ,
-                 const TableFiles& files, BackupMethods& methods) {
-  platform::LineOutput& out = context.console.out();
-  if (!files.memo.empty()) {
-    const bool present = platform::find_ignoring_case(context.fs, files.company, files.memo,
-                                                      platform::Entries::plain_files)
-                             .has_value();
-    const auto memo =
-        present ? copy_into(context.fs, host_child(files.company, files.memo), files.backup,
-                            files.backup_memo)
-                : platform::Result<CopiedInto>(platform::Status(platform::Errc::not_found));
-    // A copy whose name may not survive a power cut is no backup yet: the table is left as
-    // it is, the copy kept for the next run to find (it is the table's, whole).
-    if (!memo || !memo.value().durable) {
-      out.write_line(text(texts::kCopyFailed, shown_path(backup_check_path(VDIR, files.memo))));
-      return false;
-    }
-    methods.memo = memo.value().method;
-  }
-  const auto table = copy_into(context.fs, host_child(files.company, XARQ), files.backup, XARQ);
-  if (!table) {
-    if (!files.memo.empty()) (void)context.fs.remove(host_child(files.backup, files.backup_memo));
-    out.write_line(text(texts::kCopyFailed, shown_path(backup_check_path(VDIR, XARQ))));
-    return false;
-  }
-  if (!table.value().durable) {
-    out.write_line(text(texts::kCopyFailed, shown_path(backup_check_path(VDIR, XARQ))));
-    return false;
-  }
-  methods.table = table.value().method;
-  return true;
+// Steps 5 and 6 (backup.h); a failure writes its line.
+bool backed_up(platform::LineOutput& out, const std::string& VDIR, const BackupOutcome& backup) {
+  if (!backup.failed) return true;
+  out.write_line(text(texts::kCopyFailed, shown_path(backup_check_path(VDIR, *backup.failed))));
+  return false;
 }
 
 // Why a rebuild was given up, as the run log says it.
@@ -184,9 +157,10 @@ bool refused_before_backup_directory(TableNeed need) {
 std::string build_rebuilt_table(platform::Context& context, int source, const std::string& XARQ,
                                 const std::string& shown, const platform::STRU& VNOVASTRU,
                                 DivergenceSink* divergences, RebuildTotals& totals,
-                                bool mend_header) {
+                                bool mend_header, const std::function<bool()>& hold_alerts) {
   platform::TableEngine& tables = context.tables;
   platform::TableEngine::Job job(tables);
+  if (hold_alerts) job.hold_alerts(hold_alerts);
   (void)tables.select_slot(source);
   const std::string original = tables.alias();
   const DUPL_MAP XREGDUPL = BUSC_DUPL(tables.structure());
@@ -284,18 +258,35 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   const int source = context.tables.current_slot();
   const TableFiles files{*company, *backup, XARQ, look.memo, look.backup_memo};
   remove_plain_temporaries(context.fs, files.company, files.backup);
-  BackupMethods taken;
-  const bool backed_up =
-      look.need != TableNeed::rebuild || take_backup(context, VDIR, XARQ, files, taken);
-  if (methods != nullptr) *methods = taken;
-  if (!backed_up) return false;
+  const bool copies = look.need == TableNeed::rebuild;
+  std::optional<BackupBeside> beside;
+  if (copies && context.jobs > 1) {
+    beside.emplace(context.fs, files);
+  } else if (copies) {
+    const BackupOutcome taken = take_backups(context.fs, files);
+    if (methods != nullptr) *methods = taken.methods;
+    if (!backed_up(out, VDIR, taken)) return false;
+  }
 
   TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
   RebuildTotals counted;
   if (look.mend_header) context.tables.read_whole_records();
-  const std::string failed = build_rebuilt_table(context, source, XARQ, VDIR + XARQ, look.VNOVASTRU,
-                                                 divergences, counted, look.mend_header);
+  // Beside the copies, the rebuild's alerts, and those of the file its rows go to, wait until
+  // the copies are known whole; when a copy failed, the rebuild and its rows are dropped unseen.
+  const auto copies_whole = [&beside] { return beside->whole(); };
+  if (beside && divergences != nullptr) divergences->hold_alerts(copies_whole);
+  const std::string failed = build_rebuilt_table(
+      context, source, XARQ, VDIR + XARQ, look.VNOVASTRU, divergences, counted, look.mend_header,
+      beside ? std::function<bool()>(copies_whole) : std::function<bool()>());
+  if (beside) {
+    if (methods != nullptr) *methods = beside->outcome().methods;
+    if (divergences != nullptr) divergences->hold_alerts({});
+    if (!backed_up(out, VDIR, beside->outcome())) {
+      if (divergences != nullptr && failed.empty()) divergences->abandon_table();
+      return false;
+    }
+  }
   if (totals != nullptr) *totals = counted;
   if (!failed.empty()) {
     out.write_line(text(texts::kTableLead, XARQ, texts::kNotConvertedBecause, failed,

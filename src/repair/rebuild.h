@@ -17,6 +17,7 @@
 // one alert, with a run-log line that says why.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/context.h"
@@ -38,10 +39,12 @@ namespace campofix::repair {
 // totals of both, counted as the records are copied, must agree on every field kept as it is. Empty
 // when the rebuild is complete, else why it is not (a run-log phrase). The caller removes the
 // rebuilt file unless it puts it to use. The restore remakes a backup copy's rebuild with it.
+// `hold_alerts`, when given, is the job's (TableEngine::Job::hold_alerts): a rebuild made beside
+// the backup copies alerts only once they are whole.
 std::string build_rebuilt_table(platform::Context& context, int source, const std::string& XARQ,
                                 const std::string& shown, const platform::STRU& VNOVASTRU,
                                 DivergenceSink* divergences, RebuildTotals& totals,
-                                bool mend_header);
+                                bool mend_header, const std::function<bool()>& hold_alerts = {});
 
 // True only when the table look.XARQ was rebuilt with look.VNOVASTRU and replaced. Every
 // outcome writes its run-log lines. Preconditions as for CHECASTRU; goes_to_rebuild(look.need).
@@ -53,7 +56,9 @@ std::string build_rebuilt_table(platform::Context& context, int source, const st
 // its own (DivergenceReason::incomplete).
 // The control totals of the table and of its rebuild (control_totals.h) go to `totals` when
 // given; a rebuild whose totals differ on a field kept as it is does not replace the table.
-// `methods` (may be null) learns how the backup copies were made.
+// `methods` (may be null) learns how the backup copies were made. With context.jobs above 1
+// the copies are taken beside the rebuild (backup_beside.h), with the same lines, alerts,
+// rows and files as one after the other.
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
                DivergenceSink* divergences, RebuildTotals* totals = nullptr,
                BackupMethods* methods = nullptr);

@@ -1,12 +1,15 @@
 #include "testing/faulty_file_system.h"
 
+#include <mutex>
 #include <vector>
 
 #include "platform/files/file_copy.h"
 
 namespace campofix::platform {
 
+// Shared by the file system and the files it opened, which several threads may use at once.
 struct FaultyFileSystem::Plan {
+  std::mutex lock;
   std::uint64_t calls = 0;
   std::uint64_t fail_at = 0;  // 0: never
   Repeat repeat = Repeat::once;
@@ -15,8 +18,9 @@ struct FaultyFileSystem::Plan {
   std::uint64_t lose_at = 0;  // 0: never
 
   // Counts one mutating call; ok when it may go ahead. `stores` is true for a call that
-  // needs room on the disk.
-  Status next(bool stores = false) {
+  // needs room on the disk; `lost`, when given, is set for the write to lose.
+  Status next(bool stores = false, bool* lost = nullptr) {
+    const std::lock_guard held(lock);
     ++calls;
     bool fails = false;
     if (fail_at != 0 && repeat == Repeat::full_disk) {
@@ -24,7 +28,13 @@ struct FaultyFileSystem::Plan {
     } else if (fail_at != 0) {
       fails = calls == fail_at || (repeat == Repeat::from_then_on && calls > fail_at);
     }
-    if (!fails) return Status::ok();
+    if (!fails) {
+      if (lost != nullptr && calls == lose_at) {
+        *lost = true;
+        ++injected;
+      }
+      return Status::ok();
+    }
     ++injected;
     return failure;
   }
@@ -41,11 +51,9 @@ class FaultyFile : public File {
     return inner_->read_at(offset, buffer, count);
   }
   Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
-    if (Status fault = plan_->next(true); !fault) return fault;
-    if (plan_->calls == plan_->lose_at) {
-      ++plan_->injected;
-      return Status::ok();
-    }
+    bool lost = false;
+    if (Status fault = plan_->next(true, &lost); !fault) return fault;
+    if (lost) return Status::ok();
     return inner_->write_at(offset, data, count);
   }
   Result<std::uint64_t> size() override { return inner_->size(); }
@@ -74,12 +82,16 @@ FaultyFileSystem::FaultyFileSystem(FileSystem& inner)
     : inner_(inner), plan_(std::make_shared<Plan>()) {}
 
 void FaultyFileSystem::fail_at(std::uint64_t call, Repeat repeat, Status failure) {
+  const std::lock_guard held(plan_->lock);
   plan_->fail_at = call;
   plan_->repeat = repeat;
   plan_->failure = failure;
 }
 
-void FaultyFileSystem::lose_write_at(std::uint64_t call) { plan_->lose_at = call; }
+void FaultyFileSystem::lose_write_at(std::uint64_t call) {
+  const std::lock_guard held(plan_->lock);
+  plan_->lose_at = call;
+}
 
 void FaultyFileSystem::refuse(std::string directory, Refusal what, Status failure) {
   refusals_.push_back({std::move(directory), what, failure});
@@ -111,15 +123,22 @@ Result<CopyMethod> FaultyFileSystem::copy_contents(File& from, File& to) {
 void FaultyFileSystem::reset() {
   copies_ = Copies::whole;
   refusals_.clear();
+  const std::lock_guard held(plan_->lock);
   plan_->calls = 0;
   plan_->fail_at = 0;
   plan_->lose_at = 0;
   plan_->injected = 0;
 }
 
-std::uint64_t FaultyFileSystem::mutating_calls() const { return plan_->calls; }
+std::uint64_t FaultyFileSystem::mutating_calls() const {
+  const std::lock_guard held(plan_->lock);
+  return plan_->calls;
+}
 
-std::uint64_t FaultyFileSystem::faults_injected() const { return plan_->injected; }
+std::uint64_t FaultyFileSystem::faults_injected() const {
+  const std::lock_guard held(plan_->lock);
+  return plan_->injected;
+}
 
 Result<std::unique_ptr<File>> FaultyFileSystem::open(const std::string& path, OpenMode mode) {
   if (Status refusal = refused(path); !refusal) return refusal;

@@ -4,7 +4,8 @@
 // set_access_list; reads and other opens are passed on uncounted. It can also refuse access to a
 // directory as the host does to one without read or search permission. A failing call does nothing
 // to the wrapped file system. The wrapped one must outlive this; Files it opened share the counter
-// and may outlive it.
+// and may outlive it. Several threads may make calls at once (the count is taken under a lock;
+// the wrapped one must allow it too); the set-up calls (refuse, make_copies) come before them.
 #pragma once
 
 #include <cstdint>

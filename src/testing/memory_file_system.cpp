@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -45,9 +46,12 @@ struct MemoryFileSystem::Holds {
   HeldPaths<std::shared_ptr<Node>> paths;
 };
 
+// Shared by the file system and its open files: the hooks, and the one lock every call takes,
+// so that several threads may use one tree (the hooks run under it, and may call in again).
 struct MemoryFileSystem::Hook {
   std::function<void()> after_mutation;
   std::function<void()> before_call;
+  std::recursive_mutex lock;
   void run() const {
     if (after_mutation) after_mutation();
   }
@@ -163,16 +167,16 @@ std::shared_ptr<Node> copy_tree(const Node& from, bool durable, std::set<const N
 
 class MemoryFile : public File {
  public:
-  MemoryFile(std::shared_ptr<Node> node, std::function<void()> mutated, bool writable, bool locked)
-      : node_(std::move(node)),
-        mutated_(std::move(mutated)),
-        writable_(writable),
-        locked_(locked) {}
+  using Hook = MemoryFileSystem::Hook;
+  MemoryFile(std::shared_ptr<Node> node, std::shared_ptr<Hook> hook, bool writable, bool locked)
+      : node_(std::move(node)), hook_(std::move(hook)), writable_(writable), locked_(locked) {}
   ~MemoryFile() override {
+    const std::lock_guard held(hook_->lock);
     if (locked_) node_->locked = false;
   }
 
   Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t count) override {
+    const std::lock_guard held(hook_->lock);
     const std::string& bytes = node_->bytes;
     if (offset >= bytes.size()) return std::size_t{0};
     std::size_t n = std::min<std::uint64_t>(count, bytes.size() - offset);
@@ -181,24 +185,30 @@ class MemoryFile : public File {
   }
 
   Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
+    const std::lock_guard held(hook_->lock);
     Status status = write(offset, data, count);
-    mutated_();
+    hook_->run();
     return status;
   }
 
-  Result<std::uint64_t> size() override { return std::uint64_t{node_->bytes.size()}; }
+  Result<std::uint64_t> size() override {
+    const std::lock_guard held(hook_->lock);
+    return std::uint64_t{node_->bytes.size()};
+  }
 
   Status truncate(std::uint64_t size) override {
+    const std::lock_guard held(hook_->lock);
     Status status = writable_ ? Status::ok() : Status(Errc::access);
     if (status && size > MemoryFileSystem::kMaxFileSize) status = Status(Errc::no_space);
     if (status) node_->bytes.resize(size);
-    mutated_();
+    hook_->run();
     return status;
   }
 
   Status sync() override {
+    const std::lock_guard held(hook_->lock);
     node_->durable_bytes = node_->bytes;
-    mutated_();
+    hook_->run();
     return Status::ok();
   }
 
@@ -217,7 +227,7 @@ class MemoryFile : public File {
   }
 
   std::shared_ptr<Node> node_;
-  std::function<void()> mutated_;
+  std::shared_ptr<Hook> hook_;
   bool writable_;
   bool locked_;
 };
@@ -259,6 +269,7 @@ MemoryFileSystem& MemoryFileSystem::operator=(MemoryFileSystem&& other) noexcept
 }
 
 void MemoryFileSystem::add_directory(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = root_;
   for (const std::string& part : split(path)) {
     std::shared_ptr<Node>& child = node->entries[part];
@@ -271,6 +282,7 @@ void MemoryFileSystem::add_directory(const std::string& path) {
 }
 
 void MemoryFileSystem::add_file(const std::string& path, std::string_view bytes) {
+  const std::lock_guard held(hook_->lock);
   Components parts = split(path);
   if (parts.empty()) return;
   std::string name = parts.back();
@@ -287,6 +299,7 @@ void MemoryFileSystem::add_file(const std::string& path, std::string_view bytes)
 }
 
 Result<std::string> MemoryFileSystem::contents(const std::string& path) const {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path));
   if (!node) return Status(Errc::not_found);
   if (node->directory) return Status(Errc::is_directory);
@@ -294,6 +307,7 @@ Result<std::string> MemoryFileSystem::contents(const std::string& path) const {
 }
 
 Status MemoryFileSystem::set_read_only(const std::string& path, bool read_only) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path));
   if (!node) return Status(Errc::not_found);
   node->read_only = read_only;
@@ -301,6 +315,7 @@ Status MemoryFileSystem::set_read_only(const std::string& path, bool read_only) 
 }
 
 Status MemoryFileSystem::hold_lock(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path));
   if (!node) return Status(Errc::not_found);
   if (node->locked) return Status(Errc::busy);
@@ -309,6 +324,7 @@ Status MemoryFileSystem::hold_lock(const std::string& path) {
 }
 
 Status MemoryFileSystem::release_lock(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path));
   if (!node) return Status(Errc::not_found);
   node->locked = false;
@@ -316,6 +332,7 @@ Status MemoryFileSystem::release_lock(const std::string& path) {
 }
 
 Status MemoryFileSystem::hold_open(const std::string& path, Holders holders) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path));
   if (!node) return Status(Errc::not_found);
   node->open_elsewhere = holders;
@@ -323,12 +340,14 @@ Status MemoryFileSystem::hold_open(const std::string& path, Holders holders) {
 }
 
 Holders MemoryFileSystem::open_elsewhere(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   auto node = node_of(path, true);
   return node && !node.value()->is_link() ? node.value()->open_elsewhere : Holders::none;
 }
 
 MemoryFileSystem MemoryFileSystem::snapshot() const {
+  const std::lock_guard held(hook_->lock);
   MemoryFileSystem copy;
   *copy.user_ = *user_;
   std::set<const Node*> path;
@@ -337,6 +356,7 @@ MemoryFileSystem MemoryFileSystem::snapshot() const {
 }
 
 MemoryFileSystem MemoryFileSystem::durable_snapshot() const {
+  const std::lock_guard held(hook_->lock);
   MemoryFileSystem copy;
   *copy.user_ = *user_;
   std::set<const Node*> path;
@@ -345,10 +365,12 @@ MemoryFileSystem MemoryFileSystem::durable_snapshot() const {
 }
 
 void MemoryFileSystem::set_after_mutation(std::function<void()> hook) {
+  const std::lock_guard held(hook_->lock);
   hook_->after_mutation = std::move(hook);
 }
 
 void MemoryFileSystem::set_before_each_call(std::function<void()> hook) {
+  const std::lock_guard held(hook_->lock);
   hook_->before_call = std::move(hook);
 }
 
@@ -367,7 +389,7 @@ std::shared_ptr<Node> MemoryFileSystem::new_node(bool directory) const {
 // starts at the held node and follows none (as openat with O_NOFOLLOW at each step).
 Result<MemoryFileSystem::Spot> MemoryFileSystem::spot_of(const std::string& path) const {
   const auto held = holds_->paths.find(path);
-  if (held.handle == nullptr) {
+  if (!held.handle) {
     const Components parts = split(path);
     if (parts.empty()) return Spot{root_, "", false};
     auto parent = find_parent(root_, parts);
@@ -441,23 +463,25 @@ Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
 }
 
 Result<std::unique_ptr<File>> MemoryFileSystem::open(const std::string& path, OpenMode mode) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   std::shared_ptr<Node> node;
   Status status = open_status(path, mode, node);
   if (creating_mode(mode)) mutated();
   if (!status) return status;
-  std::shared_ptr<Hook> hook = hook_;
-  return std::unique_ptr<File>(std::make_unique<MemoryFile>(
-      node, [hook] { hook->run(); }, !read_only_mode(mode), locking_mode(mode)));
+  return std::unique_ptr<File>(
+      std::make_unique<MemoryFile>(node, hook_, !read_only_mode(mode), locking_mode(mode)));
 }
 
 FileKind MemoryFileSystem::kind(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   auto node = node_of(path, true);
   return node ? node.value()->kind() : FileKind::none;
 }
 
 Result<std::vector<DirEntry>> MemoryFileSystem::list(const std::string& directory) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   auto node = node_of(directory, true);
   if (!node) return node.status();
@@ -479,6 +503,7 @@ Result<MemoryFileSystem::Spot> MemoryFileSystem::entry_spot(const std::string& p
 }
 
 Status MemoryFileSystem::remove(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   auto spot = entry_spot(path, Errc::is_directory);
   Status status = spot.status();
@@ -498,6 +523,7 @@ Status MemoryFileSystem::remove(const std::string& path) {
 }
 
 Status MemoryFileSystem::make_directory(const std::string& path, std::uint32_t mode) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   auto spot = entry_spot(path, Errc::exists);
   Status status = spot.status();
@@ -557,6 +583,7 @@ Status MemoryFileSystem::rename_status(const std::string& from, const std::strin
 }
 
 Status MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   Status status = rename_status(from, to);
   mutated();
@@ -564,6 +591,7 @@ Status MemoryFileSystem::rename(const std::string& from, const std::string& to) 
 }
 
 Status MemoryFileSystem::sync_directory(const std::string& directory) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   auto node = node_of(directory, true);
   Status status = Status::ok();
@@ -579,6 +607,7 @@ Status MemoryFileSystem::sync_directory(const std::string& directory) {
 }
 
 Result<FileInfo> MemoryFileSystem::info(const std::string& path, Links links) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   auto node = node_of(path, links == Links::follow);
   if (!node) return node.status();
@@ -590,6 +619,7 @@ Result<FileInfo> MemoryFileSystem::info(const std::string& path, Links links) {
 }
 
 Result<std::string> MemoryFileSystem::stored_name(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   int links = 0;
   for (std::string at = path;;) {
@@ -611,6 +641,7 @@ Result<std::string> MemoryFileSystem::stored_name(const std::string& path) {
 // else (its own group is the one it may set).
 Status MemoryFileSystem::changed_by_user(const std::string& path,
                                          const std::function<bool(Node&)>& change) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   auto node = node_of(path, false);
   Status status = node ? Status::ok() : Status(Errc::not_found, ENOENT);
@@ -621,6 +652,7 @@ Status MemoryFileSystem::changed_by_user(const std::string& path,
 
 Status MemoryFileSystem::set_owner(const std::string& path, std::uint32_t owner,
                                    std::uint32_t group) {
+  const std::lock_guard held(hook_->lock);
   const User user = *user_;
   return changed_by_user(path, [&](Node& node) {
     const bool allowed =
@@ -634,6 +666,7 @@ Status MemoryFileSystem::set_owner(const std::string& path, std::uint32_t owner,
 }
 
 Result<std::string> MemoryFileSystem::access_list(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   auto node = node_of(path, true);
   if (!node) return Status(Errc::not_found, ENOENT);
@@ -642,6 +675,7 @@ Result<std::string> MemoryFileSystem::access_list(const std::string& path) {
 }
 
 Status MemoryFileSystem::set_access_list(const std::string& path, const std::string& list) {
+  const std::lock_guard held(hook_->lock);
   const User user = *user_;
   if (auto entry = info(path, Links::not_followed); entry && entry->kind == FileKind::link) {
     mutated();
@@ -655,6 +689,7 @@ Status MemoryFileSystem::set_access_list(const std::string& path, const std::str
 }
 
 Status MemoryFileSystem::set_mode(const std::string& path, std::uint32_t mode) {
+  const std::lock_guard held(hook_->lock);
   const User user = *user_;
   if (auto entry = info(path, Links::not_followed); entry && entry->kind == FileKind::link) {
     mutated();
@@ -668,6 +703,7 @@ Status MemoryFileSystem::set_mode(const std::string& path, std::uint32_t mode) {
 }
 
 Status MemoryFileSystem::set_modified(const std::string& path, std::int64_t modified_ns) {
+  const std::lock_guard held(hook_->lock);
   const User user = *user_;
   return changed_by_user(path, [&](Node& node) {
     if (user.user != 0 && node.owner != user.user) return false;
@@ -680,27 +716,40 @@ namespace {
 
 class MemoryHold : public Hold {
  public:
-  explicit MemoryHold(std::shared_ptr<Node> node) : node_(std::move(node)) {}
-  ~MemoryHold() override { node_->locked = false; }
+  MemoryHold(std::shared_ptr<Node> node, std::shared_ptr<MemoryFileSystem::Hook> hook)
+      : node_(std::move(node)), hook_(std::move(hook)) {}
+  ~MemoryHold() override {
+    const std::lock_guard held(hook_->lock);
+    node_->locked = false;
+  }
 
  private:
   std::shared_ptr<Node> node_;
+  std::shared_ptr<MemoryFileSystem::Hook> hook_;
 };
 
 }  // namespace
 
 class MemoryFileSystem::HeldDirectory : public Hold {
  public:
-  HeldDirectory(std::shared_ptr<Holds> holds, const std::string& path, std::shared_ptr<Node> node)
-      : holds_(std::move(holds)), id_(holds_->paths.add(path, std::move(node))) {}
-  ~HeldDirectory() override { holds_->paths.remove(id_); }
+  HeldDirectory(std::shared_ptr<Hook> hook, std::shared_ptr<Holds> holds, const std::string& path,
+                std::shared_ptr<Node> node)
+      : hook_(std::move(hook)),
+        holds_(std::move(holds)),
+        id_(holds_->paths.add(path, std::move(node))) {}
+  ~HeldDirectory() override {
+    const std::lock_guard held(hook_->lock);
+    holds_->paths.remove(id_);
+  }
 
  private:
+  std::shared_ptr<Hook> hook_;
   std::shared_ptr<Holds> holds_;
   std::uint64_t id_;
 };
 
 Result<std::unique_ptr<Hold>> MemoryFileSystem::lock_directory(const std::string& directory) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   auto found = node_of(directory, true);
   if (!found) return Status(found.status().code(), ENOENT);
@@ -708,33 +757,40 @@ Result<std::unique_ptr<Hold>> MemoryFileSystem::lock_directory(const std::string
   if (!node->directory) return Status(Errc::not_directory, ENOTDIR);
   if (node->locked) return Status(Errc::busy, EWOULDBLOCK);
   node->locked = true;
-  return std::unique_ptr<Hold>(std::make_unique<MemoryHold>(node));
+  return std::unique_ptr<Hold>(std::make_unique<MemoryHold>(node, hook_));
 }
 
 Result<std::unique_ptr<Hold>> MemoryFileSystem::hold_directory(const std::string& path,
                                                                Links links) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   auto spot = spot_of(path);
   if (!spot) return spot.status();
   auto node = node_at(spot.value(), links == Links::follow);
   if (!node) return node.status();
   if (!node.value()->directory) return Status(Errc::not_directory, ENOTDIR);
-  return std::unique_ptr<Hold>(std::make_unique<HeldDirectory>(holds_, path, node.value()));
+  return std::unique_ptr<Hold>(std::make_unique<HeldDirectory>(hook_, holds_, path, node.value()));
 }
 
 std::optional<std::string> MemoryFileSystem::held_name(const std::string& directory,
                                                        std::string_view name) {
+  const std::lock_guard held(hook_->lock);
   hook_->before();
   return holds_->paths.name_in(directory, name);
 }
 
-std::uint32_t MemoryFileSystem::running_user() { return user_->user; }
+std::uint32_t MemoryFileSystem::running_user() {
+  const std::lock_guard held(hook_->lock);
+  return user_->user;
+}
 
 void MemoryFileSystem::set_running_user(std::uint32_t user, std::uint32_t group) {
+  const std::lock_guard held(hook_->lock);
   *user_ = User{user, group};
 }
 
 void MemoryFileSystem::add_link(const std::string& path, const std::string& target) {
+  const std::lock_guard held(hook_->lock);
   add_file(path, "");
   Components parts = split(path);
   std::shared_ptr<Node> node = find(root_, parts, false);
@@ -742,6 +798,7 @@ void MemoryFileSystem::add_link(const std::string& path, const std::string& targ
 }
 
 Status MemoryFileSystem::move_entry(const std::string& from, const std::string& to) {
+  const std::lock_guard held(hook_->lock);
   const Components from_parts = split(from);
   const Components to_parts = split(to);
   if (from_parts.empty() || to_parts.empty()) return Status(Errc::invalid);
@@ -758,6 +815,7 @@ Status MemoryFileSystem::move_entry(const std::string& from, const std::string& 
 }
 
 Status MemoryFileSystem::set_info(const std::string& path, const FileInfo& info) {
+  const std::lock_guard held(hook_->lock);
   std::shared_ptr<Node> node = find(root_, split(path), false);
   if (!node) return Status(Errc::not_found);
   node->owner = info.owner;

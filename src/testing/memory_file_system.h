@@ -13,6 +13,9 @@
 // Power-cut model (durable_snapshot): a file's bytes are durable as of its last File::sync();
 // a directory's entries (create, remove, rename, make_directory) are durable only once
 // sync_directory() ran on that directory. add_file/add_directory are durable at once.
+//
+// Several threads may use one tree and its open files at once: every call takes one lock,
+// and the after-mutation hook runs under it.
 #pragma once
 
 #include <cstdint>
@@ -91,9 +94,9 @@ class MemoryFileSystem : public FileSystem {
   Holders open_elsewhere(const std::string& path) override;
 
   struct Node;  // an inode: a file's bytes or a directory's entries, current and durable
+  struct Hook;  // the after-mutation hook and the lock every call takes, shared with open files
 
  private:
-  struct Hook;
   struct User;
   struct Holds;
   class HeldDirectory;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/files/file_tools.h"
+#include "testing/faulty_file_system.h"
 
 namespace campofix::platform {
 namespace {
@@ -150,6 +153,40 @@ TEST(MemoryFileSystemTest, HeldDirectoryCannotBeLocked) {
   EXPECT_EQ(fs.lock_directory("firma1").status().code(), Errc::busy);
   ASSERT_TRUE(fs.release_lock("firma1"));
   EXPECT_TRUE(fs.lock_directory("firma1"));
+}
+
+}  // namespace
+}  // namespace campofix::platform
+
+namespace campofix::platform {
+namespace {
+
+// The backup copies and the rebuild make their calls at once on one tree: every call is
+// whole, every mutation is counted, the faulty file system's count included.
+TEST(MemoryFileSystemThreadsTest, TwoThreadsWorkOnOneTreeAndEveryCallIsCounted) {
+  MemoryFileSystem memory;
+  memory.add_directory("d");
+  int mutations = 0;
+  memory.set_after_mutation([&] { ++mutations; });
+  FaultyFileSystem faulty(memory);
+  const auto work = [&faulty](const std::string& name) {
+    auto file = faulty.open("d/" + name, OpenMode::create_new);
+    ASSERT_TRUE(file);
+    for (int i = 0; i < 200; ++i) {
+      const std::string bytes(64, static_cast<char>('a' + i % 26));
+      ASSERT_TRUE(file.value()->write_at(static_cast<std::uint64_t>(i) * 64, bytes.data(), 64));
+      ASSERT_TRUE(faulty.list("d"));
+    }
+    ASSERT_TRUE(file.value()->sync());
+    ASSERT_TRUE(faulty.rename("d/" + name, "d/" + name + ".done"));
+  };
+  std::thread first(work, "one");
+  std::thread second(work, "two");
+  first.join();
+  second.join();
+  EXPECT_EQ(mutations, 2 * (1 + 200 + 2));
+  EXPECT_EQ(faulty.mutating_calls(), 2u * (1 + 200 + 2));
+  EXPECT_EQ(memory.contents("d/one.done").value(), memory.contents("d/two.done").value());
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ void ScriptedTerminal::present(const Screen& screen, const CursorState& cursor) 
   shown_ = screen;
   cursor_ = cursor;
   ++presents_;
+  if (keeping_) {
+    std::string text;
+    for (int row = 0; row < shown_.rows(); ++row) text += shown_.text_row(row) + '\n';
+    screens_.push_back(std::move(text));
+  }
 }
 
 int ScriptedTerminal::read_key(int timeout_ms) {

@@ -39,6 +39,10 @@ class ScriptedTerminal final : public Terminal {
   std::string text_row(int row) const { return shown_.text_row(row); }
   std::vector<std::uint8_t> colour_row(int row) const { return shown_.colour_row(row); }
   int presents() const { return presents_; }
+  // Every screen presented from now on, its rows' text one after another: what a person saw,
+  // in order.
+  void keep_screens() { keeping_ = true; }
+  const std::vector<std::string>& screens() const { return screens_; }
   std::size_t keys_left() const { return queue_.size(); }
 
  private:
@@ -56,6 +60,8 @@ class ScriptedTerminal final : public Terminal {
   Screen shown_;
   CursorState cursor_;
   int presents_ = 0;
+  bool keeping_ = false;
+  std::vector<std::string> screens_;
 };
 
 }  // namespace campofix::platform

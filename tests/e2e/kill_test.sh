@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real binary killed with SIGKILL at random moments while it converts a damaged table
-# of about 240 MB (driven in tmux: 1, Enter, 1, Enter, S), and after each kill a second
+# of about 240 MB (driven in tmux: 1, Enter, 1, Enter, S), in turn with one thread and with
+# the backup copies beside the rebuild (--jobs 1, --jobs 2), and after each kill a second
 # run to its end. After each kill the table in place must be the original byte for byte or
 # the complete rebuild (python3-dbfread reads it), and the backup copy absent or whole.
 # After each second run the rebuild must be in place, the backup whole, no temporary file
@@ -21,14 +22,14 @@ e2e_init kill
 
 now_ms() { date +%s%3N; }
 
-# Starts campofix in the work directory and confirms a run of company 1. With "to_kill" it
-# is the pane's own process; else its exit status goes to $tmp/status.
+# Starts campofix in the work directory (with the words $2) and confirms a run of company
+# 1. With "to_kill" it is the pane's own process; else its exit status goes to $tmp/status.
 start_run() {
   rm -f "$tmp/status"
   if [[ ${1:-} == to_kill ]]; then
-    start_pane "$tmp/work" "exec '$bin'"
+    start_pane "$tmp/work" "exec '$bin' ${2:-}"
   else
-    start_pane "$tmp/work" "'$bin'; echo \$? >'$tmp/status'"
+    start_pane "$tmp/work" "'$bin' ${2:-}; echo \$? >'$tmp/status'"
   fi
   wait_for "Confirma"
   keys 1 Enter 1 Enter S
@@ -73,7 +74,7 @@ declare -A after_second=()
 # Kill i falls at a random moment of the i-th of `kills` equal slices of 1.2 runs, so that
 # the kills spread over the whole conversion (and past its end) however few they are.
 for i in $(seq 0 $(( kills - 1 ))); do
-  start_run to_kill
+  start_run to_kill "--jobs $(( i % 2 + 1 ))"
   sleep "$(awk -v i="$i" -v n="$kills" -v r="$RANDOM" -v ms="$run_ms" \
     'BEGIN { printf "%.3f", (i + r / 32768) / n * ms * 1.2 / 1000 }')"
   pid=$(tmux -L "$socket" display-message -p -t run '#{pane_pid}')

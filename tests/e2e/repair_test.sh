@@ -2,7 +2,8 @@
 # The unattended repair on the real binary with no terminal (stdin /dev/null, TERM unset,
 # under a timeout): the same files as the form's run in a real terminal over the same copy
 # of the demo (the run log, divergencias.csv, the tables and their backups, byte for
-# byte); its report and exit status; a second run with nothing to do; the usage errors that
+# byte), and with --jobs 1 the same again; its report and exit status; a second run with
+# nothing to do; the usage errors that
 # touch nothing; a stop by SIGTERM between companies; and the progress lines, on a
 # terminal only, also of tables named by path (a line per directory as named).
 set -euo pipefail
@@ -64,6 +65,16 @@ grep -q "^campofix: [0-9]* valores não mantidos em [0-9]* tabelas; ver divergen
   fail "no divergence line: $out"
 [[ $(tail -n 1 <<<"$out") == "Total: 3 diretórios, 8 tabelas, 6 reconstruídas, 1 recusada, 0 ignoradas" ]] ||
   fail "totals: $out"
+
+# --- with one thread (the runs above take the backup copies beside each rebuild where the
+# machine has two cores): the same files and the same report
+cp -a "$tmp/untouched" "$tmp/one_job"
+printf 'an older run log that the run must empty' >"$tmp/one_job/converte.txt"
+beside_out=$out
+run "$tmp/one_job" --repair --first 1 --last 5 --yes --jobs 1
+[[ $status == 5 && $out == "$beside_out" ]] || fail "--jobs 1: status $status, out $out"
+[[ $(sums "$tmp/one_job") == $(sums "$tmp/unattended") ]] || fail "--jobs 1 left other files:
+$(diff <(sums "$tmp/unattended") <(sums "$tmp/one_job"))"
 
 # --- a second run: nothing more to rebuild (the refused table stays refused)
 run "$tmp/unattended" --repair --first 1 --last 1 --yes

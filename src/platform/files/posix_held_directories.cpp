@@ -47,7 +47,7 @@ void Descriptor::reset(int fd) {
 Result<Place> PosixHeldDirectories::place_of(const std::string& path) const {
   const HeldPaths<int>::Found found = held_->find(path);
   Place place;
-  if (found.handle == nullptr) {
+  if (!found.handle) {
     place.name = path;
     return place;
   }

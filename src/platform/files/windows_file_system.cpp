@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/files/program_path.h"
@@ -75,8 +76,10 @@ class WindowsFile;
 }  // namespace
 
 // The files this file system has open, so that a rename over one of them can let go of
-// our own handles first, where Windows will not replace a file that is open.
+// our own handles first, where Windows will not replace a file that is open. Files are
+// opened and closed on more than one thread (a backup copied beside a rebuild): under a lock.
 struct WindowsFileSystem::OpenFiles {
+  std::mutex lock;
   std::vector<WindowsFile*> files;
 };
 
@@ -102,9 +105,15 @@ class WindowsFile : public File {
  public:
   WindowsFile(HANDLE handle, bool writable, std::shared_ptr<WindowsFileSystem::OpenFiles> registry)
       : handle_(handle), writable_(writable), registry_(std::move(registry)) {
-    if (identify(handle, id_)) registry_->files.push_back(this);
+    if (identify(handle, id_)) {
+      const std::lock_guard held(registry_->lock);
+      registry_->files.push_back(this);
+    }
   }
-  ~WindowsFile() override { std::erase(registry_->files, this); }
+  ~WindowsFile() override {
+    const std::lock_guard held(registry_->lock);
+    std::erase(registry_->files, this);
+  }
   WindowsFile(const WindowsFile&) = delete;
   WindowsFile& operator=(const WindowsFile&) = delete;
 
@@ -480,10 +489,13 @@ Status WindowsFileSystem::rename(const std::string& from, const std::string& to)
   if (!held.valid() || !identify(held.get(), id)) return failure;
   held.reset();
   bool ours = false;
-  for (WindowsFile* file : open_files_->files) {
-    if (file->id() == id) {
-      file->release();
-      ours = true;
+  {
+    const std::lock_guard files(open_files_->lock);
+    for (WindowsFile* file : open_files_->files) {
+      if (file->id() == id) {
+        file->release();
+        ours = true;
+      }
     }
   }
   if (!ours) return failure;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include "platform/files/windows_error_status.h"
@@ -12,6 +13,12 @@ namespace campofix::platform {
 struct WindowsHeldDirectories::Held {
   std::uint64_t id;
   std::wstring path;
+};
+
+struct WindowsHeldDirectories::Shared {
+  std::mutex mutex;
+  std::vector<Held> held;
+  std::uint64_t last_id = 0;
 };
 
 namespace {
@@ -38,41 +45,46 @@ bool lies_in(const std::wstring& path, const std::wstring& directory, std::wstri
 
 class HeldDirectory : public Hold {
  public:
-  HeldDirectory(std::shared_ptr<std::vector<WindowsHeldDirectories::Held>> held, std::uint64_t id,
+  HeldDirectory(std::shared_ptr<WindowsHeldDirectories::Shared> shared, std::uint64_t id,
                 HANDLE handle)
-      : held_(std::move(held)), id_(id), handle_(handle) {}
+      : shared_(std::move(shared)), id_(id), handle_(handle) {}
   ~HeldDirectory() override {
-    std::erase_if(*held_, [this](const WindowsHeldDirectories::Held& h) { return h.id == id_; });
+    const std::lock_guard lock(shared_->mutex);
+    std::erase_if(shared_->held,
+                  [this](const WindowsHeldDirectories::Held& h) { return h.id == id_; });
     CloseHandle(handle_);
   }
   HeldDirectory(const HeldDirectory&) = delete;
   HeldDirectory& operator=(const HeldDirectory&) = delete;
 
  private:
-  std::shared_ptr<std::vector<WindowsHeldDirectories::Held>> held_;
+  std::shared_ptr<WindowsHeldDirectories::Shared> shared_;
   std::uint64_t id_;
   HANDLE handle_;
 };
 
 }  // namespace
 
-WindowsHeldDirectories::WindowsHeldDirectories() : held_(std::make_shared<std::vector<Held>>()) {}
+WindowsHeldDirectories::WindowsHeldDirectories() : shared_(std::make_shared<Shared>()) {}
 
 WindowsHeldDirectories::~WindowsHeldDirectories() = default;
 
 Result<WindowsHeldDirectories::Place> WindowsHeldDirectories::place_of(
     const std::wstring& path) const {
-  const Held* nearest = nullptr;
-  std::wstring_view rest;
-  for (const Held& held : *held_) {
-    std::wstring_view below;
-    if (lies_in(path, held.path, below) &&
-        (nearest == nullptr || held.path.size() > nearest->path.size())) {
-      nearest = &held;
-      rest = below;
+  std::wstring_view rest;  // of `path`
+  {
+    const std::lock_guard lock(shared_->mutex);
+    const Held* nearest = nullptr;
+    for (const Held& held : shared_->held) {
+      std::wstring_view below;
+      if (lies_in(path, held.path, below) &&
+          (nearest == nullptr || held.path.size() > nearest->path.size())) {
+        nearest = &held;
+        rest = below;
+      }
     }
+    if (nearest == nullptr) return Place::outside;
   }
-  if (nearest == nullptr) return Place::outside;
   if (rest.empty()) return Place::held;
   // Each directory on the way, the last name aside: a reparse point there would lead
   // elsewhere.
@@ -113,13 +125,15 @@ Result<std::unique_ptr<Hold>> WindowsHeldDirectories::hold(const std::wstring& p
     CloseHandle(handle);
     return Status(Errc::not_directory, ERROR_DIRECTORY);
   }
-  const std::uint64_t id = ++last_id_;
-  held_->push_back({id, path});
-  return std::unique_ptr<Hold>(std::make_unique<HeldDirectory>(held_, id, handle));
+  const std::lock_guard lock(shared_->mutex);
+  const std::uint64_t id = ++shared_->last_id;
+  shared_->held.push_back({id, path});
+  return std::unique_ptr<Hold>(std::make_unique<HeldDirectory>(shared_, id, handle));
 }
 
 std::optional<std::wstring> WindowsHeldDirectories::held_as(const std::wstring& path) const {
-  for (const Held& held : *held_) {
+  const std::lock_guard lock(shared_->mutex);
+  for (const Held& held : shared_->held) {
     if (held.path.size() == path.size() && same_name(held.path, path)) {
       return held.path.substr(held.path.find_last_of(L'\\') + 1);
     }

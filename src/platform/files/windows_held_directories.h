@@ -4,7 +4,7 @@
 // each directory on the way to a name must be no reparse point (a symbolic link, a
 // junction), and the calls open the name itself with FILE_FLAG_OPEN_REPARSE_POINT. Paths are
 // the absolute "\\?\" forms of windows_path.h, compared ignoring letter case as Windows
-// compares names.
+// compares names. Safe to use from several threads.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +35,10 @@ class WindowsHeldDirectories {
   std::optional<std::wstring> held_as(const std::wstring& path) const;
 
   struct Held;
+  struct Shared;  // the held directories, under a lock, shared with each hold
 
  private:
-  std::shared_ptr<std::vector<Held>> held_;
-  std::uint64_t last_id_ = 0;
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace campofix::platform

@@ -90,6 +90,11 @@ bool TableEngine::accept_alias(std::string& alias, const ProgramPath& table) {
 }
 
 void TableEngine::report(int sub_code, const char* description, std::string target) {
+  if (job_ != nullptr && !job_->may_alert()) {
+    ++given_up_;
+    job_->given_up_ = true;
+    return;
+  }
   const EngineError error{
       texts::kSubsystem, sub_code, description, std::move(target), 0, false, true};
   (void)errors_.handle(error);
@@ -97,8 +102,9 @@ void TableEngine::report(int sub_code, const char* description, std::string targ
 
 bool TableEngine::operator_chose_retry(int sub_code, const char* description, std::string target,
                                        const Status& failure) {
-  if (job_ != nullptr && job_->given_up_) {
+  if (job_ != nullptr && (job_->given_up_ || !job_->may_alert())) {
     ++given_up_;
+    job_->given_up_ = true;
     return false;
   }
   const EngineError error{texts::kSubsystem,  sub_code, description, std::move(target),
@@ -115,6 +121,14 @@ bool TableEngine::operator_chose_retry(int sub_code, const char* description, st
 TableEngine::Job::Job(TableEngine& tables) : tables_(tables) { tables_.job_ = this; }
 
 TableEngine::Job::~Job() { tables_.job_ = nullptr; }
+
+bool TableEngine::Job::may_alert() {
+  if (hold_) {
+    held_back_ = !hold_();
+    hold_ = nullptr;
+  }
+  return !held_back_;
+}
 
 bool TableEngine::report_open_error(std::string shown, int os_code) {
   return operator_chose_retry(kOpenError, texts::kOpenError, std::move(shown),

@@ -5,6 +5,7 @@
 // paths ("\" separated, letter case ignored on the host).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -171,12 +172,21 @@ class TableEngine {
     bool given_up() const { return given_up_; }
     // The error that was given up; meaningful once given_up().
     const EngineError& failure() const { return failure_; }
+    // A job made beside other work that it counts on (a rebuild beside its backup copies)
+    // shows an alert only once that work is known to be sound, as it would after it: before
+    // the first failure reaches the handler, `until` is asked, once. False gives the job up
+    // there without any alert, and every later failure as well: its work will not be used.
+    void hold_alerts(std::function<bool()> until) { hold_ = std::move(until); }
 
    private:
     friend class TableEngine;
+    // False once `hold_` said the work this job counts on failed.
+    bool may_alert();
     TableEngine& tables_;
     bool given_up_ = false;
     EngineError failure_;
+    std::function<bool()> hold_;
+    bool held_back_ = false;
   };
 
   // Closes the current slot without writing out what it holds unwritten: for a table that
@@ -205,7 +215,8 @@ class TableEngine {
   // The file made and its first bytes written; `kept`, when given, receives the open file.
   bool create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes,
                    OpenMode mode, std::unique_ptr<File>* kept = nullptr);
-  // A failure Retry cannot mend: the handler is told and the operation fails.
+  // A failure Retry cannot mend: the handler is told (unless a job holding its alerts gives
+  // up instead) and the operation fails.
   void report(int sub_code, const char* description, std::string target);
   // A failure offered with Retry and Default; false (and one more given_up()) on Default.
   bool operator_chose_retry(int sub_code, const char* description, std::string target,

@@ -1,5 +1,6 @@
 // A job of the engine (a rebuild) meets a full disk: one alert, then every failure of the
-// job is given up without asking again; outside a job each failure asks.
+// job is given up without asking again; outside a job each failure asks. A job that holds
+// its alerts asks first whether the work it counts on is sound, once.
 #include <gtest/gtest.h>
 
 #include "platform/table/table_engine.h"
@@ -61,6 +62,41 @@ TEST_F(TableJobTest, RetryAsksAgainAndOutsideAJobEveryFailureAsks) {
   engine_.write("P", Value::text("after the job"));
   (void)engine_.flush();
   EXPECT_EQ(errors_.seen().size(), 4u);  // the write-out the append needs, and the flush
+}
+
+TEST_F(TableJobTest, HeldAlertsWaitForTheWorkBesideAndComeWhenItIsSound) {
+  int asked = 0;
+  {
+    TableEngine::Job job(engine_);
+    job.hold_alerts([&] {
+      EXPECT_TRUE(errors_.seen().empty());  // asked before the alert, not after
+      ++asked;
+      return true;
+    });
+    fill(engine_);
+    EXPECT_TRUE(job.given_up());
+  }
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(errors_.seen().size(), 1u);
+}
+
+TEST_F(TableJobTest, HeldAlertsOfWorkThatWillNotBeUsedAreNeverShown) {
+  int asked = 0;
+  {
+    TableEngine::Job job(engine_);
+    job.hold_alerts([&] {
+      ++asked;
+      return false;
+    });
+    fill(engine_);
+    // A value error, which gives no job up by itself, is not shown either.
+    engine_.go_top();
+    EXPECT_EQ(engine_.write(1, Value::number(Decimal::parse("1"))), EncodeResult::type_error);
+    EXPECT_TRUE(job.given_up());
+  }
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(errors_.seen().empty());
+  engine_.close_unsaved();
 }
 
 }  // namespace
