@@ -147,17 +147,23 @@ class SwappedDirectoryTest : public testing::TestWithParam<Swap> {
   std::map<std::string, std::string> victim;
 };
 
-void convert(platform::FileSystem& fs) {
+// With `jobs` 2 the backup copies are taken on a thread of their own beside the rebuild.
+void convert(platform::FileSystem& fs, int jobs = 1) {
   test_support::ScriptedErrors errors;
   test_support::TestContext t({.fs = &fs, .errors = &errors});
+  t.ctx.jobs = jobs;
   enter_company(t);
   CHECASTRU(t.ctx, kVdir);
 }
 
 TEST_P(SwappedDirectoryTest, TheConversionWritesNothingInTheVictimsDirectory) {
-  swap_at_every_call(start, convert, [&](MemoryFileSystem& disk, const std::string& when) {
-    expect_company_safe(disk, when);
-  });
+  for (const int jobs : {1, 2}) {
+    swap_at_every_call(
+        start, [jobs](MemoryFileSystem& disk) { convert(disk, jobs); },
+        [&](MemoryFileSystem& disk, const std::string& when) {
+          expect_company_safe(disk, when + " with " + std::to_string(jobs) + " jobs");
+        });
+  }
 }
 
 TEST_P(SwappedDirectoryTest, TheRestoreWritesNothingInTheVictimsDirectory) {
