@@ -16,6 +16,7 @@
 #include "repair/scan.h"
 #include "repair/table_look.h"
 #include "repair/temporary_files.h"
+#include "testing/forwarding_file.h"
 #include "testing/repair_fixture.h"
 #include "testing/scripted_errors.h"
 
@@ -52,27 +53,19 @@ class LosingDisk final : public MemoryFileSystem {
   bool lost_one() const { return *done_; }
 
  private:
-  class Losing final : public platform::File {
+  class Losing final : public test_support::ForwardingFile {
    public:
     Losing(std::unique_ptr<platform::File> inner, Lost lost, std::shared_ptr<bool> done)
-        : inner_(std::move(inner)), lost_(std::move(lost)), done_(std::move(done)) {}
-    platform::Result<std::size_t> read_at(std::uint64_t offset, void* buffer,
-                                          std::size_t count) override {
-      return inner_->read_at(offset, buffer, count);
-    }
+        : ForwardingFile(std::move(inner)), lost_(std::move(lost)), done_(std::move(done)) {}
     platform::Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
       if (!*done_ && lost_(offset, data, count)) {
         *done_ = true;
         return platform::Status::ok();
       }
-      return inner_->write_at(offset, data, count);
+      return inner().write_at(offset, data, count);
     }
-    platform::Result<std::uint64_t> size() override { return inner_->size(); }
-    platform::Status truncate(std::uint64_t size) override { return inner_->truncate(size); }
-    platform::Status sync() override { return inner_->sync(); }
 
    private:
-    std::unique_ptr<platform::File> inner_;
     Lost lost_;
     std::shared_ptr<bool> done_;
   };
