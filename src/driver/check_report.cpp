@@ -190,9 +190,10 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
   ++directories_;
   tables_ += company.tables;
   const std::string directory = shown_host_path(company.directory);
-  if (company.in_use) {
+  if (company.in_use || company.link) {
     ++unseen_;
-    line(directory + ": " + std::string(texts::kCompanyInUse));
+    line(directory + ": " +
+         std::string(company.in_use ? texts::kCompanyInUse : texts::kCompanyLink));
     return;
   }
   if (!company.alerts.empty()) {

@@ -532,13 +532,6 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{{"--check", "firma1/X.DBF"}, 8, "firma1/X.DBF: n\u00e3o existe, recusada\n", ""}),
     [](const auto& c) { return test_support::case_name(c.index, c.param.words); });
 
-TEST_F(CheckRunTest, OutputThatCannotBeWrittenIsAnInternalFailure) {
-  std::ostream broken(nullptr);
-  const char* words[] = {"campofix", "--version"};
-  EXPECT_EQ(run_command(parse_options(2, words), disk_, clock_, broken, err_), kInternalFailure);
-  EXPECT_EQ(err_.str(), "campofix: erro ao escrever na sa\u00edda padr\u00e3o\n");
-}
-
 TEST(HelpTextTest, FitsEightyColumns) {
   std::ostringstream out, err;
   platform::MemoryFileSystem disk;

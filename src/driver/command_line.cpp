@@ -63,7 +63,11 @@ int run_command(const Options& options, platform::FileSystem& fs, platform::Cloc
   out.flush();
   if (!out) {
     complain(err, texts::kOutputFailed);
-    return platform::exit_status::kInternalFailure;
+    // The work was done and its report lost (a full disk, a pipe closed early): an
+    // operational failure, as fsck's 8 is, not an internal one.
+    const bool alone = status == platform::exit_status::kUsage ||
+                       status == platform::exit_status::kInternalFailure;
+    return alone ? status : status | platform::exit_status::kCouldNotLook;
   }
   return status;
 }

@@ -199,6 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DivergenceReason::conflict),
                 "7,CLIENTES.DBF,2,NOME,a-b,a\xC2\xAD"
                 "b\xC2\xA0,4,conflito"},
+        // 0x80, the lowest high byte, alone in a value: its own character too, never raw.
+        RowCase{"TheLowestHighByteAlone", row("\x80", "x\x80y", DivergenceReason::conflict),
+                "7,CLIENTES.DBF,2,NOME,\xC3\x87,x\xC3\x87y,4,conflito"},
         RowCase{"TableNameAsUtf8", row("a", "b", DivergenceReason::conflict, "A\x87\xE4O.DBF"),
                 "7,A\xC3\xA7\xC3\xB5O.DBF,2,NOME,a,b,4,conflito"}),
     [](const auto& c) { return std::string(c.param.what); });

@@ -23,6 +23,7 @@
 #include "testing/dbf_builder.h"
 #include "testing/faulty_file_system.h"
 #include "testing/file_tree.h"
+#include "testing/forwarding_file.h"
 #include "testing/test_context.h"
 #include "testing/worked_example.h"
 
@@ -49,27 +50,19 @@ class FailingWrite final : public platform::FaultyFileSystem {
   }
 
  private:
-  class File final : public platform::File {
+  class File final : public test_support::ForwardingFile {
    public:
     File(std::unique_ptr<platform::File> inner, FailingWrite& owner)
-        : inner_(std::move(inner)), owner_(owner) {}
-    platform::Result<std::size_t> read_at(std::uint64_t offset, void* buffer,
-                                          std::size_t count) override {
-      return inner_->read_at(offset, buffer, count);
-    }
+        : ForwardingFile(std::move(inner)), owner_(owner) {}
     platform::Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
       {
         const std::lock_guard held(owner_.lock_);
         if (++owner_.writes_ == owner_.nth_) return platform::Status(platform::Errc::io, 5);
       }
-      return inner_->write_at(offset, data, count);
+      return inner().write_at(offset, data, count);
     }
-    platform::Result<std::uint64_t> size() override { return inner_->size(); }
-    platform::Status truncate(std::uint64_t size) override { return inner_->truncate(size); }
-    platform::Status sync() override { return inner_->sync(); }
 
    private:
-    std::unique_ptr<platform::File> inner_;
     FailingWrite& owner_;
   };
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "driver/restore_texts.h"
 #include "driver/run_log.h"
 #include "driver/shown_path.h"
 #include "platform/console/cp850.h"
@@ -221,14 +222,28 @@ const char* restore_verdict(repair::RestoreNeed need) {
       return "refuse_no_copy";
     case repair::RestoreNeed::refuse_kept_taken:
       return "refuse_kept_taken";
+    case repair::RestoreNeed::refuse_name_taken:
+      return "refuse_name_taken";
     case repair::RestoreNeed::pass_over:
       return "pass_over";
+    case repair::RestoreNeed::pass_over_link:
+      return "pass_over_link";
+    case repair::RestoreNeed::pass_over_not_file:
+      return "pass_over_not_file";
     case repair::RestoreNeed::failed:
       return "failed";
     case repair::RestoreNeed::other_format:
       return "other_format";
   }
   return "nothing";
+}
+
+// What failed, or the working name that refused the restore; null otherwise.
+json restore_why(const repair::RestoreResult& result) {
+  if (result.need == repair::RestoreNeed::refuse_name_taken) return path_of(result.taken);
+  if (result.need != repair::RestoreNeed::failed) return nullptr;
+  if (result.why.empty() && !result.durable) return text(std::string(texts::kKeptNotDurable));
+  return text(result.why);
 }
 
 json changes_of(const repair::RestoreResult& result) {
@@ -294,7 +309,8 @@ void write_check_json(std::ostream& out, const Options& options, int status,
   for (const CheckedCompany& company : companies) {
     const repair::CompanyFinding& found = company.finding;
     const bool exists = !found.directory.empty();
-    const bool looked = exists && !found.in_use && found.alerts.empty();
+    const bool passed_over = found.in_use || found.link;
+    const bool looked = exists && !passed_over && found.alerts.empty();
     directories += exists;
     tables += found.tables;
     json entries = json::array();
@@ -331,7 +347,8 @@ void write_check_json(std::ostream& out, const Options& options, int status,
          {"directory", exists ? path_of(found.directory) : json(nullptr)},
          {"exists", exists},
          {"in_use", found.in_use},
-         {"readable", exists && !found.in_use ? json(found.alerts.empty()) : json(nullptr)},
+         {"link", found.link},
+         {"readable", exists && !passed_over ? json(found.alerts.empty()) : json(nullptr)},
          {"table_count", looked ? json(found.tables) : json(nullptr)},
          {"alerts", alerts_of(found.alerts)},
          {"tables", std::move(entries)}});
@@ -358,10 +375,12 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
   int refused = static_cast<int>(end.refused_paths.size());
   for (const CompanyResult& company : repair_report.companies()) {
     const bool exists = !company.directory.empty();
-    const bool looked = exists && !company.in_use && !company.unreadable;
-    directories += exists && !company.in_use;
+    const bool left_alone = company.in_use || company.link;  // nothing looked into
+    const bool unreadable = company.unreadable || company.no_access;
+    const bool looked = exists && !left_alone && !unreadable;
+    directories += exists && !left_alone && !company.no_access;
     if (exists) tables += company.tables;
-    passed += company.in_use || company.unreadable;
+    passed += company.passed_over();
     json entries = json::array();
     for (const TableResult& table : company.results) {
       const TableOutcome outcome = table.outcome();
@@ -393,15 +412,15 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
                                            : json(nullptr)},
            {"backup_made", backup_made(table.backup)}});
     }
-    listed.push_back(
-        {{"name", company_name(company.name)},
-         {"directory", exists ? path_of(company.directory) : json(nullptr)},
-         {"exists", exists},
-         {"in_use", company.in_use},
-         {"readable", exists && !company.in_use ? json(!company.unreadable) : json(nullptr)},
-         {"table_count", looked ? json(company.tables) : json(nullptr)},
-         {"alerts", alerts_of(company.alerts)},
-         {"tables", std::move(entries)}});
+    listed.push_back({{"name", company_name(company.name)},
+                      {"directory", exists ? path_of(company.directory) : json(nullptr)},
+                      {"exists", exists},
+                      {"in_use", company.in_use},
+                      {"link", company.link},
+                      {"readable", exists && !left_alone ? json(!unreadable) : json(nullptr)},
+                      {"table_count", looked ? json(company.tables) : json(nullptr)},
+                      {"alerts", alerts_of(company.alerts)},
+                      {"tables", std::move(entries)}});
   }
   report["companies"] = std::move(listed);
   report["totals"] = {{"directories", directories}, {"tables", tables},
@@ -430,8 +449,9 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
   for (const RestoredCompany& company : companies) {
     const repair::RestoreCompany& found = company.found;
     const bool exists = !found.no_directory;
-    directories += exists && !found.in_use;
-    passed += found.in_use;
+    const bool left_alone = found.in_use || found.link;
+    directories += exists && !passed_over(found);
+    passed += passed_over(found);
     json entries = json::array();
     copies += static_cast<int>(copies_in_backup(found));
     for (const repair::RestoreResult& result : found.results) {
@@ -455,19 +475,22 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
                                 "/" + result.XARQ + std::string(repair::kReplacedSuffix))
                       : json(nullptr)},
            {"changes", changes_of(result)},
-           {"why", result.need == repair::RestoreNeed::failed ? text(result.why) : json(nullptr)},
+           {"why", restore_why(result)},
+           {"durable", puts_back && !options.dry_run ? json(result.durable) : json(nullptr)},
            {"control_totals", result.totals ? json{{"before", totals_of(result.totals->after)},
                                                    {"after", totals_of(result.totals->before)}}
                                             : json(nullptr)}});
     }
-    listed.push_back(
-        {{"name", company_name(company.name)},
-         {"directory", exists ? path_of(company.directory) : json(nullptr)},
-         {"exists", exists},
-         {"in_use", found.in_use},
-         {"backup_directory", exists && !found.in_use ? json(!found.no_backup) : json(nullptr)},
-         {"alerts", alerts_of(company.alerts)},
-         {"copies", std::move(entries)}});
+    listed.push_back({{"name", company_name(company.name)},
+                      {"directory", exists ? path_of(company.directory) : json(nullptr)},
+                      {"exists", exists},
+                      {"in_use", found.in_use},
+                      {"link", found.link},
+                      {"readable", exists && !left_alone ? json(!found.no_access) : json(nullptr)},
+                      {"backup_directory",
+                       exists && !passed_over(found) ? json(!found.no_backup) : json(nullptr)},
+                      {"alerts", alerts_of(company.alerts)},
+                      {"copies", std::move(entries)}});
   }
   report["companies"] = std::move(listed);
   report["totals"] = {{"directories", directories}, {"copies", copies},

@@ -37,12 +37,16 @@ bool is_working_directory(platform::FileSystem& fs, const std::string& directory
   return here && there && platform::same_file(here.value(), there.value());
 }
 
-// The directory's last name is the backup directory's, in any letter case.
-bool in_backup_directory(const std::string& directory) {
+// The directory is a backup directory: its name as the file system gives it (every link,
+// "." and ".." resolved: "ok/.", a link to ok) or as typed is the backup directory's, in any
+// letter case.
+bool in_backup_directory(platform::FileSystem& fs, const std::string& directory) {
   const std::size_t slash = directory.find_last_of("/:");
-  const std::string_view last =
+  const std::string_view typed =
       std::string_view(directory).substr(slash == std::string::npos ? 0 : slash + 1);
-  return platform::equal_ignoring_case(last, repair::kBackupDirectory);
+  const auto stored = fs.stored_name(directory);
+  return platform::equal_ignoring_case(typed, repair::kBackupDirectory) ||
+         (stored && platform::equal_ignoring_case(stored.value(), repair::kBackupDirectory));
 }
 
 }  // namespace
@@ -56,7 +60,7 @@ NamedTables sort_named_tables(platform::FileSystem& fs, const std::vector<std::s
       continue;
     }
     const platform::NamedFile& named = file.value();
-    if (in_backup_directory(named.directory)) {
+    if (in_backup_directory(fs, named.directory)) {
       sorted.refused.push_back({path, NamedRefusal::backup_copy});
       continue;
     }

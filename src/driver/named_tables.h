@@ -3,8 +3,9 @@
 // operator wrote it (a root of program paths, named_file.h), and its tables the ones named
 // there, in place of a listing. A path is refused before any look when it names no file,
 // nothing, a link, what is not a plain file, or a file that is not *.DBF: the same tables a
-// company's listing leaves out; and a table in a directory named ok, a backup copy: the way
-// back from a repair is never itself repaired.
+// company's listing leaves out; and a table in a directory named ok (as the file system names
+// it, whatever the path's spelling), a backup copy: the way back from a repair is never
+// itself repaired.
 #pragma once
 
 #include <string>

@@ -146,9 +146,11 @@ void RepairReport::refused_path(const std::string& cp850) {
   line(cp850);
 }
 
-void RepairReport::company_in_use() {
+void RepairReport::company_passed_over(repair::PassedOver why) {
   CompanyResult& company = companies_.back();
-  company.in_use = true;
+  company.in_use = why == repair::PassedOver::in_use;
+  company.link = why == repair::PassedOver::link;
+  company.no_access = why == repair::PassedOver::no_access;
 }
 
 void RepairReport::listed(const repair::CompanyDirectories& directories, std::size_t tables,
@@ -183,14 +185,17 @@ void RepairReport::end_company() {
   CompanyResult& company = companies_.back();
   const std::vector<std::string> alerts = alerts_.take();
   company.alerts.insert(company.alerts.end(), alerts.begin(), alerts.end());
-  if (company.in_use && company.directory.empty()) company.directory = company.name;
+  if (company.passed_over() && company.directory.empty()) company.directory = company.name;
   write_company(company);
 }
 
 void RepairReport::write_company(const CompanyResult& company) {
   const std::string directory = shown_host_path(company.directory);
-  if (company.in_use) {
-    line(directory + ": " + std::string(texts::kCompanyPassedInUse));
+  if (company.in_use || company.link || company.no_access) {
+    line(directory + ": " +
+         std::string(company.in_use ? texts::kCompanyPassedInUse
+                     : company.link ? texts::kCompanyPassedLink
+                                    : texts::kCompanyPassedNoAccess));
     return;
   }
   if (company.unreadable) {
@@ -237,8 +242,8 @@ void RepairReport::totals() {
   std::size_t directories = 0, tables = 0, rebuilt = 0, refused = refused_paths_, passed = 0;
   std::size_t other_format = 0;
   for (const CompanyResult& company : companies_) {
-    if (company.in_use || company.unreadable) ++passed;
-    if (company.directory.empty() || company.in_use) continue;
+    if (company.passed_over()) ++passed;
+    if (company.directory.empty() || company.in_use || company.link || company.no_access) continue;
     ++directories;
     tables += static_cast<std::size_t>(company.tables);
     for (const TableResult& table : company.results) {
@@ -264,7 +269,7 @@ int RepairReport::status() const {
   int status = refused_paths_ > 0 ? platform::exit_status::kLeftDamaged
                                   : platform::exit_status::kNothingToDo;
   for (const CompanyResult& company : companies_) {
-    if (company.in_use || company.unreadable) status |= platform::exit_status::kCouldNotLook;
+    if (company.passed_over()) status |= platform::exit_status::kCouldNotLook;
     for (const TableResult& table : company.results) {
       switch (table.outcome()) {
         case TableOutcome::nothing:

@@ -36,10 +36,13 @@ struct TableResult {
 };
 
 struct CompanyResult {
-  std::string name;       // "firma3", as asked for
-  std::string directory;  // host path; empty when the directory does not exist
-  bool in_use = false;    // another run holds it
-  bool unreadable = false;
+  std::string name;         // "firma3", as asked for
+  std::string directory;    // host path; empty when the directory does not exist
+  bool in_use = false;      // another run holds it
+  bool link = false;        // its name is a link, which a company's is not followed
+  bool no_access = false;   // tables named there, in a directory that cannot be locked
+  bool unreadable = false;  // it could not be listed (after its alert)
+  bool passed_over() const { return in_use || link || no_access || unreadable; }
   int tables = 0;
   std::vector<std::string> alerts;   // the company's own, outside any table
   std::vector<TableResult> results;  // every listed table, in the scan's order
@@ -68,7 +71,7 @@ class RepairReport final : public repair::ScanObserver {
   void refused_path(const std::string& cp850);
   void totals();
 
-  void company_in_use() override;
+  void company_passed_over(repair::PassedOver why) override;
   void listed(const repair::CompanyDirectories& directories, std::size_t tables,
               bool readable) override;
   void table(const repair::TableLook& look, bool converted,

@@ -58,6 +58,9 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
   vars.VCONF = "S";
   bool interrupted = false;
   const auto stopped = [&](const std::string& before) {
+    // A report no one reads any more (a pipe closed early, a full disk) ends the run before
+    // the next company, as other tools end at a closed pipe; its status says so.
+    if (!out) return true;
     if (!surroundings.stop_requested || !surroundings.stop_requested()) return false;
     interrupted = true;
     end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;

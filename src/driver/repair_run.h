@@ -26,7 +26,9 @@ struct RepairSurroundings {
 // Preconditions: options.command is Command::repair. Takes the run lock on the working
 // directory first; another run holding it is said on `err` (status kUsage) and nothing is
 // touched. Returns the bits of platform/program_exit.h: kRepaired, kLeftDamaged,
-// kCouldNotLook, kInterrupted (stopped before its last company), or kNothingToDo.
+// kCouldNotLook, kInterrupted (stopped before its last company), or kNothingToDo. A report
+// that `out` no longer takes ends the run before the next company (run_command adds
+// kCouldNotLook and says so on `err`).
 int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& options,
                std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings);
 

@@ -452,13 +452,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RepairStatusTest,
                            return c.param.name;
                          });
 
-TEST_F(RepairRunTest, OutputThatCannotBeWrittenIsAnInternalFailureAlone) {
-  disk_.add_file("firma1/TAB.DBF", damaged());
-  std::ostream broken(nullptr);
-  const char* words[] = {"campofix", "--repair", "--first", "1", "--last", "1", "--yes"};
-  EXPECT_EQ(run_command(parse_options(7, words), disk_, clock_, broken, err_), kInternalFailure);
-}
-
 TEST_F(RepairRunTest, ShowsOneProgressLinePerCompanyWhereSomeoneWatches) {
   disk_.add_file("firma2/TAB.DBF", clean());
   std::ostringstream progress;

@@ -45,32 +45,8 @@ std::string differences(const repair::TableChange& change) {
   return out;
 }
 
-}  // namespace
-
-RestoreOutcome restore_outcome(const repair::RestoreResult& result) {
-  using Outcome = RestoreOutcome;
-  switch (result.need) {
-    case RestoreNeed::nothing:
-      return Outcome::nothing;
-    case RestoreNeed::restore:
-    case RestoreNeed::restore_changed:
-      return Outcome::restored;
-    case RestoreNeed::pass_over:
-      return Outcome::passed_over;
-    case RestoreNeed::refuse_changed:
-    case RestoreNeed::refuse_not_rebuilt:
-    case RestoreNeed::refuse_no_table:
-    case RestoreNeed::refuse_no_copy:
-    case RestoreNeed::refuse_kept_taken:
-    case RestoreNeed::failed:
-      return Outcome::refused;
-    case RestoreNeed::other_format:
-      return Outcome::other_format;
-  }
-  return Outcome::nothing;
-}
-
-std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
+// The words of the result's need alone.
+std::string need_words(const repair::RestoreResult& result, bool dry_run) {
   const std::string kept = result.XARQ + std::string(repair::kReplacedSuffix);
   switch (result.need) {
     case RestoreNeed::nothing:
@@ -96,16 +72,62 @@ std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
       return std::string(texts::kRefusedNoCopy);
     case RestoreNeed::refuse_kept_taken:
       return std::string(texts::kRefusedKeptTaken) + kept;
+    case RestoreNeed::refuse_name_taken:
+      return std::string(texts::kRefusedWorkNameTaken) + platform::shown_path(result.taken);
     case RestoreNeed::pass_over:
       return std::string(texts::kPassedInUse);
+    case RestoreNeed::pass_over_link:
+      return std::string(texts::kPassedCopyLink);
+    case RestoreNeed::pass_over_not_file:
+      return std::string(texts::kPassedCopyNotFile);
     case RestoreNeed::failed:
-      return std::string(texts::kNotRestored) +
-             (result.why.empty() ? std::string(texts::kCopyFailedWhy) : result.why);
+      return std::string(texts::kNotRestored) + (!result.why.empty() ? result.why
+                                                 : result.durable
+                                                     ? std::string(texts::kCopyFailedWhy)
+                                                     : std::string(texts::kKeptNotDurable));
     case RestoreNeed::other_format:
       return std::string(texts::kOtherFormat) + repair::hex_byte(result.version.value_or(0)) +
              std::string(texts::kLeftOtherFormat);
   }
   return {};
+}
+
+}  // namespace
+
+RestoreOutcome restore_outcome(const repair::RestoreResult& result) {
+  using Outcome = RestoreOutcome;
+  switch (result.need) {
+    case RestoreNeed::nothing:
+      return Outcome::nothing;
+    case RestoreNeed::restore:
+    case RestoreNeed::restore_changed:
+      return Outcome::restored;
+    case RestoreNeed::pass_over:
+    case RestoreNeed::pass_over_link:
+    case RestoreNeed::pass_over_not_file:
+      return Outcome::passed_over;
+    case RestoreNeed::refuse_name_taken:
+    case RestoreNeed::refuse_changed:
+    case RestoreNeed::refuse_not_rebuilt:
+    case RestoreNeed::refuse_no_table:
+    case RestoreNeed::refuse_no_copy:
+    case RestoreNeed::refuse_kept_taken:
+    case RestoreNeed::failed:
+      return Outcome::refused;
+    case RestoreNeed::other_format:
+      return Outcome::other_format;
+  }
+  return Outcome::nothing;
+}
+
+std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
+  std::string words = need_words(result, dry_run);
+  if (result.restored && !result.durable) words += texts::kNotDurableYet;
+  return words;
+}
+
+bool passed_over(const repair::RestoreCompany& company) {
+  return company.in_use || company.link || company.no_access;
 }
 
 std::size_t copies_in_backup(const repair::RestoreCompany& company) {
@@ -126,8 +148,11 @@ void write_restored_company(std::ostream& out, const RestoredCompany& company, b
     line(out, company.name + ": " + std::string(texts::kNoDirectory));
     return;
   }
-  if (found.in_use) {
-    line(out, directory + ": " + std::string(texts::kCompanyPassedInUse));
+  if (found.in_use || found.link || found.no_access) {
+    line(out, directory + ": " +
+                  std::string(found.in_use ? texts::kCompanyPassedInUse
+                              : found.link ? texts::kCompanyPassedLink
+                                           : texts::kCompanyPassedNoAccess));
     return;
   }
   if (found.no_backup) {
@@ -153,8 +178,9 @@ void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& 
   std::size_t directories = 0, copies = 0, restored = 0, refused = refused_paths, passed = 0;
   std::size_t other_format = 0;
   for (const RestoredCompany& company : companies) {
-    if (company.found.in_use) ++passed;
-    if (company.found.no_directory || company.found.in_use) continue;
+    const repair::RestoreCompany& found = company.found;
+    if (passed_over(found)) ++passed;
+    if (found.no_directory || passed_over(found)) continue;
     ++directories;
     copies += copies_in_backup(company.found);
     for (const repair::RestoreResult& result : company.found.results) {
@@ -181,7 +207,7 @@ void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& 
 int restore_status(const std::vector<RestoredCompany>& companies) {
   int status = platform::exit_status::kNothingToDo;
   for (const RestoredCompany& company : companies) {
-    if (company.found.in_use) status |= platform::exit_status::kCouldNotLook;
+    if (passed_over(company.found)) status |= platform::exit_status::kCouldNotLook;
     for (const repair::RestoreResult& result : company.found.results) {
       switch (restore_outcome(result)) {
         case RestoreOutcome::nothing:
@@ -189,6 +215,8 @@ int restore_status(const std::vector<RestoredCompany>& companies) {
           break;
         case RestoreOutcome::restored:
           status |= platform::exit_status::kRepaired;
+          // A table put back that may not outlast a power cut yet is an operational failure.
+          if (!result.durable) status |= platform::exit_status::kCouldNotLook;
           break;
         case RestoreOutcome::refused:
           status |= platform::exit_status::kLeftDamaged;

@@ -30,6 +30,8 @@ std::string restore_words(const repair::RestoreResult& result, bool dry_run);
 
 // The copies in ok the company's results are of (a table named by path may have none).
 std::size_t copies_in_backup(const repair::RestoreCompany& company);
+// Nothing was done there: another run holds it, its name is a link, it cannot be locked.
+bool passed_over(const repair::RestoreCompany& company);
 
 // The lines of one company, and the total line of the run; `refused_paths` tables named by
 // path were refused before any look.

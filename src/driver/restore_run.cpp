@@ -54,6 +54,9 @@ int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Option
   std::vector<RestoredCompany> companies;
   RepairEnd end;
   const auto stopped = [&](const std::string& before) {
+    // A report no one reads any more (a pipe closed early, a full disk) ends the run before
+    // the next company, as other tools end at a closed pipe; its status says so.
+    if (!out) return true;
     if (!surroundings.stop_requested || !surroundings.stop_requested()) return false;
     end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
     end.stopped_at = before;
@@ -95,8 +98,7 @@ int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Option
     const CompanyPaths paths = enter_company(tables, vars.VDIR1, company);
     RestoredCompany restored;
     restored.name = name;
-    const repair::CompanyDirectories directories = repair::resolve_company(fs, paths.VDIR);
-    restored.directory = directories.company.value_or(std::string());
+    restored.directory = repair::company_host_path(fs, paths.VDIR).value_or(std::string());
     restored.found = repair::restore_company(context, paths.VDIR, choice);
     restored.alerts = alerts.take();
     if (!options.json) write_restored_company(out, restored, options.dry_run);

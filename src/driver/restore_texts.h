@@ -47,8 +47,22 @@ inline constexpr std::string_view kRefusedNoTable =
 // A table named by path with no copy of its name in the ok beside it.
 inline constexpr std::string_view kRefusedNoCopy = "recusada, n\xC6o h\xA0 c\xA2pia dela em ok";
 inline constexpr std::string_view kRefusedKeptTaken = "recusada, j\xA0 existe outro ok/";  // + name
-inline constexpr std::string_view kNotRestored = "n\xC6o restaurada, ";                    // + why
+// + the working name held by a link or anything but a plain file, "ok/" before one in ok
+inline constexpr std::string_view kRefusedWorkNameTaken =
+    "recusada, nome de trabalho ocupado por algo que n\xC6o \x82 arquivo comum: ";
+// A copy in ok under a table's name that is a link, or no plain file (a FIFO, a directory).
+inline constexpr std::string_view kPassedCopyLink = "ignorada, a c\xA2pia em ok \x82 um link";
+inline constexpr std::string_view kPassedCopyNotFile =
+    "ignorada, a c\xA2pia em ok n\xC6o \x82 um arquivo comum";
+inline constexpr std::string_view kNotRestored = "n\xC6o restaurada, ";  // + why
 inline constexpr std::string_view kCopyFailedWhy = "a c\xA2pia verificada falhou";
+// The flush of ok after the rebuild was kept there failed: nothing was put back.
+inline constexpr std::string_view kKeptNotDurable =
+    "a tabela reconstru\xA1"
+    "da guardada em ok pode ainda n\xC6o estar gravada no disco";
+// After the words of a table put back whose directory's flush failed after the rename.
+inline constexpr std::string_view kNotDurableYet =
+    "; a restaura\x87\xC6o pode ainda n\xC6o estar gravada no disco";
 inline constexpr std::string_view kRestoredOne = " restaurada";
 inline constexpr std::string_view kRestoredMany = " restauradas";
 inline constexpr std::string_view kToRestoreOne = " a restaurar";

@@ -1,5 +1,7 @@
 #include "driver/run_log.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "driver/run_file_error.h"
@@ -52,7 +54,26 @@ RunLog::~RunLog() { end_quietly(); }
 
 void RunLog::new_line() { write(kLineStart); }
 
-void RunLog::append(std::string_view text) { write(text); }
+// A control byte in a text (a name holding a line feed, an escape) goes in as caret
+// notation, as cat -v shows it: 0x0A as "^J", 0x7F as "^?". No name can end a line early,
+// forge another, or send a terminal that shows the log a control sequence.
+void RunLog::append(std::string_view text) {
+  const auto control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+  if (std::none_of(text.begin(), text.end(), control)) {
+    write(text);
+    return;
+  }
+  std::string shown;
+  for (const char c : text) {
+    if (control(static_cast<unsigned char>(c))) {
+      shown += '^';
+      shown += static_cast<char>(c ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  write(shown);
+}
 
 void RunLog::close() {
   if (!file_ || reporting_) return;

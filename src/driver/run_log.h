@@ -1,6 +1,7 @@
 // The run log "converte.txt": the sink of line output during a run. A line is CR LF and
-// then its text, an append the text alone; bytes reach the file as they come, unconverted,
-// so every line is in the file before the next key wait or table step. Closing appends
+// then its text, an append the text alone; bytes reach the file as they come, unconverted
+// but for control bytes (a name's line feed as "^J"), so every line is in the file before
+// the next key wait or table step. Closing appends
 // the old end-of-file mark 0x1A and flushes the file to disk.
 //
 // A failed create, write or flush follows the run files' error policy (run_file_error.h):

@@ -9,6 +9,7 @@
 
 #include "platform/program_exit.h"
 #include "testing/faulty_file_system.h"
+#include "testing/forwarding_file.h"
 #include "testing/memory_file_system.h"
 #include "testing/scripted_errors.h"
 
@@ -296,25 +297,18 @@ class HalfWriteFileSystem final : public platform::FaultyFileSystem {
   }
 
  private:
-  class Half final : public platform::File {
+  class Half final : public test_support::ForwardingFile {
    public:
     Half(std::unique_ptr<platform::File> inner, HalfWriteFileSystem& owner)
-        : inner_(std::move(inner)), owner_(owner) {}
-    platform::Result<std::size_t> read_at(std::uint64_t at, void* b, std::size_t n) override {
-      return inner_->read_at(at, b, n);
-    }
+        : ForwardingFile(std::move(inner)), owner_(owner) {}
     platform::Status write_at(std::uint64_t at, const void* data, std::size_t n) override {
-      if (owner_.half_writes_left == 0 || n < 2) return inner_->write_at(at, data, n);
+      if (owner_.half_writes_left == 0 || n < 2) return inner().write_at(at, data, n);
       --owner_.half_writes_left;
-      (void)inner_->write_at(at, data, n / 2);
+      (void)inner().write_at(at, data, n / 2);
       return platform::Status(platform::Errc::no_space, 28);
     }
-    platform::Result<std::uint64_t> size() override { return inner_->size(); }
-    platform::Status truncate(std::uint64_t n) override { return inner_->truncate(n); }
-    platform::Status sync() override { return inner_->sync(); }
 
    private:
-    std::unique_ptr<platform::File> inner_;
     HalfWriteFileSystem& owner_;
   };
 };

@@ -53,6 +53,8 @@ inline constexpr std::string_view kRefusedDamagedRecords = "recusada, registros 
 inline constexpr std::string_view kPassedInUse = "ignorada, em uso por outro programa";
 inline constexpr std::string_view kPassedAlert = "ignorada, alerta: ";
 inline constexpr std::string_view kCompanyPassedInUse = "ignorado, em uso por outra execu\x87\xC6o";
+inline constexpr std::string_view kCompanyPassedLink = "ignorado, \x82 um link";
+inline constexpr std::string_view kCompanyPassedNoAccess = "ignorado, sem permiss\xC6o de acesso";
 inline constexpr std::string_view kCompanyPassedAlert = "ignorado, alerta: ";
 // Every alert of the run and the answer its policy gave: the alert's own Default.
 inline constexpr std::string_view kAnswer = "; resposta: Default";

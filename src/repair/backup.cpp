@@ -6,9 +6,8 @@
 
 namespace campofix::repair {
 
-platform::Result<platform::CopyMethod> copy_into(platform::FileSystem& fs, const std::string& from,
-                                                 const std::string& directory,
-                                                 const std::string& name) {
+platform::Result<CopiedInto> copy_into(platform::FileSystem& fs, const std::string& from,
+                                       const std::string& directory, const std::string& name) {
   const std::string part = platform::host_child(directory, std::string(kBackupPart));
   auto source = fs.info(from, platform::Links::follow);
   if (!source) return source.status();
@@ -27,12 +26,9 @@ platform::Result<platform::CopyMethod> copy_into(platform::FileSystem& fs, const
   const std::string target = platform::host_child(directory, name);
   if (auto renamed = fs.rename(part, target); !renamed) return renamed;
   temporary.release();
-  // A copy whose name may not survive a power cut is no backup.
-  if (auto synced = fs.sync_directory(directory); !synced) {
-    (void)fs.remove(target);
-    return synced;
-  }
-  return copied.value();
+  // From here on the name holds the whole copy, whatever the flush says: removing it again
+  // could take away the only table there is (the one a restore just put back).
+  return CopiedInto{copied.value(), fs.sync_directory(directory).is_ok()};
 }
 
 BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files) {
@@ -45,12 +41,14 @@ BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files) {
     const auto memo =
         present
             ? copy_into(fs, host_child(files.company, files.memo), files.backup, files.backup_memo)
-            : platform::Result<platform::CopyMethod>(platform::Status(platform::Errc::not_found));
-    if (!memo) {
+            : platform::Result<CopiedInto>(platform::Status(platform::Errc::not_found));
+    // A copy whose name may not survive a power cut is no backup yet: the table is left as it
+    // is, and the copy kept for the next run to find (it is the file's, whole).
+    if (!memo || !memo.value().durable) {
       outcome.failed = files.memo;
       return outcome;
     }
-    outcome.methods.memo = memo.value();
+    outcome.methods.memo = memo.value().method;
   }
   const auto table =
       copy_into(fs, host_child(files.company, files.table), files.backup, files.table);
@@ -59,7 +57,11 @@ BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files) {
     outcome.failed = files.table;
     return outcome;
   }
-  outcome.methods.table = table.value();
+  if (!table.value().durable) {
+    outcome.failed = files.table;
+    return outcome;
+  }
+  outcome.methods.table = table.value().method;
   return outcome;
 }
 

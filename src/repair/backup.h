@@ -4,7 +4,9 @@
 // where it can), given the source's owner, group, mode, access list and modification time
 // as far as the running user may (as cp -p), then renamed to its own name and the
 // directory synced. On success the name holds the complete copy; on failure it holds what
-// it held before, or nothing when the failure came after the rename.
+// it held before. Nothing a rename has put in place is removed again: when the flush of the
+// directory fails after it, the copy is there, said not to be durable yet (it may not
+// outlast a power cut), and the caller decides what that means.
 #pragma once
 
 #include <optional>
@@ -23,16 +25,22 @@ struct BackupMethods {
   std::optional<platform::CopyMethod> memo;
 };
 
-// Copies host path `from` to `directory` + `name` (replacing a file of that name); gives
-// how the copy was made (a clone shares the source's blocks until either changes).
-platform::Result<platform::CopyMethod> copy_into(platform::FileSystem& fs, const std::string& from,
-                                                 const std::string& directory,
-                                                 const std::string& name);
+// A copy in place: how it was made (a clone shares the source's blocks until either
+// changes), and whether its directory was flushed after the rename.
+struct CopiedInto {
+  platform::CopyMethod method = platform::CopyMethod::read_write;
+  bool durable = true;
+};
+
+// Copies host path `from` to `directory` + `name` (replacing a file of that name).
+platform::Result<CopiedInto> copy_into(platform::FileSystem& fs, const std::string& from,
+                                       const std::string& directory, const std::string& name);
 
 // The backup copies of one conversion: the memo file's first (when the table has one), so
 // that the table's name in the backup directory always means a whole backup. `failed` names
 // the file whose copy failed (files.memo or files.table); the backup directory is then as it
-// was. Only the file system is used: the copies may be taken on a thread of their own.
+// was, but for a whole copy whose directory could not be flushed after its rename. Only the file
+// system is used: the copies may be taken on a thread of their own.
 struct BackupOutcome {
   BackupMethods methods;
   std::optional<std::string> failed;

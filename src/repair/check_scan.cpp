@@ -79,6 +79,11 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
                              const NamedChoice* named) {
   CompanyFinding company;
   const CompanyDirectories directories = resolve_company(fs, VDIR);
+  if (directories.place == CompanyPlace::link) {
+    company.directory = directories.host;
+    company.link = true;
+    return company;
+  }
   const std::optional<std::string>& directory = directories.company;
   if (!directory || fs.kind(*directory) != platform::FileKind::directory) return company;
   company.directory = *directory;

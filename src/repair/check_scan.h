@@ -47,6 +47,7 @@ struct CompanyFinding {
   std::string directory;            // host path; empty when the company directory does not exist
   int tables = 0;                   // as the "Existem" line of a repair run counts them
   bool in_use = false;              // another run holds it: a repair would pass it over
+  bool link = false;                // its name is a link: a repair would pass it over
   std::vector<std::string> alerts;  // the alert a repair would show for a directory it cannot read
   std::vector<TableFinding> findings;  // the tables a repair would not merely count, by name
 };

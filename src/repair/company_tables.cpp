@@ -9,14 +9,18 @@ CompanyLock lock_company(platform::FileSystem& fs, const CompanyDirectories& dir
                          bool held_by_run) {
   if (!directories.company || held_by_run) return {};
   auto lock = fs.lock_directory(*directories.company);
-  if (!lock) return {lock.status().code() == platform::Errc::busy, nullptr};
-  return {false, std::move(lock).value()};
+  if (!lock) {
+    const bool busy = lock.status().code() == platform::Errc::busy;
+    return {busy, !busy, nullptr};
+  }
+  return {false, false, std::move(lock).value()};
 }
 
 platform::Status list_company_tables(platform::FileSystem& fs,
                                      const CompanyDirectories& directories,
                                      std::vector<std::string>& names) {
   names.clear();
+  if (directories.place == CompanyPlace::no_access) return platform::Status(platform::Errc::access);
   if (!directories.company) return platform::Status::ok();
   const std::string& company = *directories.company;
   platform::Status status = platform::Status::ok();

@@ -14,10 +14,13 @@
 namespace campofix::repair {
 
 // The company directory's lock, held while the caller keeps `hold`. `in_use`: another run
-// holds it (a scan passes the company over). No hold and not in use: the company directory
-// names none, or its lock could not be taken for another reason (a scan goes on).
+// holds it (a scan passes the company over). `no_access`: it could not be taken for another
+// reason (a directory that may be searched and written but not read, mode 0311): a scan
+// that lists the company finds that out from its listing; one of tables named there passes
+// the company over, as does the restore. Neither: the company has no directory to lock.
 struct CompanyLock {
   bool in_use = false;
+  bool no_access = false;
   std::unique_ptr<platform::Hold> hold;
 };
 // `held_by_run`: the directory is the run's working directory, whose lock the run holds

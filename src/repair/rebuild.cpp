@@ -83,7 +83,11 @@ std::optional<TotalsDifference> records_not_held(platform::TableEngine& tables, 
       fit->left_over == 0 && fit->bad_flags.count == 0 && fit->zeros.count == 0) {
     return std::nullopt;
   }
-  const std::string held = fit ? std::to_string(std::min(fit->count, fit->whole)) : "";
+  // Held: the records under the count that came back whole and flagged as written.
+  const std::uint64_t damaged = fit ? fit->bad_flags.count + fit->zeros.count : 0;
+  const std::uint64_t under_count = fit ? std::min(fit->count, fit->whole) : 0;
+  const std::string held =
+      fit ? std::to_string(under_count > damaged ? under_count - damaged : 0) : "";
   return TotalsDifference{"", std::to_string(totals.before.records), held};
 }
 
@@ -231,7 +235,9 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     out.write_line(refusal(VDIR, look));
     return false;
   }
-  if (!company || !backup) {
+  // The backup directory is held too before any copy goes in, so that nothing put at its
+  // name since (another directory moved there) takes a copy.
+  if (!company || !backup || !hold_backup(context.fs, directories)) {
     out.write_line(text(texts::kCopyFailed, shown_path(backup_check_path(VDIR, XARQ))));
     return false;
   }

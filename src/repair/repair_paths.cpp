@@ -59,9 +59,53 @@ std::vector<std::string> spelled_twice(std::vector<std::string> names) {
 
 }  // namespace
 
+namespace {
+
+CompanyPlace place_after(platform::FileSystem& fs, const std::string& company,
+                         const platform::Status& failure) {
+  switch (failure.code()) {
+    case platform::Errc::not_found:
+      return CompanyPlace::missing;
+    case platform::Errc::not_directory: {
+      auto entry = fs.info(company, platform::Links::not_followed);
+      return entry && entry.value().kind == platform::FileKind::link ? CompanyPlace::link
+                                                                     : CompanyPlace::missing;
+    }
+    default:
+      return CompanyPlace::no_access;
+  }
+}
+
+}  // namespace
+
+bool hold_backup(platform::FileSystem& fs, CompanyDirectories& directories) {
+  if (directories.backup_hold) return true;
+  if (!directories.backup) return false;
+  auto hold = fs.hold_directory(*directories.backup, platform::Links::not_followed);
+  if (!hold) return false;
+  directories.backup_hold = std::move(hold).value();
+  return true;
+}
+
 CompanyDirectories resolve_company(platform::FileSystem& fs, const std::string& VDIR) {
-  CompanyDirectories directories{
-      VDIR, company_host_path(fs, VDIR), backup_host_path(fs, VDIR), {}, {}};
+  CompanyDirectories directories;
+  directories.VDIR = VDIR;
+  const std::optional<std::string> company = company_host_path(fs, VDIR);
+  if (!company) return directories;
+  directories.host = *company;
+  const platform::Links links = ProgramPath::parse(VDIR).root().empty()
+                                    ? platform::Links::not_followed
+                                    : platform::Links::follow;
+  auto hold = fs.hold_directory(*company, links);
+  if (!hold) {
+    directories.place = place_after(fs, *company, hold.status());
+    return directories;
+  }
+  directories.place = CompanyPlace::held;
+  directories.company_hold = std::move(hold).value();
+  directories.company = company;
+  directories.backup = backup_host_path(fs, VDIR);
+  (void)hold_backup(fs, directories);
   for (const bool in_backup : {false, true}) {
     const std::optional<std::string>& directory =
         in_backup ? directories.backup : directories.company;

@@ -3,6 +3,7 @@
 // directory is VDIR + "ok" (found ignoring letter case); VDIR ends with "\".
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,12 +38,27 @@ struct TakenName {
   platform::FileKind kind = platform::FileKind::none;
 };
 
-// A company's directories, resolved once per company by the scan and handed to each
-// rebuild: VDIR as the program shows it and the host paths it names.
+// What stands at a company directory's name when the run comes to it.
+enum class CompanyPlace {
+  held,       // a directory, held for the run
+  missing,    // nothing, or no directory: a company without tables
+  link,       // a link, which is followed only where the operator typed the path
+  no_access,  // it could not be held (a directory above it may not be searched)
+};
+
+// A company's directories, resolved and held once per company by the scan and handed to
+// each rebuild: VDIR as the program shows it and the host paths it names. While this lives
+// the company directory, and its backup directory once that is one, are held
+// (FileSystem::hold_directory): every later call below them reaches the directories held
+// here, whatever is put at their names meanwhile, and follows no link.
 struct CompanyDirectories {
   std::string VDIR;                    // ends with "\"
-  std::optional<std::string> company;  // company_host_path(VDIR)
-  std::optional<std::string> backup;   // backup_host_path(VDIR)
+  std::string host;                    // company_host_path(VDIR), held or not; "" for none
+  std::optional<std::string> company;  // `host`, once held; else none
+  std::optional<std::string> backup;   // backup_host_path(VDIR), when company is held
+  CompanyPlace place = CompanyPlace::missing;
+  std::unique_ptr<platform::Hold> company_hold;
+  std::unique_ptr<platform::Hold> backup_hold;  // while the backup directory is one
   // Every entry of both that is no plain file (a link, a directory, a FIFO), as listed
   // once for the company: the other letter-case spellings of the names a conversion works
   // under are sought among them, so that a look at a table lists no directory of
@@ -52,7 +68,12 @@ struct CompanyDirectories {
   // letter case (T.DBF and t.dbf): a program path cannot tell them apart.
   std::vector<std::string> spelled_twice;
 };
+// The company directory of VDIR is held without following a link, unless VDIR is the
+// operator's own path (a table named by path: a root), taken as typed.
 CompanyDirectories resolve_company(platform::FileSystem& fs, const std::string& VDIR);
+// Holds the backup directory (made since, or there from the start); false when it is no
+// directory of the company's own (a link, a file) or cannot be held.
+bool hold_backup(platform::FileSystem& fs, CompanyDirectories& directories);
 
 // The entry of `name` in the company directory (or its backup directory) when it is no
 // plain file: the exact spelling looked at now, another spelling among the odd entries

@@ -77,11 +77,12 @@ inline constexpr std::string_view kOtherFormatEnd = "),";
 // holds it open: kTableLead + name + kHoldersUnknown.
 inline constexpr std::string_view kHoldersUnknown =
     ": n\xC6o foi poss\xA1vel ver se outro programa o mant\x82m aberto";
-// A company directory passed over: kDirectoryLead + VDIR + kInUse (or kNoAccess) +
+// A company directory passed over: kDirectoryLead + VDIR + kInUse (or kNoAccess, kIsLink) +
 // kNotConverted.
 inline constexpr std::string_view kDirectoryLead = " Diretorio ";
 inline constexpr std::string_view kInUse = " em uso por outra execu\x87\xC6o,";
 inline constexpr std::string_view kNoAccess = " sem permiss\xC6o de acesso,";
+inline constexpr std::string_view kIsLink = " \x82 um link,";
 
 // After "Arquivo:" of a table whose header does not fit its file: + the header's record
 // count, the file's size and the size the header implies (each 10 wide).

@@ -153,6 +153,13 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
     }
   }
 
+  // A link (or anything but a plain file) under a working name is never written through
+  // nor removed: the restore does not start, and says which name.
+  if (const std::optional<TakenName> taken = taken_temporary_name(fs, directories)) {
+    result.need = RestoreNeed::refuse_name_taken;
+    result.taken = (taken->in_backup ? std::string(kBackupDirectory) + "/" : "") + taken->name;
+    return result;
+  }
   // Held open, and so locked, until the copy is in its place: the application cannot write
   // to the table between the comparison and the rename.
   if (fs.open_elsewhere(table) == platform::Holders::some ||
@@ -218,12 +225,46 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
   if (result.change.any()) result.totals->after = count_totals(tables, opened.in_place);
   if (choice.dry_run) return result;
 
-  if (!copy_into(fs, table, backup, kept.value_or(kept_name)) ||
-      !copy_into(fs, copy, company, *name)) {
+  // The rebuild kept first, and only once its name is sure to outlast a power cut is the
+  // copy put in its place; either step that fails leaves the table in place as it is.
+  const auto kept_copy = copy_into(fs, table, backup, kept.value_or(kept_name));
+  if (!kept_copy || !kept_copy.value().durable) {
+    result.need = RestoreNeed::failed;
+    result.durable = !kept_copy;
+    return result;
+  }
+  const auto put_back = copy_into(fs, copy, company, *name);
+  if (!put_back) {
     result.need = RestoreNeed::failed;
     return result;
   }
   result.restored = true;
+  result.durable = put_back.value().durable;
+  return result;
+}
+
+RestoreResult without_restore(const std::string& XARQ, RestoreNeed need) {
+  RestoreResult result;
+  result.XARQ = XARQ;
+  result.need = need;
+  return result;
+}
+
+// The copy XARQ in the backup directory restored, or passed over when it is no plain file;
+// every table it opened closed again.
+RestoreResult restore_copy(platform::Context& context, const CompanyDirectories& directories,
+                           const std::string& XARQ, RestoreChoice choice) {
+  auto entry =
+      context.fs.info(host_child(*directories.backup, XARQ), platform::Links::not_followed);
+  if (entry && entry.value().kind == platform::FileKind::link) {
+    return without_restore(XARQ, RestoreNeed::pass_over_link);
+  }
+  if (!entry || entry.value().kind != platform::FileKind::file) {
+    return without_restore(XARQ, RestoreNeed::pass_over_not_file);
+  }
+  Opened opened;
+  RestoreResult result = restore_table(context, directories, XARQ, choice, opened);
+  close_opened(context.tables, {opened.copy, opened.in_place});
   return result;
 }
 
@@ -275,6 +316,9 @@ RestoreCompany restore_company(platform::Context& context, const std::string& VD
   platform::CallFrame frame(context.chain, "RESTAURA");
   RestoreCompany result;
   const CompanyDirectories directories = resolve_company(context.fs, VDIR);
+  result.link = directories.place == CompanyPlace::link;
+  result.no_access = directories.place == CompanyPlace::no_access;
+  if (result.link || result.no_access) return result;
   if (!directories.company ||
       context.fs.kind(*directories.company) != platform::FileKind::directory) {
     result.no_directory = true;
@@ -282,10 +326,10 @@ RestoreCompany restore_company(platform::Context& context, const std::string& VD
   }
   const CompanyLock lock =
       lock_company(context.fs, directories, named != nullptr && named->held_by_run);
-  if (lock.in_use) {
-    result.in_use = true;
-    return result;
-  }
+  result.in_use = lock.in_use;
+  // Unlocked, another run could work here unseen: nothing is put back.
+  result.no_access = lock.no_access;
+  if (result.in_use || result.no_access) return result;
   const bool backup =
       directories.backup && kind_is(context.fs, *directories.backup, platform::FileKind::directory);
   if (named != nullptr) {
@@ -294,16 +338,13 @@ RestoreCompany restore_company(platform::Context& context, const std::string& VD
     }
     for (const std::string& table : named->tables) {
       const auto copy = backup ? platform::find_ignoring_case(context.fs, *directories.backup,
-                                                              table, Entries::plain_files)
+                                                              table, Entries::any)
                                : std::nullopt;
       if (!copy) {
-        result.results.push_back(
-            {table, RestoreNeed::refuse_no_copy, std::nullopt, {}, false, {}, false, {}});
+        result.results.push_back(without_restore(table, RestoreNeed::refuse_no_copy));
         continue;
       }
-      Opened opened;
-      result.results.push_back(restore_table(context, directories, *copy, choice, opened));
-      close_opened(context.tables, {opened.copy, opened.in_place});
+      result.results.push_back(restore_copy(context, directories, *copy, choice));
     }
     context.tables.close_all();
     return result;
@@ -313,18 +354,21 @@ RestoreCompany restore_company(platform::Context& context, const std::string& VD
     return result;
   }
   if (!choice.dry_run) remove_leftovers(context.fs, *directories.company, *directories.backup);
-  auto copies = platform::list_matching(context.fs, *directories.backup, kTablePattern);
-  if (!copies) {
+  auto entries = context.fs.list(*directories.backup);
+  if (!entries) {
     result.no_backup = true;
     return result;
   }
-  std::vector<std::string> names = copies.value();
+  // Every name a copy could have, the ones that are no plain file too: each gets its line.
+  std::vector<std::string> names;
+  for (const platform::DirEntry& entry : entries.value()) {
+    if (!entry.name.starts_with('.') && platform::wildcard_match(kTablePattern, entry.name)) {
+      names.push_back(entry.name);
+    }
+  }
   std::sort(names.begin(), names.end());
   for (const std::string& XARQ : names) {
-    if (!plain_file(context.fs, host_child(*directories.backup, XARQ))) continue;
-    Opened opened;
-    result.results.push_back(restore_table(context, directories, XARQ, choice, opened));
-    close_opened(context.tables, {opened.copy, opened.in_place});
+    result.results.push_back(restore_copy(context, directories, XARQ, choice));
   }
   context.tables.close_all();
   return result;

@@ -7,8 +7,8 @@
 // the copy's name + kReplacedSuffix (whole or not at all, as every copy), so a restore can be
 // undone by a repair; the copy stays where it is. The table is put back by one rename of a
 // verified copy (copy_into), so an interrupted restore leaves in place the rebuilt table or
-// the restored one. The memo file in place is never replaced: without --force it is the memo
-// copy byte for byte.
+// the restored one, and a flush that fails after that rename is said, never undone. The memo file
+// in place is never replaced: without --force it is the memo copy byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +36,10 @@ enum class RestoreNeed {
   refuse_no_table,     // no plain file of the copy's name in place
   refuse_no_copy,      // a table named by path has no copy in the backup directory
   refuse_kept_taken,   // the name that would keep the replaced table holds something else
+  refuse_name_taken,   // a name the restore works under holds no plain file (`taken`)
   pass_over,           // the table is in use by another program
+  pass_over_link,      // the copy in the backup directory is a link, which is not followed
+  pass_over_not_file,  // the copy in the backup directory is no plain file (a FIFO, ...)
   failed,              // a step failed (why says which)
   other_format,        // the copy's version byte is another program's format: never put back
 };
@@ -59,7 +62,12 @@ struct RestoreResult {
   std::optional<std::uint8_t> version;  // the copy's version byte, when it was read
   TableChange change;
   bool restored = false;  // put back (never with dry_run)
+  // False when a flush of a directory after a copy's rename failed: of the company's, the
+  // table put back may not outlast a power cut yet (`restored`); of the backup directory's,
+  // the rebuild kept there might not, and nothing was put back (`failed`).
+  bool durable = true;
   std::string why;        // of `failed`: a run-log phrase
+  std::string taken;      // of refuse_name_taken: the name, "ok/" before one in ok
   bool compared = false;  // `change` holds the comparison with the rebuild made again
   // Of the copy (before) and of its rebuild made again (after), when one was made; after
   // is counted on the table in place instead when --force puts back a changed one.
@@ -69,9 +77,12 @@ struct RestoreResult {
 struct RestoreCompany {
   bool in_use = false;        // another run holds the company directory
   bool no_directory = false;  // the company directory does not exist
+  bool link = false;          // its name is a link (the program made the name: it follows none)
+  bool no_access = false;     // it cannot be locked (searched and written, not read: 0311)
   bool no_backup = false;     // it has no backup directory (a link is none)
-  // Each *.DBF copy in the backup directory, by name; of tables named by path, each named
-  // table in its order, those without a copy refused (refuse_no_copy).
+  // Each *.DBF copy in the backup directory, by name (those that are no plain file passed
+  // over); of tables named by path, each named table in its order, those without a copy
+  // refused (refuse_no_copy).
   std::vector<RestoreResult> results;
 };
 
@@ -81,9 +92,10 @@ struct RestoreChoice {
 };
 
 // Preconditions: the engine's default directory is VDIR (enter_company) and no table is
-// open. Holds the company directory's lock throughout and removes what an interrupted run
-// left there first (not with dry_run). Every table opened is closed again. With `named`
-// only the copies of those tables (found ignoring letter case) are looked at.
+// open. Holds the company directory and its lock throughout, and removes what an
+// interrupted run left there first (not with dry_run); without the lock it does nothing. Every
+// table opened is closed again. With `named` only the copies of those tables (found ignoring letter
+// case) are looked at.
 RestoreCompany restore_company(platform::Context& context, const std::string& VDIR,
                                RestoreChoice choice, const NamedChoice* named = nullptr);
 

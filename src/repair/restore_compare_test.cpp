@@ -43,6 +43,9 @@ TEST(RestoreCompare, NamesEveryChangeButTheDateOfTheLastUpdate) {
       {"the same bytes", {}, {}},
       {"another date of the last update", {{1, 99}, {3, 28}}, {}},
       {"a value changed", {{first + 1, 'E'}}, {false, 0, 1, false, false}},
+      // The last byte of a record, of the first and of the last one before the end mark.
+      {"the last byte of a record", {{first + 18, '9'}}, {false, 0, 1, false, false}},
+      {"the last byte of the last record", {{first + 56, '1'}}, {false, 0, 1, false, false}},
       {"a record undeleted and another changed",
        {{first + 19, ' '}, {first + 38 + 12, '9'}},
        {false, 0, 2, false, false}},

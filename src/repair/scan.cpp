@@ -164,6 +164,15 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
   platform::LineOutput& out = context.console.out();
   ScanVars vars;
   CompanyDirectories directories = resolve_company(context.fs, VDIR);
+  const auto passed_over = [&](std::string_view why, PassedOver kind) {
+    out.write_line(std::string(texts::kDirectoryLead) + platform::shown_path(VDIR) +
+                   std::string(why) + std::string(texts::kNotConverted));
+    if (observer != nullptr) observer->company_passed_over(kind);
+  };
+  if (directories.place == CompanyPlace::link) {
+    passed_over(texts::kIsLink, PassedOver::link);
+    return;
+  }
 
   // Held while this company is worked on: another run reaching the same directory (from
   // another working directory, through a link) passes it over, and only the holder
@@ -171,9 +180,12 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
   const CompanyLock lock =
       lock_company(context.fs, directories, named != nullptr && named->held_by_run);
   if (lock.in_use) {
-    out.write_line(std::string(texts::kDirectoryLead) + platform::shown_path(VDIR) +
-                   std::string(texts::kInUse) + std::string(texts::kNotConverted));
-    if (observer != nullptr) observer->company_in_use();
+    passed_over(texts::kInUse, PassedOver::in_use);
+    return;
+  }
+  // No listing of tables named by path meets the directory that may not be read.
+  if (lock.no_access && named != nullptr) {
+    passed_over(texts::kNoAccess, PassedOver::no_access);
     return;
   }
 

@@ -1,7 +1,7 @@
 // What became of a company's tables, told to a caller that reports the run as it happens
 // (the unattended repair) while the scan writes its run-log lines as ever. The calls come
-// in order: company_in_use alone, or listed and then table for each listed table (after
-// backup_taken when its backup copies were taken).
+// in order: company_passed_over alone, or listed and then table for each listed table
+// (after backup_taken when its backup copies were taken).
 #pragma once
 
 #include <cstddef>
@@ -13,11 +13,18 @@
 
 namespace campofix::repair {
 
+// Why nothing was done in a company directory.
+enum class PassedOver {
+  in_use,     // another run holds it
+  link,       // its name is a link (the program made the name: it follows none)
+  no_access,  // it cannot be locked, so no run could see this one there
+};
+
 class ScanObserver {
  public:
   virtual ~ScanObserver() = default;
-  // Another run holds the company directory: nothing was done there.
-  virtual void company_in_use() = 0;
+  // Nothing was done in the company directory.
+  virtual void company_passed_over(PassedOver why) = 0;
   // The listing is done: `tables` listed, or `readable` false when the directory could
   // not be read and was passed over after its alert.
   virtual void listed(const CompanyDirectories& directories, std::size_t tables, bool readable) = 0;

@@ -192,6 +192,11 @@ Result<FileInfo> FaultyFileSystem::info(const std::string& path, Links links) {
   return inner_.info(path, links);
 }
 
+Result<std::string> FaultyFileSystem::stored_name(const std::string& path) {
+  if (Status refusal = refused(path); !refusal) return refusal;
+  return inner_.stored_name(path);
+}
+
 Status FaultyFileSystem::set_owner(const std::string& path, std::uint32_t owner,
                                    std::uint32_t group) {
   if (Status refusal = refused(path); !refusal) return refusal;
@@ -228,6 +233,18 @@ Result<std::unique_ptr<Hold>> FaultyFileSystem::lock_directory(const std::string
     if (r.what == Refusal::listing && r.directory == directory) return r.failure;
   }
   return inner_.lock_directory(directory);
+}
+
+// A hold is an open, not a change: passed on uncounted, refused as the directory's entries are.
+Result<std::unique_ptr<Hold>> FaultyFileSystem::hold_directory(const std::string& path,
+                                                               Links links) {
+  if (Status refusal = refused(path); !refusal) return refusal;
+  return inner_.hold_directory(path, links);
+}
+
+std::optional<std::string> FaultyFileSystem::held_name(const std::string& directory,
+                                                       std::string_view name) {
+  return inner_.held_name(directory, name);
 }
 
 std::uint32_t FaultyFileSystem::running_user() { return inner_.running_user(); }

@@ -59,12 +59,16 @@ class FaultyFileSystem : public FileSystem {
   Status sync_directory(const std::string& directory) override;
   Result<CopyMethod> copy_contents(File& from, File& to) override;
   Result<FileInfo> info(const std::string& path, Links links) override;
+  Result<std::string> stored_name(const std::string& path) override;
   Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;
   Status set_mode(const std::string& path, std::uint32_t mode) override;
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;
   Result<std::string> access_list(const std::string& path) override;
   Status set_access_list(const std::string& path, const std::string& list) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
+  Result<std::unique_ptr<Hold>> hold_directory(const std::string& path, Links links) override;
+  std::optional<std::string> held_name(const std::string& directory,
+                                       std::string_view name) override;
   std::uint32_t running_user() override;
   Holders open_elsewhere(const std::string& path) override;
 

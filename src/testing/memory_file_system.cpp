@@ -9,6 +9,9 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
+
+#include "platform/files/held_paths.h"
 
 namespace campofix::platform {
 
@@ -39,13 +42,21 @@ struct MemoryFileSystem::User {
   std::uint32_t group = 0;
 };
 
-// Shared by the file system and its open files: the hook, and the one lock every call takes,
-// so that several threads may use one tree (the hook runs under it, and may call in again).
+struct MemoryFileSystem::Holds {
+  HeldPaths<std::shared_ptr<Node>> paths;
+};
+
+// Shared by the file system and its open files: the hooks, and the one lock every call takes,
+// so that several threads may use one tree (the hooks run under it, and may call in again).
 struct MemoryFileSystem::Hook {
   std::function<void()> after_mutation;
+  std::function<void()> before_call;
   std::recursive_mutex lock;
   void run() const {
     if (after_mutation) after_mutation();
+  }
+  void before() const {
+    if (before_call) before_call();
   }
 };
 
@@ -226,7 +237,8 @@ class MemoryFile : public File {
 MemoryFileSystem::MemoryFileSystem()
     : root_(std::make_shared<Node>()),
       hook_(std::make_shared<Hook>()),
-      user_(std::make_shared<User>()) {
+      user_(std::make_shared<User>()),
+      holds_(std::make_shared<Holds>()) {
   root_->directory = true;
   root_->mode = 0755;
 }
@@ -252,6 +264,7 @@ MemoryFileSystem& MemoryFileSystem::operator=(MemoryFileSystem&& other) noexcept
   root_ = std::move(other.root_);
   hook_ = std::move(other.hook_);
   user_ = std::move(other.user_);
+  holds_ = std::move(other.holds_);
   return *this;
 }
 
@@ -328,8 +341,9 @@ Status MemoryFileSystem::hold_open(const std::string& path, Holders holders) {
 
 Holders MemoryFileSystem::open_elsewhere(const std::string& path) {
   const std::lock_guard held(hook_->lock);
-  std::shared_ptr<Node> node = find(root_, split(path));
-  return node ? node->open_elsewhere : Holders::none;
+  hook_->before();
+  auto node = node_of(path, true);
+  return node && !node.value()->is_link() ? node.value()->open_elsewhere : Holders::none;
 }
 
 MemoryFileSystem MemoryFileSystem::snapshot() const {
@@ -355,6 +369,11 @@ void MemoryFileSystem::set_after_mutation(std::function<void()> hook) {
   hook_->after_mutation = std::move(hook);
 }
 
+void MemoryFileSystem::set_before_each_call(std::function<void()> hook) {
+  const std::lock_guard held(hook_->lock);
+  hook_->before_call = std::move(hook);
+}
+
 void MemoryFileSystem::mutated() const { hook_->run(); }
 
 std::shared_ptr<Node> MemoryFileSystem::new_node(bool directory) const {
@@ -366,27 +385,71 @@ std::shared_ptr<Node> MemoryFileSystem::new_node(bool directory) const {
   return node;
 }
 
+// Unheld paths are walked from the root, links followed on the way; below a hold the walk
+// starts at the held node and follows none (as openat with O_NOFOLLOW at each step).
+Result<MemoryFileSystem::Spot> MemoryFileSystem::spot_of(const std::string& path) const {
+  const auto held = holds_->paths.find(path);
+  if (!held.handle) {
+    const Components parts = split(path);
+    if (parts.empty()) return Spot{root_, "", false};
+    auto parent = find_parent(root_, parts);
+    if (!parent) return parent.status();
+    return Spot{parent.value(), parts.back(), false};
+  }
+  std::shared_ptr<Node> directory = *held.handle;
+  if (held.below.empty()) return Spot{directory, "", true};
+  for (std::size_t i = 0; i < held.below.size(); ++i) {
+    const std::string& name = held.below[i];
+    if (name == "..") return Status(Errc::invalid, EINVAL);
+    if (i + 1 == held.below.size()) break;
+    auto it = directory->entries.find(name);
+    if (it == directory->entries.end()) return Status(Errc::not_found, ENOENT);
+    if (!it->second->directory) return Status(Errc::not_directory, ENOTDIR);
+    directory = it->second;
+  }
+  return Spot{directory, held.below.back(), true};
+}
+
+// The node at a spot: the held directory itself for an empty name, else its entry, a link
+// followed when `follow_last` outside a hold.
+Result<std::shared_ptr<Node>> MemoryFileSystem::node_at(const Spot& spot, bool follow_last) const {
+  if (spot.name.empty()) return spot.directory;
+  if (!spot.directory->directory) return Status(Errc::not_directory, ENOTDIR);
+  auto it = spot.directory->entries.find(spot.name);
+  if (it == spot.directory->entries.end()) return Status(Errc::not_found, ENOENT);
+  if (!follow_last || spot.held) return it->second;
+  int links = 0;
+  return followed(root_, it->second, links);
+}
+
+Result<std::shared_ptr<Node>> MemoryFileSystem::node_of(const std::string& path,
+                                                        bool follow_last) const {
+  auto spot = spot_of(path);
+  if (!spot) return spot.status();
+  return node_at(spot.value(), follow_last);
+}
+
 Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
                                      std::shared_ptr<Node>& node, int links) {
-  Components parts = split(path);
-  if (parts.empty()) return Status(Errc::is_directory);
-  auto parent = find_parent(root_, parts);
-  if (!parent) return parent.status();
-  auto& entries = parent.value()->entries;
-  auto it = entries.find(parts.back());
+  auto spot = spot_of(path);
+  if (!spot) return spot.status();
+  if (spot->name.empty()) return Status(Errc::is_directory);
+  auto& entries = spot->directory->entries;
+  auto it = entries.find(spot->name);
   if (it == entries.end()) {
     if (!creating_mode(mode)) return Status(Errc::not_found);
     node = new_node(false);
     if (private_mode(mode)) node->mode = kPrivateFileMode;
     node->locked = locking_mode(mode);
-    entries[parts.back()] = node;
+    entries[spot->name] = node;
     return Status::ok();
   }
   node = it->second;
   if (new_only_mode(mode)) return Status(Errc::exists);
-  // As on POSIX, a link is followed, and a create through a dangling one makes its target.
+  // As on POSIX, a link is followed, and a create through a dangling one makes its target;
+  // below a hold it is not (O_NOFOLLOW).
   if (node->is_link()) {
-    if (++links > kMaxLinks) return Status(Errc::io, ELOOP);
+    if (spot->held || ++links > kMaxLinks) return Status(Errc::io, ELOOP);
     return open_status(node->link, mode, node, links);
   }
   if (node->directory) return Status(Errc::is_directory);
@@ -401,6 +464,7 @@ Status MemoryFileSystem::open_status(const std::string& path, OpenMode mode,
 
 Result<std::unique_ptr<File>> MemoryFileSystem::open(const std::string& path, OpenMode mode) {
   const std::lock_guard held(hook_->lock);
+  hook_->before();
   std::shared_ptr<Node> node;
   Status status = open_status(path, mode, node);
   if (creating_mode(mode)) mutated();
@@ -411,40 +475,47 @@ Result<std::unique_ptr<File>> MemoryFileSystem::open(const std::string& path, Op
 
 FileKind MemoryFileSystem::kind(const std::string& path) {
   const std::lock_guard held(hook_->lock);
-  std::shared_ptr<Node> node = find(root_, split(path));
-  return node ? node->kind() : FileKind::none;
+  hook_->before();
+  auto node = node_of(path, true);
+  return node ? node.value()->kind() : FileKind::none;
 }
 
 Result<std::vector<DirEntry>> MemoryFileSystem::list(const std::string& directory) {
   const std::lock_guard held(hook_->lock);
-  std::shared_ptr<Node> node = find(root_, split(directory));
-  if (!node) return Status(Errc::not_found);
-  if (!node->directory) return Status(Errc::not_directory);
+  hook_->before();
+  auto node = node_of(directory, true);
+  if (!node) return node.status();
+  if (!node.value()->directory) return Status(Errc::not_directory);
   std::vector<DirEntry> entries;
-  for (const auto& [name, child] : node->entries) {
+  for (const auto& [name, child] : node.value()->entries) {
     entries.push_back({name, child->kind()});
   }
   return entries;
 }
 
+Result<MemoryFileSystem::Spot> MemoryFileSystem::entry_spot(const std::string& path,
+                                                            Errc itself) const {
+  auto spot = spot_of(path);
+  if (!spot) return spot.status();
+  if (spot->name.empty()) return Status(itself);
+  if (!spot->directory->directory) return Status(Errc::not_directory);
+  return spot;
+}
+
 Status MemoryFileSystem::remove(const std::string& path) {
   const std::lock_guard held(hook_->lock);
-  Components parts = split(path);
-  Status status = parts.empty() ? Status(Errc::is_directory) : Status::ok();
-  if (status) {
-    auto parent = find_parent(root_, parts);
-    status = parent.status();
-    if (parent) {
-      auto& entries = parent.value()->entries;
-      auto it = entries.find(parts.back());
-      if (it == entries.end()) {
-        status = Status(Errc::not_found);
-      } else if (it->second->directory) {
-        status = Status(Errc::is_directory);
-      } else {
-        entries.erase(it);
-        status = Status::ok();
-      }
+  hook_->before();
+  auto spot = entry_spot(path, Errc::is_directory);
+  Status status = spot.status();
+  if (spot) {
+    auto& entries = spot->directory->entries;
+    auto it = entries.find(spot->name);
+    if (it == entries.end()) {
+      status = Status(Errc::not_found);
+    } else if (it->second->directory) {
+      status = Status(Errc::is_directory);
+    } else {
+      entries.erase(it);
     }
   }
   mutated();
@@ -453,20 +524,16 @@ Status MemoryFileSystem::remove(const std::string& path) {
 
 Status MemoryFileSystem::make_directory(const std::string& path, std::uint32_t mode) {
   const std::lock_guard held(hook_->lock);
-  Components parts = split(path);
-  Status status = parts.empty() ? Status(Errc::exists) : Status::ok();
-  if (status) {
-    auto parent = find_parent(root_, parts);
-    status = parent.status();
-    if (parent) {
-      std::shared_ptr<Node>& slot = parent.value()->entries[parts.back()];
-      if (slot) {
-        status = Status(Errc::exists);
-      } else {
-        slot = new_node(true);
-        slot->mode = mode & kDirectoryMode;
-        status = Status::ok();
-      }
+  hook_->before();
+  auto spot = entry_spot(path, Errc::exists);
+  Status status = spot.status();
+  if (spot) {
+    std::shared_ptr<Node>& slot = spot->directory->entries[spot->name];
+    if (slot) {
+      status = Status(Errc::exists);
+    } else {
+      slot = new_node(true);
+      slot->mode = mode & kDirectoryMode;
     }
   }
   mutated();
@@ -475,40 +542,49 @@ Status MemoryFileSystem::make_directory(const std::string& path, std::uint32_t m
 
 namespace {
 
-bool inside(const Components& outer, const Components& inner) {
-  return inner.size() > outer.size() && std::equal(outer.begin(), outer.end(), inner.begin());
+// Whether `inner` is `outer` or lies anywhere below it.
+bool within(const Node& outer, const Node* inner, std::set<const Node*>& seen) {
+  if (&outer == inner) return true;
+  if (!seen.insert(&outer).second) return false;
+  for (const auto& [name, child] : outer.entries) {
+    if (child->directory && within(*child, inner, seen)) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 Status MemoryFileSystem::rename_status(const std::string& from, const std::string& to) {
-  Components from_parts = split(from);
-  Components to_parts = split(to);
-  if (from_parts.empty() || to_parts.empty()) return Status(Errc::invalid);
-  auto from_parent = find_parent(root_, from_parts);
-  if (!from_parent) return from_parent.status();
-  auto& from_entries = from_parent.value()->entries;
-  auto it = from_entries.find(from_parts.back());
+  auto source = entry_spot(from, Errc::invalid);
+  if (!source) return source.status();
+  auto target = entry_spot(to, Errc::invalid);
+  if (!target) return target.status();
+  auto& from_entries = source->directory->entries;
+  auto it = from_entries.find(source->name);
   if (it == from_entries.end()) return Status(Errc::not_found);
   std::shared_ptr<Node> node = it->second;
-  auto to_parent = find_parent(root_, to_parts);
-  if (!to_parent) return to_parent.status();
-  if (node->directory && inside(from_parts, to_parts)) return Status(Errc::invalid);
-  auto& to_entries = to_parent.value()->entries;
-  auto target = to_entries.find(to_parts.back());
-  if (target != to_entries.end()) {
-    if (target->second == node) return Status::ok();
-    if (target->second->directory && !node->directory) return Status(Errc::is_directory);
-    if (!target->second->directory && node->directory) return Status(Errc::not_directory);
-    if (target->second->directory && !target->second->entries.empty()) return Status(Errc::exists);
+  std::set<const Node*> seen;
+  if (node->directory && within(*node, target->directory.get(), seen)) {
+    return Status(Errc::invalid);
+  }
+  auto& to_entries = target->directory->entries;
+  auto existing = to_entries.find(target->name);
+  if (existing != to_entries.end()) {
+    if (existing->second == node) return Status::ok();
+    if (existing->second->directory && !node->directory) return Status(Errc::is_directory);
+    if (!existing->second->directory && node->directory) return Status(Errc::not_directory);
+    if (existing->second->directory && !existing->second->entries.empty()) {
+      return Status(Errc::exists);
+    }
   }
   from_entries.erase(it);
-  to_entries[to_parts.back()] = node;
+  to_entries[target->name] = node;
   return Status::ok();
 }
 
 Status MemoryFileSystem::rename(const std::string& from, const std::string& to) {
   const std::lock_guard held(hook_->lock);
+  hook_->before();
   Status status = rename_status(from, to);
   mutated();
   return status;
@@ -516,14 +592,15 @@ Status MemoryFileSystem::rename(const std::string& from, const std::string& to) 
 
 Status MemoryFileSystem::sync_directory(const std::string& directory) {
   const std::lock_guard held(hook_->lock);
-  std::shared_ptr<Node> node = find(root_, split(directory));
+  hook_->before();
+  auto node = node_of(directory, true);
   Status status = Status::ok();
   if (!node) {
     status = Status(Errc::not_found);
-  } else if (!node->directory) {
+  } else if (!node.value()->directory) {
     status = Status(Errc::not_directory);
   } else {
-    node->durable_entries = node->entries;
+    node.value()->durable_entries = node.value()->entries;
   }
   mutated();
   return status;
@@ -531,9 +608,8 @@ Status MemoryFileSystem::sync_directory(const std::string& directory) {
 
 Result<FileInfo> MemoryFileSystem::info(const std::string& path, Links links) {
   const std::lock_guard held(hook_->lock);
-  int count = 0;
-  const Components parts = split(path);
-  auto node = walk(root_, parts, parts.size(), links == Links::follow, count);
+  hook_->before();
+  auto node = node_of(path, links == Links::follow);
   if (!node) return node.status();
   const Node& n = *node.value();
   FileInfo info{n.kind(), n.owner, n.group, n.mode, n.modified_ns};
@@ -542,13 +618,34 @@ Result<FileInfo> MemoryFileSystem::info(const std::string& path, Links links) {
   return info;
 }
 
+Result<std::string> MemoryFileSystem::stored_name(const std::string& path) {
+  const std::lock_guard held(hook_->lock);
+  hook_->before();
+  int links = 0;
+  for (std::string at = path;;) {
+    auto spot = spot_of(at);
+    if (!spot) return spot.status();
+    if (spot->name.empty()) {
+      const PathParts parts = path_parts(at);
+      return parts.names.empty() ? std::string("/") : parts.names.back();
+    }
+    auto node = node_at(spot.value(), false);
+    if (!node) return node.status();
+    if (!node.value()->is_link() || spot->held) return spot->name;
+    if (++links > kMaxLinks) return Status(Errc::io, ELOOP);
+    at = node.value()->link;
+  }
+}
+
 // Root may do anything; another user changes only what it owns, and gives a file to no one
 // else (its own group is the one it may set).
 Status MemoryFileSystem::changed_by_user(const std::string& path,
                                          const std::function<bool(Node&)>& change) {
-  std::shared_ptr<Node> node = find(root_, split(path), false);
+  const std::lock_guard held(hook_->lock);
+  hook_->before();
+  auto node = node_of(path, false);
   Status status = node ? Status::ok() : Status(Errc::not_found, ENOENT);
-  if (status && !change(*node)) status = Status(Errc::access, EPERM);
+  if (status && !change(*node.value())) status = Status(Errc::access, EPERM);
   mutated();
   return status;
 }
@@ -570,14 +667,20 @@ Status MemoryFileSystem::set_owner(const std::string& path, std::uint32_t owner,
 
 Result<std::string> MemoryFileSystem::access_list(const std::string& path) {
   const std::lock_guard held(hook_->lock);
-  std::shared_ptr<Node> node = find(root_, split(path));
+  hook_->before();
+  auto node = node_of(path, true);
   if (!node) return Status(Errc::not_found, ENOENT);
-  return node->access_list;
+  if (node.value()->is_link()) return Status(Errc::io, ELOOP);  // below a hold
+  return node.value()->access_list;
 }
 
 Status MemoryFileSystem::set_access_list(const std::string& path, const std::string& list) {
   const std::lock_guard held(hook_->lock);
   const User user = *user_;
+  if (auto entry = info(path, Links::not_followed); entry && entry->kind == FileKind::link) {
+    mutated();
+    return Status(Errc::io, EOPNOTSUPP);  // as the host: a link has no list of its own
+  }
   return changed_by_user(path, [&](Node& node) {
     if (user.user != 0 && node.owner != user.user) return false;
     node.access_list = list;
@@ -627,14 +730,53 @@ class MemoryHold : public Hold {
 
 }  // namespace
 
+class MemoryFileSystem::HeldDirectory : public Hold {
+ public:
+  HeldDirectory(std::shared_ptr<Hook> hook, std::shared_ptr<Holds> holds, const std::string& path,
+                std::shared_ptr<Node> node)
+      : hook_(std::move(hook)),
+        holds_(std::move(holds)),
+        id_(holds_->paths.add(path, std::move(node))) {}
+  ~HeldDirectory() override {
+    const std::lock_guard held(hook_->lock);
+    holds_->paths.remove(id_);
+  }
+
+ private:
+  std::shared_ptr<Hook> hook_;
+  std::shared_ptr<Holds> holds_;
+  std::uint64_t id_;
+};
+
 Result<std::unique_ptr<Hold>> MemoryFileSystem::lock_directory(const std::string& directory) {
   const std::lock_guard held(hook_->lock);
-  std::shared_ptr<Node> node = find(root_, split(directory));
-  if (!node) return Status(Errc::not_found, ENOENT);
+  hook_->before();
+  auto found = node_of(directory, true);
+  if (!found) return Status(found.status().code(), ENOENT);
+  const std::shared_ptr<Node>& node = found.value();
   if (!node->directory) return Status(Errc::not_directory, ENOTDIR);
   if (node->locked) return Status(Errc::busy, EWOULDBLOCK);
   node->locked = true;
   return std::unique_ptr<Hold>(std::make_unique<MemoryHold>(node, hook_));
+}
+
+Result<std::unique_ptr<Hold>> MemoryFileSystem::hold_directory(const std::string& path,
+                                                               Links links) {
+  const std::lock_guard held(hook_->lock);
+  hook_->before();
+  auto spot = spot_of(path);
+  if (!spot) return spot.status();
+  auto node = node_at(spot.value(), links == Links::follow);
+  if (!node) return node.status();
+  if (!node.value()->directory) return Status(Errc::not_directory, ENOTDIR);
+  return std::unique_ptr<Hold>(std::make_unique<HeldDirectory>(hook_, holds_, path, node.value()));
+}
+
+std::optional<std::string> MemoryFileSystem::held_name(const std::string& directory,
+                                                       std::string_view name) {
+  const std::lock_guard held(hook_->lock);
+  hook_->before();
+  return holds_->paths.name_in(directory, name);
 }
 
 std::uint32_t MemoryFileSystem::running_user() {
@@ -653,6 +795,23 @@ void MemoryFileSystem::add_link(const std::string& path, const std::string& targ
   Components parts = split(path);
   std::shared_ptr<Node> node = find(root_, parts, false);
   node->link = target.empty() ? "/" : target;
+}
+
+Status MemoryFileSystem::move_entry(const std::string& from, const std::string& to) {
+  const std::lock_guard held(hook_->lock);
+  const Components from_parts = split(from);
+  const Components to_parts = split(to);
+  if (from_parts.empty() || to_parts.empty()) return Status(Errc::invalid);
+  auto from_parent = find_parent(root_, from_parts);
+  auto to_parent = find_parent(root_, to_parts);
+  if (!from_parent || !to_parent) return Status(Errc::not_found);
+  auto& entries = from_parent.value()->entries;
+  auto it = entries.find(from_parts.back());
+  if (it == entries.end()) return Status(Errc::not_found);
+  std::shared_ptr<Node> node = std::move(it->second);
+  entries.erase(it);
+  to_parent.value()->entries[to_parts.back()] = std::move(node);
+  return Status::ok();
 }
 
 Status MemoryFileSystem::set_info(const std::string& path, const FileInfo& info) {

@@ -10,7 +10,8 @@
 #   firma1  (as root) tables of another owner, group and mode: the rebuild keeps them and
 #           the backup keeps them and the modification time too
 # As the operator: firma1's CLIENTES belongs to someone else (its group is the operator's),
-# firma2 cannot be listed, firma4 cannot be searched.
+# firma2 cannot be listed, firma4 cannot be searched; then firma1 may be searched and written
+# but not read (0311), and neither the restore nor a repair by path works there.
 set -euo pipefail
 
 build=${CAMPOFIX_BUILD_DIR:?}
@@ -130,4 +131,20 @@ has_line "$log" " Arquivo CLIENTES.DBF: dono, grupo ou permissões não mantidos
 grep -qF "Arquivo PRODUTOS.DBF: dono" <<<"$log" && fail "the operator's own table got an owner line"
 has_line "$log" " Diretorio .\\firma2\\ sem permissão de acesso, conversão não executada"
 has_line "$log" " Diretorio .\\firma4\\ sem permissão de acesso, conversão não executada"
+
+# A company the operator may search and write but not read (0311) cannot be locked: the
+# restore, and a repair of a table named there, pass it over and touch nothing.
+snapshot() { (cd "$work/firma1" && find . -printf '%p %s %T@ %m\n' | sort); }
+firma1_before=$(snapshot)
+chmod 0311 "$work/firma1"
+for words in "--restore --first 1 --last 1" "--repair --yes firma1/CLIENTES.DBF"; do
+  status=0
+  # shellcheck disable=SC2086
+  (cd "$work" && $operator "$bin" $words </dev/null >"$tmp/out" 2>"$tmp/err") || status=$?
+  (( status & 8 )) || fail "$words in a company it cannot lock ended with $status"
+  grep -qxF "firma1: ignorado, sem permissão de acesso" "$tmp/out" ||
+    fail "$words in a company it cannot lock said: $(cat "$tmp/out")"
+done
+chmod 0755 "$work/firma1"
+[[ $(snapshot) == "$firma1_before" ]] || fail "a run in a company it cannot lock changed it"
 echo "hostile_disk_test: ok"

@@ -99,12 +99,21 @@ kill "$holder"
 [[ $status == 8 ]] || fail "locked: status $status: $out"
 grep -qxF "firma1/CLIENTES.DBF: ignorada, em uso por outro programa" <<<"$out" || fail "locked: $out"
 
-# --- output that cannot be written: an internal failure, 3 alone
-status=0
-(cd "$tmp/locked" && env -u TERM timeout 120 "$bin" --repair --first 1 --last 1 --yes \
-  </dev/null >/dev/full 2>"$tmp/err") || status=$?
-[[ $status == 3 ]] || fail "stdout on /dev/full: status $status"
-grep -qF "erro ao escrever na saída padrão" "$tmp/err" || fail "stdout on /dev/full: $(cat "$tmp/err")"
+# --- a report that cannot be written: the work done, its report lost, bit 8 with the line
+# on stderr (not an internal failure)
+for json in "" --json; do
+  rm -rf "$tmp/full"
+  cp -a "$tmp/untouched" "$tmp/full"
+  status=0
+  # shellcheck disable=SC2086
+  (cd "$tmp/full" && env -u TERM timeout 120 "$bin" --repair --first 1 --last 1 --yes $json \
+    </dev/null >/dev/full 2>"$tmp/err") || status=$?
+  [[ $status == 9 ]] || fail "stdout on /dev/full $json: status $status"
+  grep -qxF "campofix: erro ao escrever na saída padrão" "$tmp/err" ||
+    fail "stdout on /dev/full $json: $(cat "$tmp/err")"
+  cmp -s "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/full/firma1/ok/CLIENTES.DBF" ||
+    fail "stdout on /dev/full $json: the table was not rebuilt"
+done
 
 # --- SIGTERM stops the run between two companies: 32, the log ended, the rest untouched
 mkdir -p "$tmp/many"
@@ -134,6 +143,27 @@ grep -q "^Interrompido pelo sinal 15 antes de firma[0-9]*: as empresas seguintes
 [[ $(tail -c 1 "$tmp/many/converte.txt" | od -An -tx1 | tr -d ' ') == 1a ]] || fail "log not ended"
 cmp -s "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/many/firma999/CLIENTES.DBF" ||
   fail "a company after the stop was touched"
+
+# --- a pipe closed early ends the run as it ends other tools (SIGPIPE), between two
+# companies: every table the original or the rebuild, nothing left behind, the rest untouched
+rm -rf "$tmp/piped"
+mkdir -p "$tmp/piped"
+for n in $(seq 1 999); do
+  mkdir "$tmp/piped/firma$n"
+  cp "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/piped/firma$n/"
+done
+status=$(cd "$tmp/piped" && set +o pipefail &&
+  { env -u TERM timeout 120 "$bin" --repair --first 1 --last 999 --yes </dev/null 2>/dev/null |
+    head -c 1 >/dev/null; echo "${PIPESTATUS[0]}"; })
+[[ $status == 141 ]] || fail "a pipe closed early: status $status"
+cmp -s "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/piped/firma999/CLIENTES.DBF" ||
+  fail "a pipe closed early: the last company was touched"
+! find "$tmp/piped" -name '~campofix-*' | grep -q . || fail "a pipe closed early left work files"
+for n in $(seq 1 999); do
+  cmp -s "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/piped/firma$n/CLIENTES.DBF" && continue
+  cmp -s "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/piped/firma$n/ok/CLIENTES.DBF" ||
+    fail "a pipe closed early: firma$n is neither the original nor a rebuild with its copy"
+done
 
 # --- on a terminal: one progress line per company on stderr, the report on stdout
 cp -a "$tmp/untouched" "$tmp/watched"

@@ -29,7 +29,8 @@ case "$target" in
   table)
     add_sources "$src/src/testing/memory_file_system.cpp" \
       "$src/src/platform/files/file_copy.cpp" "$src/src/platform/files/file_system.cpp" \
-      "$src/src/platform/files/program_path.cpp" "$src/src/platform/files/posix_os_status.cpp" \
+      "$src/src/platform/files/program_path.cpp" "$src/src/platform/files/held_paths.cpp" \
+      "$src/src/platform/files/posix_os_status.cpp" \
       "$src/src/platform/files/errno_status.cpp" "$src"/src/platform/table/*.cpp
     ;;
   repair)

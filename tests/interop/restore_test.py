@@ -15,7 +15,8 @@ timeout), over the demo data after an unattended repair.
   file grown) is refused with a line saying how, and touched not at all; --force puts it back,
   keeping the changed table, which dbfread reads whole;
 - a table another program locks is passed over, a copy whose table is gone is refused, and the
-  exit statuses are the bits of the one table (1 restored, 4 refused, 8 passed over);
+  exit statuses are the bits of the one table (1 restored, 4 refused, 8 passed over); a copy in
+  ok that is a FIFO or a link is passed over with its line, never opened nor followed;
 - every --json document (a dry run, a refusal, a forced restore) validates against
   doc/campofix-report.schema.json (python3-jsonschema), its exit_status is the process's, and it
   says what the text says.
@@ -239,6 +240,29 @@ def main():
         finally:
             holder.kill()
             holder.wait()
+
+        # --- a copy in ok that is a FIFO or a link: passed over with its line (8), never
+        # opened, never followed
+        odd = os.path.join(tmp, "odd")
+        subprocess.run([os.path.join(BUILD, "tools", "make_demo"), odd], check=True,
+                       stdout=subprocess.DEVNULL)
+        status, out, err = run(odd, "--repair", "--first", "1", "--last", "1", "--yes")
+        expect(status == 1, "odd: repair status %d: %s" % (status, out))
+        ok = os.path.join(odd, "firma1", "ok")
+        os.remove(os.path.join(ok, "CLIENTES.DBF"))
+        os.mkfifo(os.path.join(ok, "CLIENTES.DBF"))
+        os.rename(os.path.join(ok, "PRODUTOS.DBF"), os.path.join(odd, "elsewhere.DBF"))
+        os.symlink(os.path.join(odd, "elsewhere.DBF"), os.path.join(ok, "PRODUTOS.DBF"))
+        status, out, err = run(odd, "--restore", "--first", "1", "--last", "1")
+        expect(status == 9, "odd copies: status %d: %s" % (status, out))
+        expect("firma1/CLIENTES.DBF: ignorada, a cópia em ok não é um arquivo comum" in
+               lines_of(out) and
+               "firma1/PRODUTOS.DBF: ignorada, a cópia em ok é um link" in lines_of(out) and
+               lines_of(out)[-1] == "Total: 1 diretório, 3 cópias em ok, 1 restaurada, "
+               "0 recusadas, 2 ignoradas", "odd copies: %s" % out)
+        found = copies(report(odd, "--restore", "--first", "1", "--last", "1", "--dry-run"))
+        expect(found["firma1/CLIENTES.DBF"]["verdict"] == "pass_over_not_file" and
+               found["firma1/PRODUTOS.DBF"]["verdict"] == "pass_over_link", "odd JSON: %s" % found)
     finally:
         shutil.rmtree(tmp)
 

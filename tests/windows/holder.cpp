@@ -3,6 +3,9 @@
 //   holder share PATH          open for reading and writing, others may only read
 //   holder lock PATH FROM LEN  open shared, and lock LEN bytes from FROM (LockFileEx)
 //   holder idle                hold nothing (keeps wine's services up for a test run)
+//   holder move DIR SIGN       wait (at most 60 s) for SIGN to appear, then try to move the
+//                              directory DIR to DIR.moved, as another user would move a
+//                              company directory away mid-run; says "moved" or "refused"
 #include <windows.h>
 
 #include <cstdio>
@@ -42,8 +45,18 @@ int main(int argc, char** argv) {
     const DWORD length = static_cast<DWORD>(std::strtoul(argv[4], nullptr, 10));
     if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &from))
       return fail("lock");
+  } else if (how == "move" && argc == 4) {
+    const std::wstring sign = wide(argv[3]);
+    for (int waited = 0; GetFileAttributesW(sign.c_str()) == INVALID_FILE_ATTRIBUTES; ++waited) {
+      if (waited > 60000) return fail("waiting for the sign");
+      Sleep(1);
+    }
+    const std::wstring from = wide(argv[2]);
+    const bool moved = MoveFileExW(from.c_str(), (from + L".moved").c_str(), 0) != 0;
+    std::printf(moved ? "moved\n" : "refused (error %lu)\n", GetLastError());
+    return 0;
   } else if (how != "idle") {
-    std::fprintf(stderr, "usage: holder share PATH | lock PATH FROM LEN | idle\n");
+    std::fprintf(stderr, "usage: holder share PATH | lock PATH FROM LEN | idle | move DIR SIGN\n");
     return 2;
   }
   std::printf("held\n");

@@ -1,5 +1,7 @@
 #include "platform/console/cp850.h"
 
+#include <algorithm>
+
 namespace campofix::platform {
 
 namespace {
@@ -43,11 +45,57 @@ void put_utf8(std::string& out, char32_t u) {
   }
 }
 
+// A character a name may bring to a terminal as it is: none that moves the cursor, ends a
+// line or turns the text around (the C1 controls, the line and paragraph separators, the
+// marks and overrides of direction, the byte order mark).
+bool shown_as_is(char32_t u) {
+  return !(u < 0xA0 || (u >= 0x200E && u <= 0x200F) || (u >= 0x2028 && u <= 0x202E) ||
+           (u >= 0x2066 && u <= 0x2069) || u == 0xFEFF);
+}
+
+// The length of `run` (bytes from 128 on) when the whole of it is UTF-8 of characters shown
+// as they are, else 0.
+std::size_t utf8_run(std::string_view run) {
+  std::size_t at = 0;
+  while (at < run.size()) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(run[at + i]); };
+    const unsigned char lead = byte(0);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || at + length > run.size()) return 0;
+    char32_t u = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+      if ((byte(i) & 0xC0) != 0x80) return 0;
+      u = (u << 6) | (byte(i) & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (u < kLeast[length] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) || !shown_as_is(u)) {
+      return 0;
+    }
+    at += length;
+  }
+  return run.size();
+}
+
+// Each byte as its glyph, but a run of bytes from 128 on that is UTF-8 (a host's name in
+// UTF-8, "diret\xC3\xB3rios") as the characters it spells. The program's own texts hold no
+// such run: their accented letters stand alone or before another that cannot follow a
+// UTF-8 lead ("\x87\xC6o").
 std::string glyphs_as_utf8(std::string_view text, bool keep_line_feeds) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    put_utf8(out, keep_line_feeds && c == '\n' ? U'\n' : cp850_glyph(static_cast<std::uint8_t>(c)));
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t end = i;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
+    if (end > i && utf8_run(text.substr(i, end - i)) != 0) {
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    for (end = std::max(end, i + 1); i < end; ++i) {
+      const char c = text[i];
+      put_utf8(out,
+               keep_line_feeds && c == '\n' ? U'\n' : cp850_glyph(static_cast<std::uint8_t>(c)));
+    }
   }
   return out;
 }

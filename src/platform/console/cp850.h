@@ -21,12 +21,14 @@ char32_t cp850_character(std::uint8_t byte);
 int cp850_from_unicode(char32_t code_point);
 
 // Code page 850 text as UTF-8 for stdout and stderr: each byte as its glyph, except the
-// line feed, which stays a line end. So no byte of a table name can reach a terminal
-// as a control character.
+// line feed, which stays a line end, and a run of bytes from 128 on that is UTF-8 of
+// characters shown as they are (a name the host keeps in UTF-8), which is those characters.
+// So no byte of a table name can reach a terminal as a control character, and a name in
+// UTF-8 is read as it is named.
 std::string cp850_to_utf8(std::string_view text);
 
-// One line of code page 850 text as UTF-8: every byte as its glyph, the line feed too, so
-// a name inside the line can neither end it nor start another.
+// One line of code page 850 text as UTF-8, as cp850_to_utf8 but with the line feed as its
+// glyph too, so a name inside the line can neither end it nor start another.
 std::string cp850_line_to_utf8(std::string_view text);
 
 }  // namespace campofix::platform

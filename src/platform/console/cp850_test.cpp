@@ -69,5 +69,25 @@ TEST(Cp850Test, TextBecomesUtf8WithLineEndsKeptAndControlBytesShownAsGlyphs) {
   EXPECT_EQ(cp850_to_utf8(std::string_view("x\0y", 3)), "x y");
 }
 
+// A name the host keeps in UTF-8 is read as it is named, beside the program's own words in
+// code page 850; what is no UTF-8, or would move a terminal's cursor or turn the text
+// around, stays bytes shown as glyphs.
+TEST(Cp850Test, ANameInUtf8IsShownAsTheCharactersItSpells) {
+  EXPECT_EQ(cp850_line_to_utf8("diret\xC3\xB3rios: 1 tabela"), "diret\u00f3rios: 1 tabela");
+  EXPECT_EQ(cp850_line_to_utf8("a\xC3\xA7\xC3\xA3o: n\xC6o restaurada, \x82 um link"),
+            "a\u00e7\u00e3o: n\u00e3o restaurada, \u00e9 um link");
+  EXPECT_EQ(cp850_to_utf8("\xE2\x82\xAC\xF0\x9F\x93\x81\n"), "\u20AC\U0001F4C1\n");
+  EXPECT_EQ(cp850_line_to_utf8("CONTRA\x80\xC7O"), "CONTRA\u00c7\u00c3O");  // code page 850
+  EXPECT_EQ(cp850_line_to_utf8("\xC2\x9B"
+                               "2J"),
+            "\u252c\u00f8"
+            "2J");                                                      // C1 CSI
+  EXPECT_EQ(cp850_line_to_utf8("\xE2\x80\xAE"), "\u00d4\u00c7\u00ab");  // right-to-left
+  EXPECT_EQ(cp850_line_to_utf8("\xE2\x80\xA8"), "\u00d4\u00c7\u00bf");  // line separator
+  EXPECT_EQ(cp850_line_to_utf8("\xC0\xAF"), "\u2514\u00bb");            // overlong
+  EXPECT_EQ(cp850_line_to_utf8("\xED\xA0\x80"), "\u00dd\u00e1\u00c7");  // a surrogate
+  EXPECT_EQ(cp850_line_to_utf8("\xC3"), "\u251c");                      // cut short
+}
+
 }  // namespace
 }  // namespace campofix::platform

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/status.h"
@@ -118,11 +120,23 @@ enum class CopyMethod {
   read_write,  // read and written by the program
 };
 
+// Held directories. hold_directory opens a directory once and keeps it for as long as the
+// Hold lives: every path this file system is then given that is the held path itself, or lies
+// below it ("path/..." as text, "." and empty components aside), is reached from the directory
+// held, never through its name again, so that whatever is later put at that name (a link to
+// another's directory above all) changes nothing the run does. Below a held directory no
+// link is followed, in any place: each further component is looked up in the directory
+// reached so far, and a link is an entry like any other, never its target: kind and info
+// give FileKind::link for it whatever they are asked, and an open or a listing through it
+// fails (Errc::not_directory on the way, Errc::io at the end); ".." there is Errc::invalid.
+// The held path itself names the held directory in every call (so it is neither renamed nor
+// removed through it). With one held directory inside another (an ok in its company
+// directory) the nearer one reaches.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual Result<std::unique_ptr<File>> open(const std::string& path, OpenMode mode) = 0;
-  virtual FileKind kind(const std::string& path) = 0;  // links followed
+  virtual FileKind kind(const std::string& path) = 0;  // links followed, but below a hold
   // Entries of a directory in the order the host gives them, "." and ".." left out;
   // links reported as FileKind::link, not followed.
   virtual Result<std::vector<DirEntry>> list(const std::string& directory) = 0;
@@ -140,6 +154,10 @@ class FileSystem {
   virtual Result<CopyMethod> copy_contents(File& from, File& to);
 
   virtual Result<FileInfo> info(const std::string& path, Links links) = 0;
+  // The name under which the entry at `path` stands in its own directory, as the file system
+  // gives it: every link, "." and ".." of `path` resolved (below a hold, none followed), so
+  // that "ok/." and a link to ok are both "ok".
+  virtual Result<std::string> stored_name(const std::string& path) = 0;
   // These never follow a link at `path`. kUnchanged keeps the owner or the group.
   static constexpr std::uint32_t kUnchanged = 0xFFFFFFFF;
   virtual Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) = 0;
@@ -167,6 +185,17 @@ class FileSystem {
   // does not let every holder be seen. It may cost more than an open, so it is asked only
   // of a file about to be replaced. A missing file has none.
   virtual Holders open_elsewhere(const std::string& path) = 0;
+  // Holds the directory at `path` (see above). With Links::not_followed a link at `path`
+  // itself is refused (Errc::not_directory, as anything else that is no directory), the
+  // safe form for a directory whose name the program made; Links::follow takes the
+  // operator's own path as typed, links and all. Below another hold nothing is followed.
+  virtual Result<std::unique_ptr<Hold>> hold_directory(const std::string& path, Links links) = 0;
+  // The name of a held directory that stands in `directory` under a name equal to `name`
+  // ignoring letter case, as it was held; none when there is no such hold. A program path's
+  // walk takes it before any other spelling (resolve_path), so a name made beside a held
+  // directory in another letter case cannot lead a run elsewhere.
+  virtual std::optional<std::string> held_name(const std::string& directory,
+                                               std::string_view name) = 0;
   // A hint: the file about to be made at `path` will hold much the same bytes as the file at
   // `model` at the same offsets, and `model` stays as it is while `path` exists. A file system
   // that keeps its files in memory may keep only the bytes where they differ. By default, and

@@ -62,12 +62,19 @@ class DiskPlace {
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
       GTEST_SKIP() << "symbolic links cannot be made here";
   }
+  // Another process's rename; false when the host refuses it.
+  bool move_aside(const std::string& from, const std::string& to) {
+    return MoveFileExW(std::filesystem::path(from).make_preferred().c_str(),
+                       std::filesystem::path(to).make_preferred().c_str(), 0) != 0;
+  }
   // What is kept of a mode: only whether the file may be written; of a time, 100 ns steps.
   static std::uint32_t kept_mode(std::uint32_t mode) { return (mode & 0222) != 0 ? 0666 : 0444; }
   static std::int64_t kept_time(std::int64_t ns) { return ns - ns % 100; }
   // Windows 10 takes the name of a removed file at once; older ones, and wine, when its
   // last open ends.
   static constexpr bool kRemovedNameMayStayWhileOpen = true;
+  // A held directory's handle shares no deletion: no one renames it away while it is held.
+  static constexpr bool kHeldDirectoryMoves = false;
 
  private:
   static inline int made_ = 0;
@@ -91,9 +98,13 @@ class DiskPlace {
   void make_link(const std::string& path, const std::string& target) {
     ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
   }
+  bool move_aside(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  }
   static std::uint32_t kept_mode(std::uint32_t mode) { return mode; }
   static std::int64_t kept_time(std::int64_t ns) { return ns; }
   static constexpr bool kRemovedNameMayStayWhileOpen = false;
+  static constexpr bool kHeldDirectoryMoves = true;
 
  private:
   PosixFileSystem fs_;
@@ -108,9 +119,13 @@ class MemoryPlace {
   const std::string& root() const { return root_; }
   bool make_read_only(const std::string& path) { return fs_.set_read_only(path).is_ok(); }
   void make_link(const std::string& path, const std::string& target) { fs_.add_link(path, target); }
+  bool move_aside(const std::string& from, const std::string& to) {
+    return fs_.move_entry(from, to).is_ok();
+  }
   static std::uint32_t kept_mode(std::uint32_t mode) { return mode; }
   static std::int64_t kept_time(std::int64_t ns) { return ns; }
   static constexpr bool kRemovedNameMayStayWhileOpen = false;
+  static constexpr bool kHeldDirectoryMoves = true;
 
  private:
   MemoryFileSystem fs_;
@@ -128,6 +143,13 @@ class FileSystemContractTest : public testing::Test {
   std::string read(const std::string& name) {
     auto bytes = read_whole(fs(), at(name));
     return bytes ? bytes.value() : "<failed>";
+  }
+  std::map<std::string, FileKind> entries(const std::string& name) {
+    std::map<std::string, FileKind> seen;
+    auto listed = fs().list(at(name));
+    if (!listed) return {{"<failed>", FileKind::none}};
+    for (const DirEntry& entry : listed.value()) seen[entry.name] = entry.kind;
+    return seen;
   }
   Errc open_error(const std::string& name, OpenMode mode) {
     return fs().open(at(name), mode).status().code();
@@ -402,6 +424,134 @@ TYPED_TEST(FileSystemContractTest, DirectoryLockIsExclusiveWhileItIsHeld) {
   }
   EXPECT_TRUE(this->fs().lock_directory(this->at("d")));
   EXPECT_EQ(this->fs().lock_directory(this->at("none")).status().code(), Errc::not_found);
+}
+
+TYPED_TEST(FileSystemContractTest, StoredNameResolvesLinksDotsAndClimbs) {
+  FileSystem& fs = this->fs();
+  ASSERT_TRUE(fs.make_directory(this->at("d"), 0777));
+  ASSERT_TRUE(fs.make_directory(this->at("d/OK"), 0777));
+  this->put("d/OK/t.dbf", "");
+  const auto name = [&](const std::string& path) {
+    auto stored = fs.stored_name(this->at(path));
+    return stored ? stored.value() : "<failed>";
+  };
+  EXPECT_EQ(name("d/OK/."), "OK");
+  EXPECT_EQ(name("d/OK/../OK"), "OK");
+  EXPECT_EQ(name("d/OK/t.dbf"), "t.dbf");
+  EXPECT_EQ(fs.stored_name(this->at("none")).status().code(), Errc::not_found);
+  this->place_.make_link(this->at("copias"), this->at("d/OK"));
+  if (this->IsSkipped()) return;
+  EXPECT_EQ(name("copias"), "OK");
+  EXPECT_EQ(name("copias/."), "OK");
+}
+
+// A directory held is the one every later call reaches, whatever is put at its name: here
+// it is moved away and a link to another's directory put in its place, as a user who owns
+// the working directory can do while a run works in it. Windows does not let a directory
+// held so be moved at all.
+TYPED_TEST(FileSystemContractTest, AHeldDirectoryIsReachedWhateverTakesItsName) {
+  for (const char* directory : {"firma1", "victim"}) {
+    ASSERT_TRUE(this->fs().make_directory(this->at(directory), 0777));
+  }
+  this->put("firma1/T.DBF", "mine");
+  this->put("victim/T.DBF", "theirs");
+  FileSystem& fs = this->fs();
+  auto hold = fs.hold_directory(this->at("firma1"), Links::not_followed);
+  ASSERT_TRUE(hold);
+  const std::uint64_t held = fs.info(this->at("firma1"), Links::follow).value().index;
+  const bool moves = this->place_.move_aside(this->at("firma1"), this->at("moved"));
+  EXPECT_EQ(moves, TypeParam::kHeldDirectoryMoves);
+  const std::string moved = moves ? "moved" : "firma1";
+  if (moves) {
+    this->place_.make_link(this->at("firma1"), this->at("victim"));
+    if (this->IsSkipped()) return;
+  }
+  ASSERT_TRUE(write_whole(fs, this->at("firma1/NEW"), "rebuilt"));
+  ASSERT_TRUE(fs.rename(this->at("firma1/NEW"), this->at("firma1/T.DBF")));
+  ASSERT_TRUE(fs.make_directory(this->at("firma1/ok"), 0700));
+  ASSERT_TRUE(write_whole(fs, this->at("firma1/ok/T.DBF"), "copy"));
+  EXPECT_TRUE(fs.sync_directory(this->at("firma1")));
+  EXPECT_TRUE(fs.lock_directory(this->at("firma1")));
+  EXPECT_EQ(fs.info(this->at("firma1"), Links::not_followed).value().index, held);
+  EXPECT_EQ(fs.kind(this->at("firma1")), FileKind::directory);
+  EXPECT_EQ(this->entries("firma1"), (std::map<std::string, FileKind>{
+                                         {"T.DBF", FileKind::file}, {"ok", FileKind::directory}}));
+  EXPECT_EQ(this->read(moved + "/T.DBF"), "rebuilt");
+  EXPECT_EQ(this->read(moved + "/ok/T.DBF"), "copy");
+  EXPECT_EQ(this->entries("victim"), (std::map<std::string, FileKind>{{"T.DBF", FileKind::file}}));
+  EXPECT_EQ(this->read("victim/T.DBF"), "theirs");
+  // Let go, the name means what stands there again, and the directory may move.
+  hold.value().reset();
+  if (moves) {
+    EXPECT_EQ(this->read("firma1/T.DBF"), "theirs");
+  } else {
+    EXPECT_TRUE(this->place_.move_aside(this->at("firma1"), this->at("moved")));
+  }
+}
+
+TYPED_TEST(FileSystemContractTest, NoLinkIsFollowedBelowAHeldDirectory) {
+  for (const char* directory : {"firma1", "victim"}) {
+    ASSERT_TRUE(this->fs().make_directory(this->at(directory), 0777));
+  }
+  this->put("firma1/T.DBF", "mine");
+  this->put("victim/T.DBF", "theirs");
+  this->place_.make_link(this->at("firma1/L.DBF"), this->at("victim/T.DBF"));
+  this->place_.make_link(this->at("firma1/ok"), this->at("victim"));
+  if (this->IsSkipped()) return;
+  FileSystem& fs = this->fs();
+  auto hold = fs.hold_directory(this->at("firma1"), Links::not_followed);
+  ASSERT_TRUE(hold);
+  EXPECT_EQ(fs.kind(this->at("firma1/L.DBF")), FileKind::link);
+  EXPECT_EQ(fs.info(this->at("firma1/L.DBF"), Links::follow).value().kind, FileKind::link);
+  for (OpenMode mode : {OpenMode::read_shared, OpenMode::read_write_locked, OpenMode::read_locked,
+                        OpenMode::create, OpenMode::create_private}) {
+    EXPECT_EQ(this->open_error("firma1/L.DBF", mode), Errc::io);
+  }
+  EXPECT_EQ(this->open_error("firma1/ok/NEW", OpenMode::create_new), Errc::not_directory);
+  EXPECT_EQ(fs.list(this->at("firma1/ok")).status().code(), Errc::not_directory);
+  EXPECT_EQ(fs.kind(this->at("firma1/ok/T.DBF")), FileKind::none);
+  EXPECT_EQ(fs.sync_directory(this->at("firma1/ok")).code(), Errc::not_directory);
+  EXPECT_FALSE(fs.hold_directory(this->at("firma1/ok"), Links::follow));
+  EXPECT_FALSE(fs.access_list(this->at("firma1/L.DBF")));
+  EXPECT_FALSE(fs.set_access_list(this->at("firma1/L.DBF"), "list"));
+  EXPECT_EQ(fs.open_elsewhere(this->at("firma1/L.DBF")), Holders::none);
+  EXPECT_EQ(fs.info(this->at("firma1/../victim/T.DBF"), Links::follow).status().code(),
+            Errc::invalid);
+  EXPECT_TRUE(fs.remove(this->at("firma1/L.DBF")));  // as a name
+  EXPECT_EQ(this->entries("victim"), (std::map<std::string, FileKind>{{"T.DBF", FileKind::file}}));
+  EXPECT_EQ(this->read("victim/T.DBF"), "theirs");
+}
+
+TYPED_TEST(FileSystemContractTest, AHeldDirectoryIsNoLinkUnlessTheOperatorTypedIt) {
+  ASSERT_TRUE(this->fs().make_directory(this->at("real"), 0777));
+  this->put("file", "");
+  FileSystem& fs = this->fs();
+  EXPECT_EQ(fs.hold_directory(this->at("none"), Links::follow).status().code(), Errc::not_found);
+  EXPECT_EQ(fs.hold_directory(this->at("file"), Links::follow).status().code(),
+            Errc::not_directory);
+  this->place_.make_link(this->at("linked"), this->at("real"));
+  if (this->IsSkipped()) return;
+  EXPECT_EQ(fs.hold_directory(this->at("linked"), Links::not_followed).status().code(),
+            Errc::not_directory);
+  auto typed = fs.hold_directory(this->at("linked"), Links::follow);
+  ASSERT_TRUE(typed);
+  ASSERT_TRUE(write_whole(fs, this->at("linked/x"), "through"));
+  EXPECT_EQ(this->read("real/x"), "through");
+}
+
+TYPED_TEST(FileSystemContractTest, AHeldDirectoryAnswersForItsNameInAnyLetterCase) {
+  ASSERT_TRUE(this->fs().make_directory(this->at("FIRMA1"), 0777));
+  FileSystem& fs = this->fs();
+  EXPECT_EQ(fs.held_name(this->place_.root(), "firma1"), std::nullopt);
+  {
+    auto hold = fs.hold_directory(this->at("FIRMA1"), Links::not_followed);
+    ASSERT_TRUE(hold);
+    EXPECT_EQ(fs.held_name(this->place_.root(), "firma1"), "FIRMA1");
+    EXPECT_EQ(fs.held_name(this->place_.root(), "Firma1"), "FIRMA1");
+    EXPECT_EQ(fs.held_name(this->place_.root(), "firma2"), std::nullopt);
+    EXPECT_EQ(fs.held_name(this->at("FIRMA1"), "firma1"), std::nullopt);
+  }
+  EXPECT_EQ(fs.held_name(this->place_.root(), "firma1"), std::nullopt);
 }
 
 }  // namespace

@@ -210,13 +210,14 @@ Holders holders_in_proc(int fd, ino_t inode, std::chrono::milliseconds bound) {
   return answer;
 }
 
-Holders holders_of(const char* path, dev_t device, ino_t inode, const std::vector<int>& ours,
-                   std::chrono::milliseconds bound) {
+Holders holders_of(int directory, const char* name, bool follow, dev_t device, ino_t inode,
+                   const std::vector<int>& ours, std::chrono::milliseconds bound) {
   if (ours.size() > 1) return holders_in_proc(ours.front(), inode, bound);
   int fd = ours.empty() ? -1 : ours.front();
   if (fd < 0) {
     // O_NONBLOCK: a lease another holder keeps (a file server's) fails the open at once.
-    fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    fd = ::openat(directory, name,
+                  O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0) {
       if (errno == EWOULDBLOCK) return Holders::some;
       return errno == ENOENT ? Holders::none : Holders::unknown;

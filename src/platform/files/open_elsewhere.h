@@ -36,10 +36,11 @@ class OpenDescriptors {
   std::multimap<std::pair<dev_t, ino_t>, int> fds_;
 };
 
-// `ours`: this process's descriptors on the file (device, inode); `path` opens one when there
-// is none. The /proc look stops after `bound`.
-Holders holders_of(const char* path, dev_t device, ino_t inode, const std::vector<int>& ours,
-                   std::chrono::milliseconds bound);
+// `ours`: this process's descriptors on the file (device, inode); `name` in the directory
+// `directory` (a descriptor, or AT_FDCWD) opens one when there is none, a link at it followed
+// only when `follow`. The /proc look stops after `bound`.
+Holders holders_of(int directory, const char* name, bool follow, dev_t device, ino_t inode,
+                   const std::vector<int>& ours, std::chrono::milliseconds bound);
 
 // The /proc look alone (what is asked where no lease can be taken), for the file open at
 // `fd` in this process.

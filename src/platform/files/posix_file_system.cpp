@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -174,7 +175,7 @@ FileKind kind_of(mode_t mode) {
   return FileKind::other;
 }
 
-FileKind kind_of_entry(const std::string& directory, const dirent& entry) {
+FileKind kind_of_entry(int directory, const dirent& entry) {
   switch (entry.d_type) {
     case DT_REG:
       return FileKind::file;
@@ -184,8 +185,9 @@ FileKind kind_of_entry(const std::string& directory, const dirent& entry) {
       return FileKind::link;
     case DT_UNKNOWN: {
       struct stat info {};
-      std::string path = directory + "/" + entry.d_name;
-      if (::lstat(path.c_str(), &info) != 0) return FileKind::none;
+      if (::fstatat(directory, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return FileKind::none;
+      }
       return kind_of(info.st_mode);
     }
     default:
@@ -238,11 +240,15 @@ class DirectoryHold : public Hold {
 }  // namespace
 
 Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, OpenMode mode) {
+  auto place = held_.place_of(path);
+  if (!place) return place.status();
   // O_NONBLOCK so that a FIFO or device under a table's name cannot hang the open. A
   // private file is made 0600: the umask can only take away from that.
   const mode_t access = private_mode(mode) ? 0600 : 0666;
   int fd = retrying([&] {
-    return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, access);
+    return ::openat(place->directory, place->name.c_str(),
+                    open_flags(mode) | place->open_flags() | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                    access);
   });
   if (fd < 0) return last_error();
   struct stat info {};
@@ -263,14 +269,29 @@ Result<std::unique_ptr<File>> PosixFileSystem::open(const std::string& path, Ope
 }
 
 FileKind PosixFileSystem::kind(const std::string& path) {
+  auto place = held_.place_of(path);
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return FileKind::none;
+  if (!place || ::fstatat(place->directory, place->name.c_str(), &info,
+                          place->at_flags(Links::follow)) != 0) {
+    return FileKind::none;
+  }
   return kind_of(info.st_mode);
 }
 
 Result<std::vector<DirEntry>> PosixFileSystem::list(const std::string& directory) {
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return last_error();
+  auto place = held_.place_of(directory);
+  if (!place) return place.status();
+  const int fd = retrying([&] {
+    return ::openat(place->directory, place->name.c_str(),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | place->open_flags());
+  });
+  if (fd < 0) return last_error();
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const Status failed = last_error();
+    ::close(fd);
+    return failed;
+  }
   std::vector<DirEntry> entries;
   for (;;) {
     errno = 0;
@@ -278,7 +299,7 @@ Result<std::vector<DirEntry>> PosixFileSystem::list(const std::string& directory
     if (entry == nullptr) break;
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    entries.push_back({name, kind_of_entry(directory, *entry)});
+    entries.push_back({name, kind_of_entry(fd, *entry)});
   }
   int error = errno;
   ::closedir(dir);
@@ -287,17 +308,30 @@ Result<std::vector<DirEntry>> PosixFileSystem::list(const std::string& directory
 }
 
 Status PosixFileSystem::remove(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) return last_error();
+  auto place = held_.place_of(path);
+  if (!place) return place.status();
+  if (::unlinkat(place->directory, place->name.c_str(), 0) != 0) return last_error();
   return Status::ok();
 }
 
 Status PosixFileSystem::make_directory(const std::string& path, std::uint32_t mode) {
-  if (::mkdir(path.c_str(), static_cast<mode_t>(mode & 0777)) != 0) return last_error();
+  auto place = held_.place_of(path);
+  if (!place) return place.status();
+  if (::mkdirat(place->directory, place->name.c_str(), static_cast<mode_t>(mode & 0777)) != 0) {
+    return last_error();
+  }
   return Status::ok();
 }
 
 Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
+  auto source = held_.place_of(from);
+  if (!source) return source.status();
+  auto target = held_.place_of(to);
+  if (!target) return target.status();
+  if (::renameat(source->directory, source->name.c_str(), target->directory,
+                 target->name.c_str()) != 0) {
+    return last_error();
+  }
   return Status::ok();
 }
 
@@ -326,7 +360,12 @@ Result<CopyMethod> PosixFileSystem::copy_contents(File& from, File& to) {
 }
 
 Status PosixFileSystem::sync_directory(const std::string& directory) {
-  int fd = retrying([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  auto place = held_.place_of(directory);
+  if (!place) return place.status();
+  int fd = retrying([&] {
+    return ::openat(place->directory, place->name.c_str(),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | place->open_flags());
+  });
   if (fd < 0) return last_error();
   int result = retrying([&] { return ::fsync(fd); });
   int error = errno;
@@ -336,10 +375,12 @@ Status PosixFileSystem::sync_directory(const std::string& directory) {
 }
 
 Result<FileInfo> PosixFileSystem::info(const std::string& path, Links links) {
+  auto place = held_.place_of(path);
+  if (!place) return place.status();
   struct stat st {};
-  const int result =
-      links == Links::follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  if (result != 0) return last_error();
+  if (::fstatat(place->directory, place->name.c_str(), &st, place->at_flags(links)) != 0) {
+    return last_error();
+  }
   FileInfo info;
   info.kind = kind_of(st.st_mode);
   info.owner = st.st_uid;
@@ -351,24 +392,57 @@ Result<FileInfo> PosixFileSystem::info(const std::string& path, Links links) {
   return info;
 }
 
+// realpath resolves every link, "." and ".."; below a hold the name is the one walked to.
+Result<std::string> PosixFileSystem::stored_name(const std::string& path) {
+  auto place = held_.place_of(path);
+  if (!place) return place.status();
+  if (place->held) {
+    struct stat info {};
+    if (::fstatat(place->directory, place->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return last_error();
+    }
+    if (place->name != ".") return place->name;
+    const PathParts parts = path_parts(path);
+    return parts.names.empty() ? std::string("/") : parts.names.back();
+  }
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return last_error();
+  std::string name(real);
+  std::free(real);
+  const std::size_t slash = name.find_last_of('/');
+  return slash == std::string::npos || name.size() == 1 ? name : name.substr(slash + 1);
+}
+
 Status PosixFileSystem::set_owner(const std::string& path, std::uint32_t owner,
                                   std::uint32_t group) {
-  if (::lchown(path.c_str(), owner, group) != 0) return last_error();
+  auto place = held_.place_of(path);
+  if (!place) return place.status();
+  if (::fchownat(place->directory, place->name.c_str(), owner, group, AT_SYMLINK_NOFOLLOW) != 0) {
+    return last_error();
+  }
   return Status::ok();
 }
 
 Status PosixFileSystem::set_mode(const std::string& path, std::uint32_t mode) {
-  if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+  auto place = held_.place_of(path);
+  if (!place) return place.status();
+  if (::fchmodat(place->directory, place->name.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0) {
+    return last_error();
+  }
   return Status::ok();
 }
 
 Status PosixFileSystem::set_modified(const std::string& path, std::int64_t modified_ns) {
+  auto place = held_.place_of(path);
+  if (!place) return place.status();
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(modified_ns / 1000000000);
   times[1].tv_nsec = static_cast<long>(modified_ns % 1000000000);
-  if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+  if (::utimensat(place->directory, place->name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    return last_error();
+  }
   return Status::ok();
 }
 
@@ -381,12 +455,38 @@ bool no_list(int error) { return error == ENODATA || error == EOPNOTSUPP; }
 
 }  // namespace
 
+// Below a hold the entry is opened (never through a link) and asked by its descriptor, the
+// extended attribute calls having no form relative to a directory; only a plain file or a
+// directory is opened, and anything else has no list.
+Result<Descriptor> PosixFileSystem::entry_for_list(const Place& place) {
+  struct stat info {};
+  if (::fstatat(place.directory, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return last_error();
+  }
+  if (S_ISLNK(info.st_mode)) return Status(Errc::io, ELOOP);
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return Descriptor();
+  Descriptor fd(::openat(place.directory, place.name.c_str(),
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return last_error();
+  return fd;
+}
+
 Result<std::string> PosixFileSystem::access_list(const std::string& path) {
+  auto place = held_.place_of(path);
+  if (!place) return place.status();
+  auto entry = place->held ? entry_for_list(*place) : Result<Descriptor>(Descriptor());
+  if (!entry) return entry.status();
+  const int fd = entry->get();
+  if (place->held && fd < 0) return std::string();
+  const auto get = [&](char* into, std::size_t room) {
+    return fd >= 0 ? ::fgetxattr(fd, kAccessList, into, room)
+                   : ::getxattr(path.c_str(), kAccessList, into, room);
+  };
   for (;;) {
-    const ssize_t size = ::getxattr(path.c_str(), kAccessList, nullptr, 0);
+    const ssize_t size = get(nullptr, 0);
     if (size < 0) return no_list(errno) ? Result<std::string>(std::string()) : last_error();
     std::string list(static_cast<std::size_t>(size), '\0');
-    const ssize_t got = ::getxattr(path.c_str(), kAccessList, list.data(), list.size());
+    const ssize_t got = get(list.data(), list.size());
     if (got < 0 && errno == ERANGE) continue;  // it grew meanwhile
     if (got < 0) return no_list(errno) ? Result<std::string>(std::string()) : last_error();
     list.resize(static_cast<std::size_t>(got));
@@ -395,32 +495,60 @@ Result<std::string> PosixFileSystem::access_list(const std::string& path) {
 }
 
 Status PosixFileSystem::set_access_list(const std::string& path, const std::string& list) {
+  auto place = held_.place_of(path);
+  if (!place) return place.status();
+  auto entry = place->held ? entry_for_list(*place) : Result<Descriptor>(Descriptor());
+  if (!entry) return entry.status();
+  const int fd = entry->get();
+  if (place->held && fd < 0) return list.empty() ? Status::ok() : Status(Errc::io, EOPNOTSUPP);
   if (list.empty()) {
-    if (::lremovexattr(path.c_str(), kAccessList) != 0 && !no_list(errno)) return last_error();
+    const int removed =
+        fd >= 0 ? ::fremovexattr(fd, kAccessList) : ::lremovexattr(path.c_str(), kAccessList);
+    if (removed != 0 && !no_list(errno)) return last_error();
     return Status::ok();
   }
-  if (::lsetxattr(path.c_str(), kAccessList, list.data(), list.size(), 0) != 0) {
-    return last_error();
-  }
+  const int set = fd >= 0 ? ::fsetxattr(fd, kAccessList, list.data(), list.size(), 0)
+                          : ::lsetxattr(path.c_str(), kAccessList, list.data(), list.size(), 0);
+  if (set != 0) return last_error();
   return Status::ok();
 }
 
 Result<std::unique_ptr<Hold>> PosixFileSystem::lock_directory(const std::string& directory) {
-  int fd = retrying(
-      [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
+  auto place = held_.place_of(directory);
+  if (!place) return place.status();
+  int fd = retrying([&] {
+    return ::openat(place->directory, place->name.c_str(),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | place->open_flags());
+  });
   if (fd < 0) return last_error();
   auto hold = std::make_unique<DirectoryHold>(fd);
   if (retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) return last_error();
   return std::unique_ptr<Hold>(std::move(hold));
 }
 
+Result<std::unique_ptr<Hold>> PosixFileSystem::hold_directory(const std::string& path,
+                                                              Links links) {
+  return held_.hold(path, links);
+}
+
+std::optional<std::string> PosixFileSystem::held_name(const std::string& directory,
+                                                      std::string_view name) {
+  return held_.name_in(directory, name);
+}
+
 std::uint32_t PosixFileSystem::running_user() { return ::geteuid(); }
 
 Holders PosixFileSystem::open_elsewhere(const std::string& path) {
+  auto place = held_.place_of(path);
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Holders::none;
-  return holders_of(path.c_str(), info.st_dev, info.st_ino, open_->of(info.st_dev, info.st_ino),
-                    kProcLookBound);
+  if (!place ||
+      ::fstatat(place->directory, place->name.c_str(), &info, place->at_flags(Links::follow)) !=
+          0 ||
+      !S_ISREG(info.st_mode)) {
+    return Holders::none;
+  }
+  return holders_of(place->directory, place->name.c_str(), !place->held, info.st_dev, info.st_ino,
+                    open_->of(info.st_dev, info.st_ino), kProcLookBound);
 }
 
 }  // namespace campofix::platform

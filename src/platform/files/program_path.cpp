@@ -83,7 +83,9 @@ Result<std::string> resolve_path(FileSystem& fs, const ProgramPath& path) {
   for (const std::string& component : path.components()) {
     if (refused(component)) return Status(Errc::invalid);
     std::optional<std::string> name;
-    if (on_disk) name = find_ignoring_case(fs, host, component, Entries::any);
+    // A directory the run holds answers for its name before any other spelling made since.
+    if (on_disk) name = fs.held_name(host, component);
+    if (on_disk && !name) name = find_ignoring_case(fs, host, component, Entries::any);
     on_disk = name.has_value();
     host = host_child(host, name ? *name : component);
   }

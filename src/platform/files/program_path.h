@@ -45,7 +45,8 @@ class ProgramPath {
 };
 
 // The host path the program path names: each component that exists is replaced by its
-// name on disk (exact match first, then ignoring letter case); the first component that
+// name on disk (a held directory's as held first, FileSystem::held_name, then the exact
+// match, then ignoring letter case); the first component that
 // does not exist and all after it are kept as given, so a file can be created there.
 // The walk starts at the root (its host path as given), else at "."; so the empty path is
 // the root or ".". A component that is ".." or holds "/" is refused (Errc::invalid): only

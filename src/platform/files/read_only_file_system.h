@@ -2,8 +2,8 @@
 // a disk: opens in a writing mode, write_at, truncate and sync on the Files it opened,
 // remove, make_directory, rename, sync_directory, copy_contents, set_owner, set_mode,
 // set_modified and set_access_list. Reads, listings, entry information and access lists,
-// directory locks, open_elsewhere and the read-only opens (read_shared, read_locked) are
-// passed on. The wrapped one must outlive this.
+// directory locks and holds, open_elsewhere and the read-only opens (read_shared,
+// read_locked) are passed on. The wrapped one must outlive this.
 #pragma once
 
 #include "platform/files/file_system.h"
@@ -27,6 +27,9 @@ class ReadOnlyFileSystem : public FileSystem {
   Result<FileInfo> info(const std::string& path, Links links) override {
     return inner_.info(path, links);
   }
+  Result<std::string> stored_name(const std::string& path) override {
+    return inner_.stored_name(path);
+  }
   Status set_owner(const std::string&, std::uint32_t, std::uint32_t) override {
     return Status(Errc::access);
   }
@@ -41,6 +44,13 @@ class ReadOnlyFileSystem : public FileSystem {
   }
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override {
     return inner_.lock_directory(directory);
+  }
+  Result<std::unique_ptr<Hold>> hold_directory(const std::string& path, Links links) override {
+    return inner_.hold_directory(path, links);
+  }
+  std::optional<std::string> held_name(const std::string& directory,
+                                       std::string_view name) override {
+    return inner_.held_name(directory, name);
   }
   std::uint32_t running_user() override { return inner_.running_user(); }
   Holders open_elsewhere(const std::string& path) override { return inner_.open_elsewhere(path); }

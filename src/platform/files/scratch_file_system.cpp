@@ -95,8 +95,9 @@ Status ScratchFileSystem::remove(const std::string& path) {
 }
 
 Result<FileInfo> ScratchFileSystem::info(const std::string& path, Links links) {
-  if (!scratch(path)) return ReadOnlyFileSystem::info(path, links);
-  if (files_.count(path) == 0) return Status(Errc::not_found);
+  // What the disk holds under the scratch name shows until one is made here: a link there
+  // refuses the run the dry run stands for.
+  if (!scratch(path) || files_.count(path) == 0) return ReadOnlyFileSystem::info(path, links);
   FileInfo found;
   found.kind = FileKind::file;
   found.mode = 0600;

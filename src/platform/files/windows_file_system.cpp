@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/files/program_path.h"
 #include "platform/files/windows_error_status.h"
 #include "platform/files/windows_path.h"
 #include "platform/windows_wide.h"
@@ -81,6 +82,22 @@ struct WindowsFileSystem::OpenFiles {
   std::mutex lock;
   std::vector<WindowsFile*> files;
 };
+
+// A host path as the calls take it, and whether it lies below a held directory, where no
+// reparse point is followed (the held directory itself is what was held).
+struct WindowsFileSystem::Reached {
+  std::wstring path;
+  bool below = false;
+  Links links(Links asked) const { return below ? Links::not_followed : asked; }
+};
+
+Result<WindowsFileSystem::Reached> WindowsFileSystem::reach(const std::string& path) const {
+  auto wide = win32_path(path);
+  if (!wide) return wide.status();
+  auto place = held_.place_of(*wide);
+  if (!place) return place.status();
+  return Reached{*std::move(wide), place.value() == WindowsHeldDirectories::Place::below};
+}
 
 namespace {
 
@@ -288,22 +305,30 @@ WindowsFileSystem::WindowsFileSystem() : open_files_(std::make_shared<OpenFiles>
 WindowsFileSystem::~WindowsFileSystem() = default;
 
 Result<std::unique_ptr<File>> WindowsFileSystem::open(const std::string& path, OpenMode mode) {
-  auto wide = win32_path(path);
-  if (!wide) return wide.status();
+  auto reached = reach(path);
+  if (!reached) return reached.status();
+  const std::wstring& wide = reached->path;
   Status none;
-  const DWORD attributes = attributes_of(*wide, none);
+  const DWORD attributes = attributes_of(wide, none);
   if (none.is_ok() && new_only_mode(mode)) return Status(Errc::exists, ERROR_FILE_EXISTS);
+  if (none.is_ok() && reached->below && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return Status(Errc::io, ERROR_CANT_RESOLVE_FILENAME);
   if (none.is_ok() && is_directory_entry(attributes))
     return Status(Errc::is_directory, ERROR_DIRECTORY);
   const OpenPlan plan = plan_for(mode);
   DWORD flags = FILE_ATTRIBUTE_NORMAL;
-  if (new_only_mode(mode)) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  HANDLE raw = CreateFileW(wide->c_str(), plan.access, plan.share, nullptr, plan.disposition, flags,
-                           nullptr);
-  if (raw == INVALID_HANDLE_VALUE) return refine_missing_path(*wide, last_error());
+  if (new_only_mode(mode) || reached->below) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE raw =
+      CreateFileW(wide.c_str(), plan.access, plan.share, nullptr, plan.disposition, flags, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) return refine_missing_path(wide, last_error());
   auto file = std::make_unique<WindowsFile>(raw, !read_only_mode(mode), open_files_);
   // A device or pipe under a table's name is not a file to read.
   if (GetFileType(raw) != FILE_TYPE_DISK) return Status(Errc::io, ERROR_INVALID_FUNCTION);
+  // What was put under the name between the look and the open: a link is never a table.
+  BY_HANDLE_FILE_INFORMATION opened{};
+  if (reached->below && GetFileInformationByHandle(raw, &opened) &&
+      (opened.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return Status(Errc::io, ERROR_CANT_RESOLVE_FILENAME);
   if (locking_mode(mode)) {
     if (Status locked = lock_whole(raw); !locked) return locked;
   }
@@ -316,12 +341,14 @@ FileKind WindowsFileSystem::kind(const std::string& path) {
 }
 
 Result<std::vector<DirEntry>> WindowsFileSystem::list(const std::string& directory) {
-  auto wide = win32_path(directory);
-  if (!wide) return wide.status();
+  auto reached = reach(directory);
+  if (!reached) return reached.status();
+  const std::wstring* wide = &reached->path;
   Status none;
   const DWORD attributes = attributes_of(*wide, none);
   if (!none) return refine_missing_path(*wide, none);
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (reached->below && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0))
     return Status(Errc::not_directory, ERROR_DIRECTORY);
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileExW((*wide + L"\\*").c_str(), FindExInfoBasic, &found,
@@ -341,8 +368,9 @@ Result<std::vector<DirEntry>> WindowsFileSystem::list(const std::string& directo
 }
 
 Status WindowsFileSystem::remove(const std::string& path) {
-  auto wide = win32_path(path);
-  if (!wide) return wide.status();
+  auto reached = reach(path);
+  if (!reached) return reached.status();
+  const std::wstring* wide = &reached->path;
   Status none;
   const DWORD attributes = attributes_of(*wide, none);
   if (!none) return refine_missing_path(*wide, none);
@@ -365,8 +393,9 @@ Status WindowsFileSystem::remove(const std::string& path) {
 }
 
 Status WindowsFileSystem::make_directory(const std::string& path, std::uint32_t /*mode*/) {
-  auto wide = win32_path(path);
-  if (!wide) return wide.status();
+  auto reached = reach(path);
+  if (!reached) return reached.status();
+  const std::wstring* wide = &reached->path;
   if (!CreateDirectoryW(wide->c_str(), nullptr)) return refine_missing_path(*wide, last_error());
   return Status::ok();
 }
@@ -433,10 +462,12 @@ void keep_security(const std::wstring& replaced, const std::wstring& replacement
 // target are let go first, and the move is one MoveFileExW. Another program's open
 // makes that fail, and the target stays as it was.
 Status WindowsFileSystem::rename(const std::string& from, const std::string& to) {
-  auto source = win32_path(from);
-  if (!source) return source.status();
-  auto target = win32_path(to);
-  if (!target) return target.status();
+  auto source_reached = reach(from);
+  if (!source_reached) return source_reached.status();
+  auto target_reached = reach(to);
+  if (!target_reached) return target_reached.status();
+  const std::wstring* source = &source_reached->path;
+  const std::wstring* target = &target_reached->path;
   Status none;
   if (attributes_of(*source, none); !none) return refine_missing_path(*source, none);
   const DWORD target_attributes = attributes_of(*target, none);
@@ -482,9 +513,11 @@ Status WindowsFileSystem::sync_directory(const std::string& directory) {
   return Status::ok();
 }
 
-Result<FileInfo> WindowsFileSystem::info(const std::string& path, Links links) {
-  auto wide = win32_path(path);
-  if (!wide) return wide.status();
+Result<FileInfo> WindowsFileSystem::info(const std::string& path, Links asked) {
+  auto reached = reach(path);
+  if (!reached) return reached.status();
+  const std::wstring* wide = &reached->path;
+  const Links links = reached->links(asked);
   Handle entry(open_entry(*wide, FILE_READ_ATTRIBUTES, links));
   if (!entry.valid()) return refine_missing_path(*wide, last_error());
   FILE_BASIC_INFO basic{};
@@ -504,6 +537,28 @@ Result<FileInfo> WindowsFileSystem::info(const std::string& path, Links links) {
         (static_cast<std::uint64_t>(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow;
   }
   return info;
+}
+
+// The path Windows gives the entry once every reparse point and "." or ".." is resolved
+// (below a hold, none is followed): its last name.
+Result<std::string> WindowsFileSystem::stored_name(const std::string& path) {
+  auto reached = reach(path);
+  if (!reached) return reached.status();
+  Handle entry(open_entry(reached->path, FILE_READ_ATTRIBUTES, reached->links(Links::follow)));
+  if (!entry.valid()) return refine_missing_path(reached->path, last_error());
+  std::wstring final(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = GetFinalPathNameByHandleW(
+        entry.get(), final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    if (size == 0) return last_error();
+    if (size < final.size()) {
+      final.resize(size);
+      break;
+    }
+    final.resize(size + 1);
+  }
+  while (final.size() > 1 && final.back() == L'\\') final.pop_back();
+  return utf8_from_wide(final.substr(final.find_last_of(L'\\') + 1));
 }
 
 // There are no ids to give a file away to: keeping 0 (or nothing) succeeds, any other fails.
@@ -569,13 +624,15 @@ Status WindowsFileSystem::set_modified(const std::string& path, std::int64_t mod
 }
 
 Result<std::unique_ptr<Hold>> WindowsFileSystem::lock_directory(const std::string& directory) {
-  auto wide = win32_path(directory);
-  if (!wide) return wide.status();
-  Handle entry(open_entry(*wide, FILE_READ_ATTRIBUTES, Links::follow));
+  auto reached = reach(directory);
+  if (!reached) return reached.status();
+  const std::wstring* wide = &reached->path;
+  Handle entry(open_entry(*wide, FILE_READ_ATTRIBUTES, reached->links(Links::follow)));
   if (!entry.valid()) return refine_missing_path(*wide, last_error());
   BY_HANDLE_FILE_INFORMATION identity{};
   if (!GetFileInformationByHandle(entry.get(), &identity)) return last_error();
-  if ((identity.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+  if ((identity.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (reached->below && (identity.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0))
     return Status(Errc::not_directory, ERROR_DIRECTORY);
   // One name per directory on this machine, whatever path reached it.
   wchar_t name[96];
@@ -592,13 +649,30 @@ Result<std::unique_ptr<Hold>> WindowsFileSystem::lock_directory(const std::strin
 
 std::uint32_t WindowsFileSystem::running_user() { return 0; }
 
-Holders WindowsFileSystem::open_elsewhere(const std::string& path) {
+Result<std::unique_ptr<Hold>> WindowsFileSystem::hold_directory(const std::string& path,
+                                                                Links links) {
   auto wide = win32_path(path);
-  if (!wide) return Holders::none;
+  if (!wide) return wide.status();
+  return held_.hold(*wide, links == Links::follow);
+}
+
+std::optional<std::string> WindowsFileSystem::held_name(const std::string& directory,
+                                                        std::string_view name) {
+  auto wide = win32_path(host_child(directory, std::string(name)));
+  if (!wide) return std::nullopt;
+  const std::optional<std::wstring> held = held_.held_as(*wide);
+  if (!held) return std::nullopt;
+  return utf8_from_wide(*held);
+}
+
+Holders WindowsFileSystem::open_elsewhere(const std::string& path) {
+  auto reached = reach(path);
+  if (!reached) return Holders::none;
   // Every open of ours lets others delete; an open that does not is someone else's.
-  Handle probe(CreateFileW(wide->c_str(), DELETE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle probe(CreateFileW(
+      reached->path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | (reached->below ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr));
   return !probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION ? Holders::some
                                                                      : Holders::none;
 }

@@ -25,11 +25,15 @@
 //   mutex of this machine keyed by the directory's volume and file id.
 // - open_elsewhere: another open that does not let others delete the file (a program
 //   holding it that a replacement would fail on); one that shares everything is not seen.
+// - A held directory is a handle that does not share deletion, so that no one renames or
+//   replaces it while it is held; below it no reparse point is followed
+//   (windows_held_directories.h).
 #pragma once
 
 #include <memory>
 
 #include "platform/files/file_system.h"
+#include "platform/files/windows_held_directories.h"
 
 namespace campofix::platform {
 
@@ -48,18 +52,26 @@ class WindowsFileSystem : public FileSystem {
   Status rename(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& directory) override;
   Result<FileInfo> info(const std::string& path, Links links) override;
+  Result<std::string> stored_name(const std::string& path) override;
   Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;
   Status set_mode(const std::string& path, std::uint32_t mode) override;
   Status set_modified(const std::string& path, std::int64_t modified_ns) override;
   Status set_attributes(const std::string& path, std::uint32_t attributes) override;
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& directory) override;
+  Result<std::unique_ptr<Hold>> hold_directory(const std::string& path, Links links) override;
+  std::optional<std::string> held_name(const std::string& directory,
+                                       std::string_view name) override;
   std::uint32_t running_user() override;
   Holders open_elsewhere(const std::string& path) override;
 
   struct OpenFiles;  // the files open through this object, shared with each of them
 
  private:
+  struct Reached;
+  Result<Reached> reach(const std::string& path) const;
+
   std::shared_ptr<OpenFiles> open_files_;
+  WindowsHeldDirectories held_;
 };
 
 }  // namespace campofix::platform

@@ -36,6 +36,7 @@ class FailingReads final : public FileSystem {
   Status rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
   Status sync_directory(const std::string& d) override { return inner_.sync_directory(d); }
   Result<FileInfo> info(const std::string& p, Links l) override { return inner_.info(p, l); }
+  Result<std::string> stored_name(const std::string& p) override { return inner_.stored_name(p); }
   Status set_owner(const std::string& p, std::uint32_t o, std::uint32_t g) override {
     return inner_.set_owner(p, o, g);
   }
@@ -45,6 +46,12 @@ class FailingReads final : public FileSystem {
   }
   Result<std::unique_ptr<Hold>> lock_directory(const std::string& d) override {
     return inner_.lock_directory(d);
+  }
+  Result<std::unique_ptr<Hold>> hold_directory(const std::string& d, Links l) override {
+    return inner_.hold_directory(d, l);
+  }
+  std::optional<std::string> held_name(const std::string& d, std::string_view n) override {
+    return inner_.held_name(d, n);
   }
   std::uint32_t running_user() override { return inner_.running_user(); }
   Holders open_elsewhere(const std::string& p) override { return inner_.open_elsewhere(p); }
