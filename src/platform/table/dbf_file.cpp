@@ -291,6 +291,43 @@ Status DbfFile::skip() {
   return load_window(current_);
 }
 
+Status DbfFile::go_to(std::uint64_t record) {
+  if (Status s = leave_record(); !s) return s;
+  current_ = std::min(record, count_);
+  return load_window(current_);
+}
+
+Result<std::size_t> DbfFile::read_records_at(std::uint64_t first, char* buffer, std::size_t count) {
+  if (first >= disk_count_) return std::size_t{0};
+  const std::uint64_t length = layout_.record_length;
+  const std::uint64_t records = std::min<std::uint64_t>(count, disk_count_ - first);
+  Result<std::size_t> got =
+      file_->read_at(offset_of(first), buffer, static_cast<std::size_t>(records * length));
+  if (!got) return got.status();
+  return static_cast<std::size_t>(*got / length);
+}
+
+Result<std::size_t> DbfFile::append_records(std::string_view records) {
+  if (!layout_.record_in_place()) return Status(Errc::corrupt);
+  const std::size_t length = layout_.record_length;
+  const std::size_t whole = records.size() / length;
+  if (whole == 0) return std::size_t{0};
+  if (Status s = leave_record(); !s) return s;
+  if (count_ >= 0xFFFFFFFFu) return Status(Errc::no_space);
+  if (appends_.size() >= append_capacity_ * length) {
+    if (Status s = write_appends(); !s) return s;
+  }
+  const std::size_t room = append_capacity_ - appends_.size() / length;
+  const std::size_t taken = static_cast<std::size_t>(
+      std::min<std::uint64_t>(std::min(whole, room), 0xFFFFFFFFu - count_));
+  appends_.insert(appends_.end(), records.data(), records.data() + taken * length);
+  current_ = count_ + taken - 1;
+  count_ += taken;
+  locate();
+  changed_ = appended_ = true;
+  return taken;
+}
+
 Status DbfFile::write_appends() {
   if (appends_.empty()) return Status::ok();
   if (Status s = file_->write_at(offset_of(disk_count_), appends_.data(), appends_.size()); !s)

@@ -67,6 +67,8 @@ class DbfFile {
   bool eof() const { return current_ >= count_; }
   Status go_top();
   Status skip();
+  // Record `record` (0-based) becomes current; at count() or past it, end of file.
+  Status go_to(std::uint64_t record);
   // A blank record at the end, which becomes current; Errc::corrupt when the record length
   // is not what the fields give.
   Status append();
@@ -115,6 +117,16 @@ class DbfFile {
   // from `from` on, of its current record, by one copy; Errc::invalid when a run lies past
   // its table's fields or the two span different lengths. Nothing at either's end of file.
   Status copy_fields(int position, DbfFile& source, int from, int count);
+
+  // Up to `count` records from record `first` (0-based) on, as stored, into `buffer`, read
+  // from the file itself, not through the window, and wherever the table stands: a record
+  // loop reads ahead of it so. Only records in the file are read; how many were.
+  Result<std::size_t> read_records_at(std::uint64_t first, char* buffer, std::size_t count);
+  // Whole records, one after the other in `records`, appended as append() and a copy of each
+  // record's bytes would: as many as the append buffer takes (the buffer written out first
+  // when full, as the next append() would), one at least; the last becomes current. How
+  // many were taken; Errc::corrupt as for append().
+  Result<std::size_t> append_records(std::string_view records);
 
   Status flush(HeaderDate date);
   Status sync();

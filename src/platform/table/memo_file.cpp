@@ -16,7 +16,7 @@ std::uint64_t blocks_for(std::uint64_t bytes) { return (bytes + kMemoBlock - 1) 
 
 }  // namespace
 
-MemoFile::MemoFile(std::unique_ptr<File> file) : file_(std::move(file)), window_(kWindow) {}
+MemoFile::MemoFile(std::unique_ptr<File> file) : file_(std::move(file)) {}
 
 Status MemoFile::load() {
   Result<std::uint64_t> size = file_->size();
@@ -37,20 +37,26 @@ Result<std::string> MemoFile::read(std::uint64_t block) {
   if (!pending_.empty() && block >= pending_block_) {
     if (Status s = write_pending(); !s) return s;
   }
+  return read_through(block, window_);
+}
+
+Result<std::string> MemoFile::read_through(std::uint64_t block, MemoWindow& window) const {
+  if (block == 0 || block >= next_block_) return std::string();
+  if (window.bytes.size() < kWindow) window.bytes.resize(kWindow);
   std::string text;
   std::uint64_t at = block * kMemoBlock;
   while (at < size_) {
-    if (at < window_offset_ || at >= window_offset_ + window_bytes_) {
+    if (at < window.offset || at >= window.offset + window.held) {
       const std::size_t want =
           static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, size_ - at));
-      Result<std::size_t> got = file_->read_at(at, window_.data(), want);
+      Result<std::size_t> got = file_->read_at(at, window.bytes.data(), want);
       if (!got) return got.status();
       if (*got == 0) break;
-      window_offset_ = at;
-      window_bytes_ = *got;
+      window.offset = at;
+      window.held = *got;
     }
-    const char* begin = window_.data() + (at - window_offset_);
-    const std::size_t left = window_bytes_ - static_cast<std::size_t>(at - window_offset_);
+    const char* begin = window.bytes.data() + (at - window.offset);
+    const std::size_t left = window.held - static_cast<std::size_t>(at - window.offset);
     const void* end = std::memchr(begin, kEnd, left);
     if (end != nullptr) {
       text.append(begin, static_cast<const char*>(end));
@@ -60,6 +66,11 @@ Result<std::string> MemoFile::read(std::uint64_t block) {
     at += left;
   }
   return text;
+}
+
+Result<std::string> MemoReader::read(std::uint64_t block) {
+  if (memo_ == nullptr) return std::string();
+  return memo_->read_through(block, window_);
 }
 
 Result<std::uint64_t> MemoFile::append(std::string_view text) {
@@ -89,7 +100,7 @@ Status MemoFile::write_pending() {
   }
   size_ = start + pending_.size();
   pending_.clear();
-  window_bytes_ = 0;
+  window_.held = 0;
   return Status::ok();
 }
 

@@ -1,7 +1,8 @@
 // A dBASE III memo file (.dbt): 512-byte blocks, block 0 the header with the next free
 // block in bytes 0-3, each memo from a block boundary up to its first 0x1A. Reads go
 // through a small window of the file and appends through a small buffer, so a memo file
-// is never held whole; only the one memo asked for is. Owns its File.
+// is never held whole; only the one memo asked for is. Owns its File. A MemoReader reads
+// its memos on another thread, through a window of its own.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,13 @@
 namespace campofix::platform {
 
 inline constexpr std::uint64_t kMemoBlock = 512;
+
+// Where a reader of memos last read the file.
+struct MemoWindow {
+  std::vector<char> bytes;
+  std::uint64_t offset = 0;
+  std::size_t held = 0;
+};
 
 class MemoFile {
  public:
@@ -31,6 +39,10 @@ class MemoFile {
 
   // Appends `text` (and its 0x1A 0x1A) at the end of the file; the block where it starts.
   Result<std::uint64_t> append(std::string_view text);
+
+  // As read, through `window` rather than the file's own, and changing nothing here: several
+  // threads may read at once, each through a window of its own, while no memo is appended.
+  Result<std::string> read_through(std::uint64_t block, MemoWindow& window) const;
 
   // Writes out buffered memos and the header's next free block.
   Status flush();
@@ -49,11 +61,24 @@ class MemoFile {
   std::uint64_t loaded_size_ = 0;
   std::uint64_t stated_next_free_ = 0;
   bool header_stale_ = false;
-  std::vector<char> window_;
-  std::uint64_t window_offset_ = 0;
-  std::size_t window_bytes_ = 0;
+  MemoWindow window_;
   std::string pending_;  // whole blocks from block pending_block_ on
   std::uint64_t pending_block_ = 0;
+};
+
+// The memos of a table's memo file, read on a thread other than the engine's (a record loop's
+// worker), each reader through its own window; empty when the table has no memo file. It
+// keeps the file open; the table's slot must not append a memo meanwhile.
+class MemoReader {
+ public:
+  MemoReader() = default;
+  explicit MemoReader(std::shared_ptr<const MemoFile> memo) : memo_(std::move(memo)) {}
+  // The memo at `block` (MemoFile::read); empty without a memo file.
+  Result<std::string> read(std::uint64_t block);
+
+ private:
+  std::shared_ptr<const MemoFile> memo_;
+  MemoWindow window_;
 };
 
 }  // namespace campofix::platform

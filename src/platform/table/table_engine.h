@@ -18,6 +18,7 @@
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/field_def.h"
+#include "platform/table/memo_file.h"
 #include "platform/table/size_fit.h"
 #include "platform/table/value.h"
 #include "platform/time/clock.h"
@@ -151,6 +152,24 @@ class TableEngine {
   void go_top();
   void skip();
   bool eof() const;
+  // GO: record `number` (1-based) becomes current; past the last one, end of file.
+  void go_to(std::uint64_t number);
+
+  // For a record loop whose records are merged on other threads while the engine stays on its
+  // own. The current table's record count, and its layout (each field's place in a record);
+  // 0 and an empty layout when no table is open.
+  std::uint64_t record_count() const;
+  TableLayout layout() const;
+  // Up to `count` records from record `first` (0-based) on, as stored, into `buffer`, read
+  // straight from the file: not moving the table and without any alert, so that a loop may
+  // read ahead and meet a failure again, in its turn, through the reads above. How many.
+  Result<std::size_t> read_records(std::uint64_t first, char* buffer, std::size_t count);
+  // Whole records made elsewhere, one after the other in `records`, appended as append() and
+  // write_raw() of each would: some of them, at least one (see DbfFile::append_records), the
+  // failures reported as append()'s; how many, 0 once a failure was given up.
+  std::size_t append_records(std::string_view records);
+  // The current table's memos, read on another thread (empty without a memo file).
+  MemoReader memo_reader() const;
 
   // Writes out appended records and the header's count of every open table and syncs
   // the files to disk; the files stay open.
