@@ -129,6 +129,25 @@ void put_number(std::string& out, Integer n) {
   out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
+void put_row(std::string& out, std::string_view company, const repair::Divergence& d) {
+  put_field(out, company);
+  out += ',';
+  put_field(out, d.table);
+  out += ',';
+  put_number(out, d.record);
+  out += ',';
+  put_field(out, d.field);
+  out += ',';
+  put_field(out, d.kept);
+  out += ',';
+  put_field(out, d.dropped);
+  out += ',';
+  put_number(out, d.position);
+  out += ',';
+  out += reason_word(d.reason);
+  out += "\r\n";
+}
+
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
@@ -236,6 +255,28 @@ bool DivergenceFile::remove_made_file() {
 void DivergenceFile::keep_table() { write_out(false); }
 
 void DivergenceFile::add(const repair::Divergence& d) {
+  if (taking_row()) {
+    put_row(buffer_, company_, d);
+    row_taken();
+  }
+}
+
+std::unique_ptr<repair::RowMaker> DivergenceFile::row_maker() const {
+  return std::make_unique<Rows>(company_);
+}
+
+void DivergenceFile::add_made(std::string_view rows, std::span<const std::uint32_t> lengths) {
+  for (const std::uint32_t length : lengths) {
+    if (taking_row()) {
+      buffer_.append(rows.substr(0, length));
+      row_taken();
+    }
+    rows.remove_prefix(length);
+  }
+}
+
+// A row counted; false when it is lacking from the file rather than to be buffered.
+bool DivergenceFile::taking_row() {
   ++rows_;
   if (table_rows_++ == 0) ++tables_;
   if (!file_ && !given_up_ && !held_back_ && open_file()) {
@@ -246,27 +287,19 @@ void DivergenceFile::add(const repair::Divergence& d) {
   if (!file_ || given_up_ || held_back_) {
     ++lacking_;
     ++table_lacking_;
-    return;
+    return false;
   }
-  put_field(buffer_, company_);
-  buffer_ += ',';
-  put_field(buffer_, d.table);
-  buffer_ += ',';
-  put_number(buffer_, d.record);
-  buffer_ += ',';
-  put_field(buffer_, d.field);
-  buffer_ += ',';
-  put_field(buffer_, d.kept);
-  buffer_ += ',';
-  put_field(buffer_, d.dropped);
-  buffer_ += ',';
-  put_number(buffer_, d.position);
-  buffer_ += ',';
-  buffer_ += reason_word(d.reason);
-  buffer_ += "\r\n";
+  return true;
+}
+
+void DivergenceFile::row_taken() {
   ++buffered_rows_;
   row_ends_.push_back(buffer_.size());
   if (buffer_.size() >= kBufferBytes) write_out(false);
+}
+
+void DivergenceFile::Rows::make(const repair::Divergence& row, std::string& out) const {
+  put_row(out, company_, row);
 }
 
 void DivergenceFile::flush() { write_out(false); }

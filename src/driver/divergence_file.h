@@ -39,6 +39,9 @@ class DivergenceFile final : public repair::DivergenceSink {
   void set_company_directory(std::string directory) { company_ = std::move(directory); }
   void begin_table() override;
   void add(const repair::Divergence& divergence) override;
+  // Rows made on other threads are the rows add makes, with the company as it is now.
+  std::unique_ptr<repair::RowMaker> row_maker() const override;
+  void add_made(std::string_view rows, std::span<const std::uint32_t> lengths) override;
   // The rows since begin_table() go, and the file too when this run made it for them.
   void abandon_table() override;
   // The rows since begin_table() are written out: the table is about to be replaced.
@@ -63,6 +66,17 @@ class DivergenceFile final : public repair::DivergenceSink {
   std::string log_line() const;
 
  private:
+  class Rows final : public repair::RowMaker {
+   public:
+    explicit Rows(std::string company) : company_(std::move(company)) {}
+    void make(const repair::Divergence& row, std::string& out) const override;
+
+   private:
+    std::string company_;
+  };
+
+  bool taking_row();
+  void row_taken();
   bool open_file();
   platform::Status continue_file(std::unique_ptr<platform::File> file);
   void write_out(bool quietly);

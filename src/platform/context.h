@@ -2,6 +2,8 @@
 // passed down, and how many threads a table's conversion may use. No globals.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
 #include "platform/errors/error_handler.h"
@@ -19,8 +21,12 @@ struct Context {
   Clock& clock;
   CallChain& chain;
   // --jobs: 1 works every step of a conversion on this thread, one after another; more lets
-  // the backup copies be taken on a thread of their own while the rebuild is made.
+  // the backup copies be taken on a thread of their own while the rebuild is made, and the
+  // rebuild's records be merged on jobs - 1 threads beside this one.
   int jobs = 1;
+  // How many bytes of a table's records one of those threads merges at a time; a test makes
+  // it small, so that a small table is merged in many blocks.
+  std::size_t record_block_bytes = 256 * 1024;
 };
 
 }  // namespace campofix::platform

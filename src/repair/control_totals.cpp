@@ -46,19 +46,38 @@ void TotalsCounter::pair_with(const TotalsCounter& other) {
 }
 
 void TotalsCounter::add_current(platform::TableEngine& tables, const TotalsCounter* twins) {
-  ++totals_.records;
   // One read of the record, its fields taken where they lie in it; empty only at the end of
   // the file or after a failed read given up, which gives the whole rebuild up.
   const std::string_view record = tables.read_record();
+  if (record.size() >= end_) {
+    add_record(record, twins);
+    return;
+  }
+  ++totals_.records;
   if (record.empty()) return;
   totals_.deleted += record[0] == '*';
   // A record its fields do not fill as listed is read field by field, as the engine places
   // them.
-  const bool in_place = record.size() >= end_;
+  for (std::size_t f = 0; f < places_.size(); ++f) {
+    const std::string_view stored = tables.read_raw(places_[f].position);
+    if (totals_.fields[f].type == 'M') {
+      totals_.fields[f].filled += filled_reference(stored);
+    } else {
+      sums_[f].add_stored(stored);
+    }
+  }
+}
+
+void TotalsCounter::add_record(std::string_view record, const TotalsCounter* twins) {
+  ++totals_.records;
+  totals_.deleted += record[0] == '*';
+  add_fields(record, twins);
+}
+
+void TotalsCounter::add_fields(std::string_view record, const TotalsCounter* twins) {
   for (std::size_t f = 0; f < places_.size(); ++f) {
     const Place& place = places_[f];
-    const std::string_view stored =
-        in_place ? record.substr(place.offset, place.width) : tables.read_raw(place.position);
+    const std::string_view stored = record.substr(place.offset, place.width);
     if (totals_.fields[f].type == 'M') {
       totals_.fields[f].filled += filled_reference(stored);
     } else if (twins != nullptr && f < twins_.size() && twins_[f] >= 0) {
@@ -66,6 +85,15 @@ void TotalsCounter::add_current(platform::TableEngine& tables, const TotalsCount
     } else {
       sums_[f].add_stored(stored);
     }
+  }
+}
+
+void TotalsCounter::add_counts(const TotalsCounter& other) {
+  totals_.records += other.totals_.records;
+  totals_.deleted += other.totals_.deleted;
+  for (std::size_t f = 0; f < places_.size(); ++f) {
+    totals_.fields[f].filled += other.totals_.fields[f].filled;
+    sums_[f].add_sum(other.sums_[f]);
   }
 }
 

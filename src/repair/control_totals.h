@@ -50,6 +50,11 @@ class TotalsCounter {
   // `twins` (the counter paired with, just given its own record), a field whose bytes are
   // those its twin was given takes the twin's value, not read again.
   void add_current(platform::TableEngine& tables, const TotalsCounter* twins = nullptr);
+  // The same for a record's stored bytes, every field in them (a record loop on workers).
+  void add_record(std::string_view record, const TotalsCounter* twins = nullptr);
+  // What `other`, a counter of the same structure, counted of other records: exact sums, so
+  // the records may be counted in parts and the parts added in any order.
+  void add_counts(const TotalsCounter& other);
   ControlTotals totals();
 
  private:
@@ -58,6 +63,8 @@ class TotalsCounter {
     std::size_t offset = 0;  // in the record
     std::size_t width = 0;
   };
+  void add_fields(std::string_view record, const TotalsCounter* twins);
+
   std::vector<Place> places_;  // of the N and M fields
   std::size_t end_ = 1;        // where the last field ends
   std::vector<DecimalSum> sums_;

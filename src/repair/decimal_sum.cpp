@@ -63,15 +63,18 @@ bool is_blank(char c) { return c == ' ' || c == '\0' || c == '\t'; }
 
 }  // namespace
 
+void DecimalSum::widen_to(int scale) {
+  if (scale <= scale_) return;
+  last_quick_ = false;  // its word was at the narrower scale
+  flush();
+  widen(positive_, scale - scale_);
+  widen(negative_, scale - scale_);
+  scale_ = scale;
+}
+
 void DecimalSum::add(const platform::Decimal& value) {
   if (value.is_zero()) return;
-  if (value.scale() > scale_) {
-    last_quick_ = false;  // its word was at the narrower scale
-    flush();
-    widen(positive_, value.scale() - scale_);
-    widen(negative_, value.scale() - scale_);
-    scale_ = value.scale();
-  }
+  widen_to(value.scale());
   const std::size_t zeros = static_cast<std::size_t>(scale_ - value.scale());
   const std::string& digits = value.digits();
   if (digits.size() + zeros <= kWordDigits) {
@@ -138,6 +141,16 @@ void DecimalSum::add_stored_like(const DecimalSum& other, std::string_view store
     return;
   }
   if (other.last_word_ != 0) add_word(other.last_word_, other.last_negative_);
+}
+
+void DecimalSum::add_sum(const DecimalSum& other) {
+  DecimalSum part = other;
+  part.widen_to(scale_);
+  part.flush();
+  widen_to(part.scale_);
+  flush();
+  add_digits(positive_, part.positive_);
+  add_digits(negative_, part.negative_);
 }
 
 void DecimalSum::add_word(std::uint64_t n, bool negative) {

@@ -24,6 +24,8 @@ class DecimalSum {
   // As add_stored, but bytes equal to the last text `other` was given take the value it made
   // of them, not read again: a sum of the copies of a field kept as it was.
   void add_stored_like(const DecimalSum& other, std::string_view stored);
+  // Everything `other` summed: the sum of both parts, at the wider of their scales.
+  void add_sum(const DecimalSum& other);
 
   // "-12.50", "0.00": the decimals of the sum's scale at least.
   std::string text();
@@ -31,6 +33,7 @@ class DecimalSum {
  private:
   void add_word(std::uint64_t n, bool negative);
   void flush();
+  void widen_to(int scale);
 
   int scale_;
   std::string positive_;  // digits at scale_, no sign

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace campofix::repair {
@@ -31,6 +34,14 @@ struct Divergence {
   DivergenceReason reason = DivergenceReason::conflict;
 };
 
+// Rows made ahead of their turn, on worker threads: `make` puts a row into `out` as its sink
+// will take it, and may be called from several threads at once.
+class RowMaker {
+ public:
+  virtual ~RowMaker() = default;
+  virtual void make(const Divergence& row, std::string& out) const = 0;
+};
+
 class DivergenceSink {
  public:
   virtual ~DivergenceSink() = default;
@@ -47,6 +58,12 @@ class DivergenceSink {
   // `until` is asked, once. False takes the table's rows back at once, without the alert, and
   // every later one of that table too, as if they had never come. An empty `until` ends it.
   virtual void hold_alerts(std::function<bool()> until) { (void)until; }
+  // For rows made on other threads (a record loop on workers): a maker of this sink's rows as
+  // they stand now, for the table begun, and the taking of rows it made, in their turn, as
+  // add would take each: one after the other in `rows`, `lengths` long. By default a row
+  // is packed as it is, and add takes it unpacked.
+  virtual std::unique_ptr<RowMaker> row_maker() const;
+  virtual void add_made(std::string_view rows, std::span<const std::uint32_t> lengths);
 };
 
 }  // namespace campofix::repair

@@ -145,7 +145,10 @@ std::string build_rebuilt_table(platform::Context& context, int source, const st
   RebuildTotals counted;
   if (built) {
     if (divergences != nullptr) divergences->begin_table();
-    copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences, counted);
+    const RecordThreads threads{context.jobs > 1 ? context.jobs - 1 : 0,
+                                context.record_block_bytes};
+    copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences, counted,
+                 threads);
     if (mend_header && divergences != nullptr) {
       (void)tables.select_slot(source);
       built = add_cut_rows(tables, XARQ, *divergences);

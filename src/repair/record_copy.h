@@ -5,7 +5,7 @@
 // whose name is not duplicated has its source field's very definition, so its stored bytes
 // are copied as they are. A memo field takes the memo reference of the copy chosen, as it
 // is stored: the rebuilt table shares the source's memo file, which stays as it is.
-// Field positions are resolved once, before the first record.
+// Field positions are resolved once, before the first record (copy_plan.h).
 //
 // Every value the rebuilt table does not hold exactly goes to the DivergenceSink as it is
 // found: another copy's different value (conflict), and a chosen value the kept field cuts,
@@ -14,13 +14,18 @@
 // The control totals of both tables are counted in the same pass: of each source record as
 // it is read, and of each rebuilt record once all its fields are written, from the bytes
 // the rebuilt table then holds for it.
+//
+// With workers, the records are merged on threads of their own (record_workers.h) and the
+// table, its rows, totals and alerts are those of the copy through the engine alone.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/table/field_def.h"
 #include "platform/table/table_engine.h"
 #include "repair/control_totals.h"
+#include "repair/copy_plan.h"
 #include "repair/divergence.h"
 #include "repair/dupl_map.h"
 
@@ -28,9 +33,12 @@ namespace campofix::repair {
 
 inline constexpr std::string_view kRebuiltAlias = "ORIG";
 
-struct CopySlots {
-  int source = 0;   // the original table, at any record
-  int rebuilt = 0;  // the new table, empty, sharing the source's memo file when it has one
+// Where the records are merged: on the engine's thread alone (no workers), or on `workers`
+// threads beside it in blocks of about `block_bytes` of the source's records. A table of one
+// block or less is merged on the engine's thread.
+struct RecordThreads {
+  int workers = 0;
+  std::size_t block_bytes = 256 * 1024;
 };
 
 // Preconditions: both slots hold open tables as described. Leaves the source slot current,
@@ -44,6 +52,6 @@ struct CopySlots {
 // control totals of the records copied (before: the source's, after: the rebuilt ones').
 void copy_records(platform::TableEngine& tables, CopySlots slots, const platform::STRU& VNOVASTRU,
                   const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences,
-                  RebuildTotals& totals);
+                  RebuildTotals& totals, RecordThreads threads = {});
 
 }  // namespace campofix::repair
