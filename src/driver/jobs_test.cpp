@@ -1,9 +1,10 @@
-// The form's run of one company with one thread and with the backup copies beside the
-// rebuild: every file it leaves (the tables, their copies in ok, converte.txt,
-// divergencias.csv, error.log) and every screen a person sees, the alerts among them, are
-// the same byte for byte, whatever the alerts are answered, an I/O failure retried, or the
-// copies fail while the rebuild beside them meets values it cannot keep. And --repair's:
-// the same files, and the same report on stdout, text or JSON.
+// The form's run of one company with one thread, with the backup copies beside the rebuild,
+// and with its records merged on worker threads too (in blocks of a few records): every file
+// it leaves (the tables, their copies in ok, converte.txt, divergencias.csv, error.log) and
+// every screen a person sees, the alerts among them, are the same byte for byte, whatever
+// the alerts are answered, an I/O failure retried, or the copies fail while the rebuild
+// beside them meets values it cannot keep. And --repair's: the same files, and the same
+// report on stdout, text or JSON.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -155,7 +156,7 @@ struct Outcome {
   std::vector<std::string> screens;
 };
 
-Outcome form_run(const Case& c, int jobs) {
+Outcome form_run(const Case& c, int jobs, std::size_t block_bytes = 256 * 1024) {
   MemoryFileSystem disk;
   put_company(disk);
   if (c.disk == Case::Disk::audit_file_refused || c.disk == Case::Disk::nothing_written) {
@@ -174,6 +175,7 @@ Outcome form_run(const Case& c, int jobs) {
   {
     test_support::TestContext t({.fs = fs});
     t.ctx.jobs = jobs;
+    t.ctx.record_block_bytes = block_bytes;
     t.terminal.keep_screens();
     t.terminal.type_text("7");
     t.terminal.type(keys::kEnter);
@@ -204,12 +206,13 @@ class FormRunJobsTest : public testing::TestWithParam<Case> {};
 
 TEST_P(FormRunJobsTest, TheCopiesBesideTheRebuildLeaveWhatOneThreadLeaves) {
   const Outcome one = form_run(GetParam(), 1);
-  const Outcome two = form_run(GetParam(), 2);
-  EXPECT_EQ(one.status, two.status);
-  EXPECT_EQ(one.files, two.files);
-  ASSERT_EQ(one.screens.size(), two.screens.size());
-  for (std::size_t i = 0; i < one.screens.size(); ++i) {
-    EXPECT_EQ(one.screens[i], two.screens[i]) << "screen " << i;
+  for (const Outcome& two : {form_run(GetParam(), 2), form_run(GetParam(), 4, 200)}) {
+    EXPECT_EQ(one.status, two.status);
+    EXPECT_EQ(one.files, two.files);
+    ASSERT_EQ(one.screens.size(), two.screens.size());
+    for (std::size_t i = 0; i < one.screens.size(); ++i) {
+      EXPECT_EQ(one.screens[i], two.screens[i]) << "screen " << i;
+    }
   }
   // The case is what it says: the alerts it was made for came, in record order.
   std::vector<std::string> alerts;
@@ -281,14 +284,17 @@ std::string unattended(const std::vector<std::string>& words, int jobs,
   return said;
 }
 
+// The larger tables here are more than one block of records, so more than one thread
+// merges them.
 TEST(RepairRunJobsTest, TheCopiesBesideTheRebuildReportAndLeaveWhatOneThreadDoes) {
   for (const std::vector<std::string>& words : {std::vector<std::string>{}, {"--json"}}) {
     std::map<std::string, std::string> one_files;
-    std::map<std::string, std::string> two_files;
     const std::string one = unattended(words, 1, one_files);
-    const std::string two = unattended(words, 2, two_files);
-    EXPECT_EQ(one, two);
-    EXPECT_EQ(one_files, two_files);
+    for (const int jobs : {2, 5}) {
+      std::map<std::string, std::string> two_files;
+      EXPECT_EQ(one, unattended(words, jobs, two_files));
+      EXPECT_EQ(one_files, two_files);
+    }
     EXPECT_NE(one.find("VALOR"), std::string::npos) << one;  // the alerts noted
     EXPECT_NE(one_files.at("firma8/CONTAS.DBF"), one_files.at("firma8/ok/CONTAS.DBF"));
   }

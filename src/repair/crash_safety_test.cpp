@@ -4,7 +4,8 @@
 // place is the original byte for byte or the complete rebuild, and the backup copy is
 // absent only while the original is in place, else whole. After the next scan the memo in
 // place matches its table too, and no temporary file is left. Each with one thread, and with
-// the backup copies taken beside the rebuild (jobs 2), where the calls of the two interleave;
+// the backup copies taken beside the rebuild (jobs 2), where the calls of the two interleave,
+// and with the records merged on three workers beside them (jobs 4);
 // and the same for the mend of a count and tail (--repair's patch of a table whose names do
 // not repeat).
 #include <gtest/gtest.h>
@@ -78,12 +79,15 @@ Pair in_backup(const MemoryFileSystem& disk) {
 }
 
 // One scan of company 7 on `disk` (through `faulty` when given) with `jobs`, mending headers
-// as --repair does with `mend_headers`; a Quit ends it.
+// as --repair does with `mend_headers`; a Quit ends it. Above one job the records are merged
+// on jobs - 1 workers in blocks of a few records, so that a fault falls between blocks and
+// inside them.
 void convert(MemoryFileSystem& disk, FaultyFileSystem* faulty, int jobs, bool mend_headers) {
   test_support::ScriptedErrors errors;
   platform::FileSystem& fs = faulty ? static_cast<platform::FileSystem&>(*faulty) : disk;
   test_support::TestContext t({.fs = &fs, .errors = &errors});
   t.ctx.jobs = jobs;
+  t.ctx.record_block_bytes = 100;
   enter_company(t);
   try {
     CHECASTRU(t.ctx, kVdir, nullptr, nullptr, mend_headers);
@@ -186,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     Conversions, CrashSafetyTest,
     testing::Combine(testing::Values(Conversion{"Rebuild", damaged, false},
                                      Conversion{"HeaderMend", cut_short, true}),
-                     testing::Values(1, 2)),
+                     testing::Values(1, 2, 4)),
     [](const auto& c) {
       return std::string(std::get<0>(c.param).what) + "Jobs" + std::to_string(std::get<1>(c.param));
     });
@@ -262,7 +266,7 @@ TEST_P(LargeTableCrashSafetyTest, AWriteTheDiskLosesNeverPutsATableWithAHoleInPl
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversions, LargeTableCrashSafetyTest,
-                         testing::Combine(testing::Bool(), testing::Values(1, 2)),
+                         testing::Combine(testing::Bool(), testing::Values(1, 2, 4)),
                          [](const auto& c) {
                            return std::string(std::get<0>(c.param) ? "HeaderMend" : "Rebuild") +
                                   "Jobs" + std::to_string(std::get<1>(c.param));

@@ -49,6 +49,26 @@ TEST_P(DecimalSumTest, ATwinsValueIsTakenOnlyForItsOwnBytesAtItsScale) {
   EXPECT_EQ(like.text(), read.text());
 }
 
+// A sum counted in parts, as blocks of records on several threads count it, is the sum of
+// every text whichever record each part starts at and in whichever order the parts are added.
+TEST_P(DecimalSumTest, PartsAddedInAnyOrderMakeTheWholeSum) {
+  const std::vector<std::string>& stored = GetParam().stored;
+  for (std::size_t cut = 0; cut <= stored.size(); ++cut) {
+    DecimalSum first(GetParam().decimals);
+    DecimalSum second(GetParam().decimals);
+    for (std::size_t i = 0; i < stored.size(); ++i)
+      (i < cut ? first : second).add_stored(stored[i]);
+    DecimalSum in_order(GetParam().decimals);
+    in_order.add_sum(first);
+    in_order.add_sum(second);
+    DecimalSum reversed(GetParam().decimals);
+    reversed.add_sum(second);
+    reversed.add_sum(first);
+    EXPECT_EQ(in_order.text(), GetParam().total) << "cut at " << cut;
+    EXPECT_EQ(reversed.text(), GetParam().total) << "cut at " << cut;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecimalSumTest,
     ::testing::Values(

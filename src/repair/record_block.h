@@ -22,9 +22,9 @@
 namespace campofix::repair {
 
 struct RecordBlock {
-  std::uint64_t first = 0;  // the source's record index (0-based) of its first record
-  std::size_t count = 0;    // records read into `source`
-  std::vector<char> source;
+  std::uint64_t first = 0;    // the source's record index (0-based) of its first record
+  std::size_t count = 0;      // records in `source`
+  std::string_view source;    // as stored, one after the other
   std::vector<char> rebuilt;  // the records merged, one after the other
   std::size_t merged = 0;     // how many: `count` unless some were given back
   std::string rows;

@@ -90,31 +90,76 @@ class WorkerThreads {
   std::vector<std::thread> threads_;
 };
 
-// The engine's side: reading blocks, and writing what the workers merged in record order.
+// What one read of the source brought: the records of one read of the engine's (see
+// TableEngine::records_per_read), shared by the blocks cut from it.
+struct Window {
+  std::vector<char> bytes;
+  std::uint64_t first = 0;
+  std::size_t count = 0;
+  std::size_t cut = 0;  // records already cut into blocks
+  int blocks = 0;       // blocks cut from it not yet written
+};
+
+struct Flight {
+  RecordBlock block;
+  Window* window = nullptr;
+};
+
+// The engine's side: the source read a window at a time, cut into blocks, and what the
+// workers merged written in record order.
 class BlockOrder {
  public:
   BlockOrder(platform::TableEngine& tables, CopySlots slots, const CopyPlan& plan,
-             DivergenceSink* divergences, EngineCopy& engine)
-      : tables_(tables), slots_(slots), plan_(plan), divergences_(divergences), engine_(engine) {}
-
-  // The next block's records from `first` on, `count` at most; false when none could be read.
-  bool read(RecordBlock& block, std::uint64_t first, std::size_t count) {
-    const std::size_t length = plan_.source.record_length;
-    block.source.resize(count * length);
+             DivergenceSink* divergences, EngineCopy& engine, std::size_t per_block)
+      : tables_(tables),
+        slots_(slots),
+        plan_(plan),
+        divergences_(divergences),
+        engine_(engine),
+        per_block_(per_block) {
     (void)tables_.select_slot(slots_.source);
-    platform::Result<std::size_t> got = tables_.read_records(first, block.source.data(), count);
-    if (!got || *got == 0) return false;
-    block.first = first;
-    block.count = *got;
-    block.alerts = engine_.alerts();
+    total_ = tables_.record_count();
+    per_read_ = tables_.records_per_read();
+  }
+
+  // The next block into `flight`, a window read for it when the last is cut up; false when
+  // there is none to cut: every record read, or the read failed, or no window is free.
+  bool cut(Flight& flight) {
+    if (window_ == nullptr || window_->cut == window_->count) {
+      if (failed_ || next_ >= total_ || !read_window()) return false;
+    }
+    Window& window = *window_;
+    const std::size_t count = std::min(per_block_, window.count - window.cut);
+    const std::size_t length = plan_.source.record_length;
+    flight.window = &window;
+    flight.block.first = window.first + window.cut;
+    flight.block.count = count;
+    flight.block.source =
+        std::string_view(window.bytes.data() + window.cut * length, count * length);
+    flight.block.alerts = engine_.alerts();
+    window.cut += count;
+    ++window.blocks;
+    return true;
+  }
+
+  // Every record read was cut into blocks: with none in flight either, the copy is over, or
+  // a read failed there and the engine copies that window's records, meeting its failure.
+  bool copy_failed_window() {
+    if (!failed_) return false;
+    const std::uint64_t end = std::min<std::uint64_t>(next_ + per_read_, total_);
+    engine_.copy_records(next_, end);
+    next_ = end;
+    failed_ = false;
     return true;
   }
 
   // The block's merged records appended and its rows given, record by record as the appends
   // reach the file (each append that writes the buffer out comes before the rows of its
   // record), then the records it gave back copied through the engine.
-  void write(RecordBlock& block) {
+  void write(Flight& flight) {
+    RecordBlock& block = flight.block;
     const std::size_t length = plan_.rebuilt.record_length;
+    --flight.window->blocks;
     (void)tables_.select_slot(slots_.rebuilt);
     for (std::size_t j = 0; j < block.merged;) {
       const std::string_view rest(block.rebuilt.data() + j * length, (block.merged - j) * length);
@@ -132,7 +177,41 @@ class BlockOrder {
     }
   }
 
+  // The source left at its end, as the copy through the engine leaves it.
+  void finish() {
+    (void)tables_.select_slot(slots_.source);
+    if (!engine_.failed()) tables_.go_to(total_ + 1);
+  }
+
  private:
+  bool read_window() {
+    Window* free = nullptr;
+    for (const auto& window : windows_) {
+      if (window->blocks == 0 && window.get() != window_) free = window.get();
+    }
+    if (free == nullptr) {
+      if (windows_.size() > kWindowsAtMost) return false;
+      windows_.push_back(std::make_unique<Window>());
+      free = windows_.back().get();
+    }
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(per_read_, total_ - next_));
+    free->bytes.resize(count * plan_.source.record_length);
+    (void)tables_.select_slot(slots_.source);
+    platform::Result<std::size_t> got = tables_.read_records(next_, free->bytes.data(), count);
+    // Anything short of the whole read is left to the engine, which reads it again.
+    if (!got || *got != count) {
+      failed_ = true;
+      return false;
+    }
+    free->first = next_;
+    free->count = count;
+    free->cut = 0;
+    window_ = free;
+    next_ += count;
+    return true;
+  }
+
   void give_rows(const RecordBlock& block, std::size_t from, std::size_t to) {
     if (divergences_ == nullptr) return;
     const std::uint32_t first = block.rows_before[from];
@@ -144,11 +223,20 @@ class BlockOrder {
         std::span<const std::uint32_t>(block.lengths).subspan(first, last - first));
   }
 
+  static constexpr std::size_t kWindowsAtMost = 64;
+
   platform::TableEngine& tables_;
   CopySlots slots_;
   const CopyPlan& plan_;
   DivergenceSink* divergences_;
   EngineCopy& engine_;
+  std::size_t per_block_;
+  std::uint64_t total_ = 0;
+  std::size_t per_read_ = 1;
+  std::vector<std::unique_ptr<Window>> windows_;
+  Window* window_ = nullptr;  // the one blocks are cut from
+  std::uint64_t next_ = 0;    // the first record not read
+  bool failed_ = false;       // the read from next_ on failed
 };
 
 }  // namespace
@@ -156,56 +244,40 @@ class BlockOrder {
 void copy_on_workers(platform::TableEngine& tables, CopySlots slots, const CopyPlan& plan,
                      std::string_view table, DivergenceSink* divergences, EngineCopy& engine,
                      int workers, std::size_t block_bytes) {
-  (void)tables.select_slot(slots.source);
-  const std::uint64_t total = tables.record_count();
   const std::size_t per_block = std::max<std::size_t>(1, block_bytes / plan.source.record_length);
   const std::unique_ptr<RowMaker> rows = divergences ? divergences->row_maker() : nullptr;
   TotalsCounter before(plan.source.structure());
   TotalsCounter after(plan.rebuilt.structure());
   after.pair_with(before);
   const std::size_t depth = kBlocksPerWorker * static_cast<std::size_t>(std::max(workers, 1));
-  std::vector<std::unique_ptr<RecordBlock>> blocks;
-  std::vector<RecordBlock*> idle;
+  std::vector<std::unique_ptr<Flight>> flights;
+  std::vector<Flight*> idle;
   for (std::size_t i = 0; i < depth; ++i) {
-    blocks.push_back(std::make_unique<RecordBlock>());
-    idle.push_back(blocks.back().get());
+    flights.push_back(std::make_unique<Flight>());
+    idle.push_back(flights.back().get());
   }
-  BlockOrder order(tables, slots, plan, divergences, engine);
+  BlockOrder order(tables, slots, plan, divergences, engine, per_block);
+  (void)tables.select_slot(slots.source);
   WorkerThreads threads(std::max(workers, 1), plan, table, tables.memo_reader(), rows.get(), before,
                         after);
-  std::deque<RecordBlock*> flight;
-  std::uint64_t next = 0;
-  bool read_failed = false;
+  std::deque<Flight*> flight;
   while (!engine.failed()) {
-    while (!read_failed && next < total && !idle.empty()) {
-      RecordBlock& block = *idle.back();
-      if (!order.read(block, next,
-                      static_cast<std::size_t>(std::min<std::uint64_t>(per_block, total - next)))) {
-        read_failed = true;
-        break;
-      }
+    while (!idle.empty() && order.cut(*idle.back())) {
+      flight.push_back(idle.back());
       idle.pop_back();
-      next += block.count;
-      flight.push_back(&block);
-      threads.submit(block);
+      threads.submit(flight.back()->block);
     }
     if (flight.empty()) {
-      if (next >= total) break;
-      // What could not be read ahead is read through the engine, which meets the failure.
-      const std::uint64_t end = std::min<std::uint64_t>(next + per_block, total);
-      engine.copy_records(next, end);
-      next = end;
-      read_failed = false;
-      continue;
+      if (order.copy_failed_window()) continue;
+      break;
     }
-    RecordBlock& oldest = *flight.front();
-    threads.wait(oldest);
+    Flight& oldest = *flight.front();
+    threads.wait(oldest.block);
     order.write(oldest);
     flight.pop_front();
     idle.push_back(&oldest);
   }
-  (void)tables.select_slot(slots.source);
-  if (!engine.failed()) tables.go_to(total + 1);
+  order.finish();
 }
 
 }  // namespace campofix::repair

@@ -294,7 +294,10 @@ Status DbfFile::skip() {
 Status DbfFile::go_to(std::uint64_t record) {
   if (Status s = leave_record(); !s) return s;
   current_ = std::min(record, count_);
-  return load_window(current_);
+  const Status status =
+      current_ < disk_count_ ? fill_window(current_ - current_ % window_records()) : Status::ok();
+  locate();
+  return status;
 }
 
 Result<std::size_t> DbfFile::read_records_at(std::uint64_t first, char* buffer, std::size_t count) {

@@ -5,6 +5,7 @@
 // after the last record. Owns its files. Not copyable.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -67,8 +68,13 @@ class DbfFile {
   bool eof() const { return current_ >= count_; }
   Status go_top();
   Status skip();
-  // Record `record` (0-based) becomes current; at count() or past it, end of file.
+  // Record `record` (0-based) becomes current; at count() or past it, end of file. The window
+  // read for it is the one that holds it when the records are read from the first on.
   Status go_to(std::uint64_t record);
+  // How many records one read of the window takes.
+  std::size_t window_records() const {
+    return window_.size() / std::max<std::size_t>(1, layout_.record_length);
+  }
   // A blank record at the end, which becomes current; Errc::corrupt when the record length
   // is not what the fields give.
   Status append();

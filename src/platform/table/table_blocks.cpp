@@ -44,6 +44,11 @@ std::size_t TableEngine::append_records(std::string_view records) {
   return 0;
 }
 
+std::size_t TableEngine::records_per_read() const {
+  const Slot* s = current_slot_state();
+  return s ? s->table->window_records() : 1;
+}
+
 MemoReader TableEngine::memo_reader() const {
   const Slot* s = current_slot_state();
   return s && s->table->memo() ? MemoReader(s->table->memo()) : MemoReader();

@@ -163,11 +163,14 @@ class TableEngine {
   // Up to `count` records from record `first` (0-based) on, as stored, into `buffer`, read
   // straight from the file: not moving the table and without any alert, so that a loop may
   // read ahead and meet a failure again, in its turn, through the reads above. How many.
+  // Reads of records_per_read() records from a multiple of it on are the reads the engine
+  // makes as it moves from the first record on, or to one by go_to.
   Result<std::size_t> read_records(std::uint64_t first, char* buffer, std::size_t count);
   // Whole records made elsewhere, one after the other in `records`, appended as append() and
   // write_raw() of each would: some of them, at least one (see DbfFile::append_records), the
   // failures reported as append()'s; how many, 0 once a failure was given up.
   std::size_t append_records(std::string_view records);
+  std::size_t records_per_read() const;
   // The current table's memos, read on another thread (empty without a memo file).
   MemoReader memo_reader() const;
 
