@@ -13,16 +13,16 @@
 # Each run of a case measures, one after the other on the same file system, the least a
 # durable backup and rebuild must write (two `dd bs=1M conv=fsync` of each of its files;
 # for many, each table copied twice with a flush by one process), the conversion with
-# --jobs 1 and with --jobs JOBS: wall, user and system CPU. It prints the medians of RUNS
-# runs, the ratios of the walls paired run by run (their median), the machine's load
-# (uptime's last minute) before and after, and the peak memory, the largest of the runs. On
-# tmpfs a further run of each big case with JOBS is profiled with perf and split into the
-# conversion's stages, with their time line: which thread ran which stage when, and where
-# one waited (stage_profile.py). Where loop mounts (or root) are refused, a line says so and
-# that file system is left out.
+# --jobs 1 and with each --jobs of JOBS: wall, user and system CPU. It prints the medians of
+# RUNS runs, the ratios of the walls paired run by run (their median), the machine's load
+# (uptime's last minute) before, at each run and after, and the peak memory, the largest of
+# the runs. On tmpfs a further run of each big case with the last of JOBS is profiled with
+# perf and split into the conversion's stages, with their time line: which thread ran which
+# stage when, where one waited, and which thread is the next bottleneck (stage_profile.py).
+# Where loop mounts (or root) are refused, a line says so and that file system is left out.
 # CONVERSION_BENCH_FS (default "tmpfs xfs btrfs ext4"), CONVERSION_BENCH_CASES (default
 # "realistic worst memo many"), CONVERSION_BENCH_RUNS (default 3), CONVERSION_BENCH_JOBS
-# (default 2), CONVERSION_BENCH_BYTES (table, default 1000000000) and CONVERSION_BENCH_MEMO
+# (default "2 4"), CONVERSION_BENCH_BYTES (table, default 1000000000) and CONVERSION_BENCH_MEMO
 # (default 2000000000) override.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,7 +30,8 @@ build=${CAMPOFIX_BUILD_DIR:-$here/../build/default}
 bench=$build/bench/rebuild_bench
 program=$build/src/campofix
 runs=${CONVERSION_BENCH_RUNS:-3}
-jobs=${CONVERSION_BENCH_JOBS:-2}
+jobs=${CONVERSION_BENCH_JOBS:-2 4}
+profiled=${jobs##* }
 bytes=${CONVERSION_BENCH_BYTES:-1000000000}
 memo_bytes=${CONVERSION_BENCH_MEMO:-2000000000}
 filesystems=${CONVERSION_BENCH_FS:-tmpfs xfs btrfs ext4}
@@ -115,45 +116,53 @@ fresh() {
   sync
 }
 
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 measure_case() {
-  local fs=$1 name=$2 work=$mnt/work run copies one many_jobs
-  local dd_walls=() one_walls=() walls=() users=() syss=() one_ratios=() ratios=() paired=()
+  local fs=$1 name=$2 work=$mnt/work run copies one figures n
+  local dd_walls=() one_walls=() one_ratios=() loads=()
+  local -A walls=() users=() syss=() ratios=() paired=() peaks=()
   local peak=0 load_before
   load_before=$(load)
   for ((run = 1; run <= runs; run++)); do
+    loads+=("$(load)")
     fresh "$name"
     copies=$(two_copies "$work" "$name")
     fresh "$name"
     one=$(convert "$work" "$name" 1)
-    fresh "$name"
-    many_jobs=$(convert "$work" "$name" "$jobs")
     read -r one_wall _ _ one_kib <<<"$one"
-    read -r wall user sys kib <<<"$many_jobs"
     dd_walls+=("${copies%% *}")
     one_walls+=("$one_wall")
-    walls+=("$wall")
-    users+=("$user")
-    syss+=("$sys")
     one_ratios+=("$(ratio "$one_wall" "${copies%% *}")")
-    ratios+=("$(ratio "$wall" "${copies%% *}")")
-    paired+=("$(ratio "$wall" "$one_wall")")
-    ((kib > peak)) && peak=$kib
     ((one_kib > peak)) && peak=$one_kib
+    for n in $jobs; do
+      fresh "$name"
+      figures=$(convert "$work" "$name" "$n")
+      read -r wall user sys kib <<<"$figures"
+      walls[$n]+="$wall "
+      users[$n]+="$user "
+      syss[$n]+="$sys "
+      ratios[$n]+="$(ratio "$wall" "${copies%% *}") "
+      paired[$n]+="$(ratio "$wall" "$one_wall") "
+      ((kib > ${peaks[$n]:-0})) && peaks[$n]=$kib
+    done
   done
-  local m_dd m_one m_wall m_user m_sys
+  local m_dd m_one
   m_dd=$(printf '%s\n' "${dd_walls[@]}" | median)
   m_one=$(printf '%s\n' "${one_walls[@]}" | median)
-  m_wall=$(printf '%s\n' "${walls[@]}" | median)
-  m_user=$(printf '%s\n' "${users[@]}" | median)
-  m_sys=$(printf '%s\n' "${syss[@]}" | median)
-  printf '%-6s %-9s jobs %d %6.2f s (user %5.2f, sys %5.2f)  jobs 1 %6.2f s  copies %6.2f s  peak %5.1f MiB  load %s-%s\n' \
-    "$fs" "$name" "$jobs" "$m_wall" "$m_user" "$m_sys" "$m_one" "$m_dd" \
-    "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')" "$load_before" "$(load)"
-  printf '                 ratio to the copies: jobs %d %s, jobs 1 %s; jobs %d to jobs 1 %s (run by run: %s)\n' \
-    "$jobs" "$(printf '%s\n' "${ratios[@]}" | median)" "$(printf '%s\n' "${one_ratios[@]}" | median)" \
-    "$jobs" "$(printf '%s\n' "${paired[@]}" | median)" "${paired[*]}"
+  printf '%-6s %-9s copies %6.2f s  jobs 1 %6.2f s (ratio %s)  peak %5.1f MiB  load %s (runs: %s)\n' \
+    "$fs" "$name" "$m_dd" "$m_one" "$(printf '%s\n' "${one_ratios[@]}" | median)" \
+    "$(mib "$peak")" "$load_before-$(load)" "${loads[*]}"
+  for n in $jobs; do
+    printf '                 jobs %-3d %6.2f s (user %5.2f, sys %5.2f)  peak %5.1f MiB  ratio to the copies %s, to jobs 1 %s (run by run: %s)\n' \
+      "$n" "$(tr ' ' '\n' <<<"${walls[$n]}" | grep . | median)" \
+      "$(tr ' ' '\n' <<<"${users[$n]}" | grep . | median)" \
+      "$(tr ' ' '\n' <<<"${syss[$n]}" | grep . | median)" "$(mib "${peaks[$n]}")" \
+      "$(tr ' ' '\n' <<<"${ratios[$n]}" | grep . | median)" \
+      "$(tr ' ' '\n' <<<"${paired[$n]}" | grep . | median)" "${paired[$n]% }"
+  done
   if [[ $fs == tmpfs && $name != many ]] && command -v perf >/dev/null; then
     profile_case "$name"
   fi
@@ -166,8 +175,8 @@ profile_case() {
   rm -rf "$work"
   cp -r "$out/pristine/$1" "$work"
   if (cd "$mnt" && perf record -q -F 1000 --call-graph dwarf,32768 -o "$out/perf.data" \
-    "$bench" convert work "$jobs" >/dev/null 2>&1); then
-    echo "       stages of $1 on tmpfs with --jobs $jobs (perf, CPU):"
+    "$bench" convert work "$profiled" >/dev/null 2>&1); then
+    echo "       stages of $1 on tmpfs with --jobs $profiled (perf, CPU):"
     perf script -i "$out/perf.data" 2>/dev/null | python3 "$here/stage_profile.py" 1000 100
   else
     echo "       (perf could not profile here)"

@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Splits a `perf record -g` profile of rebuild_bench into the conversion's stages.
 
+The record loop's workers merge blocks ("merge"; their control totals apart); the thread that
+reads and writes the files is the rebuild's, and "waits" is time a thread spent in the
+hand-over of blocks (on the CPU: a wait off it shows as ".").
+
 Reads `perf script` output on stdin; each sample goes to the first stage whose function
 is on its stack (innermost first), and counts as system time when its innermost frame is
 in the kernel. Prints milliseconds of CPU per stage, user and system, from the sampling
@@ -18,7 +22,10 @@ STAGES = [  # the first match from the innermost frame decides
     ("control totals", "t", ("count_totals", "TotalsCounter", "DecimalSum")),
     ("read back", "k", ("fit_read_back",)),
     ("backup", "b", ("copy_contents", "copy_by_reading", "copy_once", "take_backups")),
-    ("rebuild", "r", ("copy_records", "RecordCopy", "build_rebuilt_table", "CVARQUIVO")),
+    ("merge", "m", ("BlockMerger", "RecordMerge<campofix::repair::ByteRecord>", "ByteRecord")),
+    ("waits", "w", ("WorkerThreads::wait", "WorkerThreads::work")),
+    ("rebuild", "r", ("copy_records", "EngineCopy", "BlockOrder", "copy_on_workers",
+                      "build_rebuilt_table", "CVARQUIVO")),
     ("scan", "c", ("DbfFile::open", "DbfFile::measure", "CHECASTRU", "check_scan")),
 ]
 LETTERS = {name: letter for name, letter, _ in STAGES}
@@ -101,6 +108,24 @@ def timeline(found, frequency, slice_ms):
             row += letter.upper() if sum(cell.values()) >= full / 2 else letter
         name = "main" if number == 0 else f"thread {number}"
         print(f"  {name:9s}{row}")
+    bottleneck(found, threads, frequency, end - start)
+
+
+def bottleneck(found, threads, frequency, wall):
+    """The thread on the CPU for most of the run, and the stage it spent most of it in: the
+    one to make shorter next (a thread off the CPU for long waited on another or the disk)."""
+    busiest, share, stage = None, 0.0, None
+    for number, tid in enumerate(threads):
+        mine = [s[2] for s in found if s[0] == tid]
+        busy = len(mine) / frequency / wall if wall > 0 else 0.0
+        if busy > share:
+            counts = {}
+            for name in mine:
+                counts[name] = counts.get(name, 0) + 1
+            busiest, share = "main" if number == 0 else f"thread {number}", busy
+            stage = max(counts, key=counts.get)
+    if busiest is not None:
+        print(f"  next bottleneck: {busiest}, on the CPU {share:.0%} of the run, most of it in {stage}")
 
 
 def main():

@@ -42,8 +42,9 @@ struct Options {
 Options parse_options(int argc, const char* const* argv);
 
 // The threads a conversion uses when --jobs is not given: the cores the process may use, but
-// no more than help (the backup copies on one, the rebuild on another).
-inline constexpr int kJobsThatHelp = 2;
+// no more than help (the backup copies on one, the rebuild's files written on another, its
+// records merged on the rest; past four the files' writer is the bottleneck).
+inline constexpr int kJobsThatHelp = 4;
 int default_jobs(int usable_cores);
 
 }  // namespace campofix::driver

@@ -144,6 +144,12 @@ void DecimalSum::add_stored_like(const DecimalSum& other, std::string_view store
 }
 
 void DecimalSum::add_sum(const DecimalSum& other) {
+  // A part of a few records holds its words alone, which add as words.
+  if (other.scale_ == scale_ && other.positive_.empty() && other.negative_.empty()) {
+    if (other.pending_positive_ != 0) add_word(other.pending_positive_, false);
+    if (other.pending_negative_ != 0) add_word(other.pending_negative_, true);
+    return;
+  }
   DecimalSum part = other;
   part.widen_to(scale_);
   part.flush();

@@ -5,6 +5,7 @@
 // to be copied through the engine in their turn.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -36,7 +37,7 @@ struct RecordBlock {
   std::optional<TotalsCounter> before;        // of the source's records merged
   std::optional<TotalsCounter> after;         // of the rebuilt ones
   std::exception_ptr thrown;
-  bool done = false;
+  std::atomic<bool> done = false;  // merged: what it holds may be read
 };
 
 // Whether workers may merge the records of this plan: every field it names is in its

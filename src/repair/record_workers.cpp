@@ -3,6 +3,7 @@
 #include "repair/record_workers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -16,6 +17,11 @@ namespace campofix::repair {
 namespace {
 
 constexpr std::size_t kBlocksPerWorker = 2;
+
+// A thread that finds nothing to do looks again this many times, giving its core away in
+// between, before it sleeps: a block takes a fraction of a millisecond, about what waking a
+// sleeping thread takes.
+constexpr int kLooksBeforeSleep = 200;
 
 // The worker threads and the blocks waiting for them. The threads stop when it goes, each
 // after the block it is merging; blocks still waiting are left as they are.
@@ -43,42 +49,60 @@ class WorkerThreads {
   WorkerThreads& operator=(const WorkerThreads&) = delete;
 
   void submit(RecordBlock& block) {
+    block.done = false;
+    bool wake = false;
     {
       const std::lock_guard held(lock_);
-      block.done = false;
       queue_.push_back(&block);
+      queued_ = queue_.size();
+      wake = sleeping_ > 0;
     }
-    waiting_.notify_one();
+    if (wake) waiting_.notify_one();
   }
 
   // Until `block` is merged; what the merge threw is thrown here.
   void wait(RecordBlock& block) {
-    std::unique_lock held(lock_);
-    merged_.wait(held, [&block] { return block.done; });
+    for (int look = 0; look < kLooksBeforeSleep && !block.done; ++look) std::this_thread::yield();
+    if (!block.done) {
+      std::unique_lock held(lock_);
+      ++waiting_for_block_;
+      merged_.wait(held, [&block] { return block.done.load(); });
+      --waiting_for_block_;
+    }
     if (block.thrown) std::rethrow_exception(std::exchange(block.thrown, nullptr));
   }
 
  private:
   void work(BlockMerger& merger) {
     for (;;) {
+      for (int look = 0; look < kLooksBeforeSleep && queued_ == 0; ++look) {
+        std::this_thread::yield();
+      }
       RecordBlock* block = nullptr;
       {
         std::unique_lock held(lock_);
-        waiting_.wait(held, [this] { return stop_ || !queue_.empty(); });
+        while (!stop_ && queue_.empty()) {
+          ++sleeping_;
+          waiting_.wait(held);
+          --sleeping_;
+        }
         if (stop_) return;
         block = queue_.front();
         queue_.pop_front();
+        queued_ = queue_.size();
       }
       try {
         merger.merge(*block);
       } catch (...) {
         block->thrown = std::current_exception();
       }
+      bool wake = false;
       {
         const std::lock_guard held(lock_);
         block->done = true;
+        wake = waiting_for_block_ > 0;
       }
-      merged_.notify_all();
+      if (wake) merged_.notify_all();
     }
   }
 
@@ -86,6 +110,9 @@ class WorkerThreads {
   std::condition_variable waiting_;
   std::condition_variable merged_;
   std::deque<RecordBlock*> queue_;
+  std::atomic<std::size_t> queued_ = 0;  // queue_'s size, looked at without the lock
+  int sleeping_ = 0;                     // workers waiting on `waiting_`
+  int waiting_for_block_ = 0;            // the engine's thread, on `merged_`
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real binary killed with SIGKILL at random moments while it converts a damaged table
-# of about 240 MB (driven in tmux: 1, Enter, 1, Enter, S), in turn with one thread and with
-# the backup copies beside the rebuild (--jobs 1, --jobs 2), and after each kill a second
+# of about 240 MB (driven in tmux: 1, Enter, 1, Enter, S), in turn with one thread, with
+# the backup copies beside the rebuild and with its records merged on three threads beside
+# them too (--jobs 1, --jobs 2, --jobs 4), and after each kill a second
 # run to its end. After each kill the table in place must be the original byte for byte or
 # the complete rebuild (python3-dbfread reads it), and the backup copy absent or whole.
 # After each second run the rebuild must be in place, the backup whole, no temporary file
@@ -74,7 +75,7 @@ declare -A after_second=()
 # Kill i falls at a random moment of the i-th of `kills` equal slices of 1.2 runs, so that
 # the kills spread over the whole conversion (and past its end) however few they are.
 for i in $(seq 0 $(( kills - 1 ))); do
-  start_run to_kill "--jobs $(( i % 2 + 1 ))"
+  start_run to_kill "--jobs $(( i % 3 == 2 ? 4 : i % 3 + 1 ))"
   sleep "$(awk -v i="$i" -v n="$kills" -v r="$RANDOM" -v ms="$run_ms" \
     'BEGIN { printf "%.3f", (i + r / 32768) / n * ms * 1.2 / 1000 }')"
   pid=$(tmux -L "$socket" display-message -p -t run '#{pane_pid}')
