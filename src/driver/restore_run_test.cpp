@@ -69,14 +69,16 @@ class RestoreDryRunTest : public ::testing::TestWithParam<Change> {
     out = text.str();
     return status;
   }
+  void expect_dry_run_agrees(const std::string& original, const Change& c);
 
   platform::MemoryFileSystem disk_;
   platform::VirtualClock clock_;
 };
 
-TEST_P(RestoreDryRunTest, DecidesAsTheRestoreDoesAndWritesNothing) {
-  const Change& c = GetParam();
-  disk_.add_file("firma1/TAB.DBF", repeated_names());
+// Repairs `original`, changes the table the repair left as `c` says, and holds the dry run of
+// the restore to the restore.
+void RestoreDryRunTest::expect_dry_run_agrees(const std::string& original, const Change& c) {
+  disk_.add_file("firma1/TAB.DBF", original);
   std::string out;
   ASSERT_EQ(run({"--repair", "--first", "1", "--last", "1", "--yes"}, out),
             platform::exit_status::kRepaired)
@@ -101,6 +103,20 @@ TEST_P(RestoreDryRunTest, DecidesAsTheRestoreDoesAndWritesNothing) {
   }
   EXPECT_EQ(did["verdict"], c.verdict) << c.what;
   EXPECT_TRUE(did["changes"].is_object()) << c.what;
+}
+
+TEST_P(RestoreDryRunTest, DecidesAsTheRestoreDoesAndWritesNothing) {
+  expect_dry_run_agrees(repeated_names(), GetParam());
+}
+
+// A header the repair mended is a patch of the copy's bytes: the dry run makes that patch in
+// memory as the restore makes it on the disk.
+TEST_P(RestoreDryRunTest, DecidesAsTheRestoreDoesForAMendedHeader) {
+  std::string table = repeated_names();
+  // Without repeated names, and one record more in the count than in the file.
+  table[32 + 2 * 32] = 'T';
+  set_count(table, kRecords + 1);
+  expect_dry_run_agrees(table, GetParam());
 }
 
 // The record `n` (0-based) of a table's bytes starts here.
