@@ -175,10 +175,14 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
   // The copy itself (restored already, or never replaced): its memo file is the
   // application's business now.
   if (same && same.value()) return result;
-  // Another program's format is never written, nor put back over what is in place.
+  // Another program's format is never written: a copy of one is left as it is beside a table
+  // of another format still. Over a dBASE III table in its place, the one version 1.0.0 made of
+  // it, it is compared and put back as any copy: the table goes back to its own format.
   if (auto start = platform::read_header_start(fs, copy); start) {
     result.version = start.value().version;
-    if (!platform::dbase3_version(*result.version)) {
+    const auto in_place = platform::read_header_start(fs, table);
+    if (!platform::dbase3_version(*result.version) &&
+        (!in_place || !platform::dbase3_version(in_place.value().version))) {
       result.need = RestoreNeed::other_format;
       return result;
     }
