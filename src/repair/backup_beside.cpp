@@ -4,10 +4,10 @@
 
 namespace campofix::repair {
 
-BackupBeside::BackupBeside(platform::FileSystem& fs, const TableFiles& files)
-    : thread_([this, &fs, files] {
+BackupBeside::BackupBeside(platform::FileSystem& fs, const TableFiles& files, int threads)
+    : thread_([this, &fs, files, threads] {
         try {
-          outcome_ = take_backups(fs, files);
+          outcome_ = take_backups(fs, files, threads);
         } catch (...) {
           thrown_ = std::current_exception();
         }

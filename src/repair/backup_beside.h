@@ -18,8 +18,8 @@ namespace campofix::repair {
 
 class BackupBeside {
  public:
-  // Starts take_backups(fs, files); `fs` must take calls from two threads at once.
-  BackupBeside(platform::FileSystem& fs, const TableFiles& files);
+  // Starts take_backups(fs, files, threads); `fs` must take calls from several threads at once.
+  BackupBeside(platform::FileSystem& fs, const TableFiles& files, int threads);
   ~BackupBeside();  // waits for the copies
   BackupBeside(const BackupBeside&) = delete;
   BackupBeside& operator=(const BackupBeside&) = delete;

@@ -25,6 +25,10 @@
 namespace campofix::repair {
 namespace {
 
+// The threads a copy beside the rebuild is checked on: the rebuild's workers are busy
+// meanwhile, and each one reads with buffers of its own.
+constexpr int kCheckThreads = 2;
+
 using platform::host_child;
 using platform::shown_path;
 
@@ -257,7 +261,7 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   const bool copies = look.need == TableNeed::rebuild;
   std::optional<BackupBeside> beside;
   if (copies && context.jobs > 1) {
-    beside.emplace(context.fs, files);
+    beside.emplace(context.fs, files, kCheckThreads);
   } else if (copies) {
     const BackupOutcome taken = take_backups(context.fs, files);
     if (methods != nullptr) *methods = taken.methods;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/files/file_copy.h"
@@ -24,6 +25,8 @@ namespace campofix::platform {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 20;
+// Below this a file is compared on one thread: more would cost more to start than save.
+constexpr std::uint64_t kBytesForParts = std::uint64_t{32} << 20;
 
 unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
@@ -85,9 +88,9 @@ Result<CopyMethod> copy_once(FileSystem& fs, const std::string& from, const std:
   return method;
 }
 
-Status verified(FileSystem& fs, const std::string& from, const std::string& to) {
+Status verified(FileSystem& fs, const std::string& from, const std::string& to, int threads) {
   if (Status synced = fs.sync_directory(parent_of(to)); !synced) return synced;
-  const Result<bool> same = same_bytes(fs, from, to);
+  const Result<bool> same = same_bytes(fs, from, to, threads);
   if (!same) return same.status();
   return same.value() ? Status::ok() : Status(Errc::io);
 }
@@ -129,21 +132,18 @@ Result<std::vector<std::string>> list_matching(FileSystem& fs, const std::string
   return names;
 }
 
-Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b) {
-  auto first = fs.open(a, OpenMode::read_shared);
-  if (!first) return first.status();
-  auto second = fs.open(b, OpenMode::read_shared);
-  if (!second) return second.status();
-  // A small file needs no large buffers (nor their cost of mapping, once per table).
-  const auto size = first.value()->size();
-  const std::size_t chunk = size ? std::min<std::uint64_t>(kChunk, size.value() + 1) : kChunk;
+namespace {
+
+// Bytes `begin` to `end` of both files equal; the last part runs to the files' ends.
+Result<bool> same_part(File& a, File& b, std::uint64_t begin, std::uint64_t end,
+                       std::size_t chunk) {
   const auto expected = std::make_unique_for_overwrite<char[]>(chunk);
   const auto actual = std::make_unique_for_overwrite<char[]>(chunk);
-  std::uint64_t offset = 0;
-  for (;;) {
-    auto x = read_full(*first.value(), offset, expected.get(), chunk);
+  for (std::uint64_t offset = begin; offset < end;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, end - offset));
+    auto x = read_full(a, offset, expected.get(), want);
     if (!x) return x.status();
-    auto y = read_full(*second.value(), offset, actual.get(), chunk);
+    auto y = read_full(b, offset, actual.get(), want);
     if (!y) return y.status();
     if (x.value() != y.value() || std::memcmp(expected.get(), actual.get(), x.value()) != 0) {
       return false;
@@ -151,18 +151,54 @@ Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string&
     if (x.value() == 0) return true;
     offset += x.value();
   }
+  return true;
 }
 
-Result<CopyMethod> copy_verified(FileSystem& fs, const std::string& from, const std::string& to) {
+}  // namespace
+
+Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b, int threads) {
+  auto first = fs.open(a, OpenMode::read_shared);
+  if (!first) return first.status();
+  auto second = fs.open(b, OpenMode::read_shared);
+  if (!second) return second.status();
+  const auto size = first.value()->size();
+  constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
+  if (threads <= 1 || !size || size.value() < kBytesForParts) {
+    // A small file needs no large buffers (nor their cost of mapping, once per table).
+    const std::size_t chunk = size ? std::min<std::uint64_t>(kChunk, size.value() + 1) : kChunk;
+    return same_part(*first.value(), *second.value(), 0, kNoEnd, chunk);
+  }
+  // In parts of whole chunks, each on a thread of its own; the first part that is not the
+  // same (or could not be read) decides, as one reader from the start would find it.
+  const std::uint64_t chunks = (size.value() + kChunk - 1) / kChunk;
+  const std::size_t parts = static_cast<std::size_t>(threads);
+  std::vector<Result<bool>> same(parts, Result<bool>(true));
+  std::vector<std::thread> readers;
+  for (std::size_t p = 0; p < parts; ++p) {
+    const std::uint64_t begin = chunks * p / parts * kChunk;
+    const std::uint64_t end = p + 1 == parts ? kNoEnd : chunks * (p + 1) / parts * kChunk;
+    readers.emplace_back([&, p, begin, end] {
+      same[p] = same_part(*first.value(), *second.value(), begin, end, kChunk);
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  for (const Result<bool>& part : same) {
+    if (!part || !part.value()) return part;
+  }
+  return true;
+}
+
+Result<CopyMethod> copy_verified(FileSystem& fs, const std::string& from, const std::string& to,
+                                 int threads) {
   // Copying a file onto itself would empty it before reading it.
   if (normalized(from) == normalized(to)) return Status(Errc::invalid);
   bool created = false;
   Result<CopyMethod> method = copy_once(fs, from, to, false, created);
-  Status status = method ? verified(fs, from, to) : method.status();
+  Status status = method ? verified(fs, from, to, threads) : method.status();
   // A quick copy that came out other than its source is made again the plain way.
   if (status.code() == Errc::io && method && method.value() != CopyMethod::read_write) {
     method = copy_once(fs, from, to, true, created);
-    status = method ? verified(fs, from, to) : method.status();
+    status = method ? verified(fs, from, to, threads) : method.status();
   }
   if (!status && created && fs.remove(to)) {
     (void)fs.sync_directory(parent_of(to));

@@ -173,6 +173,31 @@ TEST(SameBytesTest, TellsEqualFilesFromAnyDifferenceAcrossChunks) {
   EXPECT_EQ(same_bytes(fs, "a", "none").status().code(), Errc::not_found);
 }
 
+// A file large enough to be read in parts, one thread each: a difference anywhere, on a part's
+// edges too, or in the length, is found as one reader finds it.
+TEST(SameBytesThreadsTest, ADifferenceInAnyPartOrInTheLengthIsFound) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  const std::string big(40 * kMiB + 5, 'x');
+  MemoryFileSystem fs;
+  fs.add_file("a", big);
+  fs.add_file("same", big);
+  for (const int threads : {1, 2, 3, 4, 7}) {
+    EXPECT_TRUE(same_bytes(fs, "a", "same", threads).value()) << threads;
+    for (const std::size_t at :
+         {std::size_t{0}, kMiB - 1, kMiB, 10 * kMiB, 20 * kMiB - 1, 30 * kMiB, big.size() - 1}) {
+      std::string other = big;
+      other[at] = 'y';
+      fs.add_file("other", other);
+      EXPECT_FALSE(same_bytes(fs, "a", "other", threads).value()) << threads << " at " << at;
+    }
+    fs.add_file("other", big + "x");
+    EXPECT_FALSE(same_bytes(fs, "a", "other", threads).value()) << threads << " longer";
+    EXPECT_FALSE(same_bytes(fs, "other", "a", threads).value()) << threads << " shorter";
+    fs.add_file("other", big.substr(0, 13 * kMiB));
+    EXPECT_FALSE(same_bytes(fs, "a", "other", threads).value()) << threads << " a third";
+  }
+}
+
 TEST(WholeFileTest, WritesReplacingAndReadsBack) {
   MemoryFileSystem fs;
   ASSERT_TRUE(write_whole(fs, "error.log", "a much longer first text"));

@@ -25,7 +25,7 @@ std::string upper_ascii(std::string_view name) {
 
 }  // namespace
 
-Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file) {
+Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file, CensusThreads threads) {
   Result<std::uint64_t> size = file->size();
   if (!size) return size.status();
   std::string first(kFixedHeader, '\0');
@@ -42,6 +42,7 @@ Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file) {
   Result<TableLayout> layout = parse_header(header, *size);
   if (!layout) return layout.status();
   std::unique_ptr<DbfFile> table(new DbfFile(std::move(file), std::move(*layout), *size));
+  table->threads_ = threads;
   if (Status s = table->measure(); !s) return s;
   if (Status s = table->go_top(); !s) return s;
   return table;
@@ -66,93 +67,6 @@ DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t s
   for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
     positions_.emplace(layout_.fields[i].def.name, static_cast<int>(i + 1));
   }
-}
-
-namespace {
-
-// The records of the file, as count_whole takes them in: those the header counts are records
-// whatever their flag; past the count, records up to the last with a blank or "*" flag, and
-// what follows that is the tail. What is not yet known to be a record waits in `pending`.
-class RecordCensus {
-  struct Damage {
-    DamagedRecords bad_flags;
-    DamagedRecords zeros;
-  };
-
- public:
-  explicit RecordCensus(std::uint64_t counted) : counted_(counted) {}
-  void take(std::uint64_t number, std::string_view record, std::uint64_t memo_block) {
-    largest_ = std::max(largest_, memo_block);
-    const bool flagged = record[0] == kValidFlag || record[0] == kDeletedFlag;
-    if (flagged) {
-      good_ = number;
-      largest_at_good_ = largest_;
-      if (pending_.bad_flags.count + pending_.zeros.count > 0) {  // records after all
-        fit_.bad_flags.add(pending_.bad_flags);
-        fit_.zeros.add(pending_.zeros);
-        pending_ = {};
-      }
-    } else {
-      Damage& into = number <= counted_ ? fit_ : pending_;
-      const bool zeros = std::all_of(record.begin(), record.end(), [](char c) { return c == 0; });
-      (zeros ? into.zeros : into.bad_flags).add(number);
-    }
-    if (number == counted_) largest_at_counted_ = largest_;
-  }
-  // The records, and their damage and largest memo reference into `fit`.
-  std::uint64_t records(SizeFit& fit) const {
-    const std::uint64_t whole = std::max(good_, counted_);
-    fit.bad_flags = fit_.bad_flags;
-    fit.zeros = fit_.zeros;
-    fit.memo_largest = whole == good_ ? largest_at_good_ : largest_at_counted_;
-    return whole;
-  }
-
- private:
-  std::uint64_t counted_;   // the header's count, or the records present when fewer
-  std::uint64_t good_ = 0;  // the last record with a blank or "*" flag
-  std::uint64_t largest_ = 0;
-  std::uint64_t largest_at_good_ = 0;
-  std::uint64_t largest_at_counted_ = 0;
-  Damage fit_;
-  Damage pending_;
-};
-
-}  // namespace
-
-Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::uint64_t count,
-                                           std::vector<char>& buffer, SizeFit& fit) {
-  const std::uint64_t length = layout_.record_length;
-  // With a record length the fields do not give, no record is whole: every field would be
-  // read from the wrong place.
-  const std::uint64_t complete = layout_.record_in_place() && size >= layout_.header_length
-                                     ? (size - layout_.header_length) / length
-                                     : 0;
-  const std::uint64_t capacity = buffer.size() / std::max<std::uint64_t>(1, length);
-  std::vector<const FieldLayout*> memos;  // looked at in every record; the rest are not
-  for (const FieldLayout& field : layout_.fields) {
-    if (field.type == 'M') memos.push_back(&field);
-  }
-  RecordCensus census(std::min(count, complete));
-  std::uint64_t seen = 0;
-  while (seen < complete) {
-    const std::uint64_t records = std::min(capacity, complete - seen);
-    Result<std::size_t> got =
-        file_->read_at(offset_of(seen), buffer.data(), static_cast<std::size_t>(records * length));
-    if (!got) return got.status();
-    const std::uint64_t read = *got / length;
-    for (std::uint64_t i = 0; i < read; ++i) {
-      const char* record = buffer.data() + i * length;
-      std::uint64_t largest = 0;
-      for (const FieldLayout* field : memos) {
-        largest = std::max(largest, memo_block({record + field->offset,
-                                                static_cast<std::size_t>(field->def.length)}));
-      }
-      census.take(++seen, {record, static_cast<std::size_t>(length)}, largest);
-    }
-    if (read < records) break;
-  }
-  return census.records(fit);
 }
 
 Status DbfFile::fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit) {

@@ -22,11 +22,20 @@
 
 namespace campofix::platform {
 
+// How many threads may count a table's records (its open and its reads back), and from what
+// size of file on they gain by it.
+struct CensusThreads {
+  int count = 1;
+  std::uint64_t bytes_at_least = std::uint64_t{32} << 20;
+};
+
 class DbfFile {
  public:
   // Reads and checks the header: Errc::corrupt when it is damaged, the read's failure
-  // otherwise. The table is at its first record.
-  static Result<std::unique_ptr<DbfFile>> open(std::unique_ptr<File> file);
+  // otherwise. The table is at its first record. Its records are counted (and those of its
+  // reads back) as `threads` says.
+  static Result<std::unique_ptr<DbfFile>> open(std::unique_ptr<File> file,
+                                               CensusThreads threads = {});
   // The bytes of a new empty table with `structure` (checked by valid_structure), its
   // code-page mark (byte 29) `code_page`.
   static std::string new_table(const STRU& structure, HeaderDate date, std::uint8_t code_page = 0);
@@ -168,6 +177,7 @@ class DbfFile {
   std::uint64_t offset_of(std::uint64_t record) const;
 
   std::unique_ptr<File> file_;
+  CensusThreads threads_;
   std::shared_ptr<MemoFile> memo_;
   bool memo_borrowed_ = false;
   TableLayout layout_;

@@ -216,7 +216,7 @@ bool TableEngine::open_table(const std::vector<Place>& places, std::string alias
       if (operator_chose_retry(kOpenError, texts::kOpenError, shown, file.status())) continue;
       return false;
     }
-    Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(*file));
+    Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(*file), {threads_});
     if (!table) {
       if (table.status().code() == Errc::corrupt) {
         report(kCorruption, texts::kCorruption, shown);
@@ -304,7 +304,7 @@ bool TableEngine::create_open(std::string_view name, const STRU& structure, std:
                    OpenMode::create_new_locked, &file)) {
     return false;
   }
-  Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(file));
+  Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(file), {threads_});
   if (!table) {
     // Read back from the descriptor that wrote it: no other file can be opened in its place.
     report(kOpenError, texts::kOpenError, shown);

@@ -54,6 +54,9 @@ class TableEngine {
   // the working directory.
   void set_default_directory(std::string program_path);
   void set_search_path(std::string program_path);
+  // How many threads the engine may read a large table with, to count its records as an open
+  // and a read back do (--jobs); 1, the default, reads on the caller's alone.
+  void set_threads(int threads) { threads_ = threads; }
 
   // Opens in a new slot (which becomes current) or in the current one (its table closed
   // first). ".dbf" is added when the name has no extension. No alias: the base name upper
@@ -266,6 +269,7 @@ class TableEngine {
   std::string search_path_;
   std::vector<std::unique_ptr<Slot>> slots_;
   int current_ = 1;
+  int threads_ = 1;
   int given_up_ = 0;
   Job* job_ = nullptr;
   Slot* selected_ = nullptr;  // slot current_ once it exists: one load on the per-field paths
