@@ -79,6 +79,9 @@ CopyPlan plan_copy(platform::TableEngine& tables, CopySlots slots, const platfor
   CopyPlan plan;
   plan.fields = plan_fields(tables, slots, VNOVASTRU, XREGDUPL);
   plan.runs = plan_runs(plan.fields);
+  for (std::size_t i = 0; i < plan.fields.size(); ++i) {
+    if (plan.fields[i].how != How::raw) plan.written.push_back(i);
+  }
   (void)tables.select_slot(slots.rebuilt);
   plan.rebuilt = tables.layout();
   (void)tables.select_slot(slots.source);

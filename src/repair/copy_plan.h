@@ -45,6 +45,9 @@ struct Run {
 struct CopyPlan {
   std::vector<FieldPlan> fields;
   std::vector<Run> runs;
+  // The fields not in a run, in the plan's order: the per-record loops go through these
+  // alone, not every field of a wide table.
+  std::vector<std::size_t> written;
   platform::TableLayout source;  // where each field lies in a record of either table
   platform::TableLayout rebuilt;
 };

@@ -62,8 +62,8 @@ std::string_view shown(char type, const Value& value, std::string_view stored) {
 
 // An earlier copy alike with the very same bytes holds the same value (a memo reference,
 // the same memo), which need not be decoded again; k when there is none.
-std::size_t same_as(const FieldPlan& field, const std::vector<std::string_view>& stored,
-                    const std::vector<std::size_t>& same, std::size_t k) {
+inline std::size_t same_as(const FieldPlan& field, const std::vector<std::string_view>& stored,
+                           const std::vector<std::size_t>& same, std::size_t k) {
   if (stored[k].empty()) return k;
   for (const std::size_t j : field.alike[k]) {
     if (stored[j] == stored[k]) return same[j];
@@ -100,7 +100,7 @@ RecordMerge<Record>::RecordMerge(const CopyPlan& plan, std::string_view table)
 
 template <class Record>
 void RecordMerge<Record>::choose(Record& record) {
-  for (std::size_t i = 0; i < plan_.fields.size(); ++i) {
+  for (const std::size_t i : plan_.written) {
     const FieldPlan& field = plan_.fields[i];
     if (field.how != How::merged) continue;
     Copies& c = copies_[i];
@@ -121,24 +121,18 @@ void RecordMerge<Record>::choose(Record& record) {
   }
 }
 
-// Copy k's value, decoded from the source record the first time it is asked for.
 template <class Record>
-const Value& RecordMerge<Record>::value(Record& record, std::size_t i, std::size_t k) {
+void RecordMerge<Record>::decode(Record& record, std::size_t i, std::size_t own) {
   Copies& c = copies_[i];
-  const std::size_t own = c.same[k];
-  if (!c.decoded[own]) {
-    record.source_value(plan_.fields[i].sources[own], c.values[own]);
-    c.decoded[own] = true;
-  }
-  return c.values[own];
+  record.source_value(plan_.fields[i].sources[own], c.values[own]);
+  c.decoded[own] = true;
 }
 
 template <class Record>
 void RecordMerge<Record>::write_fields(Record& record, std::vector<platform::ValueAlerts>& alerts,
                                        bool rows) {
-  for (std::size_t i = 0; i < plan_.fields.size(); ++i) {
+  for (const std::size_t i : plan_.written) {  // the rest were copied with their runs
     const FieldPlan& field = plan_.fields[i];
-    if (field.how == How::raw) continue;  // copied with its run
     if (field.how == How::memo_reference) {
       record.copy_memo_reference(field.target, field.sources.front());
       continue;

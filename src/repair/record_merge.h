@@ -45,7 +45,15 @@ class RecordMerge {
     std::size_t chosen = 0;
   };
 
-  const platform::Value& value(Record& record, std::size_t i, std::size_t k);
+  // Copy k's value, decoded from the source record the first time it is asked for: asked
+  // for on every record, so kept where the compiler can put it in place.
+  const platform::Value& value(Record& record, std::size_t i, std::size_t k) {
+    Copies& c = copies_[i];
+    const std::size_t own = c.same[k];
+    if (!c.decoded[own]) decode(record, i, own);
+    return c.values[own];
+  }
+  void decode(Record& record, std::size_t i, std::size_t own);
   void put_copy(Record& record, std::size_t i, std::size_t k, platform::ValueAlerts& alerts);
   void report(Record& record, std::size_t i);
   void emit(Record& record, std::string_view kept, std::size_t i, std::size_t k,
