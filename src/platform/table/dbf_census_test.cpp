@@ -33,7 +33,7 @@ void PrintTo(const CensusCase& c, std::ostream* os) { *os << c.about; }
 std::string table(const CensusCase& c) {
   test_support::DbfBuilder b;
   b.field("NOME", 'C', 79).field("VALOR", 'N', 10, 2).field("OBS", 'M', 10);
-  for (int i = 0; i < kRecords; ++i) b.record({"N" + std::to_string(i), std::to_string(i)});
+  for (int i = 0; i < kRecords; ++i) b.record({std::to_string(i), std::to_string(i)});
   std::string dbf = b.build().dbf;
   const std::size_t header = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9])
                                                                       << 8;
