@@ -291,7 +291,7 @@ class LeftAloneTest : public ::testing::Test {
   CutRows rows;
 };
 
-// No count and no cut mends these: the table stays as it is, with its line.
+// --repair mends none of these: the table stays as it is, with its line.
 TEST_F(LeftAloneTest, DamageOnlyAPersonCanMendIsSaidAndLeftAlone) {
   const LeftCase cases[] = {
       {"header one byte too long", [](DbfImage& i) { i.dbf[8] = static_cast<char>(i.dbf[8] + 1); },
@@ -302,8 +302,9 @@ TEST_F(LeftAloneTest, DamageOnlyAPersonCanMendIsSaidAndLeftAlone) {
        [](DbfImage& i) { i.dbf[10] = static_cast<char>(i.dbf[10] + 1); },
        "Cabe\x87"
        "alho danificado -> Tamanho do registro=        19 Esperado=        18"},
-      {"memo past the end", [](DbfImage& i) { i.dbf.replace(129 + 8, 10, "        99"); },
-       "Memos danificados -> Maior bloco=        99 Blocos=         3 Proximo livre=         3"},
+      {"a memo block two records name",
+       [](DbfImage& i) { i.dbf.replace(129 + 2 * 18 + 8, 10, "         1"); },
+       "Memos danificados -> Bloco que outro registro usa Registros=         1 N\xA3meros=3"},
       {"memo bit missing", [](DbfImage& i) { i.dbf[0] = 0x03; },
        "Vers\xC6o danificada -> Campo M sem marca de memo"},
   };

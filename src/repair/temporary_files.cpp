@@ -12,7 +12,7 @@ struct WorkName {
   std::string_view name;
 };
 constexpr WorkName kWorkNames[] = {
-    {true, kBackupPart}, {false, kBackupPart}, {false, kRebuildTable}};
+    {true, kBackupPart}, {false, kBackupPart}, {false, kRebuildTable}, {false, kMendedMemo}};
 
 // Every letter-case variant of the name goes.
 void remove_named(platform::FileSystem& fs, const std::string& directory, std::string_view name) {

@@ -1,7 +1,8 @@
 // The names a conversion works under, and their removal. The rebuilt table is made as
-// kRebuildTable in the company directory; copies are written as kBackupPart in their
-// directory and renamed into place. None matches *.DBF, so no scan lists them, and the base
-// name is no valid alias. Like every program path they are found ignoring letter case.
+// kRebuildTable in the company directory, a mended or new memo file as kMendedMemo beside it;
+// copies are written as kBackupPart in their directory and renamed into place. None matches *.DBF,
+// so no scan lists them, and the base name is no valid alias. Like every program path they are
+// found ignoring letter case.
 #pragma once
 
 #include <optional>
@@ -17,6 +18,7 @@ namespace campofix::repair {
 
 inline constexpr std::string_view kRebuildTable = "~campofix-rebuild.tmp";
 inline constexpr std::string_view kBackupPart = "~campofix-backup.tmp";
+inline constexpr std::string_view kMendedMemo = "~campofix-memo.tmp";
 
 // Removes what an interrupted run left in a company directory and its backup directory
 // (host paths; either may be missing): the plain files under the work names in any letter
