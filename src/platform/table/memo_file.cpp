@@ -66,11 +66,12 @@ Result<std::uint64_t> MemoFile::span(std::uint64_t block) {
 
 Result<std::string> MemoFile::head(std::uint64_t block, std::size_t count) {
   if (Status s = write_pending(); !s) return s;
-  std::string bytes(count, '\0');
-  Result<std::size_t> got = file_->read_at(block * kMemoBlock, bytes.data(), count);
-  if (!got) return got.status();
-  bytes.resize(*got);
-  return bytes;
+  const std::uint64_t at = block * kMemoBlock;
+  Result<bool> held = load_window(at);
+  if (!held) return held.status();
+  if (!*held) return std::string();
+  const std::size_t from = static_cast<std::size_t>(at - window_offset_);
+  return std::string(window_.data() + from, std::min(count, window_bytes_ - from));
 }
 
 Result<std::uint64_t> MemoFile::end_mark_limit() {

@@ -51,8 +51,14 @@ RecordCensus::~RecordCensus() = default;
 std::uint32_t RecordCensus::memo_marks(std::uint64_t number, const char* record) {
   std::uint32_t marks = 0;
   for (const FieldLayout* field : memo_fields_) {
-    const MemoReference reference =
-        memo_reference({record + field->offset, static_cast<std::size_t>(field->def.length)});
+    const char* bytes = record + field->offset;
+    const std::size_t width = static_cast<std::size_t>(field->def.length);
+    // Most records name no memo: their field is blanks, the last byte first to tell.
+    if (width > 0 && bytes[width - 1] == ' ' &&
+        std::all_of(bytes, bytes + width - 1, [](char c) { return c == ' '; })) {
+      continue;
+    }
+    const MemoReference reference = memo_reference({bytes, width});
     if (reference.kind == MemoReference::Kind::none) continue;
     // Every reference, for a memo file missing or of another format.
     marks |= bit(DamageKind::memo_missing) | bit(DamageKind::memo_other_format);
@@ -79,6 +85,14 @@ std::uint32_t RecordCensus::memo_marks(std::uint64_t number, const char* record)
 
 void RecordCensus::take(std::uint64_t number, const char* record) {
   const bool flagged = record[0] == kValidFlag || record[0] == kDeletedFlag;
+  // A record flagged as it should be, past no pending damage, that names no memo and holds
+  // no value to judge: only its place is kept.
+  if (flagged && !pending_->any && memo_fields_.empty() && values_ == nullptr) {
+    good_ = number;
+    at_good_ = largest_;
+    if (number == counted_) at_counted_ = largest_;
+    return;
+  }
   if (flagged && pending_->any) {  // records after all
     fit_->add(*pending_);
     const std::size_t values = pending_->values.size();

@@ -1,56 +1,54 @@
-// Most values are sound, so each check is one pass over the field's bytes through a table of
-// what each byte is; the rarer rules (how many points and signs, the days of a month) are
-// asked only of the fields that need them.
+// Most values are sound, and a check of a whole table reads every one of them, so each is one
+// pass over the field's bytes with no branch: every byte adds what it is from a table into
+// counters (points, signs, exponents, bytes of no number), judged once at the end; a date's
+// eight bytes are tested as one word before its month and day are.
 #include "platform/table/value_check.h"
 
 #include <array>
+#include <cstring>
 
 namespace campofix::platform {
 namespace {
 
-enum : unsigned char {
-  kDigit = 1,
-  kBlank = 2,
-  kPoint = 4,
-  kSign = 8,
-  kExponent = 16,
-  kLogical = 32,
-  kOther = 64,
-};
+// What a byte adds to a number's counters: one point (bits 0-7), one sign (8-15), one
+// exponent (16-23), one byte that is no part of a number (24-31). A field is at most 255 bytes
+// long (but C), so no counter overflows into the next.
+constexpr std::uint32_t kPoint = 1;
+constexpr std::uint32_t kSign = 1 << 8;
+constexpr std::uint32_t kExponent = 1 << 16;
+constexpr std::uint32_t kOther = 1 << 24;
 
-constexpr std::array<unsigned char, 256> byte_classes() {
-  std::array<unsigned char, 256> classes{};
-  for (unsigned char& c : classes) c = kOther;
-  for (int c = '0'; c <= '9'; ++c) classes[static_cast<std::size_t>(c)] = kDigit;
-  classes[' '] = kBlank;
-  classes['.'] = kPoint;
-  classes['-'] = classes['+'] = kSign;
-  classes['e'] = classes['E'] = kExponent;
-  for (const char c : {'T', 't', 'F', 'f', 'Y', 'y', 'N', 'n', '?'}) {
-    classes[static_cast<unsigned char>(c)] = kLogical;
+constexpr std::array<std::uint32_t, 256> number_bytes(bool floating) {
+  std::array<std::uint32_t, 256> adds{};
+  for (std::uint32_t& add : adds) add = kOther;
+  for (int c = '0'; c <= '9'; ++c) adds[static_cast<std::size_t>(c)] = 0;
+  adds[' '] = 0;
+  adds['.'] = kPoint;
+  adds['-'] = adds['+'] = kSign;
+  if (floating) adds['e'] = adds['E'] = kExponent;
+  return adds;
+}
+
+constexpr std::array<std::uint32_t, 256> kNumberBytes = number_bytes(false);
+constexpr std::array<std::uint32_t, 256> kFloatingBytes = number_bytes(true);
+
+constexpr std::array<bool, 256> logical_bytes() {
+  std::array<bool, 256> ok{};
+  for (const char c : {'T', 't', 'F', 'f', 'Y', 'y', 'N', 'n', '?', ' '}) {
+    ok[static_cast<unsigned char>(c)] = true;
   }
-  return classes;
+  return ok;
 }
 
-constexpr std::array<unsigned char, 256> kClasses = byte_classes();
+constexpr std::array<bool, 256> kLogicalBytes = logical_bytes();
 
-unsigned char class_of(char byte) { return kClasses[static_cast<unsigned char>(byte)]; }
-
-std::size_t count_of(const char* bytes, std::size_t width, unsigned char of) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < width; ++i) n += (class_of(bytes[i]) & of) != 0;
-  return n;
-}
-
-bool number(const char* bytes, std::size_t width, bool floating) {
-  unsigned char seen = 0;
-  for (std::size_t i = 0; i < width; ++i) seen |= class_of(bytes[i]);
-  const unsigned char allowed = kDigit | kBlank | kPoint | kSign | (floating ? kExponent : 0);
-  if ((seen & ~allowed) != 0) return false;
-  if ((seen & (kPoint | kSign | kExponent)) == 0) return true;
-  const std::size_t exponents = count_of(bytes, width, kExponent);
-  return exponents <= 1 && count_of(bytes, width, kPoint) <= 1 &&
-         count_of(bytes, width, kSign) <= 1 + exponents;
+inline bool number(const std::array<std::uint32_t, 256>& adds, const char* bytes,
+                   std::size_t width) {
+  std::uint32_t counted = 0;
+  for (std::size_t i = 0; i < width; ++i) counted += adds[static_cast<unsigned char>(bytes[i])];
+  const std::uint32_t exponents = (counted >> 16) & 0xFF;
+  return (counted >> 24) == 0 && (counted & 0xFF) <= 1 && exponents <= 1 &&
+         ((counted >> 8) & 0xFF) <= 1 + exponents;
 }
 
 bool blanks(const char* bytes, std::size_t width) {
@@ -60,17 +58,25 @@ bool blanks(const char* bytes, std::size_t width) {
   return true;
 }
 
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+
 bool date(const char* bytes, std::size_t width) {
-  if (width < 8 || blanks(bytes, 8)) return blanks(bytes, width);
-  unsigned digits[8];
-  for (int i = 0; i < 8; ++i) {
-    digits[i] = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) - '0';
-    if (digits[i] > 9) return false;
-  }
+  if (width < 8) return blanks(bytes, width);
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if (word == kEachByte * ' ') return blanks(bytes + 8, width - 8);
+  // Eight digits: each byte 0x30-0x39, so its high half 3 and its low half, plus 6, still
+  // under 0x10.
+  const std::uint64_t high = word & (kEachByte * 0xF0);
+  const std::uint64_t carried = (word & (kEachByte * 0x0F)) + kEachByte * 6;
+  if (high != kEachByte * 0x30 || (carried & (kEachByte * 0xF0)) != 0) return false;
   if (!blanks(bytes + 8, width - 8)) return false;
-  const unsigned year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
-  const unsigned month = digits[4] * 10 + digits[5];
-  const unsigned day = digits[6] * 10 + digits[7];
+  // Each pair of digits as one number in its first byte: YY, YY, MM, DD.
+  const std::uint64_t digits = word - kEachByte * '0';
+  const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+  const unsigned year = static_cast<unsigned>(pairs & 0xFF) * 100 + ((pairs >> 16) & 0xFF);
+  const unsigned month = (pairs >> 32) & 0xFF;
+  const unsigned day = (pairs >> 48) & 0xFF;
   if (year == 0 || month < 1 || month > 12 || day < 1) return false;
   constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
@@ -79,7 +85,7 @@ bool date(const char* bytes, std::size_t width) {
 
 bool logical(const char* bytes, std::size_t width) {
   return width == 0 ||
-         ((class_of(bytes[0]) & (kLogical | kBlank)) != 0 && blanks(bytes + 1, width - 1));
+         (kLogicalBytes[static_cast<unsigned char>(bytes[0])] && blanks(bytes + 1, width - 1));
 }
 
 }  // namespace
@@ -87,48 +93,42 @@ bool logical(const char* bytes, std::size_t width) {
 ValueCheck::ValueCheck(const TableLayout& layout) {
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const FieldLayout& field = layout.fields[i];
-    Place place{static_cast<std::uint32_t>(field.offset),
-                static_cast<std::uint32_t>(field.def.length), Kind::number};
+    const Place place{static_cast<std::uint32_t>(field.offset),
+                      static_cast<std::uint32_t>(field.def.length),
+                      static_cast<std::uint32_t>(fields_.size())};
     DamagedValues values{static_cast<int>(i + 1), field.type, false, {}};
     switch (field.type) {
       case 'N':
         // An F field is read as N; its own letter says whether an exponent may follow.
         values.floating = field.stored_type == 'F';
-        place.kind = values.floating ? Kind::floating : Kind::number;
+        (values.floating ? floating_ : numbers_).push_back(place);
         break;
       case 'D':
-        place.kind = Kind::date;
+        dates_.push_back(place);
         break;
       case 'L':
-        place.kind = Kind::logical;
+        logicals_.push_back(place);
         break;
       default:
         continue;
     }
-    places_.push_back(place);
     fields_.push_back(values);
   }
 }
 
 std::size_t ValueCheck::check(const char* record, std::uint32_t* bad) const {
   std::size_t found = 0;
-  for (std::size_t i = 0; i < places_.size(); ++i) {
-    const Place& place = places_[i];
-    const char* bytes = record + place.offset;
-    bool holds = true;
-    switch (place.kind) {
-      case Kind::number:
-      case Kind::floating:
-        holds = number(bytes, place.width, place.kind == Kind::floating);
-        break;
-      case Kind::date:
-        holds = date(bytes, place.width);
-        break;
-      case Kind::logical:
-        holds = logical(bytes, place.width);
-        break;
-    }
-    if (!holds) bad[found++] = static_cast<std::uint32_t>(i);
+  for (const Place& place : numbers_) {
+    if (!number(kNumberBytes, record + place.offset, place.width)) bad[found++] = place.index;
+  }
+  for (const Place& place : floating_) {
+    if (!number(kFloatingBytes, record + place.offset, place.width)) bad[found++] = place.index;
+  }
+  for (const Place& place : dates_) {
+    if (!date(record + place.offset, place.width)) bad[found++] = place.index;
+  }
+  for (const Place& place : logicals_) {
+    if (!logical(record + place.offset, place.width)) bad[found++] = place.index;
   }
   return found;
 }

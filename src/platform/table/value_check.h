@@ -36,13 +36,16 @@ class ValueCheck {
   std::size_t check(const char* record, std::uint32_t* bad) const;
 
  private:
-  enum class Kind : unsigned char { number, floating, date, logical };
   struct Place {
     std::uint32_t offset = 0;
     std::uint32_t width = 0;
-    Kind kind = Kind::number;
+    std::uint32_t index = 0;  // in fields_
   };
-  std::vector<Place> places_;
+  // By type, so that each is judged by a loop of its own.
+  std::vector<Place> numbers_;
+  std::vector<Place> floating_;
+  std::vector<Place> dates_;
+  std::vector<Place> logicals_;
   std::vector<DamagedValues> fields_;
 };
 
