@@ -4,6 +4,7 @@
 #include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
 #include "platform/table/memo_file.h"
+#include "repair/memo_mend.h"
 
 namespace campofix::repair {
 namespace {
@@ -40,6 +41,19 @@ bool made_for_missing(platform::FileSystem& fs, const std::string& directory,
   return got && got.value() == empty.size() && bytes.compare(0, empty.size(), empty) == 0;
 }
 
+// The memo file here is its copy's with the next free block mended: that conversion was cut
+// short after it put the memo file in place, before the table.
+bool mended_from_copy(platform::FileSystem& fs, const std::string& directory,
+                      const std::string& backup, const std::string& name) {
+  using platform::Entries;
+  const auto here = platform::find_ignoring_case(fs, directory, name, Entries::plain_files);
+  const auto copy = platform::find_ignoring_case(fs, backup, name, Entries::plain_files);
+  if (!here || !copy) return false;
+  const auto mended =
+      next_free_mend_of(fs, host_child(directory, *here), host_child(backup, *copy));
+  return mended && mended.value();
+}
+
 }  // namespace
 
 BackupCopy backup_copy(platform::FileSystem& fs, const std::string& company,
@@ -50,7 +64,8 @@ BackupCopy backup_copy(platform::FileSystem& fs, const std::string& company,
   }
   if (!same_as_copy(fs, company, backup, table)) return BackupCopy::differs;
   if (!memo.empty() && !same_as_copy(fs, company, backup, memo) &&
-      !made_for_missing(fs, company, backup, memo)) {
+      !made_for_missing(fs, company, backup, memo) &&
+      !mended_from_copy(fs, company, backup, memo)) {
     return BackupCopy::differs;
   }
   return BackupCopy::same_as_table;

@@ -24,20 +24,19 @@ std::string next_free_bytes(std::uint64_t block) {
 }
 
 // The copy `to` is `from` with `patch` over its first bytes (the file made longer to hold it).
-Status verify(platform::File& from, platform::File& to, std::uint64_t size,
-              const std::string& patch) {
+platform::Result<bool> patched(platform::File& from, platform::File& to, const std::string& patch) {
+  const auto size = from.size();
+  if (!size) return size.status();
   const auto found_size = to.size();
   if (!found_size) return found_size.status();
-  if (found_size.value() != std::max<std::uint64_t>(size, patch.size())) {
-    return Status(platform::Errc::io);
-  }
+  if (found_size.value() != std::max<std::uint64_t>(size.value(), patch.size())) return false;
   const auto expected = std::make_unique_for_overwrite<char[]>(kChunk);
   const auto found = std::make_unique_for_overwrite<char[]>(kChunk);
   for (std::uint64_t at = 0; at < found_size.value(); at += kChunk) {
     const std::size_t count =
         static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, found_size.value() - at));
-    const std::size_t original =
-        static_cast<std::size_t>(std::min<std::uint64_t>(count, size - std::min(size, at)));
+    const std::size_t original = static_cast<std::size_t>(
+        std::min<std::uint64_t>(count, size.value() - std::min(size.value(), at)));
     auto got = platform::read_full(from, at, expected.get(), original);
     if (!got) return got.status();
     if (got.value() != original) return Status(platform::Errc::io);
@@ -47,11 +46,13 @@ Status verify(platform::File& from, platform::File& to, std::uint64_t size,
     got = platform::read_full(to, at, found.get(), count);
     if (!got) return got.status();
     if (got.value() != count || !std::equal(expected.get(), expected.get() + count, found.get())) {
-      return Status(platform::Errc::io);
+      return false;
     }
   }
-  return Status::ok();
+  return true;
 }
+
+std::string mend_patch(std::uint64_t size) { return next_free_bytes(mended_next_free(size)); }
 
 Status made_with_next_free(platform::FileSystem& fs, const std::string& memo,
                            const std::string& to) {
@@ -63,11 +64,13 @@ Status made_with_next_free(platform::FileSystem& fs, const std::string& memo,
   if (!target) return target.status();
   platform::File& copy = *target.value();
   if (auto copied = fs.copy_contents(*source.value(), copy); !copied) return copied.status();
-  const std::string patch = next_free_bytes(mended_next_free(size.value()));
+  const std::string patch = mend_patch(size.value());
   if (Status s = copy.write_at(0, patch.data(), patch.size()); !s) return s;
   if (Status s = copy.sync(); !s) return s;
   // Read back from what the host holds of it once synced.
-  return verify(*source.value(), copy, size.value(), patch);
+  const platform::Result<bool> same = patched(*source.value(), copy, patch);
+  if (!same) return same.status();
+  return same.value() ? Status::ok() : Status(platform::Errc::io);
 }
 
 Status made_new(platform::FileSystem& fs, const std::string& to) {
@@ -82,6 +85,17 @@ Status made_new(platform::FileSystem& fs, const std::string& to) {
 
 std::uint64_t mended_next_free(std::uint64_t size) {
   return std::max<std::uint64_t>(1, (size + platform::kMemoBlock - 1) / platform::kMemoBlock);
+}
+
+platform::Result<bool> next_free_mend_of(platform::FileSystem& fs, const std::string& mended,
+                                         const std::string& original) {
+  auto from = fs.open(original, platform::OpenMode::read_shared);
+  if (!from) return from.status();
+  auto to = fs.open(mended, platform::OpenMode::read_shared);
+  if (!to) return to.status();
+  const auto size = from.value()->size();
+  if (!size) return size.status();
+  return patched(*from.value(), *to.value(), mend_patch(size.value()));
 }
 
 std::string build_mended_memo(platform::FileSystem& fs, const std::string& directory,

@@ -23,4 +23,10 @@ std::uint64_t mended_next_free(std::uint64_t size);
 std::string build_mended_memo(platform::FileSystem& fs, const std::string& directory,
                               const std::string& memo, const DamageMends& mends);
 
+// Whether the file at host path `mended` holds what the mend of its next free block makes of
+// the memo file at `original`, byte for byte (how a restore, and a conversion cut short after
+// it put the memo file in place, tell the mend from a memo file written since).
+platform::Result<bool> next_free_mend_of(platform::FileSystem& fs, const std::string& mended,
+                                         const std::string& original);
+
 }  // namespace campofix::repair

@@ -138,8 +138,9 @@ struct Opened {
 };
 
 // A file of the company about to be put back is first kept in the backup directory as
-// `kept` (an earlier restore's under that name is replaced only when it is `like`, byte for
-// byte but the header's date where `table`), then its copy goes to its place.
+// `kept` (an earlier restore's under that name is replaced only when it holds what this
+// restore would keep: the table `like`, byte for byte but the header's date, or the next free
+// block's mend of the memo copy `like`), then its copy goes to its place.
 struct PutBack {
   std::string in_place;  // host path
   std::string copy;      // host path
@@ -161,7 +162,8 @@ PutBack put_back_plan(platform::FileSystem& fs, const std::string& backup, const
     } else if (table) {
       plan.free = !compare_tables(fs, like, at).any();
     } else {
-      auto same = platform::same_bytes(fs, like, at);
+      // The memo file kept by an earlier restore is the mend of the same copy.
+      auto same = next_free_mend_of(fs, at, like);
       plan.free = same && same.value();
     }
   }
@@ -254,9 +256,10 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
   }
   TemporaryFiles temporary(fs);
   temporary.add(company, kRebuildTable);
-  temporary.add(company, kMendedMemo);
-  result.table_put_back = !VSTRUDUPL.empty() || mends.table();
-  std::string made = copy;  // a mend of the memo file alone leaves the table the copy
+  // The table the copy already (a mend of the memo file alone, or a restore cut short after
+  // it put the table back): only the memo copy is to go back.
+  result.table_put_back = !table_is_copy && (!VSTRUDUPL.empty() || mends.table());
+  std::string made = copy;
   if (result.table_put_back) {
     // The rebuild made again is, for a table still the repair's, that table: a dry run keeps
     // in memory only what differs.
@@ -278,18 +281,14 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
   result.change = compare_tables(fs, made, table);
   std::optional<PutBack> memo_back;
   if (mends.next_free && memo.copy) {
-    // The memo copy's mend made again, against the memo file in place.
-    result.why = build_mended_memo(fs, company, host_child(backup, *memo.copy), mends);
-    if (!result.why.empty()) {
-      result.need = RestoreNeed::failed;
-      return result;
-    }
-    const std::string made_memo = host_child(company, std::string(kMendedMemo));
+    // The memo file in place against what the mend makes of the memo copy.
+    const std::string copied = host_child(backup, *memo.copy);
     const std::string in_place = host_child(company, memo.in_place.value_or(*memo.copy));
-    auto memo_same = platform::same_bytes(fs, made_memo, in_place);
-    result.change.memo_changed = !memo.in_place || !memo_same || !memo_same.value();
-    memo_back = put_back_plan(fs, backup, made_memo, false, in_place,
-                              host_child(backup, *memo.copy), memo.in_place.value_or(*memo.copy));
+    const auto mended =
+        memo.in_place ? next_free_mend_of(fs, in_place, copied) : platform::Result<bool>(false);
+    result.change.memo_changed = !mended || !mended.value();
+    memo_back = put_back_plan(fs, backup, copied, false, in_place, copied,
+                              memo.in_place.value_or(*memo.copy));
   } else if (mends.new_memo) {
     result.memo_stays = true;
   } else if (platform::has_memo_field(VNOVASTRU)) {

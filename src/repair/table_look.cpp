@@ -101,7 +101,9 @@ TableNeed conversion_need(platform::FileSystem& fs, const CompanyDirectories& di
     look.taken = TakenName{false, other, host_child(company, other), FileKind::file};
     return TableNeed::refuse_table_spellings;
   }
-  if ((look.taken = taken_temporary_name(fs, directories))) return TableNeed::refuse_name_taken;
+  if ((look.taken = taken_temporary_name(fs, directories, look.mends.memo()))) {
+    return TableNeed::refuse_name_taken;
+  }
   if (by_backup == TableNeed::rebuild) {
     std::vector<std::string> copies{look.XARQ};
     if (memo) copies.push_back(look.backup_memo);

@@ -28,9 +28,11 @@ void remove_leftovers(platform::FileSystem& fs, const std::string& company_direc
 
 // The first name one conversion works under, in any letter case, that holds anything but a
 // plain file (a link, a directory, a FIFO): such an entry is never written through nor
-// removed, and the table is not converted. Only reads the disk (odd_entry).
+// removed, and the table is not converted. kMendedMemo is one of them only for a conversion
+// that mends the memo file (`memo`). Only reads the disk (odd_entry).
 std::optional<TakenName> taken_temporary_name(platform::FileSystem& fs,
-                                              const CompanyDirectories& directories);
+                                              const CompanyDirectories& directories,
+                                              bool memo = false);
 
 // Removes, as names, the plain files under those names as spelled (leftovers of ours that
 // appeared since the scan's start), so that the exclusive creates of a conversion find
