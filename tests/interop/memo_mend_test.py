@@ -1,18 +1,19 @@
 """The memo mends of `campofix --repair`, as four independent readers see them (python3-dbfread,
 python3-dbf, GDAL's ogr, pgdbf).
 
-python3-dbf writes small dBASE III tables with memos, each with and without repeated names, and
-the damage is made in the bytes: the memo file's next free block inside the blocks in use, a
-reference past the end of the memo file, a reference that is not a block number, the memo file
-gone. After the repair every reader opens each table, reads every memo its records still refer
-to as it was written, and reads the references set blank as empty memos; python3-dbf then
+The tables of memo_tables.py, each with and without repeated names: the memo file's next free
+block inside the blocks in use, a reference past the end of the memo file, a reference that is
+not a block number, the memo file gone; two records sharing a block and memos without their
+end mark, whose memo files no command writes (a table with repeated names is rebuilt as ever,
+its references as they were; one without is left as it is). After the repair every reader opens each mended table,
+reads every memo its records still refer to as it was written, and reads the references set
+blank as empty memos, each with its row in divergencias.csv; python3-dbf then
 appends a record with a memo to the tables whose next free block was mended, and every earlier
 memo still reads as before (with the pointer left inside the used blocks, the new memo is
 written over one). Prints what each reader reads of each table after the repair.
 """
 import os
 import shutil
-import struct
 import subprocess
 import tempfile
 
@@ -20,65 +21,10 @@ import dbf
 import dbfread
 from osgeo import gdal, ogr
 
-from minimal_tables import patched, repeat_first_name
-from unattended_run import expect, run
+from memo_tables import CASES, MEMOS, make, repeated
+from unattended_run import expect, run, sums
 
 gdal.UseExceptions()
-
-MEMOS = ["first memo", "", "the third " * 60, "fourth", "fifth " * 200]
-DAMAGED = 3  # the record (from 0) whose reference the damage changes
-# Each table: its damage, and the records whose memo the repair sets blank.
-CASES = {
-    "PROXIMO": ("next_free", []),
-    "ALEM": ("past_end", [DAMAGED]),
-    "NAONUM": ("not_number", [DAMAGED]),
-    "SEMMEMO": ("missing", list(range(len(MEMOS)))),  # python3-dbf gives "" a block too
-}
-
-
-def memo_field(data):
-    """The offset of the M field in each record, and its width."""
-    header, _ = struct.unpack("<HH", bytes(data[8:12]))
-    at, offset = 32, 1
-    while at < header and data[at] != 0x0D:
-        if data[at + 11:at + 12] == b"M":
-            return offset, data[at + 16]
-        offset += data[at + 16]
-        at += 32
-    raise ValueError("no M field")
-
-
-def set_reference(path, record, reference):
-    def fix(data):
-        header, length = struct.unpack("<HH", bytes(data[8:12]))
-        offset, width = memo_field(data)
-        at = header + record * length + offset
-        data[at:at + width] = reference.rjust(width)
-    patched(path, fix)
-
-
-def make(company):
-    os.makedirs(company)
-    for base, (damage, _) in CASES.items():
-        for name, repeated in ((base, False), (base[:7] + "R", True)):
-            path = os.path.join(company, name + ".DBF")
-            table = dbf.Table(path, "nome C(10); obs M; outro C(10)", dbf_type="db3")
-            table.open(dbf.READ_WRITE)
-            for i, memo in enumerate(MEMOS):
-                table.append(("n%d" % i, memo, "x"))
-            table.close()
-            if repeated:
-                patched(path, repeat_first_name)
-            memo = path[:-4] + ".DBT"
-            if damage == "next_free":
-                patched(memo, lambda data: data.__setitem__(slice(0, 4), struct.pack("<I", 2)))
-            elif damage == "past_end":
-                set_reference(path, DAMAGED, b"9999")
-            elif damage == "not_number":
-                set_reference(path, DAMAGED, b"12ab")
-            else:
-                os.remove(memo)
-
 
 # Each reader gives, of each record it reads, its NOME and its OBS (ogr, which reads no memo
 # file, the reference as stored).
@@ -164,12 +110,20 @@ def main():
     try:
         company = os.path.join(work, "firma1")
         make(company)
+        before = sums(company)
         status, out, err = run(work, "--repair", "--first", "1", "--last", "1", "--yes")
-        expect(status == 1, "--repair: status %d: %s %s" % (status, out, err))
+        expect(status == 5, "--repair: status %d: %s %s" % (status, out, err))
+        after = sums(company)
         with open(os.path.join(work, "divergencias.csv"), "rb") as f:
             rows = f.read().decode("cp850").splitlines()[1:]
         for base, (_, blank) in CASES.items():
-            for name in (base, base[:7] + "R"):
+            for name in (base, repeated(base)):
+                if blank is None:
+                    memo = name + ".DBT"
+                    expect(before[memo] == after.get(memo), "%s: its memo file written" % memo)
+                    expect((before[name + ".DBF"] == after[name + ".DBF"]) == (name == base),
+                           "%s: rebuilt, or left as it is, the wrong way round" % name)
+                    continue
                 check_table(company, name, blank)
                 blanked = sorted(int(r.split(",")[2]) - 1 for r in rows
                                  if r.split(",")[1] == name + ".DBF" and
