@@ -101,8 +101,9 @@ std::string damage_text(platform::DamageKind kind, const platform::SizeFit& fit)
     case DamageKind::memo_next_free_in_use:
       return std::string(texts::kMemoNextFreeInUse) + std::to_string(memo.next_free) +
              std::string(texts::kMemoInUse) + std::to_string(memo.largest_used) +
-             std::string(texts::kMemoLength) + std::to_string(memo.largest_used_blocks) +
-             std::string(texts::kMemoLengthEnd) + touched(kind);
+             std::string(texts::kMemoLength) +
+             counted(memo.largest_used_blocks, texts::kBlockOne, texts::kBlockMany) +
+             std::string(texts::kMemoEnd) + touched(kind);
     case DamageKind::memo_next_free_past_end:
       return std::string(texts::kMemoShort) + std::to_string(memo.next_free) +
              std::string(texts::kMemoOf) + std::to_string(memo.blocks()) +

@@ -76,7 +76,7 @@ inline constexpr std::string_view kRecordLength = "tamanho do registro ";
 // ("10, 57-60", ", ..." when more follow) + kRecordsEnd. The kinds:
 //   kMemoMissing; kMemoOtherFormat + kMemoDbase4 or kMemoFoxPro + kMemoEnd;
 //   kMemoNextFreeInUse + the next free block + kMemoInUse + the largest block referred to +
-//   kMemoLength + the blocks the memo there spans + kMemoLengthEnd;
+//   kMemoLength + the blocks the memo there spans + kBlockOne or kBlockMany + kMemoEnd;
 //   kMemoShort + the next free block its header gives + kMemoOf + the memo file's blocks +
 //   kMemoEnd;
 //   kMemoPastEnd + the largest block referred to + kMemoOf + the memo file's blocks + kMemoEnd;
@@ -89,7 +89,8 @@ inline constexpr std::string_view kMemoFoxPro = "FoxPro";
 inline constexpr std::string_view kMemoNextFreeInUse = "pr\xA2ximo bloco livre ";
 inline constexpr std::string_view kMemoInUse = " dentro dos blocos usados (maior bloco ";
 inline constexpr std::string_view kMemoLength = ", de ";
-inline constexpr std::string_view kMemoLengthEnd = " blocos)";
+inline constexpr std::string_view kBlockOne = " bloco";
+inline constexpr std::string_view kBlockMany = " blocos";
 inline constexpr std::string_view kMemoPastEnd = "memo al\x82m do fim do arquivo de memos (bloco ";
 inline constexpr std::string_view kMemoShort =
     "arquivo de memos menor que seu pr\xA2ximo bloco livre (bloco ";
