@@ -17,16 +17,6 @@ mkdir -p "$tmp/original"
 (cd "$source_dir/tests/interop" && /usr/bin/python3 memo_tables.py "$tmp/original")
 bases="PROXIMO ALEM NAONUM SEMMEMO DIVIDE SEMFIM"
 
-run_unattended() {
-  local dir=$1
-  shift
-  status=0
-  (cd "$dir" && env -u TERM "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err") || status=$?
-}
-says() { grep -qxF -- "$1" "$tmp/out" || fail "the output lacks: $1
-in:
-$(cat "$tmp/out")"; }
-
 # --check: each kind with its figures and records, nothing written.
 cp -a "$tmp/original" "$tmp/check"
 run_unattended "$tmp/check" --check
