@@ -284,7 +284,6 @@ double scan_company(const std::string& work, int company, int& errors,
   platform::PosixFileSystem fs;
   CountingErrors handler;
   platform::TableEngine tables(fs, handler, clock);
-  tables.set_threads(jobs);
   platform::Context ctx{console, tables, handler, fs, clock, chain, jobs};
   const std::string dir = ".\\firma" + std::to_string(company);
   tables.set_default_directory(dir);

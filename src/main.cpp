@@ -87,7 +87,6 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       platform::Console console(*terminal, chain);
       platform::DefaultErrorHandler errors(console, fs);
       platform::TableEngine tables(fs, errors, clock);
-      tables.set_threads(options.jobs);
       platform::Context context{console, tables, errors, fs, clock, chain, options.jobs};
       driver::DivergenceFile divergences(fs, errors);
       try {

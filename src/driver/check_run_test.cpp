@@ -278,16 +278,17 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
                "firma1/TF.DBF: cabe\u00e7alho danificado: tamanho do cabe\u00e7alho 65, esperado"
                " 65, sem 0x0D no fim dos campos" +
                figures + "0)\n" +
-               "firma1/TG.DBF: cabe\u00e7alho danificado: memo al\u00e9m do fim do arquivo de"
-               " memos (bloco 99 de 2)" +
-               figures + "0)\n" +
+               "firma1/TG.DBF: memos danificados: memo al\u00e9m do fim do arquivo de"
+               " memos (bloco 99 de 2) em 1 registro (1)\n"
+               "firma1/TG.DBF: totais de controle: registros 1, apagados 0; OBS 1 memos\n"
                "firma1/TH.DBF: cabe\u00e7alho danificado: vers\u00e3o com marca de memo, sem "
                "campo M" +
                figures + "0)\n" +
                "firma1/TI.DBF: cabe\u00e7alho danificado: tamanho do registro 7, esperado 6"
                " (registros no cabe\u00e7alho 1)\n"
                "Total: 1 diret\u00f3rio, 10 tabelas, 0 com nomes de campo repetidos (0 a "
-               "reconstruir, 0 recusadas), 0 ignoradas, 8 com cabe\u00e7alho danificado\n"));
+               "reconstruir, 0 recusadas), 0 ignoradas, 7 com cabe\u00e7alho danificado, 1 com "
+               "memos danificados\n"));
 }
 
 // A damaged flag and a block of zeros are damage of those records only: the records are

@@ -74,6 +74,8 @@ std::string_view reason_word(repair::DivergenceReason reason) {
       return texts::kReasonType;
     case repair::DivergenceReason::incomplete:
       return texts::kReasonIncomplete;
+    case repair::DivergenceReason::absent_memo:
+      return texts::kReasonAbsentMemo;
   }
   return texts::kReasonType;
 }

@@ -9,6 +9,7 @@
 #include "platform/console/cp850.h"
 #include "platform/program_exit.h"
 #include "repair/dupl_map.h"
+#include "repair/memo_mend.h"
 #include "repair/report_format.h"
 #include "repair/scan.h"
 #include "repair/table_changes.h"
@@ -29,23 +30,40 @@ std::string answered(const std::vector<std::string>& alerts) {
   return out;
 }
 
-// What the mend of a table's count or tail changed, as the report says it.
-std::string mended(const repair::TableLook& look) {
-  std::string parts;
-  const auto add = [&parts](const std::string& part) {
+// What the mend of a table changed, as the report says it: its header's count or tail, and its
+// memo file or references. `totals`, of a table written, count the references set blank.
+std::string mended(const repair::TableLook& look, const repair::RebuildTotals* totals) {
+  std::string header;
+  std::string memos;
+  const auto add = [](std::string& parts, const std::string& part) {
     parts += (parts.empty() ? "" : ", ") + part;
   };
+  std::uint64_t blanked = 0;
+  if (totals != nullptr) {
+    for (const repair::FieldTotal& field : totals->after.fields) blanked += field.blanked;
+  }
   for (const repair::ConversionChange change : repair::changes_of(look)) {
     switch (change) {
       case repair::ConversionChange::count:
-        add(std::string(texts::kMendedCountFrom) + std::to_string(look.fit.count) +
-            std::string(texts::kMendedCountTo) + std::to_string(look.fit.whole));
+        add(header, std::string(texts::kMendedCountFrom) + std::to_string(look.fit.count) +
+                        std::string(texts::kMendedCountTo) + std::to_string(look.fit.whole));
         break;
       case repair::ConversionChange::tail_cut:
-        add(counted(look.fit.left_over, texts::kMendedCutOne, texts::kMendedCutMany));
+        add(header, counted(look.fit.left_over, texts::kMendedCutOne, texts::kMendedCutMany));
         break;
       case repair::ConversionChange::end_byte:
-        add(std::string(texts::kMendedEndByte));
+        if (look.mends.table()) add(header, std::string(texts::kMendedEndByte));
+        break;
+      case repair::ConversionChange::memo_references:
+        add(memos, counted(blanked, texts::kMendedReferenceOne, texts::kMendedReferenceMany));
+        break;
+      case repair::ConversionChange::memo_next_free:
+        add(memos, std::string(texts::kMendedNextFree) + std::to_string(look.fit.memo.next_free) +
+                       std::string(texts::kMendedCountTo) +
+                       std::to_string(repair::mended_next_free(look.fit.memo.size)));
+        break;
+      case repair::ConversionChange::memo_file:
+        add(memos, std::string(texts::kMendedMemoFile));
         break;
       case repair::ConversionChange::structure:  // said as reconstruída
       case repair::ConversionChange::deletion_flags:
@@ -53,9 +71,18 @@ std::string mended(const repair::TableLook& look) {
         break;
     }
   }
-  const bool cut = look.fit.left_over > 0;
-  return std::string(texts::kHeaderMended) + parts + std::string(texts::kMendedEnd) +
-         std::string(cut ? texts::kCutKept : "");
+  std::string out;
+  if (!header.empty()) {
+    out = std::string(texts::kHeaderMended) + header + std::string(texts::kMendedEnd) +
+          std::string(look.fit.left_over > 0 && look.mends.count_or_tail ? texts::kCutKept : "");
+  }
+  if (!memos.empty()) {
+    out += (out.empty() ? "" : "; ") + std::string(texts::kMemosMended) + memos +
+           std::string(texts::kMendedEnd) +
+           std::string(look.mends.references ? texts::kReferencesKept : "") +
+           std::string(look.mends.new_memo ? texts::kMemoLostRestore : "");
+  }
+  return out;
 }
 
 // The words for a table, empty when it has nothing to say.
@@ -69,14 +96,19 @@ std::string said(const TableResult& table) {
                                   : std::string(texts::kPassedAlert) +
                                         answered(table.alerts).substr(texts::kAlert.size());
     case TableNeed::rebuild:
-    case TableNeed::rebuild_keeping_backup:
-      if (table.look.VSTRUDUPL.empty()) {  // taken up only to mend its header
-        return table.converted ? mended(table.look) : std::string(texts::kHeaderNotMended);
+    case TableNeed::rebuild_keeping_backup: {
+      const repair::RebuildTotals* totals = table.totals ? &*table.totals : nullptr;
+      if (table.look.VSTRUDUPL.empty()) {  // taken up only to mend its damage
+        if (table.converted) return mended(table.look, totals);
+        return std::string(table.look.mends.count_or_tail ? texts::kHeaderNotMended
+                                                          : texts::kMemosNotMended);
       }
       if (!table.converted) return std::string(texts::kNotRebuilt);
+      const std::string mends = mended(table.look, totals);
       return std::string(table.look.need == TableNeed::rebuild ? texts::kRebuilt
                                                                : texts::kRebuiltKeeping) +
-             (table.look.mend_header ? "; " + mended(table.look) : std::string());
+             (mends.empty() ? std::string() : "; " + mends);
+    }
     case TableNeed::refuse_backup_exists:
       return std::string(texts::kRefusedBackupExists);
     case TableNeed::refuse_backup_link:
@@ -92,8 +124,11 @@ std::string said(const TableResult& table) {
     case TableNeed::refuse_name_taken:
       return std::string(texts::kRefusedNameTaken);
     case TableNeed::refuse_damaged_header:
-      return std::string(table.look.fit.damaged_in(platform::DamagePart::header)
-                             ? texts::kRefusedDamagedHeader
+      if (table.look.fit.damaged_in(platform::DamagePart::header)) {
+        return std::string(texts::kRefusedDamagedHeader);
+      }
+      return std::string(table.look.fit.damaged_in(platform::DamagePart::memo)
+                             ? texts::kRefusedDamagedMemos
                              : texts::kRefusedDamagedRecords);
     case TableNeed::other_format:
       return std::string(texts::kOtherFormat) + repair::hex_byte(table.look.version.value_or(0)) +

@@ -45,7 +45,6 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
   platform::Console console(terminal, chain);
   platform::NotingErrorHandler alerts;
   platform::TableEngine tables(fs, alerts, clock);
-  tables.set_threads(std::max(1, options.jobs));
   platform::Context context{console, tables, alerts, fs, clock, chain, std::max(1, options.jobs)};
   DivergenceFile divergences(fs, alerts);
   RepairReport report(out, alerts, fs, &divergences);

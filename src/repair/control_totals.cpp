@@ -93,7 +93,14 @@ void TotalsCounter::add_counts(const TotalsCounter& other) {
   totals_.deleted += other.totals_.deleted;
   for (std::size_t f = 0; f < places_.size(); ++f) {
     totals_.fields[f].filled += other.totals_.fields[f].filled;
+    totals_.fields[f].blanked += other.totals_.fields[f].blanked;
     sums_[f].add_sum(other.sums_[f]);
+  }
+}
+
+void TotalsCounter::add_blanked(int position) {
+  for (std::size_t f = 0; f < places_.size(); ++f) {
+    if (places_[f].position == position) ++totals_.fields[f].blanked;
   }
 }
 
@@ -132,7 +139,10 @@ std::optional<TotalsDifference> differ_where_kept(const ControlTotals& before,
       return f.type == 'M' ? std::to_string(f.filled) : f.sum;
     };
     if (kept == after.fields.end()) return TotalsDifference{field.name, shown(field), ""};
-    if (!(*kept == field)) return TotalsDifference{field.name, shown(field), shown(*kept)};
+    const bool same =
+        kept->type == field.type &&
+        (field.type == 'M' ? kept->filled + kept->blanked == field.filled : kept->sum == field.sum);
+    if (!same) return TotalsDifference{field.name, shown(field), shown(*kept)};
   }
   return std::nullopt;
 }

@@ -23,6 +23,9 @@ struct FieldTotal {
   std::string sum = "0";  // exact, as "-1234.50" (the field's decimals)
   std::uint64_t filled = 0;
   bool duplicated = false;  // its name occurs more than once in the table's structure
+  // Of a mended table's M field: the references its mend set blank, since they named no memo
+  // (counted on the mended side; `filled` holds those left).
+  std::uint64_t blanked = 0;
   bool operator==(const FieldTotal&) const = default;
 };
 
@@ -55,6 +58,8 @@ class TotalsCounter {
   // What `other`, a counter of the same structure, counted of other records: exact sums, so
   // the records may be counted in parts and the parts added in any order.
   void add_counts(const TotalsCounter& other);
+  // A reference of the M field at `position` that was set blank (a mend's).
+  void add_blanked(int position);
   ControlTotals totals();
 
  private:
@@ -78,7 +83,7 @@ ControlTotals count_totals(platform::TableEngine& tables, int slot);
 // The first difference between the totals of a table and of its rebuild on what a rebuild
 // keeps as it is: the record counts, and each field whose name occurs once in `before`
 // (the name, the value before and after); none when they agree. A difference in the deleted
-// records is named "*".
+// records is named "*". An M field's references set blank by a mend count as kept.
 struct TotalsDifference {
   std::string what;  // a field's name, or "" for the record counts
   std::string before;

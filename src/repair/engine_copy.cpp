@@ -3,13 +3,14 @@
 namespace campofix::repair {
 
 EngineCopy::EngineCopy(platform::TableEngine& tables, CopySlots slots, const CopyPlan& plan,
-                       std::string_view table, DivergenceSink* divergences)
+                       std::string_view table, DivergenceSink* divergences,
+                       const platform::MemoFit* blank_unnamed)
     : tables_(tables),
       slots_(slots),
       plan_(plan),
       divergences_(divergences),
       record_(tables, slots, divergences),
-      merge_(plan, table),
+      merge_(plan, table, blank_unnamed),
       alerts_(plan.fields.size()),
       before_(plan.source.structure()),
       after_(plan.rebuilt.structure()),
@@ -47,7 +48,7 @@ void EngineCopy::copy_current(std::uint64_t number) {
   for (const Run& run : plan_.runs) {
     tables_.copy_fields(run.target, slots_.source, run.source, run.count);
   }
-  merge_.write_fields(record_, alerts_, divergences_ != nullptr);
+  merge_.write_fields(record_, alerts_, divergences_ != nullptr, after_);
   (void)tables_.select_slot(slots_.rebuilt);
   after_.add_current(tables_, &before_);
   (void)tables_.select_slot(slots_.source);

@@ -19,7 +19,8 @@ namespace campofix::repair {
 class EngineCopy {
  public:
   EngineCopy(platform::TableEngine& tables, CopySlots slots, const CopyPlan& plan,
-             std::string_view table, DivergenceSink* divergences);
+             std::string_view table, DivergenceSink* divergences,
+             const platform::MemoFit* blank_unnamed = nullptr);
 
   // Every record of the source from the first, until its end or a failure given up.
   void copy_all();

@@ -80,7 +80,7 @@ void BlockMerger::merge(RecordBlock& block) {
     record_.start(source, rebuilt, &block.rows, &block.lengths);
     merge_.set_record(block.first + j + 1);
     merge_.choose(record_);
-    merge_.write_fields(record_, block.alerts, rows_ != nullptr);
+    merge_.write_fields(record_, block.alerts, rows_ != nullptr, *block.after);
     if (record_.given_back()) {
       block.rows.resize(block.bytes_before.back());
       block.lengths.resize(block.rows_before.back());

@@ -8,13 +8,14 @@ namespace campofix::repair {
 
 void copy_records(platform::TableEngine& tables, CopySlots slots, const platform::STRU& VNOVASTRU,
                   const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences,
-                  RebuildTotals& totals, RecordThreads threads) {
+                  RebuildTotals& totals, RecordThreads threads,
+                  const platform::MemoFit* blank_unnamed) {
   const CopyPlan plan = plan_copy(tables, slots, VNOVASTRU, XREGDUPL);
-  EngineCopy engine(tables, slots, plan, table, divergences);
+  EngineCopy engine(tables, slots, plan, table, divergences, blank_unnamed);
   (void)tables.select_slot(slots.source);
   const std::size_t length = plan.source.record_length;
   const bool blocks = length > 0 && tables.record_count() * length > threads.block_bytes;
-  if (threads.workers > 0 && blocks && merges_as_bytes(plan)) {
+  if (threads.workers > 0 && blocks && blank_unnamed == nullptr && merges_as_bytes(plan)) {
     copy_on_workers(tables, slots, plan, table, divergences, engine, threads.workers,
                     threads.block_bytes);
   } else {

@@ -87,8 +87,9 @@ bool choice_needs_no_text(const FieldPlan& field, const std::vector<std::string_
 }  // namespace
 
 template <class Record>
-RecordMerge<Record>::RecordMerge(const CopyPlan& plan, std::string_view table)
-    : plan_(plan), copies_(plan.fields.size()), table_(table) {
+RecordMerge<Record>::RecordMerge(const CopyPlan& plan, std::string_view table,
+                                 const platform::MemoFit* blank_unnamed)
+    : plan_(plan), copies_(plan.fields.size()), table_(table), blank_unnamed_(blank_unnamed) {
   for (std::size_t i = 0; i < plan_.fields.size(); ++i) {
     const std::size_t copies = plan_.fields[i].sources.size();
     copies_[i].values.resize(copies);
@@ -130,16 +131,25 @@ void RecordMerge<Record>::decode(Record& record, std::size_t i, std::size_t own)
 
 template <class Record>
 void RecordMerge<Record>::write_fields(Record& record, std::vector<platform::ValueAlerts>& alerts,
-                                       bool rows) {
+                                       bool rows, TotalsCounter& after) {
   for (const std::size_t i : plan_.written) {  // the rest were copied with their runs
     const FieldPlan& field = plan_.fields[i];
     if (field.how == How::memo_reference) {
-      record.copy_memo_reference(field.target, field.sources.front());
+      // A reference that names no memo stays as the appended record has it: blank.
+      if (blank_unnamed_ == nullptr ||
+          !blanked(record, i, 0, record.source_raw(field.sources.front()), rows, after)) {
+        record.copy_memo_reference(field.target, field.sources.front());
+      }
       continue;
     }
     const Copies& c = copies_[i];
     put_copy(record, i, 0, alerts[i]);
     if (c.chosen > 0) put_copy(record, i, c.chosen, alerts[i]);
+    if (blank_unnamed_ != nullptr && field.type == 'M' && field.types[c.chosen] == 'M' &&
+        blanked(record, i, c.chosen, c.stored[c.chosen], rows, after)) {
+      const std::size_t width = record.kept_raw(field.target).size();
+      record.write_raw(field.target, std::string(width, ' '));
+    }
     if (rows) report(record, i);
   }
 }
@@ -222,6 +232,26 @@ void RecordMerge<Record>::emit(Record& record, std::string_view kept, std::size_
   d.position = field.sources[k];
   d.reason = reason;
   record.emit(d);
+}
+
+// Whether copy k's reference `stored`, kept in field i, names no memo of the memo file a mend
+// blanks them against; if so it is counted, and told as a row when `rows`.
+template <class Record>
+bool RecordMerge<Record>::blanked(Record& record, std::size_t i, std::size_t k,
+                                  std::string_view stored, bool rows, TotalsCounter& after) {
+  if (!platform::names_no_memo(platform::memo_reference(stored), *blank_unnamed_)) return false;
+  const FieldPlan& field = plan_.fields[i];
+  after.add_blanked(field.target);
+  if (!rows) return true;
+  Divergence d;
+  d.table = table_;
+  d.record = record_;
+  d.field = field.name;
+  d.dropped = trimmed(stored);
+  d.position = field.sources[k];
+  d.reason = DivergenceReason::absent_memo;
+  record.emit(d);
+  return true;
 }
 
 template class RecordMerge<EngineRecord>;

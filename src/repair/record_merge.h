@@ -13,8 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/table/memo_fit.h"
 #include "platform/table/table_engine.h"
 #include "platform/table/value.h"
+#include "repair/control_totals.h"
 #include "repair/copy_plan.h"
 #include "repair/divergence.h"
 
@@ -23,7 +25,10 @@ namespace campofix::repair {
 template <class Record>
 class RecordMerge {
  public:
-  RecordMerge(const CopyPlan& plan, std::string_view table);
+  // With `blank_unnamed` (the source's memo file, a mend's), a memo reference kept that names
+  // no memo it holds is left blank, with a row (record_copy.h).
+  RecordMerge(const CopyPlan& plan, std::string_view table,
+              const platform::MemoFit* blank_unnamed = nullptr);
 
   // The record the next rows name (1-based, physical order).
   void set_record(std::uint64_t number) { record_ = number; }
@@ -32,8 +37,10 @@ class RecordMerge {
   // Every field of the rebuilt record but the runs of bytes (the caller copies those), in the
   // plan's order, each merged one followed by its rows when `rows`. `alerts` holds, per field,
   // the value errors still to show; one that came back as answered with Default is silenced
-  // there for the rest of the table.
-  void write_fields(Record& record, std::vector<platform::ValueAlerts>& alerts, bool rows);
+  // there for the rest of the table. A reference left blank is counted in `after`, the
+  // rebuilt records' totals.
+  void write_fields(Record& record, std::vector<platform::ValueAlerts>& alerts, bool rows,
+                    TotalsCounter& after);
 
  private:
   // What a duplicated name's copies held in the current source record.
@@ -58,10 +65,13 @@ class RecordMerge {
   void report(Record& record, std::size_t i);
   void emit(Record& record, std::string_view kept, std::size_t i, std::size_t k,
             DivergenceReason reason);
+  bool blanked(Record& record, std::size_t i, std::size_t k, std::string_view stored, bool rows,
+               TotalsCounter& after);
 
   const CopyPlan& plan_;
   std::vector<Copies> copies_;
   std::string_view table_;
+  const platform::MemoFit* blank_unnamed_;
   std::uint64_t record_ = 0;
   platform::Value kept_;
 };

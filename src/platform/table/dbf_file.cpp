@@ -25,7 +25,7 @@ std::string upper_ascii(std::string_view name) {
 
 }  // namespace
 
-Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file, CensusThreads threads) {
+Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file) {
   Result<std::uint64_t> size = file->size();
   if (!size) return size.status();
   std::string first(kFixedHeader, '\0');
@@ -41,11 +41,7 @@ Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file, Censu
   if (*got != header.size()) return Status(Errc::corrupt);
   Result<TableLayout> layout = parse_header(header, *size);
   if (!layout) return layout.status();
-  std::unique_ptr<DbfFile> table(new DbfFile(std::move(file), std::move(*layout), *size));
-  table->threads_ = threads;
-  if (Status s = table->measure(); !s) return s;
-  if (Status s = table->go_top(); !s) return s;
-  return table;
+  return std::unique_ptr<DbfFile>(new DbfFile(std::move(file), std::move(*layout), *size));
 }
 
 std::string DbfFile::new_table(const STRU& structure, HeaderDate date, std::uint8_t code_page) {
@@ -69,6 +65,30 @@ DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t s
   }
 }
 
+Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::uint64_t count,
+                                           std::vector<char>& buffer, SizeFit& fit,
+                                           const MemoFacts* memo, const ValueCheck* values) {
+  const std::uint64_t length = layout_.record_length;
+  // With a record length the fields do not give, no record is whole: every field would be
+  // read from the wrong place.
+  const std::uint64_t complete = layout_.record_in_place() && size >= layout_.header_length
+                                     ? (size - layout_.header_length) / length
+                                     : 0;
+  const std::uint64_t capacity = buffer.size() / std::max<std::uint64_t>(1, length);
+  RecordCensus census(layout_, std::min(count, complete), memo, values);
+  std::uint64_t seen = 0;
+  while (seen < complete) {
+    const std::uint64_t records = std::min(capacity, complete - seen);
+    Result<std::size_t> got =
+        file_->read_at(offset_of(seen), buffer.data(), static_cast<std::size_t>(records * length));
+    if (!got) return got.status();
+    const std::uint64_t read = *got / length;
+    for (std::uint64_t i = 0; i < read; ++i) census.take(++seen, buffer.data() + i * length);
+    if (read < records) break;
+  }
+  return census.records(fit, values != nullptr ? &values_ : nullptr);
+}
+
 Status DbfFile::fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit) {
   const std::uint64_t tail = size - offset_of(whole);
   char first = 0;
@@ -83,12 +103,58 @@ Status DbfFile::fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit) 
   return Status::ok();
 }
 
-Status DbfFile::measure() {
-  Result<std::uint64_t> whole = count_whole(size_, layout_.count, window_, size_fit_);
+Status DbfFile::measure(bool values) {
+  // A header length off where the descriptors end puts every field elsewhere: what the
+  // records' references and values hold says nothing then.
+  const bool in_place = layout_.header_length == layout_.header_needed;
+  std::optional<MemoFacts> facts;
+  if (in_place && needs_memo() && (memo_ != nullptr || size_fit_.memo.missing)) {
+    facts.emplace();
+    facts->missing = size_fit_.memo.missing;
+    if (memo_ != nullptr) {
+      Result<std::uint64_t> limit = memo_->end_mark_limit();
+      if (!limit) return limit.status();
+      facts->blocks = memo_->blocks();
+      facts->next_free = memo_->stated_next_free();
+      facts->end_limit = *limit;
+    }
+  }
+  const std::optional<ValueCheck> check =
+      values && in_place ? std::optional<ValueCheck>(layout_) : std::nullopt;
+  Result<std::uint64_t> whole = count_whole(size_, layout_.count, window_, size_fit_,
+                                            facts ? &*facts : nullptr, check ? &*check : nullptr);
   window_records_ = 0;
   if (!whole) return whole.status();
   if (Status s = fit_tail(size_, *whole, size_fit_); !s) return s;
+  if (facts && memo_ != nullptr) {
+    if (Status s = measure_used_memos(); !s) return s;
+  }
   count_ = disk_count_ = readable_records(std::min<std::uint64_t>(layout_.count, *whole));
+  return go_top();
+}
+
+Status DbfFile::measure_used_memos() {
+  MemoFit& memo = size_fit_.memo;
+  if (memo.largest_used > 0) {
+    Result<std::uint64_t> span = memo_->span(memo.largest_used);
+    if (!span) return span.status();
+    memo.largest_used_blocks = *span;
+  }
+  // dBASE IV's memos each begin with its mark; the first and the last one named are asked.
+  for (const std::uint64_t block : {std::uint64_t{1}, memo.largest_used}) {
+    if (block == 0 || block >= memo.blocks()) continue;
+    Result<std::string> head = memo_->head(block, 4);
+    if (!head) return head.status();
+    if (*head == std::string_view("\xFF\xFF\x08\x00", 4)) memo.format = MemoFormat::dbase4;
+  }
+  if (memo.format == MemoFormat::dbase3 && memo_->foxpro_header()) {
+    memo.format = MemoFormat::foxpro;
+  }
+  // A next free block inside the last memo named touches the record that names it.
+  DamagedRecords& past_free = size_fit_.records(DamageKind::memo_next_free_in_use);
+  if (past_free.count == 0 && memo.largest_used_record > 0 && memo.next_free < memo.used_end()) {
+    past_free.add(memo.largest_used_record);
+  }
   return Status::ok();
 }
 
@@ -105,7 +171,7 @@ Result<SizeFit> DbfFile::fit_read_back() {
   fit.expected = layout_.header_length + fit.count * layout_.record_length + 1;
   // A buffer of its own: the table's window and appends stay as they are.
   std::vector<char> buffer(window_.size());
-  Result<std::uint64_t> whole = count_whole(*size, fit.count, buffer, fit);
+  Result<std::uint64_t> whole = count_whole(*size, fit.count, buffer, fit, nullptr, nullptr);
   if (!whole) return whole.status();
   if (Status s = fit_tail(*size, *whole, fit); !s) return s;
   return fit;
@@ -134,9 +200,9 @@ Result<std::string> DbfFile::tail_bytes(std::uint64_t from, std::size_t max) {
 }
 
 void DbfFile::attach_memo(std::shared_ptr<MemoFile> memo) {
-  size_fit_.memo_file = true;
-  size_fit_.memo_size = memo->loaded_size();
-  size_fit_.memo_next_free = memo->stated_next_free();
+  size_fit_.memo.file = true;
+  size_fit_.memo.size = memo->loaded_size();
+  size_fit_.memo.next_free = memo->stated_next_free();
   memo_ = std::move(memo);
 }
 
@@ -339,7 +405,10 @@ Status DbfFile::set_deleted(bool deleted) {
 Status DbfFile::copy_memo_reference(int position, DbfFile& source, int from) {
   const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
   const FieldLayout& origin = source.layout_.fields[static_cast<std::size_t>(from - 1)];
-  if (field.type != 'M' || origin.type != 'M' || memo_ == nullptr || memo_ != source.memo_) {
+  // One memo file shared, or none on either side when the source's is missing (its
+  // references then name no memo, here as there).
+  const bool shared = memo_ != nullptr || source.size_fit_.memo.missing;
+  if (field.type != 'M' || origin.type != 'M' || !shared || memo_ != source.memo_) {
     return Status(Errc::invalid);
   }
   if (eof()) return Status::ok();

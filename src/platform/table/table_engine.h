@@ -21,6 +21,7 @@
 #include "platform/table/memo_file.h"
 #include "platform/table/size_fit.h"
 #include "platform/table/value.h"
+#include "platform/table/value_check.h"
 #include "platform/time/clock.h"
 
 namespace campofix::platform {
@@ -40,6 +41,11 @@ struct ValueAlerts {
 // reading under the same lock (the check), so that both find the same tables in use.
 enum class TableAccess { read_write, read_only };
 
+// How an open meets a table with M fields whose memo file is not there: the open-error alert
+// (the form's run, as ever), or the table opened without it, its memos read as no text and
+// the missing file named among its damage (SizeFit), so that it can be said and mended.
+enum class MissingMemo { alert, damage };
+
 class TableEngine {
  public:
   // `clock` gives the date written into the header of a table that changed.
@@ -54,9 +60,6 @@ class TableEngine {
   // the working directory.
   void set_default_directory(std::string program_path);
   void set_search_path(std::string program_path);
-  // How many threads the engine may read a large table with, to count its records as an open
-  // and a read back do (--jobs); 1, the default, reads on the caller's alone.
-  void set_threads(int threads) { threads_ = threads; }
 
   // Opens in a new slot (which becomes current) or in the current one (its table closed
   // first). ".dbf" is added when the name has no extension. No alias: the base name upper
@@ -70,7 +73,7 @@ class TableEngine {
   // directory listing), inside the program path `directory`; sought as above when
   // `directory` is empty.
   bool open_in(std::string_view directory, std::string_view file_name, bool new_slot,
-               std::string_view alias = {});
+               std::string_view alias = {}, MissingMemo missing = MissingMemo::alert);
   STRU structure() const;  // empty when the current slot holds no table
   // The current table's code-page mark (header byte 29); 0 when the slot holds no table.
   std::uint8_t code_page() const;
@@ -141,6 +144,11 @@ class TableEngine {
   // How the current table's header count and lengths fitted its file size when it was
   // opened; a default SizeFit (which fits) when no table is open.
   SizeFit size_fit() const;
+  // Whether the opens from now on judge every N, F, D and L value of the records they count
+  // (the check's look; it costs the other commands nothing they use), and what the current
+  // table's open found its fields' types cannot hold, field by field.
+  void judge_values(bool on) { judge_values_ = on; }
+  std::vector<DamagedValues> damaged_values() const;
   // The current table's file as it is now, read back as an open measures it (DbfFile::
   // fit_read_back): after a flush, whether it holds every record written. Nullopt when no
   // table is open or the read failed.
@@ -238,9 +246,11 @@ class TableEngine {
   bool accept_alias(std::string& alias, const ProgramPath& table);
   struct Place;
   std::vector<Place> search_places(const std::string& file_name) const;
-  bool open_places(const std::vector<Place>& places, std::string alias, bool new_slot);
-  bool open_table(const std::vector<Place>& places, std::string alias, Slot& into);
-  bool open_memo(const Found& table, Slot& into);
+  bool open_places(const std::vector<Place>& places, std::string alias, bool new_slot,
+                   MissingMemo missing = MissingMemo::alert);
+  bool open_table(const std::vector<Place>& places, std::string alias, Slot& into,
+                  MissingMemo missing);
+  bool open_memo(const Found& table, Slot& into, MissingMemo missing);
   Status find_table(const std::vector<Place>& places, Found& found, std::string& shown);
   // The file made and its first bytes written; `kept`, when given, receives the open file.
   bool create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes,
@@ -269,8 +279,8 @@ class TableEngine {
   std::string search_path_;
   std::vector<std::unique_ptr<Slot>> slots_;
   int current_ = 1;
-  int threads_ = 1;
   int given_up_ = 0;
+  bool judge_values_ = false;
   Job* job_ = nullptr;
   Slot* selected_ = nullptr;  // slot current_ once it exists: one load on the per-field paths
 };

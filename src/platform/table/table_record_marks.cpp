@@ -83,6 +83,11 @@ SizeFit TableEngine::size_fit() const {
   return s ? s->table->size_fit() : SizeFit{};
 }
 
+std::vector<DamagedValues> TableEngine::damaged_values() const {
+  const Slot* s = current_slot_state();
+  return s ? s->table->damaged_values() : std::vector<DamagedValues>{};
+}
+
 std::optional<SizeFit> TableEngine::fit_read_back() {
   Slot* s = current_slot_state();
   if (s == nullptr) return std::nullopt;
