@@ -102,7 +102,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     return status;
   } catch (const std::exception& failure) {
     terminal.reset();
-    std::cerr << platform::cp850_to_utf8(driver::texts::kInternalFailure) << failure.what() << '\n';
+    std::cerr << platform::cp850_to_utf8(driver::driver_texts::kInternalFailure) << failure.what()
+              << '\n';
     return platform::exit_status::kInternalFailure;
   }
 }

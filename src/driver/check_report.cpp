@@ -37,7 +37,7 @@ std::string duplicates(const repair::TableFinding& finding) {
   for (const repair::DuplicatedName& name : finding.duplicates) {
     out += "; ";
     out += name.name;
-    out += texts::kCopiesAt;
+    out += check_texts::kCopiesAt;
     for (std::size_t i = 0; i < name.copies.size(); ++i) {
       if (i > 0) out += ", ";
       out += std::to_string(name.copies[i].position);
@@ -50,17 +50,17 @@ std::string duplicates(const repair::TableFinding& finding) {
 
 std::string damaged_header(const platform::SizeFit& fit) {
   if (!fit.header_in_place()) {
-    return std::string(texts::kWouldRefuseHeaderLength) + std::to_string(fit.header_length) +
-           std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
-           std::string(fit.terminated ? "" : texts::kNoTerminator);
+    return std::string(check_texts::kWouldRefuseHeaderLength) + std::to_string(fit.header_length) +
+           std::string(check_texts::kExpectedSize) + std::to_string(fit.header_needed) +
+           std::string(fit.terminated ? "" : check_texts::kNoTerminator);
   }
   if (!fit.record_in_place()) {
-    return std::string(texts::kWouldRefuseRecordLength) + std::to_string(fit.record_length) +
-           std::string(texts::kExpectedSize) + std::to_string(fit.record_needed);
+    return std::string(check_texts::kWouldRefuseRecordLength) + std::to_string(fit.record_length) +
+           std::string(check_texts::kExpectedSize) + std::to_string(fit.record_needed);
   }
-  return std::string(texts::kWouldRefuseDamaged) + std::to_string(fit.count) +
-         std::string(texts::kFileSize) + std::to_string(fit.size) +
-         std::string(texts::kExpectedSize) + std::to_string(fit.expected);
+  return std::string(check_texts::kWouldRefuseDamaged) + std::to_string(fit.count) +
+         std::string(check_texts::kFileSize) + std::to_string(fit.size) +
+         std::string(check_texts::kExpectedSize) + std::to_string(fit.expected);
 }
 
 // A kind of damage as the check's line words it, with the figures that show it.
@@ -68,36 +68,36 @@ std::string damage_text(platform::DamageKind kind, const platform::SizeFit& fit)
   using platform::DamageKind;
   switch (kind) {
     case DamageKind::count_above:
-      return std::string(texts::kCountAbove);
+      return std::string(check_texts::kCountAbove);
     case DamageKind::count_below:
-      return std::string(texts::kCountBelow);
+      return std::string(check_texts::kCountBelow);
     case DamageKind::partial_record:
-      return std::string(texts::kPartialRecord);
+      return std::string(check_texts::kPartialRecord);
     case DamageKind::bytes_after_end:
-      return std::string(texts::kBytesAfterEnd);
+      return std::string(check_texts::kBytesAfterEnd);
     case DamageKind::header_length:
-      return std::string(texts::kHeaderLength) + std::to_string(fit.header_length) +
-             std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
-             std::string(fit.terminated ? "" : texts::kNoTerminator);
+      return std::string(check_texts::kHeaderLength) + std::to_string(fit.header_length) +
+             std::string(check_texts::kExpectedSize) + std::to_string(fit.header_needed) +
+             std::string(fit.terminated ? "" : check_texts::kNoTerminator);
     case DamageKind::record_length:
-      return std::string(texts::kRecordLength) + std::to_string(fit.record_length) +
-             std::string(texts::kExpectedSize) + std::to_string(fit.record_needed);
+      return std::string(check_texts::kRecordLength) + std::to_string(fit.record_length) +
+             std::string(check_texts::kExpectedSize) + std::to_string(fit.record_needed);
     case DamageKind::memo_past_end: {
       const bool reference = fit.memo_largest > 0 && fit.memo_largest >= fit.memo_blocks();
-      return std::string(reference ? texts::kMemoPastEnd : texts::kMemoShort) +
+      return std::string(reference ? check_texts::kMemoPastEnd : check_texts::kMemoShort) +
              std::to_string(reference ? fit.memo_largest : fit.memo_next_free) +
-             std::string(texts::kMemoOf) + std::to_string(fit.memo_blocks()) +
-             std::string(texts::kMemoEnd);
+             std::string(check_texts::kMemoOf) + std::to_string(fit.memo_blocks()) +
+             std::string(check_texts::kMemoEnd);
     }
     case DamageKind::version_byte:
-      return std::string(fit.memo_fields ? texts::kVersionWithoutMemo
-                                         : texts::kVersionWithoutField);
+      return std::string(fit.memo_fields ? check_texts::kVersionWithoutMemo
+                                         : check_texts::kVersionWithoutField);
     case DamageKind::bad_flag_records:
-      return counted(fit.bad_flags.count, texts::kBadFlagOne, texts::kBadFlagMany) +
-             repair::record_numbers(fit.bad_flags) + std::string(texts::kRecordsEnd);
+      return counted(fit.bad_flags.count, check_texts::kBadFlagOne, check_texts::kBadFlagMany) +
+             repair::record_numbers(fit.bad_flags) + std::string(check_texts::kRecordsEnd);
     case DamageKind::zero_records:
-      return counted(fit.zeros.count, texts::kZeroOne, texts::kZeroMany) +
-             repair::record_numbers(fit.zeros) + std::string(texts::kRecordsEnd);
+      return counted(fit.zeros.count, check_texts::kZeroOne, check_texts::kZeroMany) +
+             repair::record_numbers(fit.zeros) + std::string(check_texts::kRecordsEnd);
   }
   return {};
 }
@@ -117,11 +117,11 @@ std::vector<std::string> damage_texts(const platform::SizeFit& fit, platform::Da
 std::string header_damage(const std::vector<std::string>& kinds, const platform::SizeFit& fit) {
   std::string figures = std::to_string(fit.count);
   if (fit.record_in_place()) {
-    figures += std::string(texts::kWholeRecords) + std::to_string(fit.whole) +
-               std::string(texts::kLeftOver) + std::to_string(fit.left_over);
+    figures += std::string(check_texts::kWholeRecords) + std::to_string(fit.whole) +
+               std::string(check_texts::kLeftOver) + std::to_string(fit.left_over);
   }
-  return std::string(texts::kHeaderDamage) + joined(kinds, "; ") + std::string(texts::kFigures) +
-         figures + std::string(texts::kFiguresEnd);
+  return std::string(check_texts::kHeaderDamage) + joined(kinds, "; ") +
+         std::string(check_texts::kFigures) + figures + std::string(check_texts::kFiguresEnd);
 }
 
 // What the run whose look this is would do with the table, as its line says it (the
@@ -131,33 +131,35 @@ std::string verdict(const repair::TableLook& look, const std::string& directory,
   const std::string taken = look.taken ? shown_host_path(look.taken->host) : std::string();
   switch (look.need) {
     case repair::TableNeed::nothing:
-      return alerts.empty() ? std::string() : std::string(texts::kAlert) + alerts;
+      return alerts.empty() ? std::string() : std::string(check_texts::kAlert) + alerts;
     case repair::TableNeed::pass_over:
-      return alerts.empty() ? std::string(texts::kWouldPassInUse)
-                            : std::string(texts::kWouldPassAlert) + alerts;
+      return alerts.empty() ? std::string(check_texts::kWouldPassInUse)
+                            : std::string(check_texts::kWouldPassAlert) + alerts;
     case repair::TableNeed::rebuild:
-      return std::string(texts::kWouldRebuild);
+      return std::string(check_texts::kWouldRebuild);
     case repair::TableNeed::rebuild_keeping_backup:
-      return std::string(texts::kWouldRebuildKeeping) + shown_host_path(look.backup_copy);
+      return std::string(check_texts::kWouldRebuildKeeping) + shown_host_path(look.backup_copy);
     case repair::TableNeed::refuse_damaged_header:
       return damaged_header(look.fit);
     case repair::TableNeed::refuse_backup_link:
-      return std::string(texts::kWouldRefuseLink) + taken;
+      return std::string(check_texts::kWouldRefuseLink) + taken;
     case repair::TableNeed::refuse_backup_not_directory:
-      return std::string(texts::kWouldRefuseNotDirectory) + taken;
+      return std::string(check_texts::kWouldRefuseNotDirectory) + taken;
     case repair::TableNeed::refuse_memo_spellings:
-      return std::string(texts::kWouldRefuseMemos) + shown_in(directory, look.memo) + ", " + taken;
+      return std::string(check_texts::kWouldRefuseMemos) + shown_in(directory, look.memo) + ", " +
+             taken;
     case repair::TableNeed::refuse_table_spellings:
-      return std::string(texts::kWouldRefuseTables) + shown_in(directory, look.XARQ) + ", " + taken;
+      return std::string(check_texts::kWouldRefuseTables) + shown_in(directory, look.XARQ) + ", " +
+             taken;
     case repair::TableNeed::refuse_copy_name_taken:
-      return std::string(texts::kWouldRefuseCopyTaken) + taken;
+      return std::string(check_texts::kWouldRefuseCopyTaken) + taken;
     case repair::TableNeed::refuse_name_taken:
-      return std::string(texts::kWouldRefuseTaken) + taken;
+      return std::string(check_texts::kWouldRefuseTaken) + taken;
     case repair::TableNeed::refuse_backup_exists:
-      return std::string(texts::kWouldRefuse) + shown_host_path(look.backup_copy);
+      return std::string(check_texts::kWouldRefuse) + shown_host_path(look.backup_copy);
     case repair::TableNeed::other_format:
-      return std::string(texts::kOtherFormat) + repair::hex_byte(look.version.value_or(0)) +
-             std::string(texts::kWouldLeaveOtherFormat);
+      return std::string(check_texts::kOtherFormat) + repair::hex_byte(look.version.value_or(0)) +
+             std::string(check_texts::kWouldLeaveOtherFormat);
   }
   return std::string();
 }
@@ -170,10 +172,11 @@ std::string with_repair(const repair::TableFinding& finding, const std::string& 
       mending->need == repair::TableNeed::refuse_damaged_header) {
     return std::string();
   }
-  return "; " + std::string(texts::kWithRepair) +
-         std::string(repair::rebuilds(mending->need) ? texts::kHeaderMendedAnd : "") +
+  return "; " + std::string(check_texts::kWithRepair) +
+         std::string(repair::rebuilds(mending->need) ? check_texts::kHeaderMendedAnd : "") +
          verdict(*mending, directory, std::string()) +
-         (mending->holders_unknown ? "; " + std::string(texts::kHoldersUnknown) : std::string());
+         (mending->holders_unknown ? "; " + std::string(check_texts::kHoldersUnknown)
+                                   : std::string());
 }
 
 }  // namespace
@@ -184,7 +187,7 @@ void CheckReport::line(const std::string& cp850) {
 
 void CheckReport::company(const std::string& name, const repair::CompanyFinding& company) {
   if (company.directory.empty()) {
-    line(name + ": " + std::string(texts::kNoDirectory));
+    line(name + ": " + std::string(check_texts::kNoDirectory));
     return;
   }
   ++directories_;
@@ -193,23 +196,23 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
   if (company.in_use || company.link) {
     ++unseen_;
     line(directory + ": " +
-         std::string(company.in_use ? texts::kCompanyInUse : texts::kCompanyLink));
+         std::string(company.in_use ? check_texts::kCompanyInUse : check_texts::kCompanyLink));
     return;
   }
   if (!company.alerts.empty()) {
     ++unseen_;
-    line(directory + ": " + std::string(texts::kCompanyPassAlert) +
-         joined(company.alerts, "; " + std::string(texts::kAlert)));
+    line(directory + ": " + std::string(check_texts::kCompanyPassAlert) +
+         joined(company.alerts, "; " + std::string(check_texts::kAlert)));
     return;
   }
-  line(directory + ": " + counted(company.tables, texts::kTableOne, texts::kTableMany));
+  line(directory + ": " + counted(company.tables, check_texts::kTableOne, check_texts::kTableMany));
   for (const repair::TableFinding& finding : company.findings) table(directory, finding);
 }
 
 void CheckReport::table(const std::string& directory, const repair::TableFinding& finding) {
   const repair::TableLook& look = finding.look;
   const std::string path = shown_in(directory, look.XARQ) + ": ";
-  const std::string alerts = joined(finding.alerts, "; " + std::string(texts::kAlert));
+  const std::string alerts = joined(finding.alerts, "; " + std::string(check_texts::kAlert));
   const bool other_format = look.need == repair::TableNeed::other_format;
   if (look.need == repair::TableNeed::pass_over) ++passed_over_;
   if (repair::rebuilds(look.need)) ++rebuild_;
@@ -224,8 +227,8 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   }
   const bool alerts_said =
       look.need == repair::TableNeed::nothing || look.need == repair::TableNeed::pass_over;
-  if (!alerts_said && !alerts.empty()) said += "; " + std::string(texts::kAlert) + alerts;
-  if (look.holders_unknown) said += "; " + std::string(texts::kHoldersUnknown);
+  if (!alerts_said && !alerts.empty()) said += "; " + std::string(check_texts::kAlert) + alerts;
+  if (look.holders_unknown) said += "; " + std::string(check_texts::kHoldersUnknown);
   if (!said.empty()) line(path + said);
   // Its format's own features are no damage of dBASE III's.
   if (look.fit.damaged() && !other_format) {
@@ -238,11 +241,11 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
     const std::vector<std::string> records = damage_texts(look.fit, platform::DamagePart::records);
     if (!records.empty()) {
       ++records_damaged_;
-      line(path + std::string(texts::kRecordsDamaged) + joined(records, "; "));
+      line(path + std::string(check_texts::kRecordsDamaged) + joined(records, "; "));
     }
   }
   if (!finding.companions.empty()) {
-    line(path + std::string(texts::kCompanions) + joined(finding.companions, ", "));
+    line(path + std::string(check_texts::kCompanions) + joined(finding.companions, ", "));
   }
   if (finding.totals) line(path + totals_text(*finding.totals, nullptr));
 }
@@ -252,29 +255,29 @@ void CheckReport::refused_path(const std::string& cp850) {
   line(cp850);
 }
 
-void CheckReport::no_companies() { line(std::string(texts::kNoCompanies)); }
+void CheckReport::no_companies() { line(std::string(check_texts::kNoCompanies)); }
 
 void CheckReport::working_directory_unreadable() {
   ++unseen_;
-  line(std::string(texts::kWorkingDirectoryUnreadable));
+  line(std::string(check_texts::kWorkingDirectoryUnreadable));
 }
 
 void CheckReport::totals() {
-  line(std::string(texts::kTotal) +
-       counted(directories_, texts::kDirectoryOne, texts::kDirectoryMany) + ", " +
-       counted(tables_, texts::kTableOne, texts::kTableMany) + ", " +
-       std::to_string(rebuild_ + refused_) + std::string(texts::kWithDuplicates) +
-       std::to_string(rebuild_) + std::string(texts::kToRebuild) +
-       counted(refused_, texts::kRefusedOne, texts::kRefusedMany) + "), " +
-       counted(passed_over_, texts::kPassedOne, texts::kPassedMany) +
+  line(std::string(check_texts::kTotal) +
+       counted(directories_, check_texts::kDirectoryOne, check_texts::kDirectoryMany) + ", " +
+       counted(tables_, check_texts::kTableOne, check_texts::kTableMany) + ", " +
+       std::to_string(rebuild_ + refused_) + std::string(check_texts::kWithDuplicates) +
+       std::to_string(rebuild_) + std::string(check_texts::kToRebuild) +
+       counted(refused_, check_texts::kRefusedOne, check_texts::kRefusedMany) + "), " +
+       counted(passed_over_, check_texts::kPassedOne, check_texts::kPassedMany) +
        (headers_damaged_ > 0
-            ? ", " + std::to_string(headers_damaged_) + std::string(texts::kDamaged)
+            ? ", " + std::to_string(headers_damaged_) + std::string(check_texts::kDamaged)
             : std::string()) +
-       (records_damaged_ > 0
-            ? ", " + std::to_string(records_damaged_) + std::string(texts::kRecordsDamagedTotal)
-            : std::string()) +
+       (records_damaged_ > 0 ? ", " + std::to_string(records_damaged_) +
+                                   std::string(check_texts::kRecordsDamagedTotal)
+                             : std::string()) +
        (other_format_ > 0
-            ? ", " + std::to_string(other_format_) + std::string(texts::kOtherFormatTotal)
+            ? ", " + std::to_string(other_format_) + std::string(check_texts::kOtherFormatTotal)
             : std::string()));
 }
 

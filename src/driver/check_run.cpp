@@ -37,7 +37,7 @@ int check_status(const CheckReport& report) {
 // The number N of a working-directory entry the company loop would reach as firma<N>
 // (letter case ignored, as paths are resolved), or -1 when it names no company of the range.
 int company_number(std::string_view name) {
-  const std::string_view prefix = texts::kCompanyPrefix;
+  const std::string_view prefix = driver_texts::kCompanyPrefix;
   if (name.size() <= prefix.size() || name.size() > prefix.size() + kCompanyPicture.size() ||
       !platform::equal_ignoring_case(name.substr(0, prefix.size()), prefix)) {
     return -1;
@@ -114,7 +114,7 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
     const CompanyPaths paths = enter_company(tables, vars.VDIR1, number);
     const repair::CompanyFinding company = repair::check_company(disk, tables, alerts, paths.VDIR);
     any = any || !company.directory.empty();
-    const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(number);
+    const std::string name = std::string(driver_texts::kCompanyPrefix) + std::to_string(number);
     report.company(name, company);
     if (options.json) checked.push_back({name, company});
   }

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace campofix::driver::texts {
+namespace campofix::driver::check_texts {
 
 inline constexpr std::string_view kTableOne = " tabela";
 inline constexpr std::string_view kTableMany = " tabelas";
@@ -143,4 +143,4 @@ inline constexpr std::string_view kOutputFailed =
     "erro ao escrever na sa\xA1"
     "da padr\xC6o";
 
-}  // namespace campofix::driver::texts
+}  // namespace campofix::driver::check_texts

@@ -24,15 +24,15 @@ std::string three_digits(int company) {
 }
 
 void show_progress(platform::Console& console, int company) {
-  console.write_at(kProgressRow, kLabelColumn, texts::kFirma);
+  console.write_at(kProgressRow, kLabelColumn, driver_texts::kFirma);
   console.write_at(kProgressRow, kNumberColumn, three_digits(company));
 }
 
 }  // namespace
 
 std::string company_directory(const std::string& VDIR1, int company) {
-  return platform::join_program_path(VDIR1,
-                                     std::string(texts::kCompanyPrefix) + std::to_string(company));
+  return platform::join_program_path(
+      VDIR1, std::string(driver_texts::kCompanyPrefix) + std::to_string(company));
 }
 
 CompanyPaths enter_company(platform::TableEngine& tables, const std::string& VDIR1, int company) {
@@ -59,8 +59,8 @@ void convert_company(platform::Context& context, RunVars& vars, int company,
   vars.M_PAT = std::move(paths.M_PAT);
   vars.VDIR = std::move(paths.VDIR);
   platform::LineOutput& out = context.console.out();
-  out.write_line(texts::kRule);
-  out.write_line(std::string(texts::kConverting) + vars.VDIR);
+  out.write_line(driver_texts::kRule);
+  out.write_line(std::string(driver_texts::kConverting) + vars.VDIR);
   if (divergences != nullptr) divergences->set_company(company);
   repair::CHECASTRU(context, vars.VDIR, divergences, observer, mend_headers);
   if (divergences != nullptr) divergences->flush();
@@ -73,8 +73,8 @@ void convert_named_directory(platform::Context& context, RunVars& vars,
   vars.M_PAT = directory.VDIR;
   vars.VDIR = directory.VDIR;
   platform::LineOutput& out = context.console.out();
-  out.write_line(texts::kRule);
-  out.write_line(std::string(texts::kConverting) + platform::shown_path(vars.VDIR));
+  out.write_line(driver_texts::kRule);
+  out.write_line(std::string(driver_texts::kConverting) + platform::shown_path(vars.VDIR));
   if (divergences != nullptr) {
     divergences->set_company_directory(platform::shown_path(directory.host));
   }

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace campofix::driver::texts {
+namespace campofix::driver::driver_texts {
 
 inline constexpr std::string_view kScreenColour = "W/B";  // the form's
 inline constexpr std::string_view kRunColour = "W/B";     // the screen during the run
@@ -30,4 +30,4 @@ inline constexpr std::string_view kInternalFailure = "campofix: falha interna: "
 inline constexpr std::string_view kRule =
     "--------------------------------------------------------------------------------";
 
-}  // namespace campofix::driver::texts
+}  // namespace campofix::driver::driver_texts

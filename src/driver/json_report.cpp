@@ -242,7 +242,8 @@ const char* restore_verdict(repair::RestoreNeed need) {
 json restore_why(const repair::RestoreResult& result) {
   if (result.need == repair::RestoreNeed::refuse_name_taken) return path_of(result.taken);
   if (result.need != repair::RestoreNeed::failed) return nullptr;
-  if (result.why.empty() && !result.durable) return text(std::string(texts::kKeptNotDurable));
+  if (result.why.empty() && !result.durable)
+    return text(std::string(restore_texts::kKeptNotDurable));
   return text(result.why);
 }
 

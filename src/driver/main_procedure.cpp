@@ -65,12 +65,12 @@ bool run_logged(platform::Context& context, RunVars& vars, DivergenceFile* diver
 int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
   // The form's run ends as it always did: the log's alerts said what it lacks.
   (void)run_logged(context, vars, divergences, [&] {
-    context.console.set_colour(texts::kRunColour);
+    context.console.set_colour(driver_texts::kRunColour);
     context.console.clear();
     context.console.set_cursor(0, 0);
     run_companies(context, vars, divergences);
   });
-  context.console.set_colour(texts::kViewerColour);
+  context.console.set_colour(driver_texts::kViewerColour);
   viewer::READTEXT(context.console, context.fs, vars.VARQ);
   return platform::exit_status::kDone;
 }

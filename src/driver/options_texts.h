@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace campofix::driver::texts {
+namespace campofix::driver::options_texts {
 
 inline constexpr std::string_view kProgram = "campofix";
 inline constexpr std::string_view kUnknownOption = "op\x87\xC6o desconhecida: ";  // + 'word'
@@ -126,4 +126,4 @@ inline constexpr std::string_view kHelp =
     "a-os pela aplica\x87\xC6o depois\n"
     "de um reparo. Mais em campofix(1).\n";
 
-}  // namespace campofix::driver::texts
+}  // namespace campofix::driver::options_texts

@@ -23,8 +23,8 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 std::string answered(const std::vector<std::string>& alerts) {
   std::string out;
   for (std::size_t i = 0; i < alerts.size(); ++i) {
-    out +=
-        (i == 0 ? "" : "; ") + std::string(texts::kAlert) + alerts[i] + std::string(texts::kAnswer);
+    out += (i == 0 ? "" : "; ") + std::string(check_texts::kAlert) + alerts[i] +
+           std::string(unattended_texts::kAnswer);
   }
   return out;
 }
@@ -38,14 +38,15 @@ std::string mended(const repair::TableLook& look) {
   for (const repair::ConversionChange change : repair::changes_of(look)) {
     switch (change) {
       case repair::ConversionChange::count:
-        add(std::string(texts::kMendedCountFrom) + std::to_string(look.fit.count) +
-            std::string(texts::kMendedCountTo) + std::to_string(look.fit.whole));
+        add(std::string(unattended_texts::kMendedCountFrom) + std::to_string(look.fit.count) +
+            std::string(unattended_texts::kMendedCountTo) + std::to_string(look.fit.whole));
         break;
       case repair::ConversionChange::tail_cut:
-        add(counted(look.fit.left_over, texts::kMendedCutOne, texts::kMendedCutMany));
+        add(counted(look.fit.left_over, unattended_texts::kMendedCutOne,
+                    unattended_texts::kMendedCutMany));
         break;
       case repair::ConversionChange::end_byte:
-        add(std::string(texts::kMendedEndByte));
+        add(std::string(unattended_texts::kMendedEndByte));
         break;
       case repair::ConversionChange::structure:  // said as reconstruída
       case repair::ConversionChange::deletion_flags:
@@ -54,8 +55,9 @@ std::string mended(const repair::TableLook& look) {
     }
   }
   const bool cut = look.fit.left_over > 0;
-  return std::string(texts::kHeaderMended) + parts + std::string(texts::kMendedEnd) +
-         std::string(cut ? texts::kCutKept : "");
+  return std::string(unattended_texts::kHeaderMended) + parts +
+         std::string(unattended_texts::kMendedEnd) +
+         std::string(cut ? unattended_texts::kCutKept : "");
 }
 
 // The words for a table, empty when it has nothing to say.
@@ -65,39 +67,42 @@ std::string said(const TableResult& table) {
     case TableNeed::nothing:
       return answered(table.alerts);
     case TableNeed::pass_over:
-      return table.alerts.empty() ? std::string(texts::kPassedInUse)
-                                  : std::string(texts::kPassedAlert) +
-                                        answered(table.alerts).substr(texts::kAlert.size());
+      return table.alerts.empty() ? std::string(unattended_texts::kPassedInUse)
+                                  : std::string(unattended_texts::kPassedAlert) +
+                                        answered(table.alerts).substr(check_texts::kAlert.size());
     case TableNeed::rebuild:
     case TableNeed::rebuild_keeping_backup:
       if (table.look.VSTRUDUPL.empty()) {  // taken up only to mend its header
-        return table.converted ? mended(table.look) : std::string(texts::kHeaderNotMended);
+        return table.converted ? mended(table.look)
+                               : std::string(unattended_texts::kHeaderNotMended);
       }
-      if (!table.converted) return std::string(texts::kNotRebuilt);
-      return std::string(table.look.need == TableNeed::rebuild ? texts::kRebuilt
-                                                               : texts::kRebuiltKeeping) +
+      if (!table.converted) return std::string(unattended_texts::kNotRebuilt);
+      return std::string(table.look.need == TableNeed::rebuild
+                             ? unattended_texts::kRebuilt
+                             : unattended_texts::kRebuiltKeeping) +
              (table.look.mend_header ? "; " + mended(table.look) : std::string());
     case TableNeed::refuse_backup_exists:
-      return std::string(texts::kRefusedBackupExists);
+      return std::string(unattended_texts::kRefusedBackupExists);
     case TableNeed::refuse_backup_link:
-      return std::string(texts::kRefusedBackupLink);
+      return std::string(unattended_texts::kRefusedBackupLink);
     case TableNeed::refuse_backup_not_directory:
-      return std::string(texts::kRefusedNotDirectory);
+      return std::string(unattended_texts::kRefusedNotDirectory);
     case TableNeed::refuse_memo_spellings:
-      return std::string(texts::kRefusedMemoSpellings);
+      return std::string(unattended_texts::kRefusedMemoSpellings);
     case TableNeed::refuse_table_spellings:
-      return std::string(texts::kRefusedTableSpellings);
+      return std::string(unattended_texts::kRefusedTableSpellings);
     case TableNeed::refuse_copy_name_taken:
-      return std::string(texts::kRefusedCopyNameTaken);
+      return std::string(unattended_texts::kRefusedCopyNameTaken);
     case TableNeed::refuse_name_taken:
-      return std::string(texts::kRefusedNameTaken);
+      return std::string(unattended_texts::kRefusedNameTaken);
     case TableNeed::refuse_damaged_header:
       return std::string(table.look.fit.damaged_in(platform::DamagePart::header)
-                             ? texts::kRefusedDamagedHeader
-                             : texts::kRefusedDamagedRecords);
+                             ? unattended_texts::kRefusedDamagedHeader
+                             : unattended_texts::kRefusedDamagedRecords);
     case TableNeed::other_format:
-      return std::string(texts::kOtherFormat) + repair::hex_byte(table.look.version.value_or(0)) +
-             std::string(texts::kLeftOtherFormat);
+      return std::string(check_texts::kOtherFormat) +
+             repair::hex_byte(table.look.version.value_or(0)) +
+             std::string(check_texts::kLeftOtherFormat);
   }
   return {};
 }
@@ -193,21 +198,22 @@ void RepairReport::write_company(const CompanyResult& company) {
   const std::string directory = shown_host_path(company.directory);
   if (company.in_use || company.link || company.no_access) {
     line(directory + ": " +
-         std::string(company.in_use ? texts::kCompanyPassedInUse
-                     : company.link ? texts::kCompanyPassedLink
-                                    : texts::kCompanyPassedNoAccess));
+         std::string(company.in_use ? unattended_texts::kCompanyPassedInUse
+                     : company.link ? unattended_texts::kCompanyPassedLink
+                                    : unattended_texts::kCompanyPassedNoAccess));
     return;
   }
   if (company.unreadable) {
-    line(directory + ": " + std::string(texts::kCompanyPassedAlert) +
-         answered(company.alerts).substr(texts::kAlert.size()));
+    line(directory + ": " + std::string(unattended_texts::kCompanyPassedAlert) +
+         answered(company.alerts).substr(check_texts::kAlert.size()));
     return;
   }
   if (company.directory.empty()) {
-    line(company.name + ": " + std::string(texts::kNoDirectory));
+    line(company.name + ": " + std::string(check_texts::kNoDirectory));
   } else {
     line(directory + ": " +
-         counted(static_cast<std::size_t>(company.tables), texts::kTableOne, texts::kTableMany));
+         counted(static_cast<std::size_t>(company.tables), check_texts::kTableOne,
+                 check_texts::kTableMany));
   }
   for (const TableResult& table : company.results) {
     std::string words = said(table);
@@ -230,8 +236,9 @@ void RepairReport::run_alerts() {
 }
 
 void RepairReport::interrupted(int signal_number, const std::string& name) {
-  line(std::string(texts::kInterrupted) + std::to_string(signal_number) +
-       std::string(texts::kInterruptedBefore) + name + std::string(texts::kInterruptedRest));
+  line(std::string(unattended_texts::kInterrupted) + std::to_string(signal_number) +
+       std::string(unattended_texts::kInterruptedBefore) + name +
+       std::string(unattended_texts::kInterruptedRest));
 }
 
 void RepairReport::divergences(const std::string& summary) {
@@ -254,14 +261,14 @@ void RepairReport::totals() {
       other_format += outcome == TableOutcome::other_format;
     }
   }
-  line(std::string(texts::kTotal) +
-       counted(directories, texts::kDirectoryOne, texts::kDirectoryMany) + ", " +
-       counted(tables, texts::kTableOne, texts::kTableMany) + ", " +
-       counted(rebuilt, texts::kRebuiltOne, texts::kRebuiltMany) + ", " +
-       counted(refused, texts::kRefusedOne, texts::kRefusedMany) + ", " +
-       counted(passed, texts::kPassedOne, texts::kPassedMany) +
+  line(std::string(check_texts::kTotal) +
+       counted(directories, check_texts::kDirectoryOne, check_texts::kDirectoryMany) + ", " +
+       counted(tables, check_texts::kTableOne, check_texts::kTableMany) + ", " +
+       counted(rebuilt, unattended_texts::kRebuiltOne, unattended_texts::kRebuiltMany) + ", " +
+       counted(refused, check_texts::kRefusedOne, check_texts::kRefusedMany) + ", " +
+       counted(passed, check_texts::kPassedOne, check_texts::kPassedMany) +
        (other_format > 0
-            ? ", " + std::to_string(other_format) + std::string(texts::kOtherFormatTotal)
+            ? ", " + std::to_string(other_format) + std::string(check_texts::kOtherFormatTotal)
             : std::string()));
 }
 

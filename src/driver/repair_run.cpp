@@ -27,7 +27,7 @@ namespace {
 
 std::string progress_line(int company) {
   char text[32];
-  std::snprintf(text, sizeof text, "%s %03d", std::string(texts::kFirma).c_str(), company);
+  std::snprintf(text, sizeof text, "%s %03d", std::string(driver_texts::kFirma).c_str(), company);
   return text;
 }
 
@@ -73,7 +73,7 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
   end.refused_paths = named.refused;
   const auto convert_named = [&] {
     platform::LineOutput& log = context.console.out();
-    if (!named.refused.empty()) log.write_line(texts::kRule);
+    if (!named.refused.empty()) log.write_line(driver_texts::kRule);
     for (const RefusedPath& refused : named.refused) {
       log.write_line(refused_log_line(refused));
       report.refused_path(refused_line(refused));
@@ -92,7 +92,7 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
       return;
     }
     for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
-      const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
+      const std::string name = std::string(driver_texts::kCompanyPrefix) + std::to_string(company);
       if (stopped(name)) return;
       if (surroundings.progress != nullptr) {
         *surroundings.progress << progress_line(company) << std::endl;

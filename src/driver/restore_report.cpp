@@ -27,19 +27,20 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 // "3 registros a mais, 1 registro alterado, memos alterados"
 std::string differences(const repair::TableChange& change) {
   std::vector<std::string> parts;
-  if (change.structure) parts.emplace_back(texts::kStructureChanged);
+  if (change.structure) parts.emplace_back(restore_texts::kStructureChanged);
   if (change.records_added != 0) {
     const auto records = static_cast<std::size_t>(change.records_added > 0 ? change.records_added
                                                                            : -change.records_added);
-    parts.push_back(counted(records, texts::kRecordOne, texts::kRecordMany) +
-                    std::string(change.records_added > 0 ? texts::kMore : texts::kFewer));
+    parts.push_back(
+        counted(records, restore_texts::kRecordOne, restore_texts::kRecordMany) +
+        std::string(change.records_added > 0 ? restore_texts::kMore : restore_texts::kFewer));
   }
   if (change.records_changed > 0) {
-    parts.push_back(counted(static_cast<std::size_t>(change.records_changed), texts::kChangedOne,
-                            texts::kChangedMany));
+    parts.push_back(counted(static_cast<std::size_t>(change.records_changed),
+                            restore_texts::kChangedOne, restore_texts::kChangedMany));
   }
-  if (change.memo_changed) parts.emplace_back(texts::kMemoChanged);
-  if (change.other) parts.emplace_back(texts::kOtherChanged);
+  if (change.memo_changed) parts.emplace_back(restore_texts::kMemoChanged);
+  if (change.other) parts.emplace_back(restore_texts::kOtherChanged);
   std::string out;
   for (const std::string& part : parts) out += (out.empty() ? "" : ", ") + part;
   return out;
@@ -52,42 +53,44 @@ std::string need_words(const repair::RestoreResult& result, bool dry_run) {
     case RestoreNeed::nothing:
       return {};
     case RestoreNeed::restore:
-      return std::string(dry_run ? texts::kWouldRestore : texts::kRestored) + kept;
+      return std::string(dry_run ? restore_texts::kWouldRestore : restore_texts::kRestored) + kept;
     case RestoreNeed::restore_changed: {
-      std::string words =
-          std::string(dry_run ? texts::kWouldRestoreChanged : texts::kRestoredChanged) +
-          differences(result.change) +
-          std::string(dry_run ? texts::kChangedWouldKeepAt : texts::kChangedKeptAt) + kept;
-      if (result.change.memo_changed) words += texts::kMemoStays;
+      std::string words = std::string(dry_run ? restore_texts::kWouldRestoreChanged
+                                              : restore_texts::kRestoredChanged) +
+                          differences(result.change) +
+                          std::string(dry_run ? restore_texts::kChangedWouldKeepAt
+                                              : restore_texts::kChangedKeptAt) +
+                          kept;
+      if (result.change.memo_changed) words += restore_texts::kMemoStays;
       return words;
     }
     case RestoreNeed::refuse_changed:
-      return std::string(texts::kRefusedChanged) + differences(result.change) +
-             std::string(texts::kForceHint);
+      return std::string(restore_texts::kRefusedChanged) + differences(result.change) +
+             std::string(restore_texts::kForceHint);
     case RestoreNeed::refuse_not_rebuilt:
-      return std::string(texts::kRefusedNotRebuilt);
+      return std::string(restore_texts::kRefusedNotRebuilt);
     case RestoreNeed::refuse_no_table:
-      return std::string(texts::kRefusedNoTable);
+      return std::string(restore_texts::kRefusedNoTable);
     case RestoreNeed::refuse_no_copy:
-      return std::string(texts::kRefusedNoCopy);
+      return std::string(restore_texts::kRefusedNoCopy);
     case RestoreNeed::refuse_kept_taken:
-      return std::string(texts::kRefusedKeptTaken) + kept;
+      return std::string(restore_texts::kRefusedKeptTaken) + kept;
     case RestoreNeed::refuse_name_taken:
-      return std::string(texts::kRefusedWorkNameTaken) + platform::shown_path(result.taken);
+      return std::string(restore_texts::kRefusedWorkNameTaken) + platform::shown_path(result.taken);
     case RestoreNeed::pass_over:
-      return std::string(texts::kPassedInUse);
+      return std::string(unattended_texts::kPassedInUse);
     case RestoreNeed::pass_over_link:
-      return std::string(texts::kPassedCopyLink);
+      return std::string(restore_texts::kPassedCopyLink);
     case RestoreNeed::pass_over_not_file:
-      return std::string(texts::kPassedCopyNotFile);
+      return std::string(restore_texts::kPassedCopyNotFile);
     case RestoreNeed::failed:
-      return std::string(texts::kNotRestored) + (!result.why.empty() ? result.why
-                                                 : result.durable
-                                                     ? std::string(texts::kCopyFailedWhy)
-                                                     : std::string(texts::kKeptNotDurable));
+      return std::string(restore_texts::kNotRestored) +
+             (!result.why.empty() ? result.why
+              : result.durable    ? std::string(restore_texts::kCopyFailedWhy)
+                                  : std::string(restore_texts::kKeptNotDurable));
     case RestoreNeed::other_format:
-      return std::string(texts::kOtherFormat) + repair::hex_byte(result.version.value_or(0)) +
-             std::string(texts::kLeftOtherFormat);
+      return std::string(check_texts::kOtherFormat) + repair::hex_byte(result.version.value_or(0)) +
+             std::string(check_texts::kLeftOtherFormat);
   }
   return {};
 }
@@ -122,7 +125,7 @@ RestoreOutcome restore_outcome(const repair::RestoreResult& result) {
 
 std::string restore_words(const repair::RestoreResult& result, bool dry_run) {
   std::string words = need_words(result, dry_run);
-  if (result.restored && !result.durable) words += texts::kNotDurableYet;
+  if (result.restored && !result.durable) words += restore_texts::kNotDurableYet;
   return words;
 }
 
@@ -141,25 +144,28 @@ void write_restored_company(std::ostream& out, const RestoredCompany& company, b
       company.directory.empty() ? company.name : shown_host_path(company.directory);
   std::string alerts;
   for (const std::string& alert : company.alerts) {
-    alerts += "; " + std::string(texts::kAlert) + alert + std::string(texts::kAnswer);
+    alerts +=
+        "; " + std::string(check_texts::kAlert) + alert + std::string(unattended_texts::kAnswer);
   }
   const repair::RestoreCompany& found = company.found;
   if (found.no_directory) {
-    line(out, company.name + ": " + std::string(texts::kNoDirectory));
+    line(out, company.name + ": " + std::string(check_texts::kNoDirectory));
     return;
   }
   if (found.in_use || found.link || found.no_access) {
     line(out, directory + ": " +
-                  std::string(found.in_use ? texts::kCompanyPassedInUse
-                              : found.link ? texts::kCompanyPassedLink
-                                           : texts::kCompanyPassedNoAccess));
+                  std::string(found.in_use ? unattended_texts::kCompanyPassedInUse
+                              : found.link ? unattended_texts::kCompanyPassedLink
+                                           : unattended_texts::kCompanyPassedNoAccess));
     return;
   }
   if (found.no_backup) {
-    line(out, directory + ": " + std::string(texts::kNoBackupDirectory) + alerts);
+    line(out, directory + ": " + std::string(restore_texts::kNoBackupDirectory) + alerts);
     return;
   }
-  line(out, directory + ": " + counted(copies_in_backup(found), texts::kCopyOne, texts::kCopyMany));
+  line(out,
+       directory + ": " +
+           counted(copies_in_backup(found), restore_texts::kCopyOne, restore_texts::kCopyMany));
   for (const repair::RestoreResult& result : found.results) {
     const std::string words = restore_words(result, dry_run);
     if (!words.empty()) line(out, shown_in(directory, result.XARQ) + ": " + words);
@@ -191,17 +197,18 @@ void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& 
       other_format += done == RestoreOutcome::other_format;
     }
   }
-  line(out, std::string(texts::kTotal) +
-                counted(directories, texts::kDirectoryOne, texts::kDirectoryMany) + ", " +
-                counted(copies, texts::kCopyOne, texts::kCopyMany) + ", " +
-                counted(restored, dry_run ? texts::kToRestoreOne : texts::kRestoredOne,
-                        dry_run ? texts::kToRestoreOne : texts::kRestoredMany) +
-                ", " + counted(refused, texts::kRefusedOne, texts::kRefusedMany) + ", " +
-                counted(passed, texts::kPassedOne, texts::kPassedMany) +
-                (other_format > 0
-                     ? ", " + std::to_string(other_format) + std::string(texts::kOtherFormatTotal)
-                     : std::string()));
-  if (dry_run) line(out, std::string(texts::kDryRunNothingWritten));
+  line(out,
+       std::string(check_texts::kTotal) +
+           counted(directories, check_texts::kDirectoryOne, check_texts::kDirectoryMany) + ", " +
+           counted(copies, restore_texts::kCopyOne, restore_texts::kCopyMany) + ", " +
+           counted(restored, dry_run ? restore_texts::kToRestoreOne : restore_texts::kRestoredOne,
+                   dry_run ? restore_texts::kToRestoreOne : restore_texts::kRestoredMany) +
+           ", " + counted(refused, check_texts::kRefusedOne, check_texts::kRefusedMany) + ", " +
+           counted(passed, check_texts::kPassedOne, check_texts::kPassedMany) +
+           (other_format > 0
+                ? ", " + std::to_string(other_format) + std::string(check_texts::kOtherFormatTotal)
+                : std::string()));
+  if (dry_run) line(out, std::string(restore_texts::kDryRunNothingWritten));
 }
 
 int restore_status(const std::vector<RestoredCompany>& companies) {

@@ -61,10 +61,10 @@ int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Option
     end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
     end.stopped_at = before;
     if (!options.json) {
-      out << platform::cp850_line_to_utf8(std::string(texts::kInterrupted) +
+      out << platform::cp850_line_to_utf8(std::string(unattended_texts::kInterrupted) +
                                           std::to_string(*end.stop_signal) +
-                                          std::string(texts::kInterruptedBefore) + before +
-                                          std::string(texts::kInterruptedRest))
+                                          std::string(unattended_texts::kInterruptedBefore) +
+                                          before + std::string(unattended_texts::kInterruptedRest))
           << '\n';
     }
     return true;
@@ -92,7 +92,7 @@ int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Option
   }
   for (int company = options.first.value_or(1); options.tables.empty() && company <= *options.last;
        ++company) {
-    const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
+    const std::string name = std::string(driver_texts::kCompanyPrefix) + std::to_string(company);
     if (stopped(name)) break;
     if (surroundings.progress != nullptr) *surroundings.progress << name << std::endl;
     const CompanyPaths paths = enter_company(tables, vars.VDIR1, company);

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace campofix::driver::texts {
+namespace campofix::driver::unattended_texts {
 
 inline constexpr std::string_view kRebuilt =
     "reconstru\xA1"
@@ -79,4 +79,4 @@ inline constexpr std::string_view kRebuiltMany =
     " reconstru\xA1"
     "das";
 
-}  // namespace campofix::driver::texts
+}  // namespace campofix::driver::unattended_texts
