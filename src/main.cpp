@@ -59,7 +59,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   HostFileSystem fs;
   if (options.command == driver::Command::repair || options.command == driver::Command::restore) {
     const platform::StopSignals stop;
-    driver::RepairSurroundings surroundings;
+    driver::Surroundings surroundings;
     if (platform::standard_error_is_terminal()) surroundings.progress = &std::cerr;
     surroundings.stop_requested = [&stop] { return stop.requested(); };
     surroundings.stop_signal = [&stop] { return stop.signal_number(); };

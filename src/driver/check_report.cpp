@@ -3,7 +3,6 @@
 #include "driver/check_texts.h"
 #include "driver/shown_path.h"
 #include "driver/totals_text.h"
-#include "platform/console/cp850.h"
 #include "repair/report_format.h"
 
 namespace campofix::driver {
@@ -181,9 +180,7 @@ std::string with_repair(const repair::TableFinding& finding, const std::string& 
 
 }  // namespace
 
-void CheckReport::line(const std::string& cp850) {
-  out_ << platform::cp850_line_to_utf8(cp850) << '\n';
-}
+void CheckReport::line(const std::string& cp850) { out_.line(cp850); }
 
 void CheckReport::company(const std::string& name, const repair::CompanyFinding& company) {
   if (company.directory.empty()) {

@@ -6,6 +6,7 @@
 #include "driver/check_run.h"
 #include "driver/check_texts.h"
 #include "driver/options_texts.h"
+#include "driver/repair_run.h"
 #include "driver/restore_run.h"
 #include "platform/console/cp850.h"
 #include "platform/program_exit.h"
@@ -26,7 +27,7 @@ void complain(std::ostream& err, std::string_view what) {
 }
 
 int run(const Options& options, platform::FileSystem& fs, platform::Clock& clock, std::ostream& out,
-        std::ostream& err, const RepairSurroundings& surroundings) {
+        std::ostream& err, const Surroundings& surroundings) {
   switch (options.command) {
     case Command::help:
       out << platform::cp850_to_utf8(options_texts::kHelp);
@@ -35,7 +36,7 @@ int run(const Options& options, platform::FileSystem& fs, platform::Clock& clock
       say(out, std::string(options_texts::kProgram) + " " + CAMPOFIX_VERSION);
       return platform::exit_status::kDone;
     case Command::check:
-      return run_check(fs, clock, options, out);
+      return run_check(fs, clock, options, out, surroundings);
     case Command::repair:
       return run_repair(fs, clock, options, out, err, surroundings);
     case Command::restore:
@@ -52,7 +53,7 @@ int run(const Options& options, platform::FileSystem& fs, platform::Clock& clock
 }  // namespace
 
 int run_command(const Options& options, platform::FileSystem& fs, platform::Clock& clock,
-                std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings) {
+                std::ostream& out, std::ostream& err, const Surroundings& surroundings) {
   int status = platform::exit_status::kInternalFailure;
   try {
     status = run(options, fs, clock, out, err, surroundings);

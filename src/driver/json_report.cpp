@@ -276,8 +276,7 @@ json named_tables(const Options& options, const std::vector<RefusedPath>& refuse
 
 json company_name(const std::string& name) { return name.empty() ? json(nullptr) : text(name); }
 
-json document(const Options& options, const char* command, int status,
-              const std::vector<RefusedPath>& refused_paths) {
+json document(const Options& options, const char* command, int status, const RunEnd& end) {
   json words = json::array();
   for (const std::string& word : options.words) words.push_back(word);
   return {{"format_version", kJsonFormatVersion},
@@ -288,7 +287,11 @@ json document(const Options& options, const char* command, int status,
           {"first", options.first ? json(*options.first) : json(nullptr)},
           {"last", options.last ? json(*options.last) : json(nullptr)},
           {"exit_status", status},
-          {"named_tables", named_tables(options, refused_paths)}};
+          {"named_tables", named_tables(options, end.refused_paths)},
+          {"working_directory_readable", end.working_directory_readable},
+          {"interrupted",
+           end.stop_signal ? json{{"signal", *end.stop_signal}, {"before_company", *end.stopped_at}}
+                           : json(nullptr)}};
 }
 
 // Invalid UTF-8 in an argument (the one text not made here) becomes U+FFFD.
@@ -298,12 +301,9 @@ void write(std::ostream& out, const json& report) {
 
 }  // namespace
 
-void write_check_json(std::ostream& out, const Options& options, int status,
-                      bool working_directory_readable, const std::vector<CheckedCompany>& companies,
-                      const std::vector<RefusedPath>& refused_paths) {
-  json report = document(options, "check", status, refused_paths);
-  report["working_directory_readable"] = working_directory_readable;
-  report["interrupted"] = nullptr;
+void write_check_json(std::ostream& out, const Options& options, int status, const RunEnd& end,
+                      const std::vector<CheckedCompany>& companies) {
+  json report = document(options, "check", status, end);
   report["alerts"] = json::array();
   json listed = json::array();
   int directories = 0, tables = 0, rebuild = 0, refused = 0, passed = 0, other_format = 0;
@@ -364,12 +364,9 @@ void write_check_json(std::ostream& out, const Options& options, int status,
 }
 
 void write_repair_json(std::ostream& out, const Options& options, int status,
-                       const RepairReport& repair_report, const RepairEnd& end) {
-  json report = document(options, "repair", status, end.refused_paths);
-  report["working_directory_readable"] = true;
-  report["interrupted"] =
-      end.stop_signal ? json{{"signal", *end.stop_signal}, {"before_company", *end.stopped_at}}
-                      : json(nullptr);
+                       const RepairReport& repair_report, const RunEnd& end,
+                       const RepairFiles& files) {
+  json report = document(options, "repair", status, end);
   report["alerts"] = alerts_of(repair_report.alerts());
   json listed = json::array();
   int directories = 0, tables = 0, rebuilt = 0, passed = 0, other_format = 0;
@@ -428,21 +425,17 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
                       {"rebuild", rebuilt},         {"refused", refused},
                       {"passed_over", passed},      {"other_format", other_format}};
   report["divergences"] = {{"file", std::string(kDivergenceFileName)},
-                           {"rows", end.divergence_rows},
-                           {"tables", end.divergence_tables},
-                           {"lacking", end.divergence_lacking},
-                           {"whole", end.divergence_lacking == 0}};
-  report["run_log"] = {{"file", std::string(kRunLogName)}, {"whole", end.run_log_whole}};
+                           {"rows", files.divergence_rows},
+                           {"tables", files.divergence_tables},
+                           {"lacking", files.divergence_lacking},
+                           {"whole", files.divergence_lacking == 0}};
+  report["run_log"] = {{"file", std::string(kRunLogName)}, {"whole", files.run_log_whole}};
   write(out, report);
 }
 
 void write_restore_json(std::ostream& out, const Options& options, int status,
-                        const std::vector<RestoredCompany>& companies, const RepairEnd& end) {
-  json report = document(options, "restore", status, end.refused_paths);
-  report["working_directory_readable"] = true;
-  report["interrupted"] =
-      end.stop_signal ? json{{"signal", *end.stop_signal}, {"before_company", *end.stopped_at}}
-                      : json(nullptr);
+                        const std::vector<RestoredCompany>& companies, const RunEnd& end) {
+  json report = document(options, "restore", status, end);
   report["alerts"] = json::array();
   json listed = json::array();
   int directories = 0, copies = 0, restored = 0, passed = 0, other_format = 0;

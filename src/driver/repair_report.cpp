@@ -6,7 +6,6 @@
 #include "driver/shown_path.h"
 #include "driver/totals_text.h"
 #include "driver/unattended_texts.h"
-#include "platform/console/cp850.h"
 #include "platform/program_exit.h"
 #include "repair/dupl_map.h"
 #include "repair/report_format.h"
@@ -134,10 +133,7 @@ TableOutcome TableResult::outcome() const {
   return TableOutcome::nothing;
 }
 
-void RepairReport::line(const std::string& cp850) {
-  if (quiet_) return;
-  out_ << platform::cp850_line_to_utf8(cp850) << '\n';
-}
+void RepairReport::line(const std::string& cp850) { out_.line(cp850); }
 
 void RepairReport::begin_company(const std::string& name, const std::string& directory) {
   run_alerts();
@@ -235,14 +231,8 @@ void RepairReport::run_alerts() {
   run_alerts_.insert(run_alerts_.end(), alerts.begin(), alerts.end());
 }
 
-void RepairReport::interrupted(int signal_number, const std::string& name) {
-  line(std::string(unattended_texts::kInterrupted) + std::to_string(signal_number) +
-       std::string(unattended_texts::kInterruptedBefore) + name +
-       std::string(unattended_texts::kInterruptedRest));
-}
-
 void RepairReport::divergences(const std::string& summary) {
-  if (!summary.empty() && !quiet_) out_ << summary << '\n';
+  if (!summary.empty()) out_.utf8_line(summary);
 }
 
 void RepairReport::totals() {

@@ -58,7 +58,7 @@ void every_kind(platform::MemoryFileSystem& disk) {
 
 class RepairRunTest : public ::testing::Test {
  protected:
-  int repair(std::vector<const char*> words, RepairSurroundings surroundings = {}) {
+  int repair(std::vector<const char*> words, Surroundings surroundings = {}) {
     words.insert(words.begin(), "campofix");
     out_.str("");
     err_.str("");
@@ -199,7 +199,7 @@ TEST_P(RepairStatusTest, IsProvokedAlone) {
   const StatusCase& c = GetParam();
   c.arrange(disk_);
   const std::map<std::string, std::string> before = tree(disk_);
-  RepairSurroundings surroundings;
+  Surroundings surroundings;
   if (c.stop) {
     surroundings.stop_requested = [] { return true; };
     surroundings.stop_signal = [] { return 15; };
@@ -455,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RepairStatusTest,
 TEST_F(RepairRunTest, ShowsOneProgressLinePerCompanyWhereSomeoneWatches) {
   disk_.add_file("firma2/TAB.DBF", clean());
   std::ostringstream progress;
-  RepairSurroundings surroundings;
+  Surroundings surroundings;
   surroundings.progress = &progress;
   EXPECT_EQ(repair({"--repair", "--first", "1", "--last", "3", "--yes"}, surroundings),
             kNothingToDo);

@@ -7,7 +7,6 @@
 #include "driver/shown_path.h"
 #include "driver/totals_text.h"
 #include "driver/unattended_texts.h"
-#include "platform/console/cp850.h"
 #include "platform/program_exit.h"
 #include "repair/report_format.h"
 
@@ -15,10 +14,6 @@ namespace campofix::driver {
 namespace {
 
 using repair::RestoreNeed;
-
-void line(std::ostream& out, const std::string& cp850) {
-  out << platform::cp850_line_to_utf8(cp850) << '\n';
-}
 
 std::string counted(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + std::string(count == 1 ? one : many);
@@ -139,7 +134,7 @@ std::size_t copies_in_backup(const repair::RestoreCompany& company) {
                     [](const auto& result) { return result.need != RestoreNeed::refuse_no_copy; }));
 }
 
-void write_restored_company(std::ostream& out, const RestoredCompany& company, bool dry_run) {
+void write_restored_company(ReportLines& out, const RestoredCompany& company, bool dry_run) {
   const std::string directory =
       company.directory.empty() ? company.name : shown_host_path(company.directory);
   std::string alerts;
@@ -149,37 +144,36 @@ void write_restored_company(std::ostream& out, const RestoredCompany& company, b
   }
   const repair::RestoreCompany& found = company.found;
   if (found.no_directory) {
-    line(out, company.name + ": " + std::string(check_texts::kNoDirectory));
+    out.line(company.name + ": " + std::string(check_texts::kNoDirectory));
     return;
   }
   if (found.in_use || found.link || found.no_access) {
-    line(out, directory + ": " +
-                  std::string(found.in_use ? unattended_texts::kCompanyPassedInUse
-                              : found.link ? unattended_texts::kCompanyPassedLink
-                                           : unattended_texts::kCompanyPassedNoAccess));
+    out.line(directory + ": " +
+             std::string(found.in_use ? unattended_texts::kCompanyPassedInUse
+                         : found.link ? unattended_texts::kCompanyPassedLink
+                                      : unattended_texts::kCompanyPassedNoAccess));
     return;
   }
   if (found.no_backup) {
-    line(out, directory + ": " + std::string(restore_texts::kNoBackupDirectory) + alerts);
+    out.line(directory + ": " + std::string(restore_texts::kNoBackupDirectory) + alerts);
     return;
   }
-  line(out,
-       directory + ": " +
+  out.line(directory + ": " +
            counted(copies_in_backup(found), restore_texts::kCopyOne, restore_texts::kCopyMany));
   for (const repair::RestoreResult& result : found.results) {
     const std::string words = restore_words(result, dry_run);
-    if (!words.empty()) line(out, shown_in(directory, result.XARQ) + ": " + words);
+    if (!words.empty()) out.line(shown_in(directory, result.XARQ) + ": " + words);
     // What goes back, told as the repair tells what it rebuilt: from the table in place to
     // the copy.
     if (result.totals && restore_outcome(result) == RestoreOutcome::restored) {
-      line(out, shown_in(directory, result.XARQ) + ": " +
-                    totals_text(result.totals->after, &result.totals->before));
+      out.line(shown_in(directory, result.XARQ) + ": " +
+               totals_text(result.totals->after, &result.totals->before));
     }
   }
-  if (!alerts.empty()) line(out, directory + alerts);
+  if (!alerts.empty()) out.line(directory + alerts);
 }
 
-void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& companies,
+void write_restore_total(ReportLines& out, const std::vector<RestoredCompany>& companies,
                          bool dry_run, std::size_t refused_paths) {
   std::size_t directories = 0, copies = 0, restored = 0, refused = refused_paths, passed = 0;
   std::size_t other_format = 0;
@@ -197,8 +191,7 @@ void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& 
       other_format += done == RestoreOutcome::other_format;
     }
   }
-  line(out,
-       std::string(check_texts::kTotal) +
+  out.line(std::string(check_texts::kTotal) +
            counted(directories, check_texts::kDirectoryOne, check_texts::kDirectoryMany) + ", " +
            counted(copies, restore_texts::kCopyOne, restore_texts::kCopyMany) + ", " +
            counted(restored, dry_run ? restore_texts::kToRestoreOne : restore_texts::kRestoredOne,
@@ -208,7 +201,7 @@ void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& 
            (other_format > 0
                 ? ", " + std::to_string(other_format) + std::string(check_texts::kOtherFormatTotal)
                 : std::string()));
-  if (dry_run) line(out, std::string(restore_texts::kDryRunNothingWritten));
+  if (dry_run) out.line(std::string(restore_texts::kDryRunNothingWritten));
 }
 
 int restore_status(const std::vector<RestoredCompany>& companies) {

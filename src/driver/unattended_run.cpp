@@ -1,0 +1,101 @@
+// The loop every command without a terminal runs: the tables named by path refused first,
+// then each company in turn, asked before each one whether to stop.
+#include "driver/unattended_run.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "driver/driver_texts.h"
+#include "driver/run_lock.h"
+#include "driver/unattended_texts.h"
+#include "platform/console/cp850.h"
+#include "platform/program_exit.h"
+
+namespace campofix::driver {
+namespace {
+
+std::string progress_line(int company) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s %03d", std::string(driver_texts::kFirma).c_str(), company);
+  return text;
+}
+
+std::vector<CompanyTarget> targets_of(const CompanyList& companies) {
+  std::vector<CompanyTarget> targets;
+  for (const NamedDirectory& directory : companies.named.directories) {
+    targets.push_back({0, &directory, "", directory.host});
+  }
+  for (const int number : companies.numbers) {
+    const std::string name = std::string(driver_texts::kCompanyPrefix) + std::to_string(number);
+    targets.push_back({number, nullptr, name, name});
+  }
+  return targets;
+}
+
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform(platform::FileSystem& fs, platform::Clock& clock,
+                                   platform::TableAccess access, int jobs)
+    : console_(terminal_, chain_),
+      tables_(fs, alerts_, clock, access),
+      context_{console_, tables_, alerts_, fs, clock, chain_, std::max(1, jobs)} {}
+
+CompanyList companies_of(platform::FileSystem& fs, const Options& options) {
+  CompanyList companies;
+  if (!options.tables.empty()) {
+    companies.named = sort_named_tables(fs, options.tables);
+    return companies;
+  }
+  for (int n = options.first.value_or(kFirstCompany); n <= options.last.value_or(kFirstCompany);
+       ++n) {
+    companies.numbers.push_back(n);
+  }
+  return companies;
+}
+
+int run_unattended(UnattendedCommand& command, const CompanyList& companies, const Options& options,
+                   std::ostream& out, ReportLines& lines, const Surroundings& surroundings) {
+  RunEnd end;
+  end.refused_paths = companies.named.refused;
+  end.working_directory_readable = companies.working_directory_readable;
+  // A report no one reads any more (a pipe closed early, a full disk) ends the run before
+  // the next company, as other tools end at a closed pipe; its status says so.
+  const auto stopped = [&](const std::string& before) {
+    if (!out) return true;
+    if (!surroundings.stop_requested || !surroundings.stop_requested()) return false;
+    end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
+    end.stopped_at = before;
+    lines.line(std::string(unattended_texts::kInterrupted) + std::to_string(*end.stop_signal) +
+               std::string(unattended_texts::kInterruptedBefore) + before +
+               std::string(unattended_texts::kInterruptedRest));
+    return true;
+  };
+  command.around_companies([&] {
+    command.refused(end.refused_paths);
+    for (const CompanyTarget& target : targets_of(companies)) {
+      if (stopped(target.shown)) return;
+      if (surroundings.progress != nullptr) {
+        *surroundings.progress << (target.named ? target.shown : progress_line(target.number))
+                               << std::endl;
+      }
+      end.company_found = command.run_company(target) || end.company_found;
+    }
+  });
+  command.finish(end);
+  const int status = command.status(end) |
+                     (end.stop_signal ? platform::exit_status::kInterrupted : 0) |
+                     (end.working_directory_readable ? 0 : platform::exit_status::kCouldNotLook);
+  if (options.json) command.write_json(out, status, end);
+  return status;
+}
+
+int run_locked(platform::FileSystem& fs, std::ostream& err, const std::function<int()>& run) {
+  const RunLock run_lock = lock_working_directory(fs);
+  if (!run_lock.refusal.empty()) {
+    err << platform::cp850_to_utf8(run_lock.refusal) << '\n';
+    return platform::exit_status::kUsage;
+  }
+  return run();
+}
+
+}  // namespace campofix::driver
