@@ -252,8 +252,6 @@ void CheckReport::refused_path(const std::string& cp850) {
   line(cp850);
 }
 
-void CheckReport::no_companies() { line(std::string(check_texts::kNoCompanies)); }
-
 void CheckReport::working_directory_unreadable() {
   ++unseen_;
   line(std::string(check_texts::kWorkingDirectoryUnreadable));

@@ -16,7 +16,6 @@ class CheckReport {
 
   // `name` as the directory was asked for ("firma3"), used when it does not exist.
   void company(const std::string& name, const repair::CompanyFinding& company);
-  void no_companies();
   // A table named by path and refused before any look: its line (code page 850), and what
   // lies there is not known.
   void refused_path(const std::string& cp850);

@@ -111,12 +111,7 @@ class CheckCommand final : public UnattendedCommand {
     return exists;
   }
 
-  void finish(const RunEnd& end) override {
-    if (options_.tables.empty() && !end.company_found && end.working_directory_readable) {
-      report_.no_companies();
-    }
-    report_.totals();
-  }
+  void finish(const RunEnd& /*end*/) override { report_.totals(); }
 
   int status(const RunEnd& /*end*/) const override { return check_status(report_); }
 

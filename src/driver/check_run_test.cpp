@@ -165,9 +165,10 @@ TEST_F(CheckRunTest, FirstAloneRunsToTheLastCompanyPresent) {
             as_shown("firma4: n\u00e3o existe\nfirma5: 1 tabela"));
 }
 
-TEST_F(CheckRunTest, NoCompanyDirectoryAtAllIsSaidAndIsClean) {
+// Nothing was looked at: never the status of "all clean".
+TEST_F(CheckRunTest, NoCompanyDirectoryAtAllIsSaidAndCouldNotLook) {
   disk_.add_file("CLIENTES.DBF", damaged());
-  EXPECT_EQ(run({"--check"}), kNothingToDo);
+  EXPECT_EQ(run({"--check"}), kCouldNotLook);
   EXPECT_EQ(
       out_.str(),
       as_shown(

@@ -11,7 +11,6 @@ inline constexpr std::string_view kNoDirectory = "n\xC6o existe";
 inline constexpr std::string_view kCompanyInUse = "seria ignorado, em uso por outra execu\x87\xC6o";
 inline constexpr std::string_view kCompanyLink = "seria ignorado, \x82 um link";
 inline constexpr std::string_view kCompanyPassAlert = "seria ignorado, alerta: ";
-inline constexpr std::string_view kNoCompanies = "Nenhum diret\xA2rio de empresa firma<N> aqui.";
 inline constexpr std::string_view kWorkingDirectoryUnreadable =
     "O diret\xA2rio corrente n\xC6o pode ser lido: nada foi examinado.";
 

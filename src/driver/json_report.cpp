@@ -289,6 +289,7 @@ json document(const Options& options, const char* command, int status, const Run
           {"exit_status", status},
           {"named_tables", named_tables(options, end.refused_paths)},
           {"working_directory_readable", end.working_directory_readable},
+          {"no_company_directory", end.no_company_directory},
           {"interrupted",
            end.stop_signal ? json{{"signal", *end.stop_signal}, {"before_company", *end.stopped_at}}
                            : json(nullptr)}};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "driver/company_range.h"
 #include "driver/driver_texts.h"
 #include "driver/run_lock.h"
 #include "driver/unattended_texts.h"
@@ -30,6 +31,19 @@ std::vector<CompanyTarget> targets_of(const CompanyList& companies) {
     targets.push_back({number, nullptr, name, name});
   }
   return targets;
+}
+
+// The companies a run over a range looked for, as its line says none was there.
+std::string companies_looked_for(const Options& options) {
+  if (!options.first && !options.last) return std::string(unattended_texts::kEveryCompany);
+  const auto directory = [](int number) {
+    return std::string(driver_texts::kCompanyPrefix) + std::to_string(number);
+  };
+  const int first = options.first.value_or(kFirstCompany);
+  const int last = options.last.value_or(kLastCompany);
+  return directory(first) + (last == first
+                                 ? std::string()
+                                 : std::string(unattended_texts::kCompaniesTo) + directory(last));
 }
 
 }  // namespace
@@ -81,10 +95,18 @@ int run_unattended(UnattendedCommand& command, const CompanyList& companies, con
       end.company_found = command.run_company(target) || end.company_found;
     }
   });
+  const bool looked_through = !end.stop_signal && out;
+  end.no_company_directory = looked_through && options.tables.empty() && !end.company_found &&
+                             end.working_directory_readable;
+  if (end.no_company_directory) {
+    lines.line(std::string(unattended_texts::kNoCompanies) + companies_looked_for(options) +
+               std::string(unattended_texts::kHere));
+  }
   command.finish(end);
+  const bool unseen = !end.working_directory_readable || end.no_company_directory;
   const int status = command.status(end) |
                      (end.stop_signal ? platform::exit_status::kInterrupted : 0) |
-                     (end.working_directory_readable ? 0 : platform::exit_status::kCouldNotLook);
+                     (unseen ? platform::exit_status::kCouldNotLook : 0);
   if (options.json) command.write_json(out, status, end);
   return status;
 }

@@ -70,7 +70,7 @@ struct CompanyTarget {
   int number = 0;                         // of the range; 0 for a named directory
   const NamedDirectory* named = nullptr;  // the directory of tables named by path
   std::string name;                       // "firma3"; "" for a named directory
-  std::string shown;  // as a stop names it: "firma3", or the directory as named
+  std::string shown;                      // as a stop names it: "firma3", or the directory as named
 };
 
 // What the run knows once its companies are done.
@@ -80,6 +80,9 @@ struct RunEnd {
   std::vector<RefusedPath> refused_paths;
   bool working_directory_readable = true;
   bool company_found = false;  // a company directory (or a named one) was there
+  // No company directory of the range (without one: none at all) was there, so no table was
+  // looked at: said, and kCouldNotLook, as for a directory that could not be looked into.
+  bool no_company_directory = false;
 };
 
 class UnattendedCommand {
@@ -101,8 +104,9 @@ class UnattendedCommand {
 };
 
 // Runs `command` over `companies`: each in turn until a stop (a report `out` no longer takes,
-// or surroundings.stop_requested), said in `lines`; then the report's end, and with --json the
-// document on `out`. Returns the exit status.
+// or surroundings.stop_requested), said in `lines`; a range in which no company directory was
+// there, said too; then the report's end, and with --json the document on `out`. Returns the
+// exit status.
 int run_unattended(UnattendedCommand& command, const CompanyList& companies, const Options& options,
                    std::ostream& out, ReportLines& lines, const Surroundings& surroundings);
 

@@ -275,8 +275,16 @@ $(total 1 1 0 0 0 1)" ""
 
 mkdir -p "$tmp/nothing/other"
 cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/nothing/"
+# Started where no company directory is (a monitoring job in the wrong folder): said, and
+# never the status of "all clean"; nor is a range none of whose companies is there.
 run "$tmp/nothing" --check
-expect 0 "Nenhum diretório de empresa firma<N> aqui.
+expect 8 "Nenhum diretório de empresa firma<N> aqui.
+$(total 0 0 0 0 0 0)" ""
+run "$tmp/demo" --check --first 5 --last 7
+expect 8 "firma5: não existe
+firma6: não existe
+firma7: não existe
+Nenhum diretório de empresa firma5 a firma7 aqui.
 $(total 0 0 0 0 0 0)" ""
 
 run "$tmp/demo" --check --first 2 --last 5

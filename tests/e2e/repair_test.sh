@@ -82,6 +82,25 @@ run "$tmp/unattended" --repair --first 1 --last 1 --yes
 [[ $out == "firma1: 4 tabelas
 Total: 1 diretório, 4 tabelas, 0 reconstruídas, 0 recusadas, 0 ignoradas" ]] || fail "second run: $out"
 
+# --- started where none of the range's company directories is: said, and 8, never the
+# status of nothing to do; the restore alike
+mkdir -p "$tmp/elsewhere"
+cp "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/elsewhere/"
+run "$tmp/elsewhere" --repair --first 1 --last 3 --yes
+[[ $status == 8 ]] || fail "no company directory: status $status: $out"
+[[ $out == "firma1: não existe
+firma2: não existe
+firma3: não existe
+Nenhum diretório de empresa firma1 a firma3 aqui.
+Total: 0 diretórios, 0 tabelas, 0 reconstruídas, 0 recusadas, 0 ignoradas" ]] ||
+  fail "no company directory: $out"
+run "$tmp/elsewhere" --restore --first 2 --last 2
+[[ $status == 8 ]] || fail "restore, no company directory: status $status: $out"
+grep -qxF "Nenhum diretório de empresa firma2 aqui." <<<"$out" ||
+  fail "restore, no company directory: $out"
+cmp -s "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/elsewhere/CLIENTES.DBF" ||
+  fail "no company directory: the table beside was touched"
+
 # --- a table another program locks is passed over: status 8 alone
 mkdir -p "$tmp/locked/firma1"
 cp "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/locked/firma1/"

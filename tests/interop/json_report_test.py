@@ -8,9 +8,9 @@ python3-dbfread reads each of them with one field per name, as many records as b
 the rows it counts per table are those of divergencias.csv (Python's csv module), and it
 says how each rebuilt table's backup copies were made. A table
 another program locks, a company another run holds, a refusal, a second run with nothing to
-do, a run log that cannot be written (bit 8, in the document and in the text's alert), a
-divergencias.csv that cannot be made (bit 8 too), and a usage error (no document at all) are
-covered too.
+do, no company directory there (bit 8, for each command), a run log that cannot be written
+(bit 8, in the document and in the text's alert), a divergencias.csv that cannot be made (bit
+8 too), and a usage error (no document at all) are covered too.
 """
 import csv
 import os
@@ -294,6 +294,21 @@ def main():
                 fail("%s: damaged records: %r" % (words, table_found))
         if len(dbfread.DBF(table, load=False, encoding="cp850")) != count:
             fail("the rebuild of a table with damaged records does not hold them all")
+
+        # No company directory of the range there (none at all without one): nothing was
+        # looked at, which the document says, with bit 8, for each command alike.
+        empty = os.path.join(tmp, "empty")
+        os.makedirs(os.path.join(empty, "outros"))
+        shutil.copy(os.path.join(tmp, "locked", "firma1", "PEDIDOS.DBF"), empty)
+        for words in (("--check",), ("--check", "--first", "1", "--last", "3"),
+                      ("--repair", "--first", "1", "--last", "3", "--yes"),
+                      ("--restore", "--first", "1", "--last", "3")):
+            document = report(empty, *words)
+            if document["exit_status"] != 8 or not document["no_company_directory"] or \
+                    document["totals"]["directories"] != 0:
+                fail("no company directory, %s: %r" % (words, document))
+        if repaired["no_company_directory"] or checked["no_company_directory"]:
+            fail("companies there, said to be none")
 
         # A usage error: no document, nothing on stdout.
         status, out, err = run(work, "--repair", "--first", "1", "--last", "1", "--json")
