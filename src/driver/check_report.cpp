@@ -199,7 +199,7 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
   if (!company.alerts.empty()) {
     ++unseen_;
     line(directory + ": " + std::string(check_texts::kCompanyPassAlert) +
-         joined(company.alerts, "; " + std::string(check_texts::kAlert)));
+         joined(platform::texts_of(company.alerts), "; " + std::string(check_texts::kAlert)));
     return;
   }
   line(directory + ": " + counted(company.tables, check_texts::kTableOne, check_texts::kTableMany));
@@ -209,7 +209,8 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
 void CheckReport::table(const std::string& directory, const repair::TableFinding& finding) {
   const repair::TableLook& look = finding.look;
   const std::string path = shown_in(directory, look.XARQ) + ": ";
-  const std::string alerts = joined(finding.alerts, "; " + std::string(check_texts::kAlert));
+  const std::string alerts =
+      joined(platform::texts_of(finding.alerts), "; " + std::string(check_texts::kAlert));
   const bool other_format = look.need == repair::TableNeed::other_format;
   if (look.need == repair::TableNeed::pass_over) ++passed_over_;
   if (repair::rebuilds(look.need)) ++rebuild_;

@@ -28,10 +28,14 @@ json path_of(const std::string& host) {
   return text(shown_host_path(host));
 }
 
-json alerts_of(const std::vector<std::string>& alerts) {
+json alerts_of(const std::vector<platform::NotedAlert>& alerts) {
   json out = json::array();
-  for (const std::string& alert : alerts)
-    out.push_back({{"text", text(alert)}, {"answer", "Default"}});
+  for (const platform::NotedAlert& alert : alerts) {
+    out.push_back({{"text", text(alert.text)},
+                   {"subsystem", alert.subsystem},
+                   {"code", alert.code},
+                   {"answer", "Default"}});
+  }
   return out;
 }
 
@@ -387,10 +391,6 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
       refused += outcome == TableOutcome::left_damaged;
       passed += outcome == TableOutcome::passed_over;
       other_format += outcome == TableOutcome::other_format;
-      if (table.look.need == repair::TableNeed::nothing && table.alerts.empty() &&
-          !table.look.fit.damaged()) {
-        continue;
-      }
       entries.push_back(
           {{"file", text(table.look.XARQ)},
            {"version", version_of(table.look)},

@@ -19,10 +19,10 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
   return std::to_string(count) + std::string(count == 1 ? one : many);
 }
 
-std::string answered(const std::vector<std::string>& alerts) {
+std::string answered(const std::vector<platform::NotedAlert>& alerts) {
   std::string out;
   for (std::size_t i = 0; i < alerts.size(); ++i) {
-    out += (i == 0 ? "" : "; ") + std::string(check_texts::kAlert) + alerts[i] +
+    out += (i == 0 ? "" : "; ") + std::string(check_texts::kAlert) + alerts[i].text +
            std::string(unattended_texts::kAnswer);
   }
   return out;
@@ -162,7 +162,7 @@ void RepairReport::listed(const repair::CompanyDirectories& directories, std::si
   }
   company.tables = static_cast<int>(tables);
   company.unreadable = !readable;
-  const std::vector<std::string> alerts = alerts_.take();
+  const std::vector<platform::NotedAlert> alerts = alerts_.take();
   company.alerts.insert(company.alerts.end(), alerts.begin(), alerts.end());
 }
 
@@ -184,7 +184,7 @@ void RepairReport::table(const repair::TableLook& look, bool converted,
 
 void RepairReport::end_company() {
   CompanyResult& company = companies_.back();
-  const std::vector<std::string> alerts = alerts_.take();
+  const std::vector<platform::NotedAlert> alerts = alerts_.take();
   company.alerts.insert(company.alerts.end(), alerts.begin(), alerts.end());
   if (company.passed_over() && company.directory.empty()) company.directory = company.name;
   write_company(company);
@@ -226,7 +226,7 @@ void RepairReport::write_company(const CompanyResult& company) {
 }
 
 void RepairReport::run_alerts() {
-  const std::vector<std::string> alerts = alerts_.take();
+  const std::vector<platform::NotedAlert> alerts = alerts_.take();
   if (!alerts.empty()) line(answered(alerts));
   run_alerts_.insert(run_alerts_.end(), alerts.begin(), alerts.end());
 }

@@ -26,7 +26,7 @@ enum class TableOutcome { nothing, rebuilt, left_damaged, passed_over, other_for
 struct TableResult {
   repair::TableLook look;  // as the scan acted on it
   bool converted = false;
-  std::vector<std::string> alerts;  // each answered with Default
+  std::vector<platform::NotedAlert> alerts;  // each answered with Default
   std::vector<repair::DuplicatedName> duplicates;
   // The rows it gave divergencias.csv (none unless it was rebuilt); unknown without the file.
   std::optional<std::uint64_t> divergence_rows;
@@ -44,8 +44,8 @@ struct CompanyResult {
   bool unreadable = false;  // it could not be listed (after its alert)
   bool passed_over() const { return in_use || link || no_access || unreadable; }
   int tables = 0;
-  std::vector<std::string> alerts;   // the company's own, outside any table
-  std::vector<TableResult> results;  // every listed table, in the scan's order
+  std::vector<platform::NotedAlert> alerts;  // the company's own, outside any table
+  std::vector<TableResult> results;          // every listed table, in the scan's order
 };
 
 class RepairReport final : public repair::ScanObserver {
@@ -77,7 +77,7 @@ class RepairReport final : public repair::ScanObserver {
   // The bits of platform/program_exit.h for what was done (kInterrupted not included).
   int status() const;
   const std::vector<CompanyResult>& companies() const { return companies_; }
-  const std::vector<std::string>& alerts() const { return run_alerts_; }
+  const std::vector<platform::NotedAlert>& alerts() const { return run_alerts_; }
 
  private:
   void line(const std::string& cp850);
@@ -89,7 +89,7 @@ class RepairReport final : public repair::ScanObserver {
   const DivergenceFile* divergences_;
   repair::BackupMethods backup_;  // told by the scan for the next table
   std::vector<CompanyResult> companies_;
-  std::vector<std::string> run_alerts_;
+  std::vector<platform::NotedAlert> run_alerts_;
   std::size_t refused_paths_ = 0;
 };
 

@@ -138,9 +138,9 @@ void write_restored_company(ReportLines& out, const RestoredCompany& company, bo
   const std::string directory =
       company.directory.empty() ? company.name : shown_host_path(company.directory);
   std::string alerts;
-  for (const std::string& alert : company.alerts) {
-    alerts +=
-        "; " + std::string(check_texts::kAlert) + alert + std::string(unattended_texts::kAnswer);
+  for (const platform::NotedAlert& alert : company.alerts) {
+    alerts += "; " + std::string(check_texts::kAlert) + alert.text +
+              std::string(unattended_texts::kAnswer);
   }
   const repair::RestoreCompany& found = company.found;
   if (found.no_directory) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/report_lines.h"
+#include "platform/errors/noting_error_handler.h"
 #include "repair/restore.h"
 
 namespace campofix::driver {
@@ -17,7 +18,7 @@ struct RestoredCompany {
   std::string name;       // "firma3", as asked for
   std::string directory;  // host path of the company directory
   repair::RestoreCompany found;
-  std::vector<std::string> alerts;  // each answered with Default
+  std::vector<platform::NotedAlert> alerts;  // each answered with Default
 };
 
 // What became of one copy, as the exit status and the counts take it (one of another format,

@@ -109,5 +109,37 @@ TEST(UnattendedRunTest, ACompanyDirectoryThereIsLookedInto) {
   }
 }
 
+// The document lists every table looked at, each with its verdict, the clean ones too, so
+// that a company's table_count is its list's length; an alert says who raised it, with its code.
+TEST(UnattendedRunTest, TheDocumentListsEveryTableAndEachAlertsOrigin) {
+  platform::MemoryFileSystem disk;
+  disk.add_file("firma1/LIMPA.DBF", table());
+  disk.add_file("firma1/2008VEND.DBF", table());  // a name no alias may take: its alert
+  disk.add_file("firma1/NOMES.DBF", test_support::DbfBuilder()
+                                        .field("NOME", 'C', 5)
+                                        .field("nome", 'C', 5)
+                                        .record({"a", "b"})
+                                        .build()
+                                        .dbf);
+  for (const std::vector<const char*>& words :
+       {std::vector<const char*>{"--check", "--json"},
+        std::vector<const char*>{"--repair", "--first", "1", "--last", "1", "--yes", "--json"}}) {
+    const nlohmann::json company = nlohmann::json::parse(run(disk, words).out)["companies"][0];
+    ASSERT_EQ(company["table_count"], 3) << words[0];
+    const nlohmann::json& tables = company["tables"];
+    ASSERT_EQ(tables.size(), 3u) << words[0];
+    EXPECT_EQ(tables[0]["file"], "2008VEND.DBF");
+    EXPECT_EQ(tables[0]["verdict"], "pass_over");
+    EXPECT_EQ(tables[0]["alerts"][0]["subsystem"], "DBF");
+    EXPECT_EQ(tables[0]["alerts"][0]["code"], 1010);
+    EXPECT_EQ(tables[0]["alerts"][0]["text"],
+              "Error DBF/1010  Illegal characters in alias: 2008VEND");
+    EXPECT_EQ(tables[1]["file"], "LIMPA.DBF");
+    EXPECT_EQ(tables[1]["verdict"], "nothing");
+    EXPECT_EQ(tables[2]["file"], "NOMES.DBF");
+    EXPECT_EQ(tables[2]["verdict"], "rebuild");
+  }
+}
+
 }  // namespace
 }  // namespace campofix::driver

@@ -132,10 +132,8 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
       (void)alerts.take();  // the same open's, said once
       tables.close_all();
     }
-    const TableNeed need = table.look.need;
-    if (need == TableNeed::nothing && table.alerts.empty() && !table.look.fit.damaged()) continue;
     table.duplicates = duplicates_of(table.look.VSTRU);
-    if (rebuilds(need) || mending_rebuilds) table.companions = companions.of(XARQ);
+    if (rebuilds(table.look.need) || mending_rebuilds) table.companions = companions.of(XARQ);
     company.findings.push_back(std::move(table));
   }
   return company;

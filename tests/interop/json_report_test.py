@@ -126,9 +126,15 @@ def main():
         if repaired["divergences"]["lacking"] != 0 or not repaired["divergences"]["whole"] or \
                 checked["divergences"] is not None:
             fail("divergences: repair %r, check %r" % (repaired["divergences"], checked["divergences"]))
+        # Every table is listed, the clean ones too, each with its verdict.
         again = report(work, "--repair", "--first", "1", "--last", "1", "--yes")
-        if again["exit_status"] != 0 or again["companies"][0]["tables"] != []:
+        listed = again["companies"][0]["tables"]
+        if again["exit_status"] != 0 or len(listed) != 4 or \
+                any(t["verdict"] != "nothing" or t["done"] != "nothing" for t in listed):
             fail("second run: %r" % again)
+        if [t["file"] for t in checked["companies"][0]["tables"]] != \
+                sorted(n for n in os.listdir(os.path.join(work, "firma1")) if n.upper().endswith(".DBF")):
+            fail("check: not every table of firma1 listed: %r" % checked["companies"][0]["tables"])
 
         # A run log that cannot be made (its name is a directory's): the repair is done, but
         # its record is not, and the status says so with 8 beside the 1 of the tables rebuilt.
@@ -136,8 +142,11 @@ def main():
         demo(unlogged)
         os.mkdir(os.path.join(unlogged, "converte.txt"))
         document = report(unlogged, "--repair", "--first", "1", "--last", "1", "--yes")
+        # The alert carries who raised it and its code beside its text.
         if document["exit_status"] != 9 or document["run_log"] != {"file": "converte.txt", "whole": False} \
-                or not any("converte.txt" in a["text"] for a in document["alerts"]):
+                or not any("converte.txt" in a["text"] and a["subsystem"] == "FILE" and a["code"] == 1004
+                           and a["text"].startswith("Error FILE/1004  Create error")
+                           for a in document["alerts"]):
             fail("run log not written: %r" % {k: document[k] for k in ("exit_status", "run_log", "alerts")})
         shutil.rmtree(unlogged)
         demo(unlogged)
