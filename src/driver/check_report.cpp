@@ -1,6 +1,7 @@
 #include "driver/check_report.h"
 
 #include "driver/check_texts.h"
+#include "driver/mend_text.h"
 #include "driver/shown_path.h"
 #include "driver/totals_text.h"
 #include "repair/report_format.h"
@@ -178,6 +179,31 @@ std::string with_repair(const repair::TableFinding& finding, const std::string& 
                                    : std::string());
 }
 
+// A table without repeated names whose file does not agree with its header, which the form's
+// run leaves alone: what --repair does with it, after kWithRepair; empty for any other.
+std::string by_repair(const repair::TableFinding& finding, const std::string& directory) {
+  const std::optional<repair::TableLook>& mending = finding.mending_look;
+  if (finding.look.need != repair::TableNeed::nothing || !mending) return std::string();
+  std::string words;
+  if (repair::rebuilds(mending->need)) {
+    words =
+        std::string(check_texts::kWouldMendHeader) + mend_changes(*mending) +
+        std::string(check_texts::kWouldMendEnd) +
+        (mending->need == repair::TableNeed::rebuild_keeping_backup
+             ? std::string(check_texts::kWouldMendKeeping) + shown_host_path(mending->backup_copy)
+             : std::string());
+  } else if (mending->need == repair::TableNeed::refuse_damaged_header) {
+    words = std::string(mending->fit.damaged_in(platform::DamagePart::header)
+                            ? check_texts::kWouldRefuseHeader
+                            : check_texts::kWouldRefuseRecords);
+  } else {
+    words = verdict(*mending, directory, std::string());
+  }
+  return std::string(check_texts::kWithRepair) + words +
+         (mending->holders_unknown ? "; " + std::string(check_texts::kHoldersUnknown)
+                                   : std::string());
+}
+
 }  // namespace
 
 void CheckReport::line(const std::string& cp850) { out_.line(cp850); }
@@ -222,6 +248,9 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   std::string said = verdict(look, directory, alerts);
   if (look.need != repair::TableNeed::nothing && look.need != repair::TableNeed::pass_over) {
     said += with_repair(finding, directory) + duplicates(finding);
+  }
+  if (const std::string repairing = by_repair(finding, directory); !repairing.empty()) {
+    said += (said.empty() ? "" : "; ") + repairing;
   }
   const bool alerts_said =
       look.need == repair::TableNeed::nothing || look.need == repair::TableNeed::pass_over;

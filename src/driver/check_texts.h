@@ -108,6 +108,22 @@ inline constexpr std::string_view kWithRepair = "com --repair: ";
 inline constexpr std::string_view kHeaderMendedAnd =
     "o cabe\x87"
     "alho seria reparado e a tabela ";
+// A table without repeated names whose file does not agree with its header, which only --repair
+// takes up: kWithRepair + what it does: kWouldMendHeader + what it changes (", " between, as
+// the repair says it) + kWouldMendEnd, and kWouldMendKeeping + the copy's path when the copy
+// in ok is the table already; where no count and no cut mends the damage, the refusal --repair
+// says, kWouldRefuseHeader or kWouldRefuseRecords (its header fits, its records are damaged);
+// or its other refusals, as above.
+inline constexpr std::string_view kWouldMendHeader =
+    "o cabe\x87"
+    "alho seria reparado (";
+inline constexpr std::string_view kWouldMendEnd = ")";
+inline constexpr std::string_view kWouldMendKeeping =
+    ", mantendo a c\xA2pia id\x88ntica que j\xA0 existe: ";
+inline constexpr std::string_view kWouldRefuseHeader =
+    "seria recusada, cabe\x87"
+    "alho danificado";
+inline constexpr std::string_view kWouldRefuseRecords = "seria recusada, registros danificados";
 
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
 // A table whose version byte is another program's format: kOtherFormat + the byte in

@@ -44,11 +44,12 @@ CompanyPaths enter_company(platform::TableEngine& tables, const std::string& VDI
   return paths;
 }
 
-void run_companies(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
+void run_companies(platform::Context& context, RunVars& vars, DivergenceFile* divergences,
+                   repair::ScanObserver* observer) {
   for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
     show_progress(context.console, company);
     context.console.wait_key_for(kPauseSeconds);
-    convert_company(context, vars, company, divergences);
+    convert_company(context, vars, company, divergences, observer);
   }
 }
 

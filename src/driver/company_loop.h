@@ -30,9 +30,10 @@ CompanyPaths enter_company(platform::TableEngine& tables, const std::string& VDI
 // Leaves M_PAT and VDIR naming the last company processed. Lines go wherever line output
 // is switched (the run log, during a run).
 // The rows of what the rebuilds did not keep exactly go to `divergences` when given,
-// written out after each company.
-void run_companies(platform::Context& context, RunVars& vars,
-                   DivergenceFile* divergences = nullptr);
+// written out after each company; what became of each table is told to `observer` (may be
+// null).
+void run_companies(platform::Context& context, RunVars& vars, DivergenceFile* divergences = nullptr,
+                   repair::ScanObserver* observer = nullptr);
 
 // One company of a run, without the progress display and the pause: the company directory
 // as the engine's default directory and search path, M_PAT and VDIR set, the two header

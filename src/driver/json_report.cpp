@@ -173,7 +173,8 @@ const char* change_word(repair::ConversionChange change) {
   return "date";
 }
 
-// What a conversion changed in a table it put in place; null for any other.
+// What a conversion changed in a table it put in place (or, for the check, what --repair's
+// would change); null for any other.
 json changes_of(const repair::TableLook& look, bool converted) {
   if (!converted) return nullptr;
   json changes = json::array();
@@ -322,6 +323,9 @@ void write_check_json(std::ostream& out, const Options& options, int status, con
     json entries = json::array();
     for (const repair::TableFinding& finding : found.findings) {
       const repair::TableLook& look = finding.look;
+      // The look --repair takes, which mends a count or tail: its own where the file does not
+      // agree with its header, else the same.
+      const repair::TableLook& by_repair = finding.mending_look ? *finding.mending_look : look;
       rebuild += repair::rebuilds(look.need);
       refused += counts_as_refused(look.need);
       passed += look.need == repair::TableNeed::pass_over;
@@ -332,8 +336,8 @@ void write_check_json(std::ostream& out, const Options& options, int status, con
           {{"file", text(look.XARQ)},
            {"version", version_of(look)},
            {"verdict", verdict(look.need)},
-           {"repair_verdict",
-            verdict(finding.mending_look ? finding.mending_look->need : look.need)},
+           {"repair_verdict", verdict(by_repair.need)},
+           {"repair_changes", changes_of(by_repair, repair::rebuilds(by_repair.need))},
            {"done", nullptr},
            {"changes", nullptr},
            {"duplicates", duplicates_of(finding.duplicates)},
@@ -396,6 +400,7 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
            {"version", version_of(table.look)},
            {"verdict", verdict(table.look.need)},
            {"repair_verdict", nullptr},
+           {"repair_changes", nullptr},
            {"done", done(outcome)},
            {"changes", changes_of(table.look, table.converted)},
            {"duplicates", duplicates_of(table.duplicates)},

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "driver/check_texts.h"
+#include "driver/mend_text.h"
 #include "driver/shown_path.h"
 #include "driver/totals_text.h"
 #include "driver/unattended_texts.h"
@@ -10,7 +11,6 @@
 #include "repair/dupl_map.h"
 #include "repair/report_format.h"
 #include "repair/scan.h"
-#include "repair/table_changes.h"
 
 namespace campofix::driver {
 namespace {
@@ -30,31 +30,8 @@ std::string answered(const std::vector<platform::NotedAlert>& alerts) {
 
 // What the mend of a table's count or tail changed, as the report says it.
 std::string mended(const repair::TableLook& look) {
-  std::string parts;
-  const auto add = [&parts](const std::string& part) {
-    parts += (parts.empty() ? "" : ", ") + part;
-  };
-  for (const repair::ConversionChange change : repair::changes_of(look)) {
-    switch (change) {
-      case repair::ConversionChange::count:
-        add(std::string(unattended_texts::kMendedCountFrom) + std::to_string(look.fit.count) +
-            std::string(unattended_texts::kMendedCountTo) + std::to_string(look.fit.whole));
-        break;
-      case repair::ConversionChange::tail_cut:
-        add(counted(look.fit.left_over, unattended_texts::kMendedCutOne,
-                    unattended_texts::kMendedCutMany));
-        break;
-      case repair::ConversionChange::end_byte:
-        add(std::string(unattended_texts::kMendedEndByte));
-        break;
-      case repair::ConversionChange::structure:  // said as reconstruída
-      case repair::ConversionChange::deletion_flags:
-      case repair::ConversionChange::date:
-        break;
-    }
-  }
   const bool cut = look.fit.left_over > 0;
-  return std::string(unattended_texts::kHeaderMended) + parts +
+  return std::string(unattended_texts::kHeaderMended) + mend_changes(look) +
          std::string(unattended_texts::kMendedEnd) +
          std::string(cut ? unattended_texts::kCutKept : "");
 }

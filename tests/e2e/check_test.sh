@@ -134,6 +134,7 @@ records=$(count_one_more "$tmp/header/firma3/FORNEC.DBF")
 cp "$tmp/header/firma3/FORNEC.DBF" "$tmp/damaged_header.dbf"
 run "$tmp/header" --check
 expect 1 "firma3: 1 tabela
+firma3/FORNEC.DBF: com --repair: o cabeçalho seria reparado (contagem de $((records + 1)) para $records)
 firma3/FORNEC.DBF: cabeçalho danificado: contagem acima dos registros inteiros (registros no cabeçalho $((records + 1)), registros inteiros $records, bytes a mais 0)
 firma3/FORNEC.DBF: totais de controle: registros $records, apagados 0; CODIGO 325
 $(total 1 1 0 0 0 0), 1 com cabeçalho danificado" ""

@@ -238,10 +238,29 @@ def main():
                     fit["whole_records"] != count or fit["expected"] <= fit["size"] or not fit["repairable"] \
                     or fit["size"] != os.path.getsize(original):
                 fail("%s: header_damage %r" % (words, fit))
-            # what it changed, and only that: the table has repeated names and its count
+            # what it changed, and only that: the table has repeated names and its count; the
+            # check says the same of what --repair would change
             changes = ["structure", "count", "date"] if repairing else None
-            if (repairing and table["done"] != "rebuilt") or table["changes"] != changes:
+            foretold = None if repairing else ["structure", "count", "date"]
+            if (repairing and table["done"] != "rebuilt") or table["changes"] != changes or \
+                    table["repair_changes"] != foretold:
                 fail("%s: %r" % (words, table))
+
+        # A count one too high in a table without repeated names, which the form's run leaves
+        # as it is: the check says what --repair changes, and --repair changes that.
+        alone = os.path.join(tmp, "alone")
+        os.makedirs(os.path.join(alone, "firma3"))
+        shutil.copy(os.path.join(work, "firma1", "FORNEC.DBF"), os.path.join(alone, "firma3"))
+        with open(os.path.join(alone, "firma3", "FORNEC.DBF"), "r+b") as f:
+            f.seek(4)
+            count = int.from_bytes(f.read(4), "little")
+            f.seek(4)
+            f.write((count + 1).to_bytes(4, "little"))
+        foretold = report(alone, "--check")["companies"][0]["tables"][0]
+        done = report(alone, "--repair", "--first", "3", "--last", "3", "--yes")["companies"][0]["tables"][0]
+        if foretold["verdict"] != "nothing" or foretold["repair_verdict"] != "rebuild" or \
+                foretold["repair_changes"] != ["count", "date"] or done["changes"] != foretold["repair_changes"]:
+            fail("a count without repeated names: the check %r, the repair %r" % (foretold, done))
 
         # A record length the fields do not give: named with both lengths, no whole record,
         # refused by either run and left as it is.
