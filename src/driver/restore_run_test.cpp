@@ -69,14 +69,16 @@ class RestoreDryRunTest : public ::testing::TestWithParam<Change> {
     out = text.str();
     return status;
   }
+  void expect_dry_run_agrees(const std::string& original, const Change& c);
 
   platform::MemoryFileSystem disk_;
   platform::VirtualClock clock_;
 };
 
-TEST_P(RestoreDryRunTest, DecidesAsTheRestoreDoesAndWritesNothing) {
-  const Change& c = GetParam();
-  disk_.add_file("firma1/TAB.DBF", repeated_names());
+// Repairs `original`, changes the table the repair left as `c` says, and holds the dry run of
+// the restore to the restore.
+void RestoreDryRunTest::expect_dry_run_agrees(const std::string& original, const Change& c) {
+  disk_.add_file("firma1/TAB.DBF", original);
   std::string out;
   ASSERT_EQ(run({"--repair", "--first", "1", "--last", "1", "--yes"}, out),
             platform::exit_status::kRepaired)
@@ -101,6 +103,20 @@ TEST_P(RestoreDryRunTest, DecidesAsTheRestoreDoesAndWritesNothing) {
   }
   EXPECT_EQ(did["verdict"], c.verdict) << c.what;
   EXPECT_TRUE(did["changes"].is_object()) << c.what;
+}
+
+TEST_P(RestoreDryRunTest, DecidesAsTheRestoreDoesAndWritesNothing) {
+  expect_dry_run_agrees(repeated_names(), GetParam());
+}
+
+// A header the repair mended is a patch of the copy's bytes: the dry run makes that patch in
+// memory as the restore makes it on the disk.
+TEST_P(RestoreDryRunTest, DecidesAsTheRestoreDoesForAMendedHeader) {
+  std::string table = repeated_names();
+  // Without repeated names, and one record more in the count than in the file.
+  table[32 + 2 * 32] = 'T';
+  set_count(table, kRecords + 1);
+  expect_dry_run_agrees(table, GetParam());
 }
 
 // The record `n` (0-based) of a table's bytes starts here.
@@ -134,15 +150,16 @@ INSTANTIATE_TEST_SUITE_P(
                true}),
     [](const ::testing::TestParamInfo<Change>& c) { return std::string(c.param.what); });
 
-// A copy in ok of another program's format (an earlier version made a dBASE III table of
-// it): never put back, named apart, and no exit bit.
+// A copy in ok of another program's format beside a table of that format still: no repair
+// of today's made it, so it is never put back, named apart, and no exit bit.
 TEST(RestoreOtherFormatTest, ACopyOfAnotherFormatIsLeftAsItIs) {
   platform::MemoryFileSystem disk;
   platform::VirtualClock clock;
   std::string copy = repeated_names();
   copy[0] = '\x30';
   disk.add_file("firma1/ok/TAB.DBF", copy);
-  disk.add_file("firma1/TAB.DBF", repeated_names());
+  copy[1] = 99;  // the application's change of the date of the last update
+  disk.add_file("firma1/TAB.DBF", copy);
   const std::map<std::string, std::string> before = tree(disk);
   for (const bool json : {false, true}) {
     std::vector<const char*> words = {"campofix", "--restore", "--first", "1", "--last", "1"};
@@ -165,6 +182,28 @@ TEST(RestoreOtherFormatTest, ACopyOfAnotherFormatIsLeftAsItIs) {
           << out.str();
     }
   }
+}
+
+// Version 1.0.0 made dBASE III tables of other formats (a dBASE IV table rebuilt as 0x03): the
+// restore gives such a table back its own format, from its copy, as it gives back any repair.
+TEST(RestoreOtherFormatTest, ATableVersionOneMadeOfAnotherFormatGoesBack) {
+  platform::MemoryFileSystem disk;
+  platform::VirtualClock clock;
+  disk.add_file("firma1/TAB.DBF", repeated_names());
+  const auto run = [&](std::vector<const char*> words) {
+    words.insert(words.begin(), "campofix");
+    std::ostringstream out, err;
+    return run_command(parse_options(static_cast<int>(words.size()), words.data()), disk, clock,
+                       out, err, {});
+  };
+  ASSERT_EQ(run({"--repair", "--first", "1", "--last", "1", "--yes"}),
+            platform::exit_status::kRepaired);
+  // The copy as a dBASE IV table: the rebuild in place is the one version 1.0.0 made of it.
+  std::string copy = disk.contents("firma1/ok/TAB.DBF").value();
+  copy[0] = '\x8B';
+  disk.add_file("firma1/ok/TAB.DBF", copy);
+  EXPECT_EQ(run({"--restore", "--first", "1", "--last", "1"}), platform::exit_status::kRepaired);
+  EXPECT_EQ(disk.contents("firma1/TAB.DBF").value(), copy);
 }
 
 }  // namespace

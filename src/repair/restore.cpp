@@ -7,6 +7,7 @@
 #include "platform/call_chain.h"
 #include "platform/files/file_tools.h"
 #include "platform/files/program_path.h"
+#include "platform/table/dbf_header.h"
 #include "platform/table/header_start.h"
 #include "platform/table/table_names.h"
 #include "repair/analysis.h"
@@ -61,17 +62,19 @@ class TableBytes {
   std::uint64_t size_ = 0;
 };
 
-// Compares the records both tables hold, and what follows them.
-void compare_records(TableBytes& made, TableBytes& in_place, const platform::HeaderStart& layout,
-                     std::uint32_t in_place_count, TableChange& change) {
-  const std::uint64_t length = std::max<std::uint32_t>(layout.record_length, 1);
-  const std::uint64_t common = std::min(layout.count, in_place_count);
+// Compares the records both tables hold, each table's from its own header length, and what
+// follows them.
+void compare_records(TableBytes& made, const platform::HeaderStart& made_start,
+                     TableBytes& in_place, const platform::HeaderStart& in_place_start,
+                     TableChange& change) {
+  const std::uint64_t length = std::max<std::uint32_t>(made_start.record_length, 1);
+  const std::uint64_t common = std::min(made_start.count, in_place_start.count);
   const std::uint64_t per_chunk = std::max<std::uint64_t>(kChunk / length, 1);
   for (std::uint64_t first = 0; first < common; first += per_chunk) {
     const std::uint64_t records = std::min(per_chunk, common - first);
-    const std::uint64_t offset = layout.header_length + first * length;
-    const auto a = made.read(offset, static_cast<std::size_t>(records * length));
-    const auto b = in_place.read(offset, static_cast<std::size_t>(records * length));
+    const auto bytes = static_cast<std::size_t>(records * length);
+    const auto a = made.read(made_start.header_length + first * length, bytes);
+    const auto b = in_place.read(in_place_start.header_length + first * length, bytes);
     if (!a || !b || a->size() != b->size()) {
       change.other = true;
       return;
@@ -81,13 +84,41 @@ void compare_records(TableBytes& made, TableBytes& in_place, const platform::Hea
       if (a->compare(at, length, *b, at, length) != 0) ++change.records_changed;
     }
   }
-  if (layout.count != in_place_count) return;  // the tails differ in place and length
-  const std::uint64_t tail = layout.header_length + common * length;
+  if (made_start.count != in_place_start.count) return;  // the tails differ in place and length
+  const std::uint64_t tail_a = made_start.header_length + common * length;
+  const std::uint64_t tail_b = in_place_start.header_length + common * length;
   const auto a =
-      made.read(tail, static_cast<std::size_t>(made.size() - std::min(tail, made.size())));
+      made.read(tail_a, static_cast<std::size_t>(made.size() - std::min(tail_a, made.size())));
   const auto b = in_place.read(
-      tail, static_cast<std::size_t>(in_place.size() - std::min(tail, in_place.size())));
+      tail_b, static_cast<std::size_t>(in_place.size() - std::min(tail_b, in_place.size())));
   if (!a || !b || *a != *b) change.other = true;
+}
+
+// The header version 1.0.0 wrote for a table it made again, to merge its repeated names or to
+// mend its count alike: a new header for the fields as the engine reads them (names
+// upper-cased and cut to ten bytes, F written as N), with neither the code-page byte nor any
+// byte a writer keeps, and the count and the date of `header`. nullopt when `header` does not
+// parse or holds what no new table can.
+std::optional<std::string> earlier_header(const std::string& header, std::uint64_t size) {
+  auto layout = platform::parse_header(header, size);
+  if (!layout || !layout.value().record_in_place()) return std::nullopt;
+  const platform::STRU structure = layout.value().structure();
+  if (!platform::valid_structure(structure)) return std::nullopt;
+  platform::TableLayout earlier = platform::layout_for(structure);
+  earlier.count = layout.value().count;
+  std::string bytes = platform::build_header(earlier, {});
+  bytes.replace(platform::kHeaderUpdateOffset, platform::kHeaderUpdateSize, header,
+                platform::kHeaderUpdateOffset, platform::kHeaderUpdateSize);
+  return bytes;
+}
+
+// The header `in_place` is the header `made` has, but for the date of the last update.
+bool same_but_date(const std::string& made, const std::string& in_place) {
+  constexpr std::size_t kDateEnd = platform::kHeaderUpdateOffset + 3;
+  return made.size() == in_place.size() && made.size() >= platform::kFixedHeader &&
+         made.compare(0, platform::kHeaderUpdateOffset, in_place, 0,
+                      platform::kHeaderUpdateOffset) == 0 &&
+         made.compare(kDateEnd, std::string::npos, in_place, kDateEnd, std::string::npos) == 0;
 }
 
 // The memo file of a table with memo fields, in place and as copied, must be the same bytes.
@@ -144,10 +175,14 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
   // The copy itself (restored already, or never replaced): its memo file is the
   // application's business now.
   if (same && same.value()) return result;
-  // Another program's format is never written, nor put back over what is in place.
+  // Another program's format is never written: a copy of one is left as it is beside a table
+  // of another format still. Over a dBASE III table in its place, the one version 1.0.0 made of
+  // it, it is compared and put back as any copy: the table goes back to its own format.
   if (auto start = platform::read_header_start(fs, copy); start) {
     result.version = start.value().version;
-    if (!platform::dbase3_version(*result.version)) {
+    const auto in_place = platform::read_header_start(fs, table);
+    if (!platform::dbase3_version(*result.version) &&
+        (!in_place || !platform::dbase3_version(in_place.value().version))) {
       result.need = RestoreNeed::other_format;
       return result;
     }
@@ -275,39 +310,40 @@ TableChange compare_tables(platform::FileSystem& fs, const std::string& made,
   TableChange change;
   TableBytes a(fs, made);
   TableBytes b(fs, in_place);
-  if (!a.readable() || !b.readable()) {
-    change.other = true;
-    return change;
-  }
-  using platform::kFixedHeader;
-  const auto fixed_a = a.read(0, kFixedHeader);
-  const auto fixed_b = b.read(0, kFixedHeader);
+  const auto fixed_a = a.readable() ? a.read(0, platform::kFixedHeader) : std::nullopt;
+  const auto fixed_b = b.readable() ? b.read(0, platform::kFixedHeader) : std::nullopt;
   const auto start_a = fixed_a ? platform::parse_header_start(*fixed_a) : std::nullopt;
   const auto start_b = fixed_b ? platform::parse_header_start(*fixed_b) : std::nullopt;
-  if (!start_a || !start_b) {
+  const auto header_a = start_a ? a.read(0, start_a->header_length) : std::nullopt;
+  const auto header_b = start_b ? b.read(0, start_b->header_length) : std::nullopt;
+  if (!header_a || !header_b) {
     change.other = true;
     return change;
   }
   const platform::HeaderStart& la = *start_a;
   const platform::HeaderStart& lb = *start_b;
-  const auto fields_a = a.read(
-      kFixedHeader, la.header_length - std::min<std::size_t>(la.header_length, kFixedHeader));
-  const auto fields_b = b.read(
-      kFixedHeader, lb.header_length - std::min<std::size_t>(lb.header_length, kFixedHeader));
-  if (la.header_length != lb.header_length || la.record_length != lb.record_length || !fields_a ||
-      !fields_b || *fields_a != *fields_b) {
-    change.structure = true;
+  change.records_added = static_cast<std::int64_t>(lb.count) - static_cast<std::int64_t>(la.count);
+  // Version 1.0.0 made a table again with a header of its own; the table it left is still the
+  // repair's when its header is that one and its records are the rebuild's.
+  const auto earlier = earlier_header(*header_a, a.size());
+  if (!same_but_date(*header_a, *header_b) && earlier && same_but_date(*earlier, *header_b) &&
+      la.record_length == lb.record_length) {
+    compare_records(a, la, b, lb, change);
     return change;
   }
-  change.records_added = static_cast<std::int64_t>(lb.count) - static_cast<std::int64_t>(la.count);
+  if (la.header_length != lb.header_length || la.record_length != lb.record_length ||
+      header_a->compare(platform::kFixedHeader, std::string::npos, *header_b,
+                        platform::kFixedHeader, std::string::npos) != 0) {
+    return TableChange{.structure = true};
+  }
   // The version and the reserved bytes; 1 to 3 are the date of the last update.
   using platform::kReservedOffset;
   if (la.version != lb.version ||
-      fixed_a->compare(kReservedOffset, kFixedHeader - kReservedOffset, *fixed_b, kReservedOffset,
-                       kFixedHeader - kReservedOffset) != 0) {
+      header_a->compare(kReservedOffset, platform::kFixedHeader - kReservedOffset, *header_b,
+                        kReservedOffset, platform::kFixedHeader - kReservedOffset) != 0) {
     change.other = true;
   }
-  compare_records(a, b, la, lb.count, change);
+  compare_records(a, la, b, lb, change);
   return change;
 }
 

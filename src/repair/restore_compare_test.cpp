@@ -79,5 +79,56 @@ TEST(RestoreCompare, AFileThatCannotBeReadDiffers) {
   EXPECT_TRUE(compare_tables(fs, "made.dbf", "short.dbf").other);
 }
 
+// Version 1.0.0 made a table again under a header of its own, for a merge of repeated names as
+// for a mend of its count: the fields as the engine reads them, no code-page byte, nothing of
+// a writer's. A table it left so is still the repair's, and any change to its records is named.
+TEST(RestoreCompare, TakesTheHeaderVersionOneWroteForTheRepairsOwn) {
+  DbfBuilder original;
+  original.field("nome", 'C', 10).field("abcdefghijk", 'C', 8).field("preco", 'F', 10, 3);
+  original.record({"ANA", "XYZ", "     1.500"}).record({"BETO", "QRS", "     2.250"}, true);
+  std::string made = original.build().dbf;
+  made[29] = 0x57;                           // the code page
+  made[32 + 18] = 0x01;                      // a writer's flag in a descriptor
+  made.insert(32 + 3 * 32 + 1, 1, '\0');     // a 0x00 after the 0x0D, counted
+  made[8] = static_cast<char>(made[8] + 1);  // in the header length
+  DbfBuilder rewritten;
+  rewritten.field("NOME", 'C', 10).field("ABCDEFGHIJ", 'C', 8).field("PRECO", 'N', 10, 3);
+  rewritten.record({"ANA", "XYZ", "     1.500"}).record({"BETO", "QRS", "     2.250"}, true);
+  const std::string earlier = rewritten.build().dbf;
+  const std::size_t first = earlier.size() - 1 - 2 * 29;  // the first record's deletion flag
+
+  const struct {
+    const char* what;
+    std::string in_place;
+    TableChange expected;
+  } cases[] = {
+      {"the table version 1.0.0 made", earlier, {}},
+      {"a value changed since",
+       [&] {
+         std::string t = earlier;
+         t[first + 1] = 'E';
+         return t;
+       }(),
+       {false, 0, 1, false, false}},
+      {"a name changed since",
+       [&] {
+         std::string t = earlier;
+         t[32] = 'M';
+         return t;
+       }(),
+       {true, 0, 0, false, false}},
+  };
+  for (const auto& c : cases) {
+    platform::MemoryFileSystem fs;
+    fs.add_file("made.dbf", made);
+    fs.add_file("in_place.dbf", c.in_place);
+    const TableChange found = compare_tables(fs, "made.dbf", "in_place.dbf");
+    EXPECT_EQ(found.structure, c.expected.structure) << c.what;
+    EXPECT_EQ(found.records_changed, c.expected.records_changed) << c.what;
+    EXPECT_EQ(found.other, c.expected.other) << c.what;
+    EXPECT_EQ(found.any(), c.expected.any()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace campofix::repair

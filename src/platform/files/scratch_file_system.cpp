@@ -1,5 +1,6 @@
 #include "platform/files/scratch_file_system.h"
 
+#include "platform/files/file_copy.h"
 #include "platform/files/program_path.h"
 #include "platform/files/scratch_bytes.h"
 
@@ -92,6 +93,11 @@ Status ScratchFileSystem::remove(const std::string& path) {
   if (!scratch(path)) return ReadOnlyFileSystem::remove(path);
   std::erase_if(models_, [&](const auto& entry) { return equal_ignoring_case(entry.first, path); });
   return files_.erase(path) != 0 ? Status() : Status(Errc::not_found);
+}
+
+Result<CopyMethod> ScratchFileSystem::copy_contents(File& from, File& to) {
+  if (Status s = copy_by_reading(from, to); !s) return s;
+  return CopyMethod::read_write;
 }
 
 Result<FileInfo> ScratchFileSystem::info(const std::string& path, Links links) {
