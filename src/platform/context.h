@@ -1,11 +1,13 @@
 // The shared context: one struct of references, built in main.cpp or by a test and
-// passed down, and how many threads a table's conversion may use. No globals.
+// passed down, how many threads a table's conversion may use, and who is told how far the
+// work on a table has come. No globals.
 #pragma once
 
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
 #include "platform/errors/error_handler.h"
 #include "platform/files/file_system.h"
+#include "platform/progress.h"
 #include "platform/table/table_engine.h"
 #include "platform/time/clock.h"
 
@@ -21,6 +23,9 @@ struct Context {
   // --jobs: 1 works every step of a conversion on this thread, one after another; more lets
   // the backup copies be taken on a thread of their own while the rebuild is made.
   int jobs = 1;
+  // Told how far each table's work has come, when someone watches (else null); the table
+  // engine is told too (TableEngine::set_progress), for the reads it makes.
+  Progress* progress = nullptr;
 };
 
 }  // namespace campofix::platform

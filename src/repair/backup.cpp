@@ -7,7 +7,8 @@
 namespace campofix::repair {
 
 platform::Result<CopiedInto> copy_into(platform::FileSystem& fs, const std::string& from,
-                                       const std::string& directory, const std::string& name) {
+                                       const std::string& directory, const std::string& name,
+                                       platform::Progress* progress) {
   const std::string part = platform::host_child(directory, std::string(kBackupPart));
   auto source = fs.info(from, platform::Links::follow);
   if (!source) return source.status();
@@ -17,7 +18,7 @@ platform::Result<CopiedInto> copy_into(platform::FileSystem& fs, const std::stri
   }
   TemporaryFiles temporary(fs);
   temporary.add(directory, kBackupPart);
-  const auto copied = platform::copy_verified(fs, from, part);
+  const auto copied = platform::copy_verified(fs, from, part, progress);
   if (!copied) return copied.status();
   // As cp -p: the copy is the original in owner, group, mode, access list and time, as far
   // as the running user may give them (an ordinary user cannot give a file away).
@@ -31,7 +32,8 @@ platform::Result<CopiedInto> copy_into(platform::FileSystem& fs, const std::stri
   return CopiedInto{copied.value(), fs.sync_directory(directory).is_ok()};
 }
 
-BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files) {
+BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files,
+                           platform::Progress* progress) {
   using platform::host_child;
   BackupOutcome outcome;
   if (!files.memo.empty()) {
@@ -39,9 +41,9 @@ BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files) {
         platform::find_ignoring_case(fs, files.company, files.memo, platform::Entries::plain_files)
             .has_value();
     const auto memo =
-        present
-            ? copy_into(fs, host_child(files.company, files.memo), files.backup, files.backup_memo)
-            : platform::Result<CopiedInto>(platform::Status(platform::Errc::not_found));
+        present ? copy_into(fs, host_child(files.company, files.memo), files.backup,
+                            files.backup_memo, progress)
+                : platform::Result<CopiedInto>(platform::Status(platform::Errc::not_found));
     // A copy whose name may not survive a power cut is no backup yet: the table is left as it
     // is, and the copy kept for the next run to find (it is the file's, whole).
     if (!memo || !memo.value().durable) {
@@ -51,7 +53,7 @@ BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files) {
     outcome.methods.memo = memo.value().method;
   }
   const auto table =
-      copy_into(fs, host_child(files.company, files.table), files.backup, files.table);
+      copy_into(fs, host_child(files.company, files.table), files.backup, files.table, progress);
   if (!table) {
     if (!files.memo.empty()) (void)fs.remove(host_child(files.backup, files.backup_memo));
     outcome.failed = files.table;

@@ -72,6 +72,12 @@ class Companions {
   std::optional<std::multimap<std::string, std::string>> by_base_;
 };
 
+// The control totals of the current table, told to the engine's progress as they are counted.
+ControlTotals totals_of(platform::TableEngine& tables) {
+  platform::StepMeter counting(tables.progress(), platform::Step::totals);
+  return count_totals(tables, tables.current_slot(), &counting);
+}
+
 }  // namespace
 
 CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& tables,
@@ -108,13 +114,14 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
 
   Companions companions(fs, *directory);
   for (const std::string& XARQ : VDBF) {
+    const platform::TableProgress shown(tables.progress(), XARQ);
     TableFinding table;
     (void)alerts.take();
     table.look = look_at_table(fs, tables, directories, XARQ);
     // What a rebuild must keep, counted while the table is open: the operator compares it
     // with what the repair then reports.
     if (table.look.opened && rebuilds(table.look.need)) {
-      table.totals = count_totals(tables, tables.current_slot());
+      table.totals = totals_of(tables);
     }
     table.alerts = alerts.take();
     tables.close_all();
@@ -127,7 +134,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
       mending_rebuilds = !table.totals && mending.opened && rebuilds(mending.need);
       if (mending_rebuilds) {
         if (mending.mend_header) tables.read_whole_records();
-        table.totals = count_totals(tables, tables.current_slot());
+        table.totals = totals_of(tables);
       }
       (void)alerts.take();  // the same open's, said once
       tables.close_all();

@@ -24,9 +24,9 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 constexpr char kEndOfFile = 0x1A;
 
 // The copy `to` is `from` up to `length` with `patch` at kHeaderUpdateOffset, then the end
-// byte, and nothing more. Errc::io when it is not.
+// byte, and nothing more. Errc::io when it is not. The bytes read go to `meter`.
 Status verify(platform::File& from, platform::File& to, std::uint64_t length,
-              const std::string& patch) {
+              const std::string& patch, platform::Meter& meter) {
   const auto size = to.size();
   if (!size) return size.status();
   if (size.value() != length + 1) return Status(platform::Errc::io);
@@ -51,19 +51,26 @@ Status verify(platform::File& from, platform::File& to, std::uint64_t length,
     if (got.value() != count || !std::equal(expected.get(), expected.get() + count, found.get())) {
       return Status(platform::Errc::io);
     }
+    meter.at(at + count, length + 1);
   }
   return Status::ok();
 }
 
-// The patched copy of `from` at `to`, flushed and checked.
+// The patched copy of `from` at `to`, flushed and checked; both steps told to `progress`.
 Status make_patched_copy(platform::FileSystem& fs, const std::string& from, const std::string& to,
-                         std::uint64_t length, const std::string& patch) {
+                         std::uint64_t length, const std::string& patch,
+                         platform::Progress* progress) {
   auto source = fs.open(from, platform::OpenMode::read_shared);
   if (!source) return source.status();
   auto target = fs.open(to, platform::OpenMode::create_new);
   if (!target) return target.status();
   platform::File& copy = *target.value();
-  if (auto copied = fs.copy_contents(*source.value(), copy); !copied) return copied.status();
+  {
+    platform::StepMeter copying(progress, platform::Step::mend);
+    if (auto copied = fs.copy_contents(*source.value(), copy, &copying); !copied) {
+      return copied.status();
+    }
+  }
   if (Status s = copy.truncate(length); !s) return s;
   if (Status s = copy.write_at(length, &kEndOfFile, 1); !s) return s;
   if (Status s = copy.write_at(platform::kHeaderUpdateOffset, patch.data(), patch.size()); !s) {
@@ -71,7 +78,8 @@ Status make_patched_copy(platform::FileSystem& fs, const std::string& from, cons
   }
   if (Status s = copy.sync(); !s) return s;
   // Read back as a rebuild is, from what the host holds of it once synced.
-  return verify(*source.value(), copy, length, patch);
+  platform::StepMeter reading(progress, platform::Step::read_back);
+  return verify(*source.value(), copy, length, patch, reading);
 }
 
 }  // namespace
@@ -104,7 +112,10 @@ std::string build_mended_table(platform::Context& context, int source, const std
   if (hold_alerts) job.hold_alerts(hold_alerts);
   (void)tables.select_slot(source);
   const platform::SizeFit fit = tables.size_fit();
-  const ControlTotals counted = count_totals(tables, source);
+  const ControlTotals counted = [&] {
+    platform::StepMeter totalling(context.progress, platform::Step::totals);
+    return count_totals(tables, source, &totalling);
+  }();
   if (divergences != nullptr) divergences->begin_table();
   bool cut_kept = !job.given_up();
   if (cut_kept && divergences != nullptr) cut_kept = add_cut_rows(tables, XARQ, *divergences);
@@ -114,7 +125,7 @@ std::string build_mended_table(platform::Context& context, int source, const std
   const Status made =
       cut_kept ? make_patched_copy(context.fs, from,
                                    platform::host_child(directory, std::string(kRebuildTable)),
-                                   length, patch)
+                                   length, patch, context.progress)
                : Status(platform::Errc::io);
   if (!made) {
     if (divergences != nullptr) divergences->abandon_table();

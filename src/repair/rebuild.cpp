@@ -145,7 +145,11 @@ std::string build_rebuilt_table(platform::Context& context, int source, const st
   RebuildTotals counted;
   if (built) {
     if (divergences != nullptr) divergences->begin_table();
-    copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences, counted);
+    {
+      platform::StepMeter copying(context.progress, platform::Step::rebuild);
+      copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences, counted,
+                   &copying);
+    }
     if (mend_header && divergences != nullptr) {
       (void)tables.select_slot(source);
       built = add_cut_rows(tables, XARQ, *divergences);
@@ -254,9 +258,9 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   const bool copies = look.need == TableNeed::rebuild;
   std::optional<BackupBeside> beside;
   if (copies && context.jobs > 1) {
-    beside.emplace(context.fs, files);
+    beside.emplace(context.fs, files, context.progress);
   } else if (copies) {
-    const BackupOutcome taken = take_backups(context.fs, files);
+    const BackupOutcome taken = take_backups(context.fs, files, context.progress);
     if (methods != nullptr) *methods = taken.methods;
     if (!backed_up(out, VDIR, taken)) return false;
   }

@@ -190,11 +190,13 @@ class RecordCopy {
     after_.pair_with(before_);
   }
 
-  void run() {
+  void run(platform::Meter* meter) {
     (void)tables_.select_slot(slots_.source);
     const int given_up_before = tables_.given_up();
+    const std::uint64_t records = tables_.record_count();
     tables_.go_top();
     while (!tables_.eof() && tables_.given_up() == given_up_before) {
+      if (meter != nullptr && record_ % platform::kRecordsMetered == 0) meter->at(record_, records);
       ++record_;
       read_source();
       before_.add_current(tables_);
@@ -379,14 +381,14 @@ class RecordCopy {
 
 void copy_records(platform::TableEngine& tables, CopySlots slots, const platform::STRU& VNOVASTRU,
                   const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences,
-                  RebuildTotals& totals) {
+                  RebuildTotals& totals, platform::Meter* meter) {
   std::vector<FieldPlan> plan = plan_fields(tables, slots, VNOVASTRU, XREGDUPL);
   (void)tables.select_slot(slots.source);
   const platform::STRU source = tables.structure();
   (void)tables.select_slot(slots.rebuilt);
   const platform::STRU rebuilt = tables.structure();
   RecordCopy copy(tables, slots, std::move(plan), table, divergences, source, rebuilt);
-  copy.run();
+  copy.run(meter);
   totals = copy.totals();
 }
 

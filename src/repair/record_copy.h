@@ -41,9 +41,10 @@ struct CopySlots {
 // asterisks. Each of the two errors is shown once per field of the table: after its Default
 // the same error on that field is answered so for the rest of the table without an alert. `table`
 // names the table in the rows; `divergences` may be null (no rows wanted). `totals` gets the
-// control totals of the records copied (before: the source's, after: the rebuilt ones').
+// control totals of the records copied (before: the source's, after: the rebuilt ones'). The
+// records copied so far go to `meter` (may be null) now and then.
 void copy_records(platform::TableEngine& tables, CopySlots slots, const platform::STRU& VNOVASTRU,
                   const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences,
-                  RebuildTotals& totals);
+                  RebuildTotals& totals, platform::Meter* meter = nullptr);
 
 }  // namespace campofix::repair

@@ -66,7 +66,7 @@ class TableBytes {
 // follows them.
 void compare_records(TableBytes& made, const platform::HeaderStart& made_start,
                      TableBytes& in_place, const platform::HeaderStart& in_place_start,
-                     TableChange& change) {
+                     TableChange& change, platform::Meter* meter) {
   const std::uint64_t length = std::max<std::uint32_t>(made_start.record_length, 1);
   const std::uint64_t common = std::min(made_start.count, in_place_start.count);
   const std::uint64_t per_chunk = std::max<std::uint64_t>(kChunk / length, 1);
@@ -83,6 +83,7 @@ void compare_records(TableBytes& made, const platform::HeaderStart& made_start,
       const std::size_t at = static_cast<std::size_t>(r * length);
       if (a->compare(at, length, *b, at, length) != 0) ++change.records_changed;
     }
+    if (meter != nullptr) meter->at(first + records, common);
   }
   if (made_start.count != in_place_start.count) return;  // the tails differ in place and length
   const std::uint64_t tail_a = made_start.header_length + common * length;
@@ -233,8 +234,11 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
   result.totals = totals;
   result.compared = true;
   const auto made = platform::find_ignoring_case(fs, company, kRebuildTable, Entries::plain_files);
-  result.change =
-      compare_tables(fs, host_child(company, made.value_or(std::string(kRebuildTable))), table);
+  {
+    platform::StepMeter comparing(context.progress, platform::Step::comparison);
+    result.change = compare_tables(
+        fs, host_child(company, made.value_or(std::string(kRebuildTable))), table, &comparing);
+  }
   result.change.memo_changed =
       platform::has_memo_field(VNOVASTRU) && memo_changed(fs, directories, XARQ);
   const std::string kept_name = XARQ + std::string(kReplacedSuffix);
@@ -262,13 +266,13 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
 
   // The rebuild kept first, and only once its name is sure to outlast a power cut is the
   // copy put in its place; either step that fails leaves the table in place as it is.
-  const auto kept_copy = copy_into(fs, table, backup, kept.value_or(kept_name));
+  const auto kept_copy = copy_into(fs, table, backup, kept.value_or(kept_name), context.progress);
   if (!kept_copy || !kept_copy.value().durable) {
     result.need = RestoreNeed::failed;
     result.durable = !kept_copy;
     return result;
   }
-  const auto put_back = copy_into(fs, copy, company, *name);
+  const auto put_back = copy_into(fs, copy, company, *name, context.progress);
   if (!put_back) {
     result.need = RestoreNeed::failed;
     return result;
@@ -297,6 +301,7 @@ RestoreResult restore_copy(platform::Context& context, const CompanyDirectories&
   if (!entry || entry.value().kind != platform::FileKind::file) {
     return without_restore(XARQ, RestoreNeed::pass_over_not_file);
   }
+  const platform::TableProgress shown(context.progress, XARQ);
   Opened opened;
   RestoreResult result = restore_table(context, directories, XARQ, choice, opened);
   close_opened(context.tables, {opened.copy, opened.in_place});
@@ -306,7 +311,7 @@ RestoreResult restore_copy(platform::Context& context, const CompanyDirectories&
 }  // namespace
 
 TableChange compare_tables(platform::FileSystem& fs, const std::string& made,
-                           const std::string& in_place) {
+                           const std::string& in_place, platform::Meter* meter) {
   TableChange change;
   TableBytes a(fs, made);
   TableBytes b(fs, in_place);
@@ -328,7 +333,7 @@ TableChange compare_tables(platform::FileSystem& fs, const std::string& made,
   const auto earlier = earlier_header(*header_a, a.size());
   if (!same_but_date(*header_a, *header_b) && earlier && same_but_date(*earlier, *header_b) &&
       la.record_length == lb.record_length) {
-    compare_records(a, la, b, lb, change);
+    compare_records(a, la, b, lb, change, meter);
     return change;
   }
   if (la.header_length != lb.header_length || la.record_length != lb.record_length ||
@@ -343,7 +348,7 @@ TableChange compare_tables(platform::FileSystem& fs, const std::string& made,
                         kReservedOffset, platform::kFixedHeader - kReservedOffset) != 0) {
     change.other = true;
   }
-  compare_records(a, la, b, lb, change);
+  compare_records(a, la, b, lb, change, meter);
   return change;
 }
 

@@ -61,7 +61,8 @@ std::string normalized(const std::string& path) {
 // One copy of `from` at `to`, by the file system's own way or, with `by_reading`, by reads
 // and writes; synced, and its cached pages dropped so that the check reads the disk.
 Result<CopyMethod> copy_once(FileSystem& fs, const std::string& from, const std::string& to,
-                             bool by_reading, bool& created) {
+                             bool by_reading, bool& created, Progress* progress) {
+  StepMeter meter(progress, Step::copy);
   auto source = fs.open(from, OpenMode::read_shared);
   if (!source) return source.status();
   // A plain file in the way is replaced as a name; anything else (a link above all) is
@@ -75,9 +76,11 @@ Result<CopyMethod> copy_once(FileSystem& fs, const std::string& from, const std:
   created = true;
   Result<CopyMethod> method = CopyMethod::read_write;
   if (by_reading) {
-    if (Status copied = copy_by_reading(*source.value(), *target.value()); !copied) return copied;
+    if (Status copied = copy_by_reading(*source.value(), *target.value(), &meter); !copied) {
+      return copied;
+    }
   } else {
-    method = fs.copy_contents(*source.value(), *target.value());
+    method = fs.copy_contents(*source.value(), *target.value(), &meter);
     if (!method) return method.status();
   }
   if (Status synced = target.value()->sync(); !synced) return synced;
@@ -85,9 +88,11 @@ Result<CopyMethod> copy_once(FileSystem& fs, const std::string& from, const std:
   return method;
 }
 
-Status verified(FileSystem& fs, const std::string& from, const std::string& to) {
+Status verified(FileSystem& fs, const std::string& from, const std::string& to,
+                Progress* progress) {
   if (Status synced = fs.sync_directory(parent_of(to)); !synced) return synced;
-  const Result<bool> same = same_bytes(fs, from, to);
+  StepMeter meter(progress, Step::verification);
+  const Result<bool> same = same_bytes(fs, from, to, &meter);
   if (!same) return same.status();
   return same.value() ? Status::ok() : Status(Errc::io);
 }
@@ -129,7 +134,7 @@ Result<std::vector<std::string>> list_matching(FileSystem& fs, const std::string
   return names;
 }
 
-Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b) {
+Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b, Meter* meter) {
   auto first = fs.open(a, OpenMode::read_shared);
   if (!first) return first.status();
   auto second = fs.open(b, OpenMode::read_shared);
@@ -150,19 +155,21 @@ Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string&
     }
     if (x.value() == 0) return true;
     offset += x.value();
+    if (meter != nullptr) meter->at(offset, size ? size.value() : 0);
   }
 }
 
-Result<CopyMethod> copy_verified(FileSystem& fs, const std::string& from, const std::string& to) {
+Result<CopyMethod> copy_verified(FileSystem& fs, const std::string& from, const std::string& to,
+                                 Progress* progress) {
   // Copying a file onto itself would empty it before reading it.
   if (normalized(from) == normalized(to)) return Status(Errc::invalid);
   bool created = false;
-  Result<CopyMethod> method = copy_once(fs, from, to, false, created);
-  Status status = method ? verified(fs, from, to) : method.status();
+  Result<CopyMethod> method = copy_once(fs, from, to, false, created, progress);
+  Status status = method ? verified(fs, from, to, progress) : method.status();
   // A quick copy that came out other than its source is made again the plain way.
   if (status.code() == Errc::io && method && method.value() != CopyMethod::read_write) {
-    method = copy_once(fs, from, to, true, created);
-    status = method ? verified(fs, from, to) : method.status();
+    method = copy_once(fs, from, to, true, created, progress);
+    status = method ? verified(fs, from, to, progress) : method.status();
   }
   if (!status && created && fs.remove(to)) {
     (void)fs.sync_directory(parent_of(to));

@@ -23,11 +23,16 @@ bool wildcard_match(std::string_view pattern, std::string_view name);  // case i
 // lets the host forget the copy's cached pages, and reads both back to check they are
 // equal: where the host drops them, the copy is read from the disk. A quick copy found
 // unequal is made once more by reads and writes. Gives how the checked copy was made. On
-// any failure the partial copy is removed and the failure returned (Errc::io: unequal).
-Result<CopyMethod> copy_verified(FileSystem& fs, const std::string& from, const std::string& to);
+// any failure the partial copy is removed and the failure returned (Errc::io: unequal). The
+// copy and its reading back are told to `progress` (may be null) as Step::copy and
+// Step::verification.
+Result<CopyMethod> copy_verified(FileSystem& fs, const std::string& from, const std::string& to,
+                                 Progress* progress = nullptr);
 
-// True when the files at host paths `a` and `b` hold the same bytes, read in fixed chunks.
-Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b);
+// True when the files at host paths `a` and `b` hold the same bytes, read in fixed chunks;
+// the bytes compared go to `meter` (may be null).
+Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b,
+                        Meter* meter = nullptr);
 
 // Gives `path` the owner, group and permission bits of `original` (and with `with_time`
 // its modification time) as far as the running user may: a user who may not give the

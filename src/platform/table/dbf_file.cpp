@@ -25,7 +25,7 @@ std::string upper_ascii(std::string_view name) {
 
 }  // namespace
 
-Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file) {
+Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file, Meter* meter) {
   Result<std::uint64_t> size = file->size();
   if (!size) return size.status();
   std::string first(kFixedHeader, '\0');
@@ -42,7 +42,7 @@ Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file) {
   Result<TableLayout> layout = parse_header(header, *size);
   if (!layout) return layout.status();
   std::unique_ptr<DbfFile> table(new DbfFile(std::move(file), std::move(*layout), *size));
-  if (Status s = table->measure(); !s) return s;
+  if (Status s = table->measure(meter); !s) return s;
   if (Status s = table->go_top(); !s) return s;
   return table;
 }
@@ -121,7 +121,7 @@ class RecordCensus {
 }  // namespace
 
 Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::uint64_t count,
-                                           std::vector<char>& buffer, SizeFit& fit) {
+                                           std::vector<char>& buffer, SizeFit& fit, Meter* meter) {
   const std::uint64_t length = layout_.record_length;
   // With a record length the fields do not give, no record is whole: every field would be
   // read from the wrong place.
@@ -150,6 +150,7 @@ Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::uint64_t cou
       }
       census.take(++seen, {record, static_cast<std::size_t>(length)}, largest);
     }
+    if (meter != nullptr) meter->at(seen, complete);
     if (read < records) break;
   }
   return census.records(fit);
@@ -169,8 +170,8 @@ Status DbfFile::fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit) 
   return Status::ok();
 }
 
-Status DbfFile::measure() {
-  Result<std::uint64_t> whole = count_whole(size_, layout_.count, window_, size_fit_);
+Status DbfFile::measure(Meter* meter) {
+  Result<std::uint64_t> whole = count_whole(size_, layout_.count, window_, size_fit_, meter);
   window_records_ = 0;
   if (!whole) return whole.status();
   if (Status s = fit_tail(size_, *whole, size_fit_); !s) return s;
@@ -178,7 +179,7 @@ Status DbfFile::measure() {
   return Status::ok();
 }
 
-Result<SizeFit> DbfFile::fit_read_back() {
+Result<SizeFit> DbfFile::fit_read_back(Meter* meter) {
   Result<std::uint64_t> size = file_->size();
   if (!size) return size.status();
   std::string first(kFixedHeader, '\0');
@@ -191,7 +192,7 @@ Result<SizeFit> DbfFile::fit_read_back() {
   fit.expected = layout_.header_length + fit.count * layout_.record_length + 1;
   // A buffer of its own: the table's window and appends stay as they are.
   std::vector<char> buffer(window_.size());
-  Result<std::uint64_t> whole = count_whole(*size, fit.count, buffer, fit);
+  Result<std::uint64_t> whole = count_whole(*size, fit.count, buffer, fit, meter);
   if (!whole) return whole.status();
   if (Status s = fit_tail(*size, *whole, fit); !s) return s;
   return fit;

@@ -24,8 +24,9 @@ namespace campofix::platform {
 class DbfFile {
  public:
   // Reads and checks the header: Errc::corrupt when it is damaged, the read's failure
-  // otherwise. The table is at its first record.
-  static Result<std::unique_ptr<DbfFile>> open(std::unique_ptr<File> file);
+  // otherwise. The table is at its first record. The records read to measure it go to
+  // `meter` (may be null).
+  static Result<std::unique_ptr<DbfFile>> open(std::unique_ptr<File> file, Meter* meter = nullptr);
   // The bytes of a new empty table with `structure` (checked by valid_structure), its
   // code-page mark (byte 29) `code_page`.
   static std::string new_table(const STRU& structure, HeaderDate date, std::uint8_t code_page = 0);
@@ -52,7 +53,8 @@ class DbfFile {
   // header holds, its whole records, the damaged ones among them and what follows them (the
   // memo figures left out). For a table flushed after appends, proof that the file holds
   // every record where it was written: count() whole records under that count, none damaged.
-  Result<SizeFit> fit_read_back();
+  // The records read go to `meter` (may be null).
+  Result<SizeFit> fit_read_back(Meter* meter = nullptr);
   // Up to `max` bytes of the file after the whole records, from byte `from` of them on.
   Result<std::string> tail_bytes(std::uint64_t from, std::size_t max);
 
@@ -123,12 +125,12 @@ class DbfFile {
   DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t size);
   // Counts the whole records and looks at what follows them; the table reads as many
   // records as the header says, but never more than the whole records present.
-  Status measure();
+  Status measure(Meter* meter);
   // The whole records of a file of `size` bytes whose header counts `count`, read through
   // `buffer` (size_fit.h says which they are); the damaged ones among them and the largest
-  // memo block they refer to go to `fit`.
+  // memo block they refer to go to `fit`; the records read so far to `meter` (may be null).
   Result<std::uint64_t> count_whole(std::uint64_t size, std::uint64_t count,
-                                    std::vector<char>& buffer, SizeFit& fit);
+                                    std::vector<char>& buffer, SizeFit& fit, Meter* meter);
   // Sets the fit's whole records, end byte and left over for a file of `size`.
   Status fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit);
   // `records`, or none when the record length is not what the fields give: every field

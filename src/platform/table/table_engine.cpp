@@ -216,7 +216,8 @@ bool TableEngine::open_table(const std::vector<Place>& places, std::string alias
       if (operator_chose_retry(kOpenError, texts::kOpenError, shown, file.status())) continue;
       return false;
     }
-    Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(*file));
+    StepMeter measured(progress_, Step::examination);
+    Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(*file), &measured);
     if (!table) {
       if (table.status().code() == Errc::corrupt) {
         report(kCorruption, texts::kCorruption, shown);

@@ -15,6 +15,7 @@
 #include "platform/errors/error_handler.h"
 #include "platform/files/file_system.h"
 #include "platform/files/program_path.h"
+#include "platform/progress.h"
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/field_def.h"
@@ -53,6 +54,11 @@ class TableEngine {
   // the working directory.
   void set_default_directory(std::string program_path);
   void set_search_path(std::string program_path);
+  // Where the tables' reads that take long tell how far they have come (may be null, as at
+  // the start): the measure of a table at its open (Step::examination) and a read back
+  // (Step::read_back).
+  void set_progress(Progress* progress) { progress_ = progress; }
+  Progress* progress() const { return progress_; }
 
   // Opens in a new slot (which becomes current) or in the current one (its table closed
   // first). ".dbf" is added when the name has no extension. No alias: the base name upper
@@ -137,6 +143,9 @@ class TableEngine {
   // How the current table's header count and lengths fitted its file size when it was
   // opened; a default SizeFit (which fits) when no table is open.
   SizeFit size_fit() const;
+  // The records the current table reads (as its open measured them, or read_whole_records
+  // made them), its appends included; 0 when no table is open.
+  std::uint64_t record_count() const;
   // The current table's file as it is now, read back as an open measures it (DbfFile::
   // fit_read_back): after a flush, whether it holds every record written. Nullopt when no
   // table is open or the read failed.
@@ -240,6 +249,7 @@ class TableEngine {
   ErrorHandler& errors_;
   Clock& clock_;
   OpenMode open_mode_;
+  Progress* progress_ = nullptr;
   std::string default_directory_;
   std::string search_path_;
   std::vector<std::unique_ptr<Slot>> slots_;

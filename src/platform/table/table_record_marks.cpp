@@ -83,10 +83,16 @@ SizeFit TableEngine::size_fit() const {
   return s ? s->table->size_fit() : SizeFit{};
 }
 
+std::uint64_t TableEngine::record_count() const {
+  const Slot* s = current_slot_state();
+  return s ? s->table->count() : 0;
+}
+
 std::optional<SizeFit> TableEngine::fit_read_back() {
   Slot* s = current_slot_state();
   if (s == nullptr) return std::nullopt;
-  Result<SizeFit> fit = s->table->fit_read_back();
+  StepMeter read(progress_, Step::read_back);
+  Result<SizeFit> fit = s->table->fit_read_back(&read);
   if (!fit) return std::nullopt;
   return *fit;
 }
