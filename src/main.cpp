@@ -19,6 +19,7 @@
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
 #include "platform/console/cp850.h"
+#include "platform/console/status_line.h"
 #include "platform/context.h"
 #include "platform/files/host_resources.h"
 #ifdef _WIN32
@@ -59,16 +60,18 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   if (options.jobs == 0) options.jobs = driver::default_jobs(platform::usable_cores());
   platform::RealClock clock;
   HostFileSystem fs;
-  if (options.command == driver::Command::repair || options.command == driver::Command::restore) {
-    const platform::StopSignals stop;
+  if (options.command != driver::Command::form) {
+    // How far the work has come shows on standard error where someone watches it.
+    platform::StreamStatusLine status_line(std::cerr);
     driver::Surroundings surroundings;
-    if (platform::standard_error_is_terminal()) surroundings.progress = &std::cerr;
+    if (platform::standard_error_is_terminal()) surroundings.status_line = &status_line;
+    if (options.command != driver::Command::repair && options.command != driver::Command::restore) {
+      return driver::run_command(options, fs, clock, std::cout, std::cerr, surroundings);
+    }
+    const platform::StopSignals stop;
     surroundings.stop_requested = [&stop] { return stop.requested(); };
     surroundings.stop_signal = [&stop] { return stop.signal_number(); };
     return driver::run_command(options, fs, clock, std::cout, std::cerr, surroundings);
-  }
-  if (options.command != driver::Command::form) {
-    return driver::run_command(options, fs, clock, std::cout, std::cerr);
   }
   const driver::RunLock run_lock = driver::lock_working_directory(fs);
   if (!run_lock.refusal.empty()) {

@@ -138,7 +138,7 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
   CheckCommand command(disk, headless, options, lines);
   const CompanyList companies = checked_companies(disk, options);
   if (!companies.working_directory_readable) command.working_directory_unreadable();
-  return run_unattended(command, companies, options, out, lines, surroundings);
+  return run_unattended(command, headless, companies, options, out, lines, surroundings);
 }
 
 }  // namespace campofix::driver

@@ -1,9 +1,12 @@
 #include "driver/company_loop.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
 #include "driver/driver_texts.h"
+#include "driver/progress_display.h"
+#include "driver/screen_status_line.h"
 #include "platform/call_chain.h"
 #include "platform/files/named_file.h"
 #include "platform/files/program_path.h"
@@ -16,6 +19,9 @@ constexpr int kProgressRow = 10;
 constexpr int kLabelColumn = 10;
 constexpr int kNumberColumn = 20;
 constexpr double kPauseSeconds = 0.1;
+// The screen of a table shorter than this is what it always was.
+constexpr std::int64_t kProgressDelayMs = 1000;
+constexpr std::int64_t kProgressIntervalMs = 250;
 
 std::string three_digits(int company) {
   char text[16];
@@ -46,6 +52,10 @@ CompanyPaths enter_company(platform::TableEngine& tables, const std::string& VDI
 
 void run_companies(platform::Context& context, RunVars& vars, DivergenceFile* divergences,
                    repair::ScanObserver* observer) {
+  // A table that takes long shows how far its work has come, in a place of its own.
+  ScreenStatusLine line(context.console);
+  ProgressDisplay progress(context.clock, line, {kProgressDelayMs, kProgressIntervalMs});
+  const Watched watched(context, &progress);
   for (int company = vars.VEMPINI; company <= vars.VEMPFIM; ++company) {
     show_progress(context.console, company);
     context.console.wait_key_for(kPauseSeconds);

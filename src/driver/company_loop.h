@@ -1,7 +1,9 @@
 // The loop over the company numbers VEMPINI..VEMPFIM: for each company the progress
 // display, a wait of at most 0.1 s that a key ends (the key is thrown away), the company
 // directory as the engine's default directory and search path, the two header lines and
-// the table scan. No company when VEMPINI > VEMPFIM.
+// the table scan. No company when VEMPINI > VEMPFIM. A table worked on for more than about a
+// second shows how far its work has come on the run screen's status line
+// (screen_status_line.h), gone again when the table is done.
 #pragma once
 
 #include <string>

@@ -35,10 +35,8 @@ TEST(HeaderRefusalsTest, TheFormsRunCountsTheTablesItRefusedForTheirHeader) {
     std::string line;
   } const cases[] = {
       {0, ""},
-      {1,
-       "campofix: 1 tabela recusada por cabe\u00e7alho danificado; ver campofix --check"},
-      {3,
-       "campofix: 3 tabelas recusadas por cabe\u00e7alho danificado; ver campofix --check"},
+      {1, "campofix: 1 tabela recusada por cabe\u00e7alho danificado; ver campofix --check"},
+      {3, "campofix: 3 tabelas recusadas por cabe\u00e7alho danificado; ver campofix --check"},
   };
   for (const auto& c : cases) {
     test_support::TestContext t;

@@ -95,7 +95,8 @@ int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& 
     platform::CallFrame frame(headless.context().chain, "MAIN");
     ReportLines lines(out, options.json);
     RepairCommand command(headless, options, lines);
-    return run_unattended(command, companies_of(fs, options), options, out, lines, surroundings);
+    return run_unattended(command, headless, companies_of(fs, options), options, out, lines,
+                          surroundings);
   });
 }
 

@@ -86,7 +86,8 @@ int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Option
     platform::CallFrame frame(headless.context().chain, "MAIN");
     ReportLines lines(out, options.json);
     RestoreCommand command(headless, options, lines);
-    return run_unattended(command, companies_of(disk, options), options, out, lines, surroundings);
+    return run_unattended(command, headless, companies_of(disk, options), options, out, lines,
+                          surroundings);
   });
 }
 

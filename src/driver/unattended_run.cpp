@@ -3,23 +3,18 @@
 #include "driver/unattended_run.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "driver/company_range.h"
 #include "driver/driver_texts.h"
+#include "driver/progress_display.h"
 #include "driver/run_lock.h"
+#include "driver/shown_path.h"
 #include "driver/unattended_texts.h"
 #include "platform/console/cp850.h"
 #include "platform/program_exit.h"
 
 namespace campofix::driver {
 namespace {
-
-std::string progress_line(int company) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%s %03d", std::string(driver_texts::kFirma).c_str(), company);
-  return text;
-}
 
 std::vector<CompanyTarget> targets_of(const CompanyList& companies) {
   std::vector<CompanyTarget> targets;
@@ -67,8 +62,15 @@ CompanyList companies_of(platform::FileSystem& fs, const Options& options) {
   return companies;
 }
 
-int run_unattended(UnattendedCommand& command, const CompanyList& companies, const Options& options,
-                   std::ostream& out, ReportLines& lines, const Surroundings& surroundings) {
+int run_unattended(UnattendedCommand& command, HeadlessPlatform& headless,
+                   const CompanyList& companies, const Options& options, std::ostream& out,
+                   ReportLines& lines, const Surroundings& surroundings) {
+  std::optional<ProgressDisplay> progress;
+  if (surroundings.status_line != nullptr) {
+    progress.emplace(headless.context().clock, *surroundings.status_line, ProgressPace{});
+  }
+  const Watched watched(headless.context(), progress ? &*progress : nullptr);
+  const ReportLines::Around around(lines, progress ? &*progress : nullptr);
   RunEnd end;
   end.refused_paths = companies.named.refused;
   end.working_directory_readable = companies.working_directory_readable;
@@ -88,13 +90,12 @@ int run_unattended(UnattendedCommand& command, const CompanyList& companies, con
     command.refused(end.refused_paths);
     for (const CompanyTarget& target : targets_of(companies)) {
       if (stopped(target.shown)) return;
-      if (surroundings.progress != nullptr) {
-        *surroundings.progress << (target.named ? target.shown : progress_line(target.number))
-                               << std::endl;
-      }
+      if (progress) progress->company(shown_host_path(target.shown));
       end.company_found = command.run_company(target) || end.company_found;
     }
   });
+  // Nothing of the line outlasts the companies: the report's end, or the document, follows.
+  if (progress) progress->hide();
   const bool looked_through = !end.stop_signal && out;
   end.no_company_directory = looked_through && options.tables.empty() && !end.company_found &&
                              end.working_directory_readable;

@@ -19,6 +19,7 @@
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
 #include "platform/console/headless_terminal.h"
+#include "platform/console/status_line.h"
 #include "platform/context.h"
 #include "platform/errors/noting_error_handler.h"
 #include "platform/files/file_system.h"
@@ -29,7 +30,9 @@ namespace campofix::driver {
 
 // What whoever started a run without a terminal gives it beside the disk and the clock.
 struct Surroundings {
-  std::ostream* progress = nullptr;      // one line per company, when someone watches
+  // Where the company and the table being worked, with how far the work has come, show as
+  // it goes, when someone watches (standard error when it is a terminal); else null.
+  platform::StatusLine* status_line = nullptr;
   std::function<bool()> stop_requested;  // asked before each company; may be empty
   std::function<int()> stop_signal;      // the signal that asked
 };
@@ -103,12 +106,14 @@ class UnattendedCommand {
   virtual void write_json(std::ostream& out, int status, const RunEnd& end) const = 0;
 };
 
-// Runs `command` over `companies`: each in turn until a stop (a report `out` no longer takes,
-// or surroundings.stop_requested), said in `lines`; a range in which no company directory was
-// there, said too; then the report's end, and with --json the document on `out`. Returns the
-// exit status.
-int run_unattended(UnattendedCommand& command, const CompanyList& companies, const Options& options,
-                   std::ostream& out, ReportLines& lines, const Surroundings& surroundings);
+// Runs `command` over `companies` on `headless`: each in turn until a stop (a report `out` no
+// longer takes, or surroundings.stop_requested), said in `lines`; a range in which no company
+// directory was there, said too; then the report's end, and with --json the document on
+// `out`. How far the work has come shows on surroundings.status_line, taken away before each
+// line of the report. Returns the exit status.
+int run_unattended(UnattendedCommand& command, HeadlessPlatform& headless,
+                   const CompanyList& companies, const Options& options, std::ostream& out,
+                   ReportLines& lines, const Surroundings& surroundings);
 
 // Runs `run` while the run lock on the working directory is held (run_lock.h); one that cannot
 // be taken is said on `err`, kUsage, and nothing is touched.
