@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "driver/shown_path.h"
+
 namespace campofix::driver {
 namespace {
 
@@ -47,11 +49,11 @@ TEST(ProgressDisplayTest, AWatchedRunShowsTheCompanyAtOnceAndEachStepAFewTimesAS
     display.hide();
     display.company("firma2");
   }
+  const std::string table = shown_in("firma1", "CLIENTES.DBF");  // firma1\CLIENTES.DBF on Windows
   EXPECT_EQ(line.seen,
-            (std::vector<std::string>{"firma1", "firma1/CLIENTES.DBF: c\xA2pia 45%",
-                                      "firma1/CLIENTES.DBF: c\xA2pia 80%, reconstru\x87\xC6o",
-                                      "firma1/CLIENTES.DBF: reconstru\x87\xC6o 2%", "(cleared)",
-                                      "firma2", "(cleared)"}));
+            (std::vector<std::string>{
+                "firma1", table + ": c\xA2pia 45%", table + ": c\xA2pia 80%, reconstru\x87\xC6o",
+                table + ": reconstru\x87\xC6o 2%", "(cleared)", "firma2", "(cleared)"}));
 }
 
 // The run screen: a table shows only once it has been worked on for a second, and nothing of
@@ -116,6 +118,7 @@ TEST(ProgressDisplayThreadsTest, StepsOnTwoThreadsShowTogetherDrawnByTheOwningTh
   display.begin_table("T.DBF");
   std::atomic<bool> copying = false;
   std::atomic<bool> copied = false;
+  const int rebuild = display.begin_step(Step::rebuild);  // first, so first on the line
   std::thread beside([&] {
     const int copy = display.begin_step(Step::copy);
     for (std::uint64_t done = 1; done <= 1000; ++done) {
@@ -127,7 +130,6 @@ TEST(ProgressDisplayThreadsTest, StepsOnTwoThreadsShowTogetherDrawnByTheOwningTh
     while (copied) std::this_thread::yield();  // the step stays under way until told
     display.end_step(copy);
   });
-  const int rebuild = display.begin_step(Step::rebuild);
   while (!copying) std::this_thread::yield();
   for (std::uint64_t done = 1; done <= 1000 || !copied; ++done) {
     display.advance(rebuild, std::min<std::uint64_t>(done, 1000), 1000);

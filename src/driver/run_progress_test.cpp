@@ -15,6 +15,7 @@
 #include "driver/command_line.h"
 #include "driver/main_procedure.h"
 #include "driver/screen_status_line.h"
+#include "driver/shown_path.h"
 #include "platform/console/keys.h"
 #include "platform/console/status_line.h"
 #include "platform/program_exit.h"
@@ -138,15 +139,16 @@ INSTANTIATE_TEST_SUITE_P(Jobs, FormProgressJobsTest, ::testing::Values(1, 2),
 // The commands without a terminal on a watched standard error: the company and its table's
 // steps as they go, and a report on stdout that is the one of a run nobody watches.
 TEST(CommandProgressJobsTest, EachCommandShowsItsStepsOnStandardErrorWhereSomeoneWatches) {
+  const std::string table = shown_in("firma1", "LONGA.DBF");  // firma1\LONGA.DBF on Windows
   struct {
     std::vector<const char*> words;
     std::vector<std::string> steps;
   } const cases[] = {
-      {{"--check"}, {"firma1/LONGA.DBF: totais"}},
+      {{"--check"}, {table + ": totais"}},
       {{"--repair", "--first", "1", "--last", "1", "--yes"},
-       {"firma1/LONGA.DBF: ", "reconstru\xC3\xA7\xC3\xA3o", "c\xC3\xB3pia"}},
+       {table + ": ", "reconstru\xC3\xA7\xC3\xA3o", "c\xC3\xB3pia"}},
       {{"--restore", "--first", "1", "--last", "1"},
-       {"firma1/LONGA.DBF: ", "reconstru\xC3\xA7\xC3\xA3o", "compara\xC3\xA7\xC3\xA3o"}},
+       {table + ": ", "reconstru\xC3\xA7\xC3\xA3o", "compara\xC3\xA7\xC3\xA3o"}},
   };
   platform::MemoryFileSystem watched_disk;
   platform::MemoryFileSystem plain_disk;
