@@ -24,13 +24,20 @@ PYTHON
 }
 make_long_table "$tmp/original"
 
+# Waits for the pane's shell to write the exit status, for at most 3 minutes (a sanitized
+# build takes many times as long as a plain one over the table).
+wait_for_status() {
+  for _ in $(seq 1800); do [[ -s "$tmp/status" ]] && return 0; sleep 0.1; done
+  fail "$1 did not end"
+}
+
 # --- the form's run: the table's steps on row 12 from column 10 while it runs
 cp -a "$tmp/original" "$tmp/form"
 start_pane "$tmp/form" "'$bin'; echo \$? >'$tmp/status'; sleep 60"
 wait_for "Confirma: N"
 keys 1 Enter 1 Enter S
 status_rows=""
-for _ in $(seq 1200); do
+for _ in $(seq 9000); do
   shown=$(screen)
   grep -qF "Visualiza" <<<"$shown" && break
   row=$(sed -n 13p <<<"$shown")
@@ -49,7 +56,7 @@ cp -a "$tmp/original" "$tmp/watched"
 rm -f "$tmp/status"
 start_recorded_pane "$tmp/watched" "$tmp/watched.seen" \
   "'$bin' --repair --first 1 --last 1 --yes >'$tmp/watched.out'; echo \$? >'$tmp/status'; sleep 60"
-for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
+wait_for_status "the watched repair"
 expect_status 1 "the watched repair"
 seen=$(tr '\r' '\n' <"$tmp/watched.seen" | sed 's/ *$//')
 grep -qE "^firma1/LARGA.DBF: .*reconstrução [0-9]+%" <<<"$seen" ||
@@ -65,8 +72,7 @@ grep -qxF "firma1/LARGA.DBF: reconstruída" "$tmp/watched.out" || fail "$(cat "$
 [[ ! -s "$tmp/check.err" ]] || fail "a check without a terminal wrote on stderr: $(cat "$tmp/check.err")"
 rm -f "$tmp/status"
 start_pane "$tmp/original" "'$bin' --check; echo \$? >'$tmp/status'; sleep 60"
-for _ in $(seq 100); do [[ -s "$tmp/status" ]] && break; sleep 0.1; done
-[[ -s "$tmp/status" ]] || fail "the check on the terminal did not end"
+wait_for_status "the check on the terminal"
 diff <(screen -J -S - | sed 's/ *$//' | grep -v '^$') <(grep -v '^$' "$tmp/check.out") >&2 ||
   fail "the check on a terminal did not show its report once, as written without one"
 echo "progress_test: ok"
