@@ -63,9 +63,18 @@ std::string damaged_header(const platform::SizeFit& fit) {
          std::string(check_texts::kExpectedSize) + std::to_string(fit.expected);
 }
 
+// " em 2 registros (10, 57)": the records a kind or a field's values touch.
+std::string touching(const platform::DamagedRecords& records) {
+  return std::string(check_texts::kMemoIn) +
+         counted(records.count, check_texts::kTouchedOne, check_texts::kTouchedMany) + " (" +
+         repair::record_numbers(records) + std::string(check_texts::kRecordsEnd);
+}
+
 // A kind of damage as the check's line words it, with the figures that show it.
 std::string damage_text(platform::DamageKind kind, const platform::SizeFit& fit) {
   using platform::DamageKind;
+  const platform::MemoFit& memo = fit.memo;
+  const auto touched = [&fit](DamageKind k) { return touching(fit.records(k)); };
   switch (kind) {
     case DamageKind::count_above:
       return std::string(check_texts::kCountAbove);
@@ -82,24 +91,59 @@ std::string damage_text(platform::DamageKind kind, const platform::SizeFit& fit)
     case DamageKind::record_length:
       return std::string(check_texts::kRecordLength) + std::to_string(fit.record_length) +
              std::string(check_texts::kExpectedSize) + std::to_string(fit.record_needed);
-    case DamageKind::memo_past_end: {
-      const bool reference = fit.memo_largest > 0 && fit.memo_largest >= fit.memo_blocks();
-      return std::string(reference ? check_texts::kMemoPastEnd : check_texts::kMemoShort) +
-             std::to_string(reference ? fit.memo_largest : fit.memo_next_free) +
-             std::string(check_texts::kMemoOf) + std::to_string(fit.memo_blocks()) +
+    case DamageKind::memo_missing:
+      return std::string(check_texts::kMemoMissing) + touched(kind);
+    case DamageKind::memo_other_format:
+      return std::string(check_texts::kMemoOtherFormat) +
+             std::string(memo.format == platform::MemoFormat::foxpro ? check_texts::kMemoFoxPro
+                                                                     : check_texts::kMemoDbase4) +
+             std::string(check_texts::kMemoEnd) + touched(kind);
+    case DamageKind::memo_next_free_in_use:
+      return std::string(check_texts::kMemoNextFreeInUse) + std::to_string(memo.next_free) +
+             std::string(check_texts::kMemoInUse) + std::to_string(memo.largest_used) +
+             std::string(check_texts::kMemoLength) +
+             counted(memo.largest_used_blocks, check_texts::kBlockOne, check_texts::kBlockMany) +
+             std::string(check_texts::kMemoEnd) + touched(kind);
+    case DamageKind::memo_next_free_past_end:
+      return std::string(check_texts::kMemoShort) + std::to_string(memo.next_free) +
+             std::string(check_texts::kMemoOf) + std::to_string(memo.blocks()) +
              std::string(check_texts::kMemoEnd);
-    }
+    case DamageKind::memo_past_end:
+      return std::string(check_texts::kMemoPastEnd) + std::to_string(memo.largest) +
+             std::string(check_texts::kMemoOf) + std::to_string(memo.blocks()) +
+             std::string(check_texts::kMemoEnd) + touched(kind);
+    case DamageKind::memo_not_number:
+      return std::string(check_texts::kMemoNotNumber) + touched(kind);
+    case DamageKind::memo_shared_block:
+      return std::string(check_texts::kMemoShared) + touched(kind);
+    case DamageKind::memo_without_end:
+      return std::string(check_texts::kMemoWithoutEnd) + touched(kind);
     case DamageKind::version_byte:
       return std::string(fit.memo_fields ? check_texts::kVersionWithoutMemo
                                          : check_texts::kVersionWithoutField);
-    case DamageKind::bad_flag_records:
-      return counted(fit.bad_flags.count, check_texts::kBadFlagOne, check_texts::kBadFlagMany) +
-             repair::record_numbers(fit.bad_flags) + std::string(check_texts::kRecordsEnd);
-    case DamageKind::zero_records:
-      return counted(fit.zeros.count, check_texts::kZeroOne, check_texts::kZeroMany) +
-             repair::record_numbers(fit.zeros) + std::string(check_texts::kRecordsEnd);
+    case DamageKind::bad_flag_records: {
+      const platform::DamagedRecords& records = fit.records(kind);
+      return counted(records.count, check_texts::kBadFlagOne, check_texts::kBadFlagMany) +
+             repair::record_numbers(records) + std::string(check_texts::kRecordsEnd);
+    }
+    case DamageKind::zero_records: {
+      const platform::DamagedRecords& records = fit.records(kind);
+      return counted(records.count, check_texts::kZeroOne, check_texts::kZeroMany) +
+             repair::record_numbers(records) + std::string(check_texts::kRecordsEnd);
+    }
   }
   return {};
+}
+
+// "VALOR (N) em 2 registros (1, 3); DATA (D) em 1 registro (2)"
+std::string damaged_values(const repair::TableLook& look) {
+  std::vector<std::string> fields;
+  for (const platform::DamagedValues& field : look.values) {
+    const platform::FIELD_DEF& def = look.VSTRU[static_cast<std::size_t>(field.position - 1)];
+    fields.push_back(def.name + " (" + std::string(1, field.floating ? 'F' : field.type) + ")" +
+                     touching(field.records));
+  }
+  return joined(fields, "; ");
 }
 
 // The kinds of damage the fit shows in `part`, with the figures that show each; empty when
@@ -186,15 +230,25 @@ std::string by_repair(const repair::TableFinding& finding, const std::string& di
   if (finding.look.need != repair::TableNeed::nothing || !mending) return std::string();
   std::string words;
   if (repair::rebuilds(mending->need)) {
-    words =
-        std::string(check_texts::kWouldMendHeader) + mend_changes(*mending) +
-        std::string(check_texts::kWouldMendEnd) +
+    const std::string header = mend_changes(*mending);
+    const std::string memos = memo_changes(*mending, std::nullopt);
+    if (!header.empty()) {
+      words = std::string(check_texts::kWouldMendHeader) + header +
+              std::string(check_texts::kWouldMendEnd);
+    }
+    if (!memos.empty()) {
+      words += (words.empty() ? "" : "; ") + std::string(check_texts::kWouldMendMemos) + memos +
+               std::string(check_texts::kWouldMendEnd);
+    }
+    words +=
         (mending->need == repair::TableNeed::rebuild_keeping_backup
              ? std::string(check_texts::kWouldMendKeeping) + shown_host_path(mending->backup_copy)
              : std::string());
   } else if (mending->need == repair::TableNeed::refuse_damaged_header) {
     words = std::string(mending->fit.damaged_in(platform::DamagePart::header)
                             ? check_texts::kWouldRefuseHeader
+                        : mending->fit.damaged_in(platform::DamagePart::memo)
+                            ? check_texts::kWouldRefuseDamagedMemos
                             : check_texts::kWouldRefuseRecords);
   } else {
     words = verdict(*mending, directory, std::string());
@@ -257,19 +311,30 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   if (!alerts_said && !alerts.empty()) said += "; " + std::string(check_texts::kAlert) + alerts;
   if (look.holders_unknown) said += "; " + std::string(check_texts::kHoldersUnknown);
   if (!said.empty()) line(path + said);
-  // Its format's own features are no damage of dBASE III's.
-  if (look.fit.damaged() && !other_format) {
-    ++(look.fit.repairable() ? damaged_repairable_ : damaged_left_);
-    const std::vector<std::string> header = damage_texts(look.fit, platform::DamagePart::header);
+  // Its format's own features are no damage of dBASE III's. A table only --repair's look
+  // opened (its memo file missing) shows the damage that look found.
+  const platform::SizeFit& fit = finding.damage_look().fit;
+  if (fit.damaged() && !other_format) {
+    ++(fit.repairable() ? damaged_repairable_ : damaged_left_);
+    const std::vector<std::string> header = damage_texts(fit, platform::DamagePart::header);
     if (!header.empty()) {
       ++headers_damaged_;
-      line(path + header_damage(header, look.fit));
+      line(path + header_damage(header, fit));
     }
-    const std::vector<std::string> records = damage_texts(look.fit, platform::DamagePart::records);
+    const std::vector<std::string> memos = damage_texts(fit, platform::DamagePart::memo);
+    if (!memos.empty()) {
+      ++memos_damaged_;
+      line(path + std::string(check_texts::kMemosDamaged) + joined(memos, "; "));
+    }
+    const std::vector<std::string> records = damage_texts(fit, platform::DamagePart::records);
     if (!records.empty()) {
       ++records_damaged_;
       line(path + std::string(check_texts::kRecordsDamaged) + joined(records, "; "));
     }
+  }
+  if (!look.values.empty()) {
+    ++values_damaged_;
+    line(path + std::string(check_texts::kValuesDamaged) + damaged_values(look));
   }
   if (!finding.companions.empty()) {
     line(path + std::string(check_texts::kCompanions) + joined(finding.companions, ", "));
@@ -301,6 +366,12 @@ void CheckReport::totals() {
        (records_damaged_ > 0 ? ", " + std::to_string(records_damaged_) +
                                    std::string(check_texts::kRecordsDamagedTotal)
                              : std::string()) +
+       (memos_damaged_ > 0
+            ? ", " + std::to_string(memos_damaged_) + std::string(check_texts::kMemosDamagedTotal)
+            : std::string()) +
+       (values_damaged_ > 0
+            ? ", " + std::to_string(values_damaged_) + std::string(check_texts::kValuesDamagedTotal)
+            : std::string()) +
        (other_format_ > 0
             ? ", " + std::to_string(other_format_) + std::string(check_texts::kOtherFormatTotal)
             : std::string()));

@@ -24,9 +24,11 @@ class CheckReport {
 
   // At least one table has duplicated names, whatever a repair would do with it.
   bool needs_repair() const { return rebuild_ + refused_ > 0; }
-  // At least one table's file does not agree with its header: damage that setting its count
-  // and cutting its tail would mend (kinds a-d), or damage that only a person can
-  // (its header length or record length, memo references, version byte, damaged records).
+  // At least one table's file does not agree with its header: damage that --repair would
+  // mend (a count or a tail, a memo file's next free block, references that name no memo, a
+  // missing memo file), or damage that only a person can (its header length or record length,
+  // a memo file of another format, a block two records name, a memo without its end mark, the
+  // version byte, damaged records). Values their types cannot hold are neither.
   bool header_repairable() const { return damaged_repairable_ > 0; }
   bool header_left_damaged() const { return damaged_left_ > 0; }
   // A table passed over, a company directory held by a repair run or unreadable, or the
@@ -49,6 +51,8 @@ class CheckReport {
   int headers_damaged_ = 0;
   int other_format_ = 0;
   int records_damaged_ = 0;
+  int memos_damaged_ = 0;
+  int values_damaged_ = 0;
 };
 
 }  // namespace campofix::driver

@@ -268,6 +268,11 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
     return "firma1/" + table + ".DBF: com --repair: o cabe\u00e7alho seria reparado (" + changes +
            ")\n";
   };
+  const auto memos = [](const std::string& table) {
+    return "firma1/" + table +
+           ".DBF: com --repair: os memos seriam reparados (refer\u00eancias"
+           " apagadas)\n";
+  };
   const auto left = [](const std::string& table) {
     return "firma1/" + table + ".DBF: com --repair: seria recusada, cabe\u00e7alho danificado\n";
   };
@@ -286,17 +291,19 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
                figures + "2)\n" + totals("TE") + left("TF") +
                "firma1/TF.DBF: cabe\u00e7alho danificado: tamanho do cabe\u00e7alho 65, esperado"
                " 65, sem 0x0D no fim dos campos" +
-               figures + "0)\n" + left("TG") +
-               "firma1/TG.DBF: cabe\u00e7alho danificado: memo al\u00e9m do fim do arquivo de"
-               " memos (bloco 99 de 2)" +
-               figures + "0)\n" + left("TH") +
+               figures + "0)\n" + memos("TG") +
+               "firma1/TG.DBF: memos danificados: memo al\u00e9m do fim do arquivo de"
+               " memos (bloco 99 de 2) em 1 registro (1)\n"
+               "firma1/TG.DBF: totais de controle: registros 1, apagados 0; OBS 1 memos\n" +
+               left("TH") +
                "firma1/TH.DBF: cabe\u00e7alho danificado: vers\u00e3o com marca de memo, sem "
                "campo M" +
                figures + "0)\n" + left("TI") +
                "firma1/TI.DBF: cabe\u00e7alho danificado: tamanho do registro 7, esperado 6"
                " (registros no cabe\u00e7alho 1)\n"
                "Total: 1 diret\u00f3rio, 10 tabelas, 0 com nomes de campo repetidos (0 a "
-               "reconstruir, 0 recusadas), 0 ignoradas, 8 com cabe\u00e7alho danificado\n"));
+               "reconstruir, 0 recusadas), 0 ignoradas, 7 com cabe\u00e7alho danificado, 1 com "
+               "memos danificados\n"));
 
   // --repair does with each what the check said it would.
   std::istringstream said(out_.str());
@@ -313,6 +320,9 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
     for (const auto& [would, did] :
          {std::pair<std::string, std::string>{"o cabe\u00e7alho seria reparado",
                                               "cabe\u00e7alho reparado"},
+          std::pair<std::string, std::string>{
+              "os memos seriam reparados (refer\u00eancias apagadas)",
+              "memos reparados (1 refer\u00eancia apagada)"},
           std::pair<std::string, std::string>{"seria recusada", "recusada"}}) {
       if (done.starts_with(would)) done = did + done.substr(would.size());
     }

@@ -69,13 +69,45 @@ inline constexpr std::string_view kHeaderLength =
     "alho ";  // + the header length, kExpectedSize, the length its fields give
 // + the record length, kExpectedSize, 1 + the widths of the fields
 inline constexpr std::string_view kRecordLength = "tamanho do registro ";
-// + the largest block referred to, kMemoOf, the memo file's blocks, kMemoEnd
+// A table whose memo file, or the references its records make to it, are damaged:
+// kMemosDamaged + each kind found, joined by "; ": what it is, with its figures, and where it
+// names records kMemoIn + how many + kTouchedOne or kTouchedMany + " (" + the first runs of them
+// ("10, 57-60", ", ..." when more follow) + kRecordsEnd. The kinds:
+//   kMemoMissing; kMemoOtherFormat + kMemoDbase4 or kMemoFoxPro + kMemoEnd;
+//   kMemoNextFreeInUse + the next free block + kMemoInUse + the largest block referred to +
+//   kMemoLength + the blocks the memo there spans + kBlockOne or kBlockMany + kMemoEnd;
+//   kMemoShort + the next free block its header gives + kMemoOf + the memo file's blocks +
+//   kMemoEnd;
+//   kMemoPastEnd + the largest block referred to + kMemoOf + the memo file's blocks + kMemoEnd;
+//   kMemoNotNumber; kMemoShared; kMemoWithoutEnd.
+inline constexpr std::string_view kMemosDamaged = "memos danificados: ";
+inline constexpr std::string_view kMemoMissing = "arquivo de memos ausente";
+inline constexpr std::string_view kMemoOtherFormat = "arquivo de memos de outro formato (";
+inline constexpr std::string_view kMemoDbase4 = "dBASE IV";
+inline constexpr std::string_view kMemoFoxPro = "FoxPro";
+inline constexpr std::string_view kMemoNextFreeInUse = "pr\xA2ximo bloco livre ";
+inline constexpr std::string_view kMemoInUse = " dentro dos blocos usados (maior bloco ";
+inline constexpr std::string_view kMemoLength = ", de ";
+inline constexpr std::string_view kBlockOne = " bloco";
+inline constexpr std::string_view kBlockMany = " blocos";
 inline constexpr std::string_view kMemoPastEnd = "memo al\x82m do fim do arquivo de memos (bloco ";
-// + the next free block its header gives, kMemoOf, the memo file's blocks, kMemoEnd
 inline constexpr std::string_view kMemoShort =
     "arquivo de memos menor que seu pr\xA2ximo bloco livre (bloco ";
 inline constexpr std::string_view kMemoOf = " de ";
 inline constexpr std::string_view kMemoEnd = ")";
+inline constexpr std::string_view kMemoNotNumber =
+    "refer\x88ncia de memo que n\xC6o \x82 n\xA3mero de bloco";
+inline constexpr std::string_view kMemoShared = "bloco de memo que outro registro usa";
+inline constexpr std::string_view kMemoWithoutEnd = "memo sem marca de fim at\x82 o fim do arquivo";
+inline constexpr std::string_view kMemoIn = " em ";
+inline constexpr std::string_view kTouchedOne = " registro";
+inline constexpr std::string_view kTouchedMany = " registros";
+// A table whose values its fields' types cannot hold (an N or F field not a number, a D field
+// not a date, an L field not a logical value): kValuesDamaged + each field, joined by "; ": its
+// name + " (" + its type letter + ")" + kMemoIn + how many + kTouchedOne or kTouchedMany + " (" +
+// the first runs of them + kRecordsEnd. They add no exit status bit: they are the
+// application's to mend.
+inline constexpr std::string_view kValuesDamaged = "valores inv\xA0lidos para o tipo do campo: ";
 inline constexpr std::string_view kVersionWithoutMemo = "vers\xC6o sem marca de memo, com campo M";
 inline constexpr std::string_view kVersionWithoutField = "vers\xC6o com marca de memo, sem campo M";
 // A table whose records are damaged (each read where the header puts it): kRecordsDamaged +
@@ -95,11 +127,15 @@ inline constexpr std::string_view kWholeRecords = ", registros inteiros ";
 inline constexpr std::string_view kLeftOver = ", bytes a mais ";
 inline constexpr std::string_view kFiguresEnd = ")";
 // At the end of the "Total:" line when tables are damaged so: their count + this, and their
-// count + kRecordsDamagedTotal for tables whose records are damaged.
+// count + kRecordsDamagedTotal for tables whose records are damaged, + kMemosDamagedTotal for
+// those whose memo files are, + kValuesDamagedTotal for those with values their types cannot
+// hold.
 inline constexpr std::string_view kDamaged =
     " com cabe\x87"
     "alho danificado";
 inline constexpr std::string_view kRecordsDamagedTotal = " com registros danificados";
+inline constexpr std::string_view kMemosDamagedTotal = " com memos danificados";
+inline constexpr std::string_view kValuesDamagedTotal = " com valores inv\xA0lidos";
 
 // After the refusal of a table with repeated names for a count or tail that --repair mends,
 // what --repair does: "; " + kWithRepair (+ kHeaderMendedAnd when it rebuilds) + its verdict,
@@ -109,21 +145,25 @@ inline constexpr std::string_view kHeaderMendedAnd =
     "o cabe\x87"
     "alho seria reparado e a tabela ";
 // A table without repeated names whose file does not agree with its header, which only --repair
-// takes up: kWithRepair + what it does: kWouldMendHeader + what it changes (", " between, as
-// the repair says it) + kWouldMendEnd, and kWouldMendKeeping + the copy's path when the copy
+// takes up: kWithRepair + what it does: kWouldMendHeader + what it changes of the header (", "
+// between, as the repair says it) + kWouldMendEnd, "; " and kWouldMendMemos + what it changes of
+// the memo file + kWouldMendEnd, and kWouldMendKeeping + the copy's path when the copy
 // in ok is the table already; where no count and no cut mends the damage, the refusal --repair
-// says, kWouldRefuseHeader or kWouldRefuseRecords (its header fits, its records are damaged);
+// says, kWouldRefuseHeader, kWouldRefuseDamagedMemos (its header fits, its memos are damaged) or
+// kWouldRefuseRecords (its header and memos fit, its records are damaged);
 // or its other refusals, as above.
 inline constexpr std::string_view kWouldMendHeader =
     "o cabe\x87"
     "alho seria reparado (";
 inline constexpr std::string_view kWouldMendEnd = ")";
+inline constexpr std::string_view kWouldMendMemos = "os memos seriam reparados (";
 inline constexpr std::string_view kWouldMendKeeping =
     ", mantendo a c\xA2pia id\x88ntica que j\xA0 existe: ";
 inline constexpr std::string_view kWouldRefuseHeader =
     "seria recusada, cabe\x87"
     "alho danificado";
 inline constexpr std::string_view kWouldRefuseRecords = "seria recusada, registros danificados";
+inline constexpr std::string_view kWouldRefuseDamagedMemos = "seria recusada, memos danificados";
 
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
 // A table whose version byte is another program's format: kOtherFormat + the byte in

@@ -74,6 +74,8 @@ std::string_view reason_word(repair::DivergenceReason reason) {
       return divergence_texts::kReasonType;
     case repair::DivergenceReason::incomplete:
       return divergence_texts::kReasonIncomplete;
+    case repair::DivergenceReason::absent_memo:
+      return divergence_texts::kReasonAbsentMemo;
   }
   return divergence_texts::kReasonType;
 }

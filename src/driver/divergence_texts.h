@@ -16,6 +16,7 @@ inline constexpr std::string_view kReasonRounded = "arredondado";
 inline constexpr std::string_view kReasonWidth = "largura";
 inline constexpr std::string_view kReasonType = "tipo";
 inline constexpr std::string_view kReasonIncomplete = "incompleto";
+inline constexpr std::string_view kReasonAbsentMemo = "inexistente";
 
 // "campofix: 3 valores não mantidos em 2 tabelas; ver divergencias.csv"
 inline constexpr std::string_view kSummaryStart = "campofix: ";

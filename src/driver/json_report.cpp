@@ -112,12 +112,47 @@ json version_of(const repair::TableLook& look) {
   return look.version ? json(*look.version) : json(nullptr);
 }
 
+json runs_of(const platform::DamagedRecords& records) {
+  json runs = json::array();
+  for (const platform::RecordRun& run : records.runs) {
+    runs.push_back({{"first", run.first}, {"last", run.last}});
+  }
+  return runs;
+}
+
+// Each kind in `part` that names records, with how many and the first runs of them.
+json touched_by(const platform::SizeFit& fit, platform::DamagePart part) {
+  json touched = json::array();
+  for (const platform::DamageKind kind : fit.kinds()) {
+    const platform::DamagedRecords* records = fit.records_of(kind);
+    if (records == nullptr || platform::part_of(kind) != part) continue;
+    touched.push_back({{"kind", std::string(platform::kind_word(kind))},
+                       {"count", records->count},
+                       {"runs", runs_of(*records)}});
+  }
+  return touched;
+}
+
+json memo_format(const platform::MemoFit& memo) {
+  if (!memo.file) return nullptr;
+  switch (memo.format) {
+    case platform::MemoFormat::dbase3:
+      return "dbase_iii";
+    case platform::MemoFormat::dbase4:
+      return "dbase_iv";
+    case platform::MemoFormat::foxpro:
+      return "foxpro";
+  }
+  return nullptr;
+}
+
 // The header against the file, each kind of damage named with the figures that show it;
 // null for a table that did not open or whose header fits its file, and for a table of
-// another format, whose own features are no damage.
-json header_damage(const repair::TableLook& look) {
+// another format, whose own features are no damage. `look` is the one that opened it (the
+// form's run's, or --repair's where only that one did: a missing memo file).
+json header_damage(const repair::TableLook& look, repair::TableNeed need) {
   const platform::SizeFit& fit = look.fit;
-  if (!look.opened || !fit.damaged() || look.need == repair::TableNeed::other_format) {
+  if (!look.opened || !fit.damaged() || need == repair::TableNeed::other_format) {
     return nullptr;
   }
   json kinds = json::array();
@@ -127,32 +162,43 @@ json header_damage(const repair::TableLook& look) {
   // The size the header implies, and the records counted, mean nothing when its record
   // length is not the fields' own: no record was counted.
   const bool counted = fit.record_in_place();
-  json damaged = json::array();
-  for (const platform::DamageKind kind : fit.kinds()) {
-    const platform::DamagedRecords* records = fit.records_of(kind);
-    if (records == nullptr) continue;
-    json runs = json::array();
-    for (const platform::RecordRun& run : records->runs) {
-      runs.push_back({{"first", run.first}, {"last", run.last}});
-    }
-    damaged.push_back({{"kind", std::string(platform::kind_word(kind))},
-                       {"count", records->count},
-                       {"runs", std::move(runs)}});
-  }
+  const platform::MemoFit& memo = fit.memo;
+  const bool judged = memo.file;
   return {{"kinds", std::move(kinds)},
           {"records", fit.count},
           {"whole_records", counted ? json(fit.whole) : json(nullptr)},
           {"left_over", counted ? json(fit.left_over) : json(nullptr)},
-          {"damaged_records", std::move(damaged)},
+          {"damaged_records", touched_by(fit, platform::DamagePart::records)},
           {"size", fit.size},
           {"expected", counted ? json(fit.expected) : json(nullptr)},
           {"header_length", fit.header_length},
           {"header_needed", fit.header_needed},
           {"record_length", fit.record_length},
           {"record_needed", fit.record_needed},
-          {"memo_blocks", fit.memo_file ? json(fit.memo_blocks()) : json(nullptr)},
-          {"memo_largest_reference", fit.memo_file ? json(fit.memo_largest) : json(nullptr)},
+          {"memo_missing", memo.missing},
+          {"memo_format", memo_format(memo)},
+          {"memo_blocks", judged ? json(memo.blocks()) : json(nullptr)},
+          {"memo_next_free", judged ? json(memo.next_free) : json(nullptr)},
+          {"memo_largest_reference", judged ? json(memo.largest) : json(nullptr)},
+          {"memo_largest_used", judged ? json(memo.largest_used) : json(nullptr)},
+          {"memo_largest_used_blocks", judged ? json(memo.largest_used_blocks) : json(nullptr)},
+          {"memo_records", touched_by(fit, platform::DamagePart::memo)},
           {"repairable", fit.repairable()}};
+}
+
+// The values each field's type cannot hold, of a table the check judged; null elsewhere.
+json damaged_values(const repair::TableLook& look, bool judged) {
+  if (!judged) return nullptr;
+  json fields = json::array();
+  for (const platform::DamagedValues& field : look.values) {
+    const platform::FIELD_DEF& def = look.VSTRU[static_cast<std::size_t>(field.position - 1)];
+    fields.push_back({{"name", text(def.name)},
+                      {"position", field.position},
+                      {"type", std::string(1, field.floating ? 'F' : field.type)},
+                      {"count", field.records.count},
+                      {"runs", runs_of(field.records)}});
+  }
+  return fields;
 }
 
 const char* change_word(repair::ConversionChange change) {
@@ -167,6 +213,12 @@ const char* change_word(repair::ConversionChange change) {
       return "end_byte";
     case repair::ConversionChange::deletion_flags:
       return "deletion_flags";
+    case repair::ConversionChange::memo_references:
+      return "memo_references";
+    case repair::ConversionChange::memo_next_free:
+      return "memo_next_free";
+    case repair::ConversionChange::memo_file:
+      return "memo_file";
     case repair::ConversionChange::date:
       return "date";
   }
@@ -200,7 +252,8 @@ json totals_of(const repair::ControlTotals& totals) {
                       {"type", std::string(1, field.type)},
                       {"duplicated", field.duplicated},
                       {"sum", field.type == 'N' ? json(field.sum) : json(nullptr)},
-                      {"filled", field.type == 'M' ? json(field.filled) : json(nullptr)}});
+                      {"filled", field.type == 'M' ? json(field.filled) : json(nullptr)},
+                      {"blanked", field.type == 'M' ? json(field.blanked) : json(nullptr)}});
   }
   return {{"records", totals.records}, {"deleted", totals.deleted}, {"fields", std::move(fields)}};
 }
@@ -344,7 +397,8 @@ void write_check_json(std::ostream& out, const Options& options, int status, con
            {"alerts", alerts_of(finding.alerts)},
            {"backup_copy", path_of(look.backup_copy)},
            {"taken", taken_of(look)},
-           {"header_damage", header_damage(look)},
+           {"header_damage", header_damage(finding.damage_look(), look.need)},
+           {"damaged_values", damaged_values(look, true)},
            {"companions", std::move(companions)},
            {"divergence_rows", nullptr},
            {"control_totals", finding.totals
@@ -407,7 +461,8 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
            {"alerts", alerts_of(table.alerts)},
            {"backup_copy", path_of(table.look.backup_copy)},
            {"taken", taken_of(table.look)},
-           {"header_damage", header_damage(table.look)},
+           {"header_damage", header_damage(table.look, table.look.need)},
+           {"damaged_values", damaged_values(table.look, false)},
            {"companions", nullptr},
            {"divergence_rows",
             table.divergence_rows ? json(*table.divergence_rows) : json(nullptr)},
@@ -465,15 +520,19 @@ void write_restore_json(std::ostream& out, const Options& options, int status,
       if (puts_back) done = options.dry_run ? "would_restore" : "restored";
       if (outcome == RestoreOutcome::refused) done = "refused";
       if (outcome == RestoreOutcome::passed_over) done = "passed_over";
+      const std::string ok = company.directory + "/" + std::string(repair::kBackupDirectory) + "/";
       entries.push_back(
           {{"file", text(result.XARQ)},
            {"version", result.version ? json(*result.version) : json(nullptr)},
            {"verdict", restore_verdict(result.need)},
            {"done", done},
-           {"kept_as",
-            puts_back ? path_of(company.directory + "/" + std::string(repair::kBackupDirectory) +
-                                "/" + result.XARQ + std::string(repair::kReplacedSuffix))
-                      : json(nullptr)},
+           {"kept_as", puts_back && result.table_put_back
+                           ? path_of(ok + result.XARQ + std::string(repair::kReplacedSuffix))
+                           : json(nullptr)},
+           {"memo_kept_as",
+            puts_back && !result.memo_put_back.empty()
+                ? path_of(ok + result.memo_put_back + std::string(repair::kReplacedSuffix))
+                : json(nullptr)},
            {"changes", changes_of(result)},
            {"why", restore_why(result)},
            {"durable", puts_back && !options.dry_run ? json(result.durable) : json(nullptr)},

@@ -9,6 +9,7 @@
 #include "driver/unattended_texts.h"
 #include "platform/program_exit.h"
 #include "repair/dupl_map.h"
+#include "repair/memo_mend.h"
 #include "repair/report_format.h"
 #include "repair/scan.h"
 
@@ -28,12 +29,29 @@ std::string answered(const std::vector<platform::NotedAlert>& alerts) {
   return out;
 }
 
-// What the mend of a table's count or tail changed, as the report says it.
-std::string mended(const repair::TableLook& look) {
-  const bool cut = look.fit.left_over > 0;
-  return std::string(unattended_texts::kHeaderMended) + mend_changes(look) +
-         std::string(unattended_texts::kMendedEnd) +
-         std::string(cut ? unattended_texts::kCutKept : "");
+// What the mend of a table changed, as the report says it: its header's count or tail, and its
+// memo file or references. `totals`, of a table written, count the references set blank.
+std::string mended(const repair::TableLook& look, const repair::RebuildTotals* totals) {
+  std::uint64_t blanked = 0;
+  if (totals != nullptr) {
+    for (const repair::FieldTotal& field : totals->after.fields) blanked += field.blanked;
+  }
+  const std::string header = mend_changes(look);
+  const std::string memos = memo_changes(look, blanked);
+  std::string out;
+  if (!header.empty()) {
+    out = std::string(unattended_texts::kHeaderMended) + header +
+          std::string(unattended_texts::kMendedEnd) +
+          std::string(
+              look.fit.left_over > 0 && look.mends.count_or_tail ? unattended_texts::kCutKept : "");
+  }
+  if (!memos.empty()) {
+    out += (out.empty() ? "" : "; ") + std::string(unattended_texts::kMemosMended) + memos +
+           std::string(unattended_texts::kMendedEnd) +
+           std::string(look.mends.references ? unattended_texts::kReferencesKept : "") +
+           std::string(look.mends.new_memo ? unattended_texts::kMemoLostRestore : "");
+  }
+  return out;
 }
 
 // The words for a table, empty when it has nothing to say.
@@ -47,16 +65,20 @@ std::string said(const TableResult& table) {
                                   : std::string(unattended_texts::kPassedAlert) +
                                         answered(table.alerts).substr(check_texts::kAlert.size());
     case TableNeed::rebuild:
-    case TableNeed::rebuild_keeping_backup:
-      if (table.look.VSTRUDUPL.empty()) {  // taken up only to mend its header
-        return table.converted ? mended(table.look)
-                               : std::string(unattended_texts::kHeaderNotMended);
+    case TableNeed::rebuild_keeping_backup: {
+      const repair::RebuildTotals* totals = table.totals ? &*table.totals : nullptr;
+      if (table.look.VSTRUDUPL.empty()) {  // taken up only to mend its damage
+        if (table.converted) return mended(table.look, totals);
+        return std::string(table.look.mends.count_or_tail ? unattended_texts::kHeaderNotMended
+                                                          : unattended_texts::kMemosNotMended);
       }
       if (!table.converted) return std::string(unattended_texts::kNotRebuilt);
+      const std::string mends = mended(table.look, totals);
       return std::string(table.look.need == TableNeed::rebuild
                              ? unattended_texts::kRebuilt
                              : unattended_texts::kRebuiltKeeping) +
-             (table.look.mend_header ? "; " + mended(table.look) : std::string());
+             (mends.empty() ? std::string() : "; " + mends);
+    }
     case TableNeed::refuse_backup_exists:
       return std::string(unattended_texts::kRefusedBackupExists);
     case TableNeed::refuse_backup_link:
@@ -72,8 +94,11 @@ std::string said(const TableResult& table) {
     case TableNeed::refuse_name_taken:
       return std::string(unattended_texts::kRefusedNameTaken);
     case TableNeed::refuse_damaged_header:
-      return std::string(table.look.fit.damaged_in(platform::DamagePart::header)
-                             ? unattended_texts::kRefusedDamagedHeader
+      if (table.look.fit.damaged_in(platform::DamagePart::header)) {
+        return std::string(unattended_texts::kRefusedDamagedHeader);
+      }
+      return std::string(table.look.fit.damaged_in(platform::DamagePart::memo)
+                             ? unattended_texts::kRefusedDamagedMemos
                              : unattended_texts::kRefusedDamagedRecords);
     case TableNeed::other_format:
       return std::string(check_texts::kOtherFormat) +

@@ -44,19 +44,35 @@ std::string differences(const repair::TableChange& change) {
 // The words of the result's need alone.
 std::string need_words(const repair::RestoreResult& result, bool dry_run) {
   const std::string kept = result.XARQ + std::string(repair::kReplacedSuffix);
+  const std::string memo_kept = result.memo_put_back + std::string(repair::kReplacedSuffix);
+  // What becomes of the memo file beside the table put back.
+  const std::string memo_words =
+      !result.memo_put_back.empty()
+          ? std::string(dry_run ? restore_texts::kMemoWouldKeepAt : restore_texts::kMemoKeptAt) +
+                memo_kept
+      : result.memo_stays ? std::string(restore_texts::kMemoStays)
+                          : std::string();
   switch (result.need) {
     case RestoreNeed::nothing:
       return {};
     case RestoreNeed::restore:
-      return std::string(dry_run ? restore_texts::kWouldRestore : restore_texts::kRestored) + kept;
+      if (!result.table_put_back) {
+        return std::string(dry_run ? restore_texts::kWouldRestoreMemo
+                                   : restore_texts::kMemoRestored) +
+               memo_kept;
+      }
+      return std::string(dry_run ? restore_texts::kWouldRestore : restore_texts::kRestored) + kept +
+             memo_words;
     case RestoreNeed::restore_changed: {
       std::string words = std::string(dry_run ? restore_texts::kWouldRestoreChanged
                                               : restore_texts::kRestoredChanged) +
                           differences(result.change) +
                           std::string(dry_run ? restore_texts::kChangedWouldKeepAt
                                               : restore_texts::kChangedKeptAt) +
-                          kept;
-      if (result.change.memo_changed) words += restore_texts::kMemoStays;
+                          (result.table_put_back ? kept : memo_kept);
+      if (result.table_put_back) words += memo_words;
+      if (result.change.memo_changed && result.memo_put_back.empty())
+        words += restore_texts::kMemoStays;
       return words;
     }
     case RestoreNeed::refuse_changed:
@@ -69,7 +85,8 @@ std::string need_words(const repair::RestoreResult& result, bool dry_run) {
     case RestoreNeed::refuse_no_copy:
       return std::string(restore_texts::kRefusedNoCopy);
     case RestoreNeed::refuse_kept_taken:
-      return std::string(restore_texts::kRefusedKeptTaken) + kept;
+      return std::string(restore_texts::kRefusedKeptTaken) +
+             (result.taken.empty() ? kept : result.taken);
     case RestoreNeed::refuse_name_taken:
       return std::string(restore_texts::kRefusedWorkNameTaken) + platform::shown_path(result.taken);
     case RestoreNeed::pass_over:

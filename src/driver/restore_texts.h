@@ -28,6 +28,15 @@ inline constexpr std::string_view kChangedWouldKeepAt =
     "); a tabela substitu\xA1"
     "da ficaria em ok/";
 inline constexpr std::string_view kMemoStays = "; o arquivo de memo fica como est\xA0";
+// Where the repair mended the memo file, its copy is put back too: + the name the mended one
+// was kept under (after the table's words), or, when the repair mended the memo file alone,
+// kMemoRestored (kWouldRestoreMemo) + that name in place of the table's words.
+inline constexpr std::string_view kMemoKeptAt = "; o arquivo de memos reparado ficou em ok/";
+inline constexpr std::string_view kMemoWouldKeepAt = "; o arquivo de memos reparado ficaria em ok/";
+inline constexpr std::string_view kMemoRestored =
+    "arquivo de memos restaurado; o reparado ficou em ok/";
+inline constexpr std::string_view kWouldRestoreMemo =
+    "arquivo de memos seria restaurado; o reparado ficaria em ok/";
 inline constexpr std::string_view kRefusedChanged = "recusada, alterada desde o reparo: ";
 inline constexpr std::string_view kForceHint = " (--force restaura mesmo assim)";
 inline constexpr std::string_view kStructureChanged = "estrutura alterada";

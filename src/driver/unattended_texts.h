@@ -28,6 +28,23 @@ inline constexpr std::string_view kMendedEndByte = "byte de fim de arquivo grava
 inline constexpr std::string_view kMendedEnd = ")";
 inline constexpr std::string_view kCutKept =
     "; o que foi cortado est\xA0 em divergencias.csv e na c\xA2pia em ok";
+// A table whose memo file or references were mended: kMemosMended + what was changed, joined by
+// ", " (how many + kMendedReferenceOne or kMendedReferenceMany; kMendedNextFree + the header's
+// next free block + kMendedCountTo + the one it gives now; kMendedMemoFile) + kMendedEnd,
+// + kReferencesKept when references were set blank, + kMemoLostRestore when the memo file was
+// made anew.
+inline constexpr std::string_view kMemosMended = "memos reparados (";
+inline constexpr std::string_view kMendedReferenceOne = " refer\x88ncia apagada";
+inline constexpr std::string_view kMendedReferenceMany = " refer\x88ncias apagadas";
+inline constexpr std::string_view kMendedNextFree = "pr\xA2ximo bloco livre de ";
+inline constexpr std::string_view kMendedMemoFile = "arquivo de memos criado vazio";
+inline constexpr std::string_view kReferencesKept =
+    "; as refer\x88ncias apagadas est\xC6o em divergencias.csv e a tabela original em ok";
+inline constexpr std::string_view kMemoLostRestore =
+    "; recoloque o arquivo de memos perdido e restaure com --restore para ter tudo de volta";
+inline constexpr std::string_view kMemosNotMended =
+    "memos n\xC6o reparados, o motivo est\xA0 em converte.txt";
+inline constexpr std::string_view kRefusedDamagedMemos = "recusada, memos danificados";
 inline constexpr std::string_view kHeaderNotMended =
     "cabe\x87"
     "alho n\xC6o reparado, o motivo est\xA0 em converte.txt";

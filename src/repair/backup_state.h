@@ -1,8 +1,10 @@
-// What a backup copy already in `ok` means for a table with duplicated field names. The
-// backup is taken whole and verified before anything else happens to the table, so a copy
-// that is byte for byte the table in place (and, for a table with memo fields, whose memo
-// copy is byte for byte the memo in place) was left by a conversion cut short before the
-// replacement: the table is converted now and the copy kept as it is. Any other copy
+// What a backup copy already in `ok` means for a table with duplicated field names (or damage
+// --repair mends). The backup is taken whole and verified before anything else happens to the
+// table, so a copy that is byte for byte the table in place (and, for a table with memo fields,
+// whose memo copy is byte for byte the memo in place, or the memo in place its copy with the
+// next free block mended, or the memo file missing from both or made anew and empty here) was
+// left by a conversion cut short before the replacement: the table is converted now and the
+// copy kept as it is. Any other copy
 // belongs to another state of the table, and the table is refused, so that no backup is
 // ever replaced. The repair and the check both decide by this.
 #pragma once

@@ -12,6 +12,7 @@
 #include "repair/control_totals.h"
 #include "repair/dupl_map.h"
 #include "repair/repair_paths.h"
+#include "repair/table_changes.h"
 
 namespace campofix::repair {
 namespace {
@@ -117,7 +118,10 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     const platform::TableProgress shown(tables.progress(), XARQ);
     TableFinding table;
     (void)alerts.take();
+    // The check's own look judges the values too; --repair's second look needs not.
+    tables.judge_values(true);
     table.look = look_at_table(fs, tables, directories, XARQ);
+    tables.judge_values(false);
     // What a rebuild must keep, counted while the table is open: the operator compares it
     // with what the repair then reports.
     if (table.look.opened && rebuilds(table.look.need)) {
@@ -126,14 +130,18 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     table.alerts = alerts.take();
     tables.close_all();
     bool mending_rebuilds = false;  // only --repair rebuilds it, from its whole records
-    // A table of another format is left as it is by --repair too: no second look.
-    if (table.look.opened && table.look.fit.damaged() &&
-        table.look.need != TableNeed::other_format) {
+    // A table of another format is left as it is by --repair too: no second look. One that did
+    // not open is looked at again as --repair opens it, a missing memo file being damage there.
+    const bool unopened = !table.look.opened && table.look.need == TableNeed::pass_over;
+    if ((table.look.opened && table.look.fit.damaged() &&
+         table.look.need != TableNeed::other_format) ||
+        unopened) {
       table.mending_look = look_at_table(fs, tables, directories, XARQ, true);
       const TableLook& mending = *table.mending_look;
-      mending_rebuilds = !table.totals && mending.opened && rebuilds(mending.need);
+      mending_rebuilds =
+          !table.totals && mending.opened && rebuilds(mending.need) && table_written(mending);
       if (mending_rebuilds) {
-        if (mending.mend_header) tables.read_whole_records();
+        if (mending.mends.count_or_tail) tables.read_whole_records();
         table.totals = totals_of(tables);
       }
       (void)alerts.take();  // the same open's, said once

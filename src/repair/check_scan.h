@@ -32,9 +32,16 @@ struct DuplicatedName {
 
 struct TableFinding {
   TableLook look;  // what the repair run would act on: the form's run
-  // A table whose file does not agree with its header: what the unattended repair, which
-  // mends counts and tails, would act on (its own look at the table, the same one it takes).
+  // A table whose file does not agree with its header, or that the form's run could not open:
+  // what the unattended repair, which mends what it can of that (a count, a tail, the memo
+  // file) and takes a missing memo file for damage, would act on (its own look at the table,
+  // the same one it takes).
   std::optional<TableLook> mending_look;
+  // The look whose fit says what damage the table shows: the form's run's, or --repair's where
+  // only that one opened the table (its memo file missing).
+  const TableLook& damage_look() const {
+    return !look.opened && mending_look && mending_look->opened ? *mending_look : look;
+  }
   std::vector<platform::NotedAlert> alerts;  // the alerts a repair run would show
   std::vector<DuplicatedName> duplicates;
   // A rebuild (of either run; --repair's where only it rebuilds the table): the other files of

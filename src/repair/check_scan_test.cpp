@@ -301,7 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
                              d.add_file("firma7/T.DBF", b.build().dbf);
                            },
                            TableNeed::pass_over,
-                           {"Error DBF/1002  Open error: .\\firma7\\T.DBT (DOS Error 2)"}},
+                           {"Error DBF/1002  Open error: .\\firma7\\T.DBT (DOS Error 2)"},
+                           {},
+                           TableNeed::rebuild},
                       Case{"indexes beside it",
                            [](auto& d) {
                              d.add_file("firma7/T.DBF", damaged_table());

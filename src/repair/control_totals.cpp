@@ -69,6 +69,12 @@ void TotalsCounter::add_current(platform::TableEngine& tables, const TotalsCount
   }
 }
 
+void TotalsCounter::add_blanked(int position) {
+  for (std::size_t f = 0; f < places_.size(); ++f) {
+    if (places_[f].position == position) ++totals_.fields[f].blanked;
+  }
+}
+
 ControlTotals TotalsCounter::totals() {
   ControlTotals out = totals_;
   for (std::size_t f = 0; f < sums_.size(); ++f) {
@@ -109,7 +115,10 @@ std::optional<TotalsDifference> differ_where_kept(const ControlTotals& before,
       return f.type == 'M' ? std::to_string(f.filled) : f.sum;
     };
     if (kept == after.fields.end()) return TotalsDifference{field.name, shown(field), ""};
-    if (!(*kept == field)) return TotalsDifference{field.name, shown(field), shown(*kept)};
+    const bool same =
+        kept->type == field.type &&
+        (field.type == 'M' ? kept->filled + kept->blanked == field.filled : kept->sum == field.sum);
+    if (!same) return TotalsDifference{field.name, shown(field), shown(*kept)};
   }
   return std::nullopt;
 }

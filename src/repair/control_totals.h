@@ -23,6 +23,9 @@ struct FieldTotal {
   std::string sum = "0";  // exact, as "-1234.50" (the field's decimals)
   std::uint64_t filled = 0;
   bool duplicated = false;  // its name occurs more than once in the table's structure
+  // Of a mended table's M field: the references its mend set blank, since they named no memo
+  // (counted on the mended side; `filled` holds those left).
+  std::uint64_t blanked = 0;
   bool operator==(const FieldTotal&) const = default;
 };
 
@@ -50,6 +53,8 @@ class TotalsCounter {
   // `twins` (the counter paired with, just given its own record), a field whose bytes are
   // those its twin was given takes the twin's value, not read again.
   void add_current(platform::TableEngine& tables, const TotalsCounter* twins = nullptr);
+  // A reference of the M field at `position` that was set blank (a mend's).
+  void add_blanked(int position);
   ControlTotals totals();
 
  private:
@@ -72,7 +77,7 @@ ControlTotals count_totals(platform::TableEngine& tables, int slot,
 // The first difference between the totals of a table and of its rebuild on what a rebuild
 // keeps as it is: the record counts, and each field whose name occurs once in `before`
 // (the name, the value before and after); none when they agree. A difference in the deleted
-// records is named "*".
+// records is named "*". An M field's references set blank by a mend count as kept.
 struct TotalsDifference {
   std::string what;  // a field's name, or "" for the record counts
   std::string before;

@@ -6,7 +6,9 @@
 // place matches its table too, and no temporary file is left. Each with one thread, and with
 // the backup copies taken beside the rebuild (jobs 2), where the calls of the two interleave;
 // and the same for the mend of a count and tail (--repair's patch of a table whose names do
-// not repeat).
+// not repeat), and for the mends of a memo file and its references, with and without repeated
+// names: there each file in place is the original or the mended one, the memo file mended
+// before the table, so that the mended table never stands beside the original memo file.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -53,6 +55,34 @@ test_support::DbfImage cut_short() {
   return image;
 }
 
+// Its memo file's next free block inside the used blocks and a reference past its end; with
+// `repeated`, a second field named OBS.
+test_support::DbfImage memo_damage(bool repeated) {
+  test_support::DbfBuilder b;
+  b.field("CODIGO", 'N', 4).field("OBS", 'M', 10);
+  if (repeated) b.field("obs", 'M', 10);
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    b.record({n, i % 3 ? "" : std::string(300 + i, 'a'), repeated ? "b" + n : ""}, i % 5 == 0);
+  }
+  test_support::DbfImage image = b.build();
+  image.dbt[0] = 2;
+  image.dbt[1] = 0;
+  // Record 2's OBS (not a memo before): a block far past the end.
+  const std::size_t record = repeated ? 25 : 15;
+  image.dbf.replace(32 * (repeated ? 3 : 2) + 33 + record + 5, 10, "      9999");
+  return image;
+}
+test_support::DbfImage memo_mend() { return memo_damage(false); }
+test_support::DbfImage memo_mend_repeated() { return memo_damage(true); }
+
+// Without repeated names, its memo file missing.
+test_support::DbfImage memo_missing() {
+  test_support::DbfImage image = memo_damage(false);
+  image.dbt.clear();
+  return image;
+}
+
 struct Conversion {
   const char* what;
   test_support::DbfImage (*table)();
@@ -94,23 +124,26 @@ void convert(MemoryFileSystem& disk, FaultyFileSystem* faulty, int jobs, bool me
 class CrashSafetyTest : public testing::TestWithParam<std::tuple<Conversion, int>> {
  protected:
   CrashSafetyTest() {
-    put_table(start, "CLIENTES.DBF", image, "CLIENTES.DBT");
+    put_table(start, "CLIENTES.DBF", image, image.dbt.empty() ? "" : "CLIENTES.DBT");
     MemoryFileSystem disk = start.snapshot();
     convert(disk, nullptr, 1, mend);
     rebuilt = in_place(disk);
-    EXPECT_EQ(rebuilt.dbt, image.dbt);  // the memo file stays as it is
   }
 
-  // A backup name always means a whole backup; the memo in place is always the original's.
+  // A backup name always means a whole backup, there before anything in place changed; each
+  // file in place is the original or the mended one, the mended table only beside the
+  // mended memo file.
   void expect_safe(MemoryFileSystem& disk, const std::string& when) {
     const Pair table = in_place(disk);
     const Pair backup = in_backup(disk);
     const Pair original{image.dbf, image.dbt};
+    EXPECT_TRUE(table.dbf == original.dbf || table.dbf == rebuilt.dbf) << when;
+    EXPECT_TRUE(table.dbt == original.dbt || table.dbt == rebuilt.dbt) << when;
     if (table.dbf == rebuilt.dbf) {
-      EXPECT_EQ(table, rebuilt) << when;
+      EXPECT_EQ(table.dbt, rebuilt.dbt) << when;
+    }
+    if (table != original) {
       EXPECT_EQ(backup, original) << when;
-    } else {
-      EXPECT_EQ(table, original) << when;
     }
     if (!backup.dbf.empty()) {
       EXPECT_EQ(backup, original) << when;
@@ -148,6 +181,9 @@ class CrashSafetyTest : public testing::TestWithParam<std::tuple<Conversion, int
 TEST_P(CrashSafetyTest, TheCleanConversionRebuildsTheTable) {
   EXPECT_NE(rebuilt.dbf, image.dbf);
   EXPECT_FALSE(rebuilt.dbt.empty());
+  // The memo file is mended only where --repair mends it.
+  EXPECT_EQ(rebuilt.dbt == image.dbt,
+            std::get<0>(GetParam()).table == damaged || std::get<0>(GetParam()).table == cut_short);
 }
 
 TEST_P(CrashSafetyTest, EveryFailingCallLeavesTheOriginalOrTheRebuild) {
@@ -185,7 +221,10 @@ TEST_P(CrashSafetyTest, APowerCutAfterAnyCallLeavesTheOriginalOrTheRebuild) {
 INSTANTIATE_TEST_SUITE_P(
     Conversions, CrashSafetyTest,
     testing::Combine(testing::Values(Conversion{"Rebuild", damaged, false},
-                                     Conversion{"HeaderMend", cut_short, true}),
+                                     Conversion{"HeaderMend", cut_short, true},
+                                     Conversion{"MemoMend", memo_mend, true},
+                                     Conversion{"MemoMendRepeated", memo_mend_repeated, true},
+                                     Conversion{"MemoMissing", memo_missing, true}),
                      testing::Values(1, 2)),
     [](const auto& c) {
       return std::string(std::get<0>(c.param).what) + "Jobs" + std::to_string(std::get<1>(c.param));

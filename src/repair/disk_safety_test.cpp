@@ -79,6 +79,34 @@ TEST(DiskSafetyTest, EntryPlantedUnderATemporaryNameIsLeftAloneAndTheTableNotCon
   }
 }
 
+// The memo file's work name is the mend's: a link planted there refuses a table whose memo file
+// --repair would mend, and no other.
+TEST(DiskSafetyTest, ALinkUnderTheMemoFilesWorkNameRefusesItsMend) {
+  for (const bool memo_mend : {false, true}) {
+    SCOPED_TRACE(memo_mend);
+    Company company;
+    company.t.put_file("elsewhere/victim", "not yours");
+    company.t.memory.add_link("firma7/~campofix-memo.tmp", "elsewhere/victim");
+    if (memo_mend) {
+      company.image.dbt[0] = 1;  // the next free block inside the used blocks
+      company.t.put_file("firma7/CLIENTES.DBT", company.image.dbt);
+    }
+
+    CHECASTRU(company.t.ctx, kVdir, nullptr, nullptr, true);
+
+    EXPECT_EQ(company.untouched(), memo_mend);
+    EXPECT_EQ(
+        company.has_line(
+            " Arquivo CLIENTES.DBF: .\\firma7\\~campofix-memo.tmp n\xC6o \x82 um arquivo comum," +
+            kNotConverted),
+        memo_mend)
+        << company.t.log.bytes();
+    EXPECT_EQ(company.t.file("elsewhere/victim"), "not yours");
+    EXPECT_EQ(company.t.memory.info("firma7/~campofix-memo.tmp", Links::not_followed).value().kind,
+              FileKind::link);
+  }
+}
+
 TEST(DiskSafetyTest, BackupDirectoryThatIsALinkTakesNoCopy) {
   test_support::TestContext t;
   enter_company(t);

@@ -19,6 +19,10 @@ enum class DivergenceReason {
   // record, or what followed the end-of-file byte. No field: `record` is the record they
   // would have begun, `dropped` the bytes as they were.
   incomplete,
+  // A memo reference that names no memo the memo file holds (past its end, no block number,
+  // or the memo file missing), set blank by a mend: `dropped` the reference as it was, `kept`
+  // empty.
+  absent_memo,
 };
 
 struct Divergence {

@@ -1,11 +1,12 @@
-// The mend of a table whose count or tail is wrong (SizeFit::repairable) and whose names do
-// not repeat: a patch of exactly what it names. The table's own bytes are copied beside it
-// as kRebuildTable, with the header's count set to its records and its date of the last
-// change to today (as every writer sets it when it changes a table), the bytes after the
-// records cut away and the end byte put after them; the version, the code page, every field
-// descriptor and every record stay as they were. The copy is flushed and read back against
-// the original before it counts, and the caller puts it in place by one rename, so a kill at
-// any moment leaves the original or the mended table in place.
+// The mend of a table whose names do not repeat (DamageMends::table): a patch of exactly what
+// it names. The table's own bytes are copied beside it as kRebuildTable, with the header's
+// count set to its records and its date of the last change to today (as every writer sets it
+// when it changes a table), the bytes after the records cut away, the end byte put after
+// them, and the memo references that name no memo set blank; the version, the code page,
+// every field descriptor and every other byte of the records stay as they were. The copy is
+// flushed and read back against the original before it counts, and the caller puts it in
+// place by one rename, so a kill at any moment leaves the original or the mended table in
+// place.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "platform/context.h"
 #include "repair/control_totals.h"
+#include "repair/damage_mends.h"
 #include "repair/divergence.h"
 
 namespace campofix::repair {
@@ -26,14 +28,16 @@ bool add_cut_rows(platform::TableEngine& tables, const std::string& XARQ,
 // The mend of the table open in slot `source` (every whole record read, as
 // TableEngine::read_whole_records leaves it), whose file is at host path `from`, made as
 // kRebuildTable in the host directory `directory`. Its control totals (the mended table's
-// records are the original's bytes, checked so) go to `totals`, what it cuts to
-// `divergences` (may be null), whose rows are taken back when it fails. Empty when the mend
-// is complete, else why it is not (a run-log phrase); the caller removes the file made
-// unless it puts it to use. `source` is current afterwards. `hold_alerts`, when given, holds
-// the alerts of its reads through the engine as a rebuild's (TableEngine::Job::hold_alerts).
+// records are the original's bytes but for the references set blank, checked so) go to
+// `totals`, what it cuts and blanks to `divergences` (may be null), whose rows are taken back
+// when it fails. Empty when the mend is complete, else why it is not (a run-log phrase); the
+// caller removes the file made unless it puts it to use. `source` is current afterwards.
+// `hold_alerts`, when given, holds the alerts of its reads through the engine as a rebuild's
+// (TableEngine::Job::hold_alerts).
 std::string build_mended_table(platform::Context& context, int source, const std::string& from,
                                const std::string& directory, const std::string& XARQ,
-                               DivergenceSink* divergences, RebuildTotals& totals,
+                               const DamageMends& mends, DivergenceSink* divergences,
+                               RebuildTotals& totals,
                                const std::function<bool()>& hold_alerts = {});
 
 }  // namespace campofix::repair

@@ -291,7 +291,7 @@ class LeftAloneTest : public ::testing::Test {
   CutRows rows;
 };
 
-// No count and no cut mends these: the table stays as it is, with its line.
+// --repair mends none of these: the table stays as it is, with its line.
 TEST_F(LeftAloneTest, DamageOnlyAPersonCanMendIsSaidAndLeftAlone) {
   const LeftCase cases[] = {
       {"header one byte too long", [](DbfImage& i) { i.dbf[8] = static_cast<char>(i.dbf[8] + 1); },
@@ -302,8 +302,19 @@ TEST_F(LeftAloneTest, DamageOnlyAPersonCanMendIsSaidAndLeftAlone) {
        [](DbfImage& i) { i.dbf[10] = static_cast<char>(i.dbf[10] + 1); },
        "Cabe\x87"
        "alho danificado -> Tamanho do registro=        19 Esperado=        18"},
-      {"memo past the end", [](DbfImage& i) { i.dbf.replace(129 + 8, 10, "        99"); },
-       "Memos danificados -> Maior bloco=        99 Blocos=         3 Proximo livre=         3"},
+      {"a memo block two records name",
+       [](DbfImage& i) { i.dbf.replace(129 + 2 * 18 + 8, 10, "         1"); },
+       "Memos danificados -> Bloco que outro registro usa Registros=         1 N\xA3meros=3"},
+      {"a memo without its end mark",
+       [](DbfImage& i) {
+         const std::size_t mark = i.dbt.rfind('\x1A');
+         i.dbt[mark] = i.dbt[mark - 1] = 'x';
+       },
+       "Memos danificados -> Memo sem marca de fim Registros=         1 N\xA3meros=3"},
+      {"a memo file of dBASE IV's",
+       [](DbfImage& i) { i.dbt.replace(512, 4, "\xFF\xFF\x08\x00", 4); },
+       "Memos danificados -> Arquivo de memos de outro formato (dBASE IV) Registros=         2 "
+       "N\xA3meros=1, 3"},
       {"memo bit missing", [](DbfImage& i) { i.dbf[0] = 0x03; },
        "Vers\xC6o danificada -> Campo M sem marca de memo"},
   };
@@ -316,6 +327,7 @@ TEST_F(LeftAloneTest, DamageOnlyAPersonCanMendIsSaidAndLeftAlone) {
     CHECASTRU(t.ctx, kVdir, &rows, nullptr, true);
 
     EXPECT_EQ(t.file("firma7/T.DBF"), image.dbf) << c.what;
+    EXPECT_EQ(t.file("firma7/T.DBT"), image.dbt) << c.what;
     EXPECT_EQ(t.memory.kind("firma7/ok/T.DBF"), platform::FileKind::none) << c.what;
     EXPECT_NE(t.log.bytes().find("\r\nArquivo:T.DBF\r\n" + c.line + "\r\n\r\n"), std::string::npos)
         << c.what << t.log.bytes();

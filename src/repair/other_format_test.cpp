@@ -88,6 +88,12 @@ TEST_P(OtherFormatTest, IsNeverWrittenAndIsNamedApart) {
   }
 
   for (const bool mend_headers : {false, true}) {
+    // --repair takes a missing memo file for damage, not an alert: of another format, the
+    // table is left as it is all the same, its refusal said once it is open.
+    std::vector<std::string> alerts;
+    for (const std::string& alert : c.alerts) {
+      if (!mend_headers || alert.find("1002") == std::string::npos) alerts.push_back(alert);
+    }
     test_support::ScriptedErrors errors;
     test_support::TestContext t({.fs = &disk, .errors = &errors});
     enter_company(t);
@@ -95,9 +101,9 @@ TEST_P(OtherFormatTest, IsNeverWrittenAndIsNamedApart) {
     EXPECT_EQ(test_support::file_tree(disk), before) << "written by " << mend_headers;
     const std::string refusal = " Arquivo T.DBF: outro formato (vers\xC6o 0x" +
                                 repair::hex_byte(c.version) + "), convers\xC6o n\xC6o executada";
-    EXPECT_EQ(t.log.bytes().find(refusal) != std::string::npos, repeated && c.alerts.empty())
+    EXPECT_EQ(t.log.bytes().find(refusal) != std::string::npos, repeated && alerts.empty())
         << t.log.bytes();
-    EXPECT_EQ(errors.seen().size(), c.alerts.size());
+    EXPECT_EQ(errors.seen().size(), alerts.size());
   }
 }
 

@@ -15,10 +15,12 @@
 #include "repair/backup_beside.h"
 #include "repair/dupl_map.h"
 #include "repair/header_mend.h"
+#include "repair/memo_mend.h"
 #include "repair/record_copy.h"
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
 #include "repair/replacement.h"
+#include "repair/table_changes.h"
 #include "repair/table_look.h"
 #include "repair/temporary_files.h"
 
@@ -35,17 +37,16 @@ std::string text(std::string_view a, std::string_view b = {}, std::string_view c
   return out;
 }
 
-// The rebuilt table takes the owner, group, mode and access list of the one it replaces, so
-// the application's own users can still open it, and no one else; false when the running
-// user could not. (The memo file is not replaced.)
-bool keep_owners(platform::FileSystem& fs, const TableFiles& files) {
-  const std::string table = host_child(files.company, files.table);
-  auto info = fs.info(table, platform::Links::follow);
-  const std::string path = host_child(files.company, std::string(kRebuildTable));
+// A file made to replace another (the rebuilt table, the mended memo file, a new memo file)
+// takes the owner, group, mode and access list of the one at host path `like` (the table for a
+// new memo file), so the application's own users can still open it, and no one else; false
+// when the running user could not.
+bool keep_owners(platform::FileSystem& fs, const std::string& like, const std::string& made) {
+  auto info = fs.info(like, platform::Links::follow);
   if (!info) return false;
   // Each as far as it goes: an owner that cannot be given still leaves the list to keep.
-  const bool attributes = platform::keep_attributes(fs, info.value(), path, false).is_ok();
-  return platform::keep_access_list(fs, table, path) && attributes;
+  const bool attributes = platform::keep_attributes(fs, info.value(), made, false).is_ok();
+  return platform::keep_access_list(fs, like, made) && attributes;
 }
 
 // The backup directory is no wider than the company directory, so that no one may make or
@@ -79,12 +80,15 @@ std::optional<TotalsDifference> records_not_held(platform::TableEngine& tables, 
   (void)tables.select_slot(slot);
   const std::optional<platform::SizeFit> fit = tables.fit_read_back();
   const std::uint64_t written = totals.after.records;
+  using platform::DamageKind;
+  const std::uint64_t damaged = fit ? fit->records(DamageKind::bad_flag_records).count +
+                                          fit->records(DamageKind::zero_records).count
+                                    : 0;
   if (fit && fit->count == written && fit->whole == written && fit->end_byte &&
-      fit->left_over == 0 && fit->bad_flags.count == 0 && fit->zeros.count == 0) {
+      fit->left_over == 0 && damaged == 0) {
     return std::nullopt;
   }
   // Held: the records under the count that came back whole and flagged as written.
-  const std::uint64_t damaged = fit ? fit->bad_flags.count + fit->zeros.count : 0;
   const std::uint64_t under_count = fit ? std::min(fit->count, fit->whole) : 0;
   const std::string held =
       fit ? std::to_string(under_count > damaged ? under_count - damaged : 0) : "";
@@ -130,7 +134,8 @@ bool refused_before_backup_directory(TableNeed need) {
 std::string build_rebuilt_table(platform::Context& context, int source, const std::string& XARQ,
                                 const std::string& shown, const platform::STRU& VNOVASTRU,
                                 DivergenceSink* divergences, RebuildTotals& totals,
-                                bool mend_header, const std::function<bool()>& hold_alerts) {
+                                const DamageMends& mends,
+                                const std::function<bool()>& hold_alerts) {
   platform::TableEngine& tables = context.tables;
   platform::TableEngine::Job job(tables);
   if (hold_alerts) job.hold_alerts(hold_alerts);
@@ -145,12 +150,14 @@ std::string build_rebuilt_table(platform::Context& context, int source, const st
   RebuildTotals counted;
   if (built) {
     if (divergences != nullptr) divergences->begin_table();
+    (void)tables.select_slot(source);
+    const platform::MemoFit memo = tables.size_fit().memo;
     {
       platform::StepMeter copying(context.progress, platform::Step::rebuild);
       copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences, counted,
-                   &copying);
+                   mends.references ? &memo : nullptr, &copying);
     }
-    if (mend_header && divergences != nullptr) {
+    if (mends.count_or_tail && divergences != nullptr) {
       (void)tables.select_slot(source);
       built = add_cut_rows(tables, XARQ, *divergences);
     }
@@ -188,18 +195,18 @@ std::string build_converted_table(platform::Context& context, int source, const 
                                   const std::string& directory, const std::string& XARQ,
                                   const std::string& shown, const platform::STRU& VNOVASTRU,
                                   const platform::STRU& VSTRUDUPL, DivergenceSink* divergences,
-                                  RebuildTotals& totals, bool mend_header,
+                                  RebuildTotals& totals, const DamageMends& mends,
                                   const std::function<bool()>& hold_alerts) {
-  if (mend_header) {
+  if (mends.count_or_tail) {
     (void)context.tables.select_slot(source);
     context.tables.read_whole_records();
-    if (VSTRUDUPL.empty()) {
-      return build_mended_table(context, source, from, directory, XARQ, divergences, totals,
-                                hold_alerts);
-    }
   }
-  return build_rebuilt_table(context, source, XARQ, shown, VNOVASTRU, divergences, totals,
-                             mend_header, hold_alerts);
+  if (VSTRUDUPL.empty() && mends.table()) {
+    return build_mended_table(context, source, from, directory, XARQ, mends, divergences, totals,
+                              hold_alerts);
+  }
+  return build_rebuilt_table(context, source, XARQ, shown, VNOVASTRU, divergences, totals, mends,
+                             hold_alerts);
 }
 
 bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, const TableLook& look,
@@ -253,7 +260,9 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   // replacement is done or given up, so that no other program writes to it while its
   // records are copied from it; the caller closes it.
   const int source = context.tables.current_slot();
-  const TableFiles files{*company, *backup, XARQ, look.memo, look.backup_memo};
+  // A missing memo file has no copy to take: the backup is the table's alone.
+  const TableFiles files{*company, *backup, XARQ, look.fit.memo.missing ? "" : look.memo,
+                         look.backup_memo};
   remove_plain_temporaries(context.fs, files.company, files.backup);
   const bool copies = look.need == TableNeed::rebuild;
   std::optional<BackupBeside> beside;
@@ -267,15 +276,24 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
 
   TemporaryFiles temporary(context.fs);
   temporary.add(files.company, kRebuildTable);
+  temporary.add(files.company, kMendedMemo);
   RebuildTotals counted;
   // Beside the copies, the rebuild's alerts, and those of the file its rows go to, wait until
   // the copies are known whole; when a copy failed, the rebuild and its rows are dropped unseen.
   const auto copies_whole = [&beside] { return beside->whole(); };
   if (beside && divergences != nullptr) divergences->hold_alerts(copies_whole);
-  const std::string failed = build_converted_table(
-      context, source, host_child(files.company, XARQ), files.company, XARQ, VDIR + XARQ,
-      look.VNOVASTRU, look.VSTRUDUPL, divergences, counted, look.mend_header,
-      beside ? std::function<bool()>(copies_whole) : std::function<bool()>());
+  const bool table = table_written(look);
+  std::string failed;
+  if (table) {
+    failed = build_converted_table(
+        context, source, host_child(files.company, XARQ), files.company, XARQ, VDIR + XARQ,
+        look.VNOVASTRU, look.VSTRUDUPL, divergences, counted, look.mends,
+        beside ? std::function<bool()>(copies_whole) : std::function<bool()>());
+  }
+  const std::string memo_path = host_child(files.company, look.memo);
+  if (failed.empty() && look.mends.memo()) {
+    failed = build_mended_memo(context.fs, files.company, memo_path, look.mends);
+  }
   if (beside) {
     if (methods != nullptr) *methods = beside->outcome().methods;
     if (divergences != nullptr) divergences->hold_alerts({});
@@ -291,11 +309,20 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
     out.write_line(texts::kOneBlank);
     return false;
   }
-  const bool owners_kept = keep_owners(context.fs, files);
+  const std::string table_path = host_child(files.company, XARQ);
+  const bool table_owners =
+      !table ||
+      keep_owners(context.fs, table_path, host_child(files.company, std::string(kRebuildTable)));
+  const bool memo_owners =
+      !look.mends.memo() || keep_owners(context.fs, look.mends.new_memo ? table_path : memo_path,
+                                        host_child(files.company, std::string(kMendedMemo)));
+  const bool owners_kept = table_owners && memo_owners;
   if (divergences != nullptr) divergences->keep_table();
-  if (!replace_original(context.fs, files)) {
+  const std::optional<std::string> unreplaced =
+      replace_original(context.fs, files, {table, look.mends.memo() ? look.memo : std::string()});
+  if (unreplaced) {
     if (divergences != nullptr) divergences->abandon_table();
-    out.write_line(text(texts::kEraseFailed, XARQ));
+    out.write_line(text(texts::kEraseFailed, *unreplaced));
     return false;
   }
   temporary.release();

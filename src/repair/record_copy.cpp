@@ -170,15 +170,17 @@ class RecordCopy {
  public:
   RecordCopy(platform::TableEngine& tables, CopySlots slots, std::vector<FieldPlan> plan,
              std::string_view table, DivergenceSink* divergences, const platform::STRU& source,
-             const platform::STRU& rebuilt)
+             const platform::STRU& rebuilt, const platform::MemoFit* blank_unnamed)
       : tables_(tables),
         slots_(slots),
         plan_(std::move(plan)),
         runs_(plan_runs(plan_)),
         copies_(plan_.size()),
         alerts_(plan_.size()),
+        references_(plan_.size()),
         table_(table),
         divergences_(divergences),
+        blank_unnamed_(blank_unnamed),
         before_(source),
         after_(rebuilt) {
     for (std::size_t i = 0; i < plan_.size(); ++i) {
@@ -220,6 +222,9 @@ class RecordCopy {
     deleted_ = tables_.deleted();
     for (std::size_t i = 0; i < plan_.size(); ++i) {
       const FieldPlan& field = plan_[i];
+      if (field.how == How::memo_reference && blank_unnamed_ != nullptr) {
+        references_[i] = tables_.read_raw(field.sources.front());
+      }
       if (field.how != How::merged) continue;
       Copies& c = copies_[i];
       for (std::size_t k = 0; k < field.sources.size(); ++k) {
@@ -278,13 +283,43 @@ class RecordCopy {
     const FieldPlan& field = plan_[i];
     if (field.how == How::raw) return;  // copied with its run
     if (field.how == How::memo_reference) {
-      tables_.copy_memo_reference(field.target, slots_.source, field.sources.front());
+      // A reference that names no memo stays as the appended record has it: blank.
+      if (!blanked(i, 0, references_[i])) {
+        tables_.copy_memo_reference(field.target, slots_.source, field.sources.front());
+      }
       return;
     }
     const Copies& c = copies_[i];
     put_copy(i, 0, alerts_[i]);
     if (c.chosen > 0) put_copy(i, c.chosen, alerts_[i]);
+    if (field.type == 'M' && field.types[c.chosen] == 'M' &&
+        blanked(i, c.chosen, c.stored[c.chosen])) {
+      const std::size_t width = tables_.read_raw(field.target).size();
+      tables_.write_raw(field.target, std::string(width, ' '));
+    }
     if (divergences_ != nullptr) report(i);
+  }
+
+  // Whether copy k's reference `stored`, kept in field i, names no memo of the memo file a mend
+  // blanks them against; if so it is told as a row and counted.
+  bool blanked(std::size_t i, std::size_t k, std::string_view stored) {
+    if (blank_unnamed_ == nullptr ||
+        !platform::names_no_memo(platform::memo_reference(stored), *blank_unnamed_)) {
+      return false;
+    }
+    const FieldPlan& field = plan_[i];
+    after_.add_blanked(field.target);
+    if (divergences_ != nullptr) {
+      Divergence d;
+      d.table = table_;
+      d.record = record_;
+      d.field = field.name;
+      d.dropped = trimmed(stored);
+      d.position = field.sources[k];
+      d.reason = DivergenceReason::absent_memo;
+      divergences_->add(d);
+    }
+    return true;
   }
 
   // A memo reference goes between two memo fields only; a copy of the kept field's own
@@ -368,8 +403,12 @@ class RecordCopy {
   std::vector<Run> runs_;
   std::vector<Copies> copies_;
   std::vector<platform::ValueAlerts> alerts_;  // per field: the value errors still to show
+  // Per field kept as a memo reference, its stored bytes in the current source record (read
+  // only where references that name no memo are blanked); valid until the source moves.
+  std::vector<std::string_view> references_;
   std::string_view table_;
   DivergenceSink* divergences_;
+  const platform::MemoFit* blank_unnamed_;
   std::uint64_t record_ = 0;
   bool deleted_ = false;
   Value kept_;
@@ -381,13 +420,15 @@ class RecordCopy {
 
 void copy_records(platform::TableEngine& tables, CopySlots slots, const platform::STRU& VNOVASTRU,
                   const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences,
-                  RebuildTotals& totals, platform::Meter* meter) {
+                  RebuildTotals& totals, const platform::MemoFit* blank_unnamed,
+                  platform::Meter* meter) {
   std::vector<FieldPlan> plan = plan_fields(tables, slots, VNOVASTRU, XREGDUPL);
   (void)tables.select_slot(slots.source);
   const platform::STRU source = tables.structure();
   (void)tables.select_slot(slots.rebuilt);
   const platform::STRU rebuilt = tables.structure();
-  RecordCopy copy(tables, slots, std::move(plan), table, divergences, source, rebuilt);
+  RecordCopy copy(tables, slots, std::move(plan), table, divergences, source, rebuilt,
+                  blank_unnamed);
   copy.run(meter);
   totals = copy.totals();
 }

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/table/field_def.h"
+#include "platform/table/memo_fit.h"
 #include "platform/table/table_engine.h"
 #include "repair/control_totals.h"
 #include "repair/divergence.h"
@@ -41,10 +42,13 @@ struct CopySlots {
 // asterisks. Each of the two errors is shown once per field of the table: after its Default
 // the same error on that field is answered so for the rest of the table without an alert. `table`
 // names the table in the rows; `divergences` may be null (no rows wanted). `totals` gets the
-// control totals of the records copied (before: the source's, after: the rebuilt ones'). The
+// control totals of the records copied (before: the source's, after: the rebuilt ones'). With
+// `blank_unnamed` (the source's memo file, a mend's), a memo reference kept that names no memo
+// it holds (platform::names_no_memo) is left blank, with a row, and counted as blanked. The
 // records copied so far go to `meter` (may be null) now and then.
 void copy_records(platform::TableEngine& tables, CopySlots slots, const platform::STRU& VNOVASTRU,
                   const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences,
-                  RebuildTotals& totals, platform::Meter* meter = nullptr);
+                  RebuildTotals& totals, const platform::MemoFit* blank_unnamed = nullptr,
+                  platform::Meter* meter = nullptr);
 
 }  // namespace campofix::repair

@@ -106,13 +106,34 @@ inline constexpr std::string_view kDamagedRecordLength =
     "Cabe\x87"
     "alho danificado -> Tamanho do registro=";
 // After "Arquivo:" of a table left as it is for damage only a person can mend (in the
-// unattended repair; in a table with repeated names, refused, after the lines above):
-// memo references past the end of the memo file or a memo file shorter than its header's
-// next free block says: + the largest block referred to, kMemoBlocks + the memo file's
-// blocks, kMemoNextFree + its next free block (each 10 wide);
+// unattended repair; in a table with repeated names, refused, after the lines above), each
+// kind of the memo file's damage: kMemoDamagedLead, what it is, and where it names records
+// kMemoRecords + how many (10 wide) + kRecordNumbers + the first runs of them ("10, 57-60"):
+//   memo references past the end of the memo file: kMemoDamaged + the largest block referred
+//   to, kMemoBlocks + the memo file's blocks, kMemoNextFree + its next free block;
+//   a memo file shorter than its header's next free block says: kMemoNextFree + the next free
+//   block, kMemoBlocks + the blocks;
+//   a next free block inside the blocks in use: kMemoNextFree + it, kMemoLargest + the largest
+//   block referred to, kMemoUsedEnd + where the memo there ends (the block after its last);
+//   kMemoMissing, kMemoOtherFormat + kMemoDbase4 or kMemoFoxPro + kMemoOtherFormatEnd,
+//   kMemoNotNumber, kMemoShared, kMemoWithoutEnd;
+// each figure 10 wide.
+inline constexpr std::string_view kMemoDamagedLead = "Memos danificados ->";
 inline constexpr std::string_view kMemoDamaged = "Memos danificados -> Maior bloco=";
 inline constexpr std::string_view kMemoBlocks = " Blocos=";
 inline constexpr std::string_view kMemoNextFree = " Proximo livre=";
+inline constexpr std::string_view kMemoLargest = " Maior bloco=";
+inline constexpr std::string_view kMemoUsedEnd = " Fim dos blocos usados=";
+inline constexpr std::string_view kMemoRecords = " Registros=";
+inline constexpr std::string_view kMemoMissing = " Arquivo de memos ausente";
+inline constexpr std::string_view kMemoOtherFormat = " Arquivo de memos de outro formato (";
+inline constexpr std::string_view kMemoDbase4 = "dBASE IV";
+inline constexpr std::string_view kMemoFoxPro = "FoxPro";
+inline constexpr std::string_view kMemoOtherFormatEnd = ")";
+inline constexpr std::string_view kMemoNotNumber =
+    " Refer\x88ncia que n\xC6o \x82 n\xA3mero de bloco";
+inline constexpr std::string_view kMemoShared = " Bloco que outro registro usa";
+inline constexpr std::string_view kMemoWithoutEnd = " Memo sem marca de fim";
 // a version byte whose memo bit disagrees with the fields: kVersionWithoutMemo when an M
 // field is there, else kVersionWithoutField.
 inline constexpr std::string_view kVersionWithoutMemo =
@@ -140,5 +161,17 @@ inline constexpr std::string_view kMendedCount = " Registros=";
 inline constexpr std::string_view kWholeRecords = " Inteiros=";
 inline constexpr std::string_view kBytesCut = " Bytes cortados=";
 inline constexpr std::string_view kEndByteWritten = " Byte de fim de arquivo gravado";
+// After "Arquivo:" (and the line above) of a table whose memo file or references were mended,
+// kMemosMended and what was changed, each figure 10 wide: kReferencesBlanked + the references
+// set blank, which named no memo (each a row of divergencias.csv); kMemoNextFree + the next
+// free block the header gave + kMemoNextFreeNow + the one it gives now; kMemoFileMade, when a
+// missing memo file was made anew, and then the line kMemoLostKept.
+inline constexpr std::string_view kMemosMended = "Memos reparados ->";
+inline constexpr std::string_view kReferencesBlanked = " Refer\x88ncias apagadas=";
+inline constexpr std::string_view kMemoNextFreeNow = " Agora=";
+inline constexpr std::string_view kMemoFileMade = " Arquivo de memos criado vazio";
+inline constexpr std::string_view kMemoLostKept =
+    "A tabela original, com as refer\x88ncias, est\xA0 em ok: recoloque o arquivo de memos "
+    "perdido e restaure (--restore)";
 
 }  // namespace campofix::repair::texts

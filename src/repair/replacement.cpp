@@ -5,12 +5,20 @@
 
 namespace campofix::repair {
 
-bool replace_original(platform::FileSystem& fs, const TableFiles& files) {
-  const std::string rebuilt_table = platform::host_child(files.company, std::string(kRebuildTable));
-  if (!fs.rename(rebuilt_table, platform::host_child(files.company, files.table))) return false;
-  // Should the sync fail, a power cut can only bring back the original table, whole.
-  (void)fs.sync_directory(files.company);
-  return true;
+std::optional<std::string> replace_original(platform::FileSystem& fs, const TableFiles& files,
+                                            const Replacement& what) {
+  using platform::host_child;
+  const auto put = [&](std::string_view made, const std::string& name) {
+    if (!fs.rename(host_child(files.company, std::string(made)), host_child(files.company, name))) {
+      return false;
+    }
+    // Should the sync fail, a power cut can only bring back the file it replaced, whole.
+    (void)fs.sync_directory(files.company);
+    return true;
+  };
+  if (!what.memo.empty() && !put(kMendedMemo, what.memo)) return what.memo;
+  if (what.table && !put(kRebuildTable, files.table)) return files.table;
+  return std::nullopt;
 }
 
 }  // namespace campofix::repair

@@ -14,6 +14,8 @@
 #include "repair/backup.h"
 #include "repair/company_tables.h"
 #include "repair/control_totals.h"
+#include "repair/damage_mends.h"
+#include "repair/memo_mend.h"
 #include "repair/rebuild.h"
 #include "repair/temporary_files.h"
 
@@ -122,17 +124,27 @@ bool same_but_date(const std::string& made, const std::string& in_place) {
          made.compare(kDateEnd, std::string::npos, in_place, kDateEnd, std::string::npos) == 0;
 }
 
-// The memo file of a table with memo fields, in place and as copied, must be the same bytes.
-bool memo_changed(platform::FileSystem& fs, const CompanyDirectories& directories,
-                  const std::string& XARQ) {
+// A table's memo file, by the names it has in place and in the backup directory (each found
+// ignoring letter case; none where it is not there).
+struct MemoNames {
+  std::optional<std::string> in_place;
+  std::optional<std::string> copy;
+};
+
+MemoNames memo_names(platform::FileSystem& fs, const CompanyDirectories& directories,
+                     const std::string& XARQ) {
   const std::string name = platform::memo_name(XARQ);
-  const auto in_place =
-      platform::find_ignoring_case(fs, *directories.company, name, Entries::plain_files);
-  const auto copy =
-      platform::find_ignoring_case(fs, *directories.backup, name, Entries::plain_files);
-  if (!in_place || !copy) return in_place.has_value() != copy.has_value();
-  auto same = platform::same_bytes(fs, host_child(*directories.company, *in_place),
-                                   host_child(*directories.backup, *copy));
+  return {platform::find_ignoring_case(fs, *directories.company, name, Entries::plain_files),
+          platform::find_ignoring_case(fs, *directories.backup, name, Entries::plain_files)};
+}
+
+// The memo file in place is not the memo copy, byte for byte (one of them missing: only when
+// the other is there).
+bool memo_changed(platform::FileSystem& fs, const CompanyDirectories& directories,
+                  const MemoNames& memo) {
+  if (!memo.in_place || !memo.copy) return memo.in_place.has_value() != memo.copy.has_value();
+  auto same = platform::same_bytes(fs, host_child(*directories.company, *memo.in_place),
+                                   host_child(*directories.backup, *memo.copy));
   return !same || !same.value();
 }
 
@@ -157,6 +169,61 @@ struct Opened {
   int copy = 0;
 };
 
+// A file of the company about to be put back is first kept in the backup directory as
+// `kept` (an earlier restore's under that name is replaced only when it holds what this
+// restore would keep: the table `like`, byte for byte but the header's date, or the next free
+// block's mend of the memo copy `like`), then its copy goes to its place.
+struct PutBack {
+  std::string in_place;  // host path
+  std::string copy;      // host path
+  std::string name;      // in the company directory
+  std::string kept;      // the name in the backup directory
+  bool free = true;      // `kept` holds nothing else
+};
+
+PutBack put_back_plan(platform::FileSystem& fs, const std::string& backup, const std::string& like,
+                      bool table, const std::string& in_place, const std::string& copy,
+                      const std::string& name) {
+  const std::string kept_name = name + std::string(kReplacedSuffix);
+  const auto kept = platform::find_ignoring_case(fs, backup, kept_name, Entries::any);
+  PutBack plan{in_place, copy, name, kept.value_or(kept_name), true};
+  if (kept) {
+    const std::string at = host_child(backup, *kept);
+    if (!plain_file(fs, at)) {
+      plan.free = false;
+    } else if (table) {
+      plan.free = !compare_tables(fs, like, at).any();
+    } else {
+      // The memo file kept by an earlier restore is the mend of the same copy.
+      auto same = next_free_mend_of(fs, at, like);
+      plan.free = same && same.value();
+    }
+  }
+  return plan;
+}
+
+// What is in place kept, then the copy put back, both told to `progress`; false (with `result`
+// saying why) when a step failed, leaving in place what was there.
+bool put_back(platform::FileSystem& fs, const std::string& backup, const std::string& company,
+              const PutBack& plan, RestoreResult& result, platform::Progress* progress) {
+  // The file kept first, and only once its name is sure to outlast a power cut is the copy
+  // put in its place.
+  const auto kept = copy_into(fs, plan.in_place, backup, plan.kept, progress);
+  if (!kept || !kept.value().durable) {
+    result.need = RestoreNeed::failed;
+    result.durable = !kept;
+    return false;
+  }
+  const auto put = copy_into(fs, plan.copy, company, plan.name, progress);
+  if (!put) {
+    result.need = RestoreNeed::failed;
+    return false;
+  }
+  result.restored = true;
+  result.durable = result.durable && put.value().durable;
+  return true;
+}
+
 RestoreResult restore_table(platform::Context& context, const CompanyDirectories& directories,
                             const std::string& XARQ, RestoreChoice choice, Opened& opened) {
   platform::FileSystem& fs = context.fs;
@@ -172,10 +239,11 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
   }
   const std::string table = host_child(company, *name);
   const std::string copy = host_child(backup, XARQ);
+  const MemoNames memo = memo_names(fs, directories, XARQ);
   auto same = platform::same_bytes(fs, table, copy);
-  // The copy itself (restored already, or never replaced): its memo file is the
-  // application's business now.
-  if (same && same.value()) return result;
+  // The copy itself (restored already, or never replaced), beside its memo copy or none copied.
+  const bool table_is_copy = same && same.value();
+  if (table_is_copy && (!memo.copy || !memo_changed(fs, directories, memo))) return result;
   // Another program's format is never written: a copy of one is left as it is beside a table
   // of another format still. Over a dBASE III table in its place, the one version 1.0.0 made of
   // it, it is compared and put back as any copy: the table goes back to its own format.
@@ -204,81 +272,93 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
     return result;
   }
   opened.in_place = tables.current_slot();
-  if (!tables.open_in(backup_directory_path(directories.VDIR), XARQ, true, kCopyAlias)) {
+  // Without its memo copy where the repair found the memo file missing and made it anew.
+  if (!tables.open_in(backup_directory_path(directories.VDIR), XARQ, true, kCopyAlias,
+                      platform::MissingMemo::damage)) {
     result.need = RestoreNeed::failed;
     return result;
   }
   opened.copy = tables.current_slot();
   platform::STRU VNOVASTRU, VSTRUDUPL;
   VALID_ESTRU(tables.structure(), VNOVASTRU, VSTRUDUPL);
-  // A copy whose count or tail is wrong was mended by the unattended repair, which alone
-  // rebuilds such a table; so is its rebuild made again.
-  const bool mend_header = tables.size_fit().repairable();
-  if (VSTRUDUPL.empty() && !mend_header) {
+  // A copy whose count, tail or memo file --repair mends was mended by it, which alone mends
+  // such a table; so is its conversion made again.
+  const DamageMends mends = mends_of(tables.size_fit());
+  // Only its memo file differs, and the repair did not mend it: the application's since.
+  if (table_is_copy && !mends.next_free) return result;
+  if (VSTRUDUPL.empty() && !mends.any()) {
     result.need = RestoreNeed::refuse_not_rebuilt;
     return result;
   }
   TemporaryFiles temporary(fs);
   temporary.add(company, kRebuildTable);
-  // The rebuild made again is, for a table still the repair's, that table: a dry run keeps in
-  // memory only what differs.
-  fs.expect_like(host_child(company, std::string(kRebuildTable)), table);
-  RebuildTotals totals;
-  result.why =
-      build_converted_table(context, opened.copy, copy, company, XARQ, directories.VDIR + XARQ,
-                            VNOVASTRU, VSTRUDUPL, nullptr, totals, mend_header);
-  if (!result.why.empty()) {
-    result.need = RestoreNeed::failed;
-    return result;
+  // The table the copy already (a mend of the memo file alone, or a restore cut short after
+  // it put the table back): only the memo copy is to go back.
+  result.table_put_back = !table_is_copy && (!VSTRUDUPL.empty() || mends.table());
+  std::string made = copy;
+  if (result.table_put_back) {
+    // The rebuild made again is, for a table still the repair's, that table: a dry run keeps
+    // in memory only what differs.
+    fs.expect_like(host_child(company, std::string(kRebuildTable)), table);
+    RebuildTotals totals;
+    result.why =
+        build_converted_table(context, opened.copy, copy, company, XARQ, directories.VDIR + XARQ,
+                              VNOVASTRU, VSTRUDUPL, nullptr, totals, mends);
+    if (!result.why.empty()) {
+      result.need = RestoreNeed::failed;
+      return result;
+    }
+    result.totals = totals;
+    const auto found =
+        platform::find_ignoring_case(fs, company, kRebuildTable, Entries::plain_files);
+    made = host_child(company, found.value_or(std::string(kRebuildTable)));
   }
-  result.totals = totals;
   result.compared = true;
-  const auto made = platform::find_ignoring_case(fs, company, kRebuildTable, Entries::plain_files);
   {
     platform::StepMeter comparing(context.progress, platform::Step::comparison);
-    result.change = compare_tables(
-        fs, host_child(company, made.value_or(std::string(kRebuildTable))), table, &comparing);
+    result.change = compare_tables(fs, made, table, &comparing);
   }
-  result.change.memo_changed =
-      platform::has_memo_field(VNOVASTRU) && memo_changed(fs, directories, XARQ);
-  const std::string kept_name = XARQ + std::string(kReplacedSuffix);
-  const auto kept = platform::find_ignoring_case(fs, backup, kept_name, Entries::any);
-  // A table kept by an earlier restore is replaced only when it holds nothing this rebuild
-  // does not: it is the same rebuild.
-  const bool kept_free =
-      !kept || (plain_file(fs, host_child(backup, *kept)) &&
-                !compare_tables(fs, host_child(company, made.value_or(std::string(kRebuildTable))),
-                                host_child(backup, *kept))
-                     .any());
+  std::optional<PutBack> memo_back;
+  if (mends.next_free && memo.copy) {
+    // The memo file in place against what the mend makes of the memo copy.
+    const std::string copied = host_child(backup, *memo.copy);
+    const std::string in_place = host_child(company, memo.in_place.value_or(*memo.copy));
+    const auto mended =
+        memo.in_place ? next_free_mend_of(fs, in_place, copied) : platform::Result<bool>(false);
+    result.change.memo_changed = !mended || !mended.value();
+    memo_back = put_back_plan(fs, backup, copied, false, in_place, copied,
+                              memo.in_place.value_or(*memo.copy));
+  } else if (mends.new_memo) {
+    result.memo_stays = true;
+  } else if (platform::has_memo_field(VNOVASTRU)) {
+    result.change.memo_changed = memo_changed(fs, directories, memo);
+  }
+  const PutBack table_back = put_back_plan(fs, backup, made, true, table, copy, *name);
   temporary.remove_now();
   if (result.change.any() && !choice.force) {
     result.need = RestoreNeed::refuse_changed;
     return result;
   }
-  if (!kept_free) {
-    result.need = RestoreNeed::refuse_kept_taken;
-    return result;
+  const PutBack* const plans[] = {result.table_put_back ? &table_back : nullptr,
+                                  memo_back ? &*memo_back : nullptr};
+  for (const PutBack* plan : plans) {
+    if (plan != nullptr && !plan->free) {
+      result.need = RestoreNeed::refuse_kept_taken;
+      result.taken = plan->kept;
+      return result;
+    }
   }
   result.need = result.change.any() ? RestoreNeed::restore_changed : RestoreNeed::restore;
+  if (memo_back) result.memo_put_back = memo_back->name;
   // The rebuild's totals are the table in place's only while it is unchanged.
-  if (result.change.any()) result.totals->after = count_totals(tables, opened.in_place);
+  if (result.change.any() && result.totals) {
+    result.totals->after = count_totals(tables, opened.in_place);
+  }
   if (choice.dry_run) return result;
-
-  // The rebuild kept first, and only once its name is sure to outlast a power cut is the
-  // copy put in its place; either step that fails leaves the table in place as it is.
-  const auto kept_copy = copy_into(fs, table, backup, kept.value_or(kept_name), context.progress);
-  if (!kept_copy || !kept_copy.value().durable) {
-    result.need = RestoreNeed::failed;
-    result.durable = !kept_copy;
+  if (result.table_put_back && !put_back(fs, backup, company, table_back, result, context.progress))
     return result;
-  }
-  const auto put_back = copy_into(fs, copy, company, *name, context.progress);
-  if (!put_back) {
-    result.need = RestoreNeed::failed;
+  if (memo_back && !put_back(fs, backup, company, *memo_back, result, context.progress))
     return result;
-  }
-  result.restored = true;
-  result.durable = put_back.value().durable;
   return result;
 }
 

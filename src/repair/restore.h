@@ -1,14 +1,18 @@
 // The way back from a repair: the copies in the backup directory of the tables a repair
-// rebuilt are put back, each only while the table in place is still what the repair made
-// of that copy. That is known without any record of the repair: the copy's rebuild is made
-// again (build_rebuilt_table, under the rebuild's temporary name) and compared with the table
-// in place, byte for byte but the header's date of last update, and the memo file in place
-// with the memo copy. What a restore replaces is first kept in the backup directory under
-// the copy's name + kReplacedSuffix (whole or not at all, as every copy), so a restore can be
-// undone by a repair; the copy stays where it is. The table is put back by one rename of a
-// verified copy (copy_into), so an interrupted restore leaves in place the rebuilt table or
-// the restored one, and a flush that fails after that rename is said, never undone. The memo file
-// in place is never replaced: without --force it is the memo copy byte for byte.
+// rebuilt or mended are put back, each only while the table in place is still what the repair
+// made of that copy. That is known without any record of the repair: the copy's conversion is
+// made again (build_converted_table, under the rebuild's temporary name) and compared with the
+// table in place, byte for byte but the header's date of last update, and the memo file in place
+// with the memo copy, or with the memo copy's mend made again where the repair mended the memo
+// file. What a restore replaces is first kept in the backup directory under the copy's name +
+// kReplacedSuffix (whole or not at all, as every copy), so a restore can be undone by a repair;
+// the copy stays where it is. Each file is put back by one rename of a verified copy
+// (copy_into), the table first, so an interrupted restore leaves in place, of each, the repaired
+// file or the restored one (either memo file with either table reads every memo the table
+// names), and a flush that fails after a rename is said, never undone. The memo file in place is
+// replaced only where the repair mended it; elsewhere, without --force, it is the memo copy byte
+// for byte. A memo file the repair made for one that was missing has no copy and stays: with the
+// lost memo file put back in its place, the restore gives the table its references again.
 #pragma once
 
 #include <cstdint>
@@ -66,9 +70,19 @@ struct RestoreResult {
   // table put back may not outlast a power cut yet (`restored`); of the backup directory's,
   // the rebuild kept there might not, and nothing was put back (`failed`).
   bool durable = true;
-  std::string why;        // of `failed`: a run-log phrase
-  std::string taken;      // of refuse_name_taken: the name, "ok/" before one in ok
+  std::string why;  // of `failed`: a run-log phrase
+  // Of refuse_name_taken: the name, "ok/" before one in ok; of refuse_kept_taken: the name in
+  // ok that would keep what is replaced.
+  std::string taken;
   bool compared = false;  // `change` holds the comparison with the rebuild made again
+  // What a restore or restore_changed puts back (with dry_run: would): the table, unless the
+  // repair mended its memo file alone; the memo copy under `memo_put_back`, its name in place,
+  // where the repair mended the memo file ("" otherwise); and `memo_stays`, a memo file the
+  // repair made anew for one that was missing, which is left as it is (the lost one may be
+  // back in its place).
+  bool table_put_back = true;
+  std::string memo_put_back;
+  bool memo_stays = false;
   // Of the copy (before) and of its rebuild made again (after), when one was made; after
   // is counted on the table in place instead when --force puts back a changed one.
   std::optional<RebuildTotals> totals;

@@ -4,6 +4,7 @@
 #include "platform/files/named_file.h"
 #include "platform/files/program_path.h"
 #include "repair/company_tables.h"
+#include "repair/memo_mend.h"
 #include "repair/rebuild.h"
 #include "repair/repair_paths.h"
 #include "repair/repair_texts.h"
@@ -15,41 +16,89 @@
 namespace campofix::repair {
 namespace {
 
-// What the mend of a count or tail changed.
+std::string number(std::uint64_t n) { return format_number(static_cast<long long>(n)); }
+
+// What the mend of a count or tail changed, and the end byte a patch put.
 void write_mended_header(platform::LineOutput& out, const TableLook& look) {
-  const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
   std::string line(texts::kHeaderMended);
+  bool said = false;
   for (const ConversionChange change : changes_of(look)) {
     switch (change) {
       case ConversionChange::count:
         line += std::string(texts::kMendedCount) + number(look.fit.count) +
                 std::string(texts::kWholeRecords) + number(look.fit.whole);
+        said = true;
         break;
       case ConversionChange::tail_cut:
         line += std::string(texts::kBytesCut) + number(look.fit.left_over);
+        said = true;
         break;
       case ConversionChange::end_byte:
         line += texts::kEndByteWritten;
+        said = true;
         break;
-      case ConversionChange::structure:       // said by the structure report
-      case ConversionChange::deletion_flags:  // said by the damaged records' lines
-      case ConversionChange::date:            // set by every change, as writers do
+      case ConversionChange::structure:        // said by the structure report
+      case ConversionChange::deletion_flags:   // said by the damaged records' lines
+      case ConversionChange::memo_references:  // said by the memo file's line
+      case ConversionChange::memo_next_free:
+      case ConversionChange::memo_file:
+      case ConversionChange::date:  // set by every change, as writers do
         break;
     }
   }
+  if (said) out.write_line(line);
+}
+
+// What the mend of the memo file and of the references changed; `blanked` references set blank.
+void write_mended_memos(platform::LineOutput& out, const TableLook& look, std::uint64_t blanked) {
+  std::string line(texts::kMemosMended);
+  bool said = false;
+  for (const ConversionChange change : changes_of(look)) {
+    switch (change) {
+      case ConversionChange::memo_references:
+        line += std::string(texts::kReferencesBlanked) + number(blanked);
+        said = true;
+        break;
+      case ConversionChange::memo_next_free:
+        line += std::string(texts::kMemoNextFree) + number(look.fit.memo.next_free) +
+                std::string(texts::kMemoNextFreeNow) + number(mended_next_free(look.fit.memo.size));
+        said = true;
+        break;
+      case ConversionChange::memo_file:
+        line += texts::kMemoFileMade;
+        said = true;
+        break;
+      case ConversionChange::structure:
+      case ConversionChange::count:
+      case ConversionChange::tail_cut:
+      case ConversionChange::end_byte:
+      case ConversionChange::deletion_flags:
+      case ConversionChange::date:
+        break;
+    }
+  }
+  if (!said) return;
   out.write_line(line);
+  if (look.mends.new_memo) out.write_line(texts::kMemoLostKept);
+}
+
+std::string touched_records(const platform::DamagedRecords& records) {
+  return std::string(texts::kMemoRecords) + number(records.count) +
+         std::string(texts::kRecordNumbers) + record_numbers(records);
 }
 
 std::string damaged_records_line(std::string_view lead, const platform::DamagedRecords& records) {
-  return std::string(lead) + format_number(static_cast<long long>(records.count)) +
-         std::string(texts::kRecordNumbers) + record_numbers(records);
+  return std::string(lead) + number(records.count) + std::string(texts::kRecordNumbers) +
+         record_numbers(records);
 }
 
 // The line of a kind of damage after a refused table's "Arquivo:" line; "" for the kinds
 // the count's line says (a wrong count or tail), which is written once for them.
 std::string damage_line(platform::DamageKind kind, const platform::SizeFit& fit) {
   using platform::DamageKind;
-  const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
+  const platform::MemoFit& memo = fit.memo;
+  const std::string lead(texts::kMemoDamagedLead);
+  const auto touched = [&fit](DamageKind k) { return touched_records(fit.records(k)); };
   switch (kind) {
     case DamageKind::count_above:
     case DamageKind::count_below:
@@ -63,17 +112,37 @@ std::string damage_line(platform::DamageKind kind, const platform::SizeFit& fit)
     case DamageKind::record_length:
       return std::string(texts::kDamagedRecordLength) + number(fit.record_length) +
              std::string(texts::kExpectedSize) + number(fit.record_needed);
+    case DamageKind::memo_missing:
+      return lead + std::string(texts::kMemoMissing) + touched(kind);
+    case DamageKind::memo_other_format:
+      return lead + std::string(texts::kMemoOtherFormat) +
+             std::string(memo.format == platform::MemoFormat::foxpro ? texts::kMemoFoxPro
+                                                                     : texts::kMemoDbase4) +
+             std::string(texts::kMemoOtherFormatEnd) + touched(kind);
+    case DamageKind::memo_next_free_in_use:
+      return lead + std::string(texts::kMemoNextFree) + number(memo.next_free) +
+             std::string(texts::kMemoLargest) + number(memo.largest_used) +
+             std::string(texts::kMemoUsedEnd) + number(memo.used_end()) + touched(kind);
+    case DamageKind::memo_next_free_past_end:
+      return lead + std::string(texts::kMemoNextFree) + number(memo.next_free) +
+             std::string(texts::kMemoBlocks) + number(memo.blocks());
     case DamageKind::memo_past_end:
-      return std::string(texts::kMemoDamaged) + number(fit.memo_largest) +
-             std::string(texts::kMemoBlocks) + number(fit.memo_blocks()) +
-             std::string(texts::kMemoNextFree) + number(fit.memo_next_free);
+      return std::string(texts::kMemoDamaged) + number(memo.largest) +
+             std::string(texts::kMemoBlocks) + number(memo.blocks()) +
+             std::string(texts::kMemoNextFree) + number(memo.next_free) + touched(kind);
+    case DamageKind::memo_not_number:
+      return lead + std::string(texts::kMemoNotNumber) + touched(kind);
+    case DamageKind::memo_shared_block:
+      return lead + std::string(texts::kMemoShared) + touched(kind);
+    case DamageKind::memo_without_end:
+      return lead + std::string(texts::kMemoWithoutEnd) + touched(kind);
     case DamageKind::version_byte:
       return std::string(fit.memo_fields ? texts::kVersionWithoutMemo
                                          : texts::kVersionWithoutField);
     case DamageKind::bad_flag_records:
-      return damaged_records_line(texts::kDamagedFlags, fit.bad_flags);
+      return damaged_records_line(texts::kDamagedFlags, fit.records(kind));
     case DamageKind::zero_records:
-      return damaged_records_line(texts::kDamagedZeros, fit.zeros);
+      return damaged_records_line(texts::kDamagedZeros, fit.records(kind));
   }
   return {};
 }
@@ -87,11 +156,17 @@ void write_damaged_records(platform::LineOutput& out, const platform::SizeFit& f
   }
 }
 
-// The table converted after `look`, whose count or tail was mended too with look.mend_header.
-void write_structure_report(platform::LineOutput& out, const ScanVars& vars,
-                            const TableLook& look) {
+// The table converted after `look`, whose damage was mended too with look.mends; `totals` of
+// the table written, null when only its memo file was.
+void write_structure_report(platform::LineOutput& out, const ScanVars& vars, const TableLook& look,
+                            const RebuildTotals* totals) {
   out.write_line(std::string(texts::kTable) + vars.XARQ);
-  if (look.mend_header) write_mended_header(out, look);
+  if (look.mends.table()) write_mended_header(out, look);
+  std::uint64_t blanked = 0;
+  if (totals != nullptr) {
+    for (const FieldTotal& field : totals->after.fields) blanked += field.blanked;
+  }
+  write_mended_memos(out, look, blanked);
   write_damaged_records(out, look.fit);
   out.write_line("");
   if (vars.VSTRUDUPL.empty()) return;
@@ -109,7 +184,6 @@ void write_structure_report(platform::LineOutput& out, const ScanVars& vars,
 
 void write_damaged_header(platform::LineOutput& out, const std::string& XARQ,
                           const platform::SizeFit& fit) {
-  const auto number = [](std::uint64_t n) { return format_number(static_cast<long long>(n)); };
   out.write_line(std::string(texts::kTable) + XARQ);
   bool count_said = false;
   for (const platform::DamageKind kind : fit.kinds()) {
@@ -228,10 +302,12 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
                CVARQUIVO(context, directories, look, divergences, &totals, &methods)) {
       converted = true;
       ++vars.VCONVERT;
-      write_structure_report(out, vars, look);
+      write_structure_report(out, vars, look, table_written(look) ? &totals : nullptr);
     }
     if (observer != nullptr && methods.table) observer->backup_taken(methods);
-    if (observer != nullptr) observer->table(look, converted, converted ? &totals : nullptr);
+    if (observer != nullptr) {
+      observer->table(look, converted, converted && table_written(look) ? &totals : nullptr);
+    }
     context.tables.close_all();
   }
 

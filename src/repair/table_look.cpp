@@ -101,7 +101,9 @@ TableNeed conversion_need(platform::FileSystem& fs, const CompanyDirectories& di
     look.taken = TakenName{false, other, host_child(company, other), FileKind::file};
     return TableNeed::refuse_table_spellings;
   }
-  if ((look.taken = taken_temporary_name(fs, directories))) return TableNeed::refuse_name_taken;
+  if ((look.taken = taken_temporary_name(fs, directories, look.mends.memo()))) {
+    return TableNeed::refuse_name_taken;
+  }
   if (by_backup == TableNeed::rebuild) {
     std::vector<std::string> copies{look.XARQ};
     if (memo) copies.push_back(look.backup_memo);
@@ -132,23 +134,26 @@ TableLook look_at_table(platform::FileSystem& fs, platform::TableEngine& tables,
                         bool mend_headers) {
   TableLook look;
   look.XARQ = XARQ;
-  look.opened = tables.open_in("", XARQ, false);
+  look.opened =
+      tables.open_in("", XARQ, false, {},
+                     mend_headers ? platform::MissingMemo::damage : platform::MissingMemo::alert);
   look.VSTRU = tables.structure();
   VALID_ESTRU(look.VSTRU, look.VNOVASTRU, look.VSTRUDUPL);
   look.fit = tables.size_fit();
+  look.values = tables.damaged_values();
   look.version = version_of(fs, directories, look);
   if (look.version && !platform::dbase3_version(*look.version)) {
     look.need = TableNeed::other_format;
     return look;
   }
-  look.mend_header = look.opened && mend_headers && look.fit.repairable();
+  if (look.opened && mend_headers) look.mends = mends_of(look.fit);
   if (!look.opened) {
     look.need = TableNeed::pass_over;
-  } else if (look.VSTRUDUPL.empty() && !look.mend_header) {
+  } else if (look.VSTRUDUPL.empty() && !look.mends.any()) {
     // What no count and no cut mends is left as it is, and said, where headers are mended.
     look.need =
         mend_headers && look.fit.damaged() ? TableNeed::refuse_damaged_header : TableNeed::nothing;
-  } else if (!look.fit.fits() && !look.mend_header) {
+  } else if (!look.fit.fits() && !look.mends.count_or_tail) {
     look.need = TableNeed::refuse_damaged_header;
   } else {
     look.need = conversion_need(fs, directories, look);

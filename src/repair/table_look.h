@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files/file_system.h"
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_def.h"
 #include "platform/table/size_fit.h"
 #include "platform/table/table_engine.h"
+#include "repair/damage_mends.h"
 #include "repair/repair_paths.h"
 #include "repair/table_need.h"
 #include "repair/temporary_files.h"
@@ -41,10 +43,14 @@ struct TableLook {
   // Handed to the conversion, though whether another program holds it open could not be
   // told (the host lets this user see only some of the processes that might).
   bool holders_unknown = false;
-  // The count or the tail is wrong (SizeFit::repairable) and headers are mended: the table,
-  // with or without repeated names, is made again from its whole records (VNOVASTRU is its
-  // own structure when no name repeats).
-  bool mend_header = false;
+  // What --repair mends (SizeFit::repairable; only where damage is mended): a count or tail
+  // that is wrong (the table, with or without repeated names, made again from its whole
+  // records; VNOVASTRU is its own structure when no name repeats), memo references that name
+  // no memo, the memo file's next free block, a missing memo file.
+  DamageMends mends;
+  // Of a table whose values the look judged (the check's): those its fields' types cannot
+  // hold, by field.
+  std::vector<platform::DamagedValues> values;
 };
 
 // Opens XARQ in the current slot of `tables` (none open there; its default directory is the
@@ -55,10 +61,12 @@ struct TableLook {
 // (backup_state.h); whether another process holds the table open is asked only of a table
 // handed to the conversion (a lease on it, else a look through every process of the
 // machine).
-// With `mend_headers` (the unattended repair) a count or tail that is wrong (kinds a-d)
-// takes the table to the conversion whether or not a name repeats, and a table without
-// repeated names damaged otherwise is refused (left as it is, with its line); without it a
-// damaged table with repeated names is refused and one without them is nothing to do.
+// With `mend_headers` (the unattended repair) damage that --repair mends (a count or tail that
+// is wrong, kinds a-d, and the memo file's kinds it mends) takes the table to the conversion
+// whether or not a name repeats, the open taking a missing memo file for damage, not an
+// alert; and a table without repeated names damaged otherwise is refused (left as it is, with
+// its line). Without it a table with repeated names whose records are not where its header
+// says is refused and one without them is nothing to do.
 TableLook look_at_table(platform::FileSystem& fs, platform::TableEngine& tables,
                         const CompanyDirectories& directories, const std::string& XARQ,
                         bool mend_headers = false);

@@ -12,7 +12,7 @@ struct WorkName {
   std::string_view name;
 };
 constexpr WorkName kWorkNames[] = {
-    {true, kBackupPart}, {false, kBackupPart}, {false, kRebuildTable}};
+    {true, kBackupPart}, {false, kBackupPart}, {false, kRebuildTable}, {false, kMendedMemo}};
 
 // Every letter-case variant of the name goes.
 void remove_named(platform::FileSystem& fs, const std::string& directory, std::string_view name) {
@@ -55,8 +55,9 @@ void remove_leftovers(platform::FileSystem& fs, const std::string& company_direc
 }
 
 std::optional<TakenName> taken_temporary_name(platform::FileSystem& fs,
-                                              const CompanyDirectories& directories) {
+                                              const CompanyDirectories& directories, bool memo) {
   for (const WorkName& n : kWorkNames) {
+    if (n.name == kMendedMemo && !memo) continue;
     if (auto taken = odd_entry(fs, directories, n.in_backup, n.name)) return taken;
   }
   return std::nullopt;

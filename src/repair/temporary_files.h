@@ -1,7 +1,8 @@
 // The names a conversion works under, and their removal. The rebuilt table is made as
-// kRebuildTable in the company directory; copies are written as kBackupPart in their
-// directory and renamed into place. None matches *.DBF, so no scan lists them, and the base
-// name is no valid alias. Like every program path they are found ignoring letter case.
+// kRebuildTable in the company directory, a mended or new memo file as kMendedMemo beside it;
+// copies are written as kBackupPart in their directory and renamed into place. None matches *.DBF,
+// so no scan lists them, and the base name is no valid alias. Like every program path they are
+// found ignoring letter case.
 #pragma once
 
 #include <optional>
@@ -17,6 +18,7 @@ namespace campofix::repair {
 
 inline constexpr std::string_view kRebuildTable = "~campofix-rebuild.tmp";
 inline constexpr std::string_view kBackupPart = "~campofix-backup.tmp";
+inline constexpr std::string_view kMendedMemo = "~campofix-memo.tmp";
 
 // Removes what an interrupted run left in a company directory and its backup directory
 // (host paths; either may be missing): the plain files under the work names in any letter
@@ -26,9 +28,11 @@ void remove_leftovers(platform::FileSystem& fs, const std::string& company_direc
 
 // The first name one conversion works under, in any letter case, that holds anything but a
 // plain file (a link, a directory, a FIFO): such an entry is never written through nor
-// removed, and the table is not converted. Only reads the disk (odd_entry).
+// removed, and the table is not converted. kMendedMemo is one of them only for a conversion
+// that mends the memo file (`memo`). Only reads the disk (odd_entry).
 std::optional<TakenName> taken_temporary_name(platform::FileSystem& fs,
-                                              const CompanyDirectories& directories);
+                                              const CompanyDirectories& directories,
+                                              bool memo = false);
 
 // Removes, as names, the plain files under those names as spelled (leftovers of ours that
 // appeared since the scan's start), so that the exclusive creates of a conversion find

@@ -37,7 +37,7 @@ RepairDid what_the_repair_did(std::string_view log) {
   if (has(texts::kTableConverted)) return RepairDid::rebuilt;
   if (has(texts::kNotConvertedBecause)) return RepairDid::given_up;
   if (has(texts::kDamagedHeader) || has(texts::kDamagedHeaderLength) ||
-      has(texts::kDamagedRecordLength) || has(texts::kMemoDamaged) ||
+      has(texts::kDamagedRecordLength) || has(texts::kMemoDamagedLead) ||
       has(texts::kVersionWithoutMemo) || has(texts::kVersionWithoutField) ||
       has(texts::kDamagedFlags) || has(texts::kDamagedZeros)) {
     return RepairDid::refused_damaged_header;

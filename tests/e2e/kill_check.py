@@ -19,6 +19,16 @@ check <work> <original> <rebuilt>  after a kill: the table in place is the origi
 second <work> <original> <rebuilt> after the run that follows a kill: the rebuild is in place,
                                    the backup whole, no temporary file left, nothing refused.
                                    Prints converted, or passed when the rebuild was in place
+make-memo <company dir> <records>  GRANDE.DBF without repeated names, each record's memo in a
+                                   block of its own of GRANDE.DBT, whose next free block is 1
+                                   (inside the blocks in use), and one reference past its end
+check-memo <work> <original> <mended>
+                                   after a kill: the table and the memo file in place are
+                                   each the original byte for byte or the mended one, their
+                                   backup copies absent or whole. Prints the state of each
+second-memo <work> <original> <mended>
+                                   after the run that follows a kill: both mended in place,
+                                   both backups whole, no temporary file left
 """
 import os
 import subprocess
@@ -90,6 +100,70 @@ def make_header(company, count):
                    b"obs".ljust(40))
     write_table(os.path.join(company, "GRANDE.DBF"), fields, count - 1, records(),
                 b" %8d" % count + b"NOME PELA METADE")
+
+
+MEMO_PAST_END = 5  # the record whose reference is past the memo file's end
+
+
+def make_memo(company, count):
+    fields = [(b"CODIGO", b"N", 8, 0), (b"NOME", b"C", 60, 0), (b"OBS", b"M", 10, 0)]
+
+    def records():
+        for i in range(count):
+            block = 99999999 if i == MEMO_PAST_END else i + 1
+            yield b" " + b"%8d" % i + (b"NOME %d" % i).ljust(60) + b"%10d" % block
+    path = os.path.join(company, "GRANDE.DBF")
+    write_table(path, fields, count, records(), b"\x1a")
+    with open(path, "r+b") as f:
+        f.write(b"\x83")
+    with open(os.path.join(company, "GRANDE.DBT"), "wb") as f:
+        f.write((1).to_bytes(4, "little").ljust(512, b"\0"))
+        batch = []
+        for i in range(count):
+            batch.append((b"MEMO %d" % i + b"\x1a\x1a").ljust(512, b" "))
+            if len(batch) > 20000:
+                f.write(b"".join(batch))
+                batch = []
+        f.write(b"".join(batch))
+
+
+def memo_states(work, original, mended):
+    """The table's and the memo file's state in place (original or mended), each backup copy
+    checked absent or whole."""
+    company = os.path.join(work, "firma1")
+    states = []
+    for name, skip_date in (("GRANDE.DBF", True), ("GRANDE.DBT", False)):
+        in_place = os.path.join(company, name)
+        source = os.path.join(original, "firma1", name)
+        backup = os.path.join(company, "ok", name)
+        if same_bytes(in_place, mended + name[-4:], skip_date):
+            states.append("mended")
+        elif same_bytes(in_place, source):
+            states.append("original")
+        else:
+            sys.exit("FAIL: %s in place is neither the original nor the mended one" % name)
+        if size(backup) is not None and not same_bytes(backup, source):
+            sys.exit("FAIL: the backup copy of %s is not whole" % name)
+        if states[-1] == "mended" and size(backup) is None:
+            sys.exit("FAIL: %s mended in place without its backup copy" % name)
+    return states
+
+
+def check_memo(work, original, mended):
+    table, memo = memo_states(work, original, mended)
+    company = os.path.join(work, "firma1")
+    print("table-%s+memo-%s%s" % (table, memo, "+leftovers" if leftovers(company) else ""))
+
+
+def second_memo(work, original, mended):
+    company = os.path.join(work, "firma1")
+    if memo_states(work, original, mended) != ["mended", "mended"]:
+        sys.exit("FAIL: after the second run the table and its memo file are not both mended")
+    if leftovers(company):
+        sys.exit("FAIL: temporary files left after the second run: %r" % leftovers(company))
+    if sorted(os.listdir(company)) != ["GRANDE.DBF", "GRANDE.DBT", "ok"]:
+        sys.exit("FAIL: after the second run the company holds %r" % os.listdir(company))
+    print("mended")
 
 
 def verify_header(mended, count, damaged):
@@ -220,6 +294,12 @@ if __name__ == "__main__":
         verify_header(sys.argv[2], int(sys.argv[3]), sys.argv[4])
     elif sys.argv[1] == "verify":
         verify(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "make-memo":
+        make_memo(sys.argv[2], int(sys.argv[3]))
+    elif sys.argv[1] == "check-memo":
+        check_memo(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif sys.argv[1] == "second-memo":
+        second_memo(sys.argv[2], sys.argv[3], sys.argv[4])
     elif sys.argv[1] == "second":
         second(sys.argv[2], sys.argv[3], sys.argv[4])
     else:

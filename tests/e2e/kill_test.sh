@@ -10,7 +10,9 @@
 # rebuild (--restore, no terminal) is killed the same way: after each kill the table in place
 # is the rebuild or the original byte for byte, the copy in ok untouched and the rebuild kept
 # beside it absent or whole; a second restore to its end leaves the original in place, the
-# rebuild kept, no temporary file. Prints what it counted.
+# rebuild kept, no temporary file. Then the memo mend of --repair, killed the same way: after
+# each kill the table and its memo file in place are each the original or the mended one, and
+# the run that follows mends both. Prints what it counted.
 set -euo pipefail
 
 source_dir=${CAMPOFIX_SOURCE_DIR:?}
@@ -177,13 +179,18 @@ restore_original
 
 declare -A header_after_kill=()
 declare -A header_after_second=()
-for i in $(seq 0 $(( header_kills - 1 ))); do
+# kill_repair I N: --repair started and killed at a random moment of the I-th of N equal
+# slices of 1.2 runs of $repair_ms.
+kill_repair() {
   (cd "$tmp/work" && exec "$bin" --repair --first 1 --last 1 --yes </dev/null >/dev/null 2>&1) &
   pid=$!
-  sleep "$(awk -v i="$i" -v n="$header_kills" -v r="$RANDOM" -v ms="$repair_ms" \
+  sleep "$(awk -v i="$1" -v n="$2" -v r="$RANDOM" -v ms="$repair_ms" \
     'BEGIN { printf "%.3f", (i + r / 32768) / n * ms * 1.2 / 1000 }')"
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+}
+for i in $(seq 0 $(( header_kills - 1 ))); do
+  kill_repair "$i" "$header_kills"
   state=$($check check "$tmp/work" "$tmp/original" "$tmp/mended.dbf") ||
     fail "after a kill of the header repair: $state"
   header_after_kill[$state]=$(( ${header_after_kill[$state]:-0} + 1 ))
@@ -203,4 +210,47 @@ originals=$(( ${header_after_kill[original]:-0} + ${header_after_kill[original+l
               ${header_after_kill[original+backup+leftovers]:-0} ))
 mended=$(( ${header_after_kill[rebuilt]:-0} + ${header_after_kill[rebuilt+leftovers]:-0} ))
 (( originals > 0 && mended > 0 )) || fail "the kills did not span the header repair"
+
+# The memo mend of the unattended repair, killed the same way: a table without repeated names
+# whose memo file's next free block is inside the blocks in use and one of whose references
+# is past the memo file's end; the memo file is mended as a copy of its bytes beside it with
+# its next free block set, the reference set blank in a patch of the table, each put in place
+# by one rename. After each kill the table and the memo file in place are each the original
+# or the mended one, their backups absent or whole; the run that follows mends both.
+memo_kills=${CAMPOFIX_MEMO_KILLS:-30}
+rm -rf "$tmp/original" "$tmp/work"
+mkdir -p "$tmp/original/firma1"
+$check make-memo "$tmp/original/firma1" "$records"
+cp -a "$tmp/original" "$tmp/work"
+restore_memo_original() {
+  mv "$tmp/work/firma1/ok/GRANDE.DBF" "$tmp/work/firma1/ok/GRANDE.DBT" "$tmp/work/firma1/"
+  rmdir "$tmp/work/firma1/ok"
+  rm -f "$tmp/work/converte.txt" "$tmp/work/divergencias.csv"
+}
+started=$(now_ms)
+status=0
+repair || status=$?
+(( status == 1 )) || fail "the memo repair ended with status $status"
+repair_ms=$(( $(now_ms) - started ))
+cp "$tmp/work/firma1/GRANDE.DBF" "$tmp/mended.DBF"
+cp "$tmp/work/firma1/GRANDE.DBT" "$tmp/mended.DBT"
+$check second-memo "$tmp/work" "$tmp/original" "$tmp/mended" >/dev/null || fail "the memo repair"
+cmp -s "$tmp/mended.DBT" "$tmp/original/firma1/GRANDE.DBT" && fail "the memo file was not mended"
+restore_memo_original
+
+declare -A memo_after_kill=()
+for i in $(seq 0 $(( memo_kills - 1 ))); do
+  kill_repair "$i" "$memo_kills"
+  state=$($check check-memo "$tmp/work" "$tmp/original" "$tmp/mended") ||
+    fail "after a kill of the memo repair: $state"
+  memo_after_kill[$state]=$(( ${memo_after_kill[$state]:-0} + 1 ))
+  status=0
+  repair || status=$?
+  (( status == 0 || status == 1 )) || fail "the memo repair after a kill ($state) ended with $status"
+  $check second-memo "$tmp/work" "$tmp/original" "$tmp/mended" >/dev/null ||
+    fail "after the memo repair that followed a kill ($state)"
+  restore_memo_original
+done
+echo "kill_test: $memo_kills kills of the memo repair in runs of ${repair_ms} ms"
+echo "kill_test: after the kill:$(summary memo_after_kill); 0 unsafe; each mended by the next run"
 echo "kill_test: ok"

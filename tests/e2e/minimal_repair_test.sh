@@ -28,16 +28,6 @@ same_files() {
   done
 }
 
-# run_unattended DIR WORD...: no terminal; stdout in $tmp/out, the status in $status.
-run_unattended() {
-  local dir=$1
-  shift
-  status=0
-  (cd "$dir" && env -u TERM "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err") || status=$?
-}
-says() { grep -qxF -- "$1" "$tmp/out" || fail "the output lacks: $1
-in:
-$(cat "$tmp/out")"; }
 
 # --check: every table named, the other formats apart, nothing written.
 cp -a "$tmp/original" "$tmp/check"

@@ -109,3 +109,15 @@ program_for_user() {  # program_for_user PREFIX
     exit 77
   fi
 }
+
+# run_unattended DIR WORD...: the program with no terminal in DIR; its stdout in $tmp/out,
+# its stderr in $tmp/err, its status in $status. says LINE: $tmp/out holds that whole line.
+run_unattended() {
+  local dir=$1
+  shift
+  status=0
+  (cd "$dir" && env -u TERM "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err") || status=$?
+}
+says() { grep -qxF -- "$1" "$tmp/out" || fail "the output lacks: $1
+in:
+$(cat "$tmp/out")"; }

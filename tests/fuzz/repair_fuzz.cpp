@@ -14,7 +14,9 @@
 // merged values (where the chosen copy has the kept field's definition; the other values
 // are the ones divergencias.csv tells of), beside the original memo file; no temporary file
 // is left. A table whose count and tail were mended holds every whole record of the
-// original, in order, and the bytes cut after them are those of the rows it was given.
+// original, in order, and the bytes cut after them are those of the rows it was given. The
+// unattended repair changes the memo file only where its next free block is inside the blocks
+// in use or past its end, and then only in bytes 0-3, which name the block after its end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +30,7 @@
 #include "platform/context.h"
 #include "platform/table/table_engine.h"
 #include "platform/time/clock.h"
+#include "repair/memo_mend.h"
 #include "repair/scan.h"
 #include "testing/memory_file_system.h"
 #include "testing/repair_verdict.h"
@@ -242,7 +245,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (exists(fs, "firma7/ok/T.DBT")) {
     require(contents(fs, "firma7/ok/T.DBT") == dbt, "the backup memo differs");
   }
-  require(contents(fs, "firma7/T.DBT") == dbt, "the memo file changed");
+  if (const std::string memo = contents(fs, "firma7/T.DBT"); memo != dbt) {
+    require(mend && original.opened &&
+                (original.fit.shows(DamageKind::memo_next_free_in_use) ||
+                 original.fit.shows(DamageKind::memo_next_free_past_end)),
+            "the memo file changed");
+    std::string mended = dbt;
+    if (mended.size() < 4) mended.resize(4, '\0');
+    const std::uint64_t next_free = campofix::repair::mended_next_free(dbt.size());
+    for (std::size_t i = 0; i < 4; ++i) mended[i] = static_cast<char>(next_free >> (8 * i));
+    require(memo == mended, "the memo file is not its next free block's mend");
+  }
   if (contents(fs, "firma7/T.DBF") != dbf) {
     require(original.opened, "a table that never opened was replaced");
     check_rebuilt(fs, original);

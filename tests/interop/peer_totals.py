@@ -47,7 +47,8 @@ def dbfread_totals(path):
         totals["fields"].append({
             "name": name, "type": kind, "duplicated": names.count(name) > 1,
             "sum": str(sums[i].quantize(Decimal(1).scaleb(-decimals))) if kind == "N" else None,
-            "filled": counts[i] if kind == "M" else None})
+            "filled": counts[i] if kind == "M" else None,
+            "blanked": 0 if kind == "M" else None})
     return table, totals
 
 

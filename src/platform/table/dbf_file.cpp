@@ -25,7 +25,7 @@ std::string upper_ascii(std::string_view name) {
 
 }  // namespace
 
-Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file, Meter* meter) {
+Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file) {
   Result<std::uint64_t> size = file->size();
   if (!size) return size.status();
   std::string first(kFixedHeader, '\0');
@@ -41,10 +41,7 @@ Result<std::unique_ptr<DbfFile>> DbfFile::open(std::unique_ptr<File> file, Meter
   if (*got != header.size()) return Status(Errc::corrupt);
   Result<TableLayout> layout = parse_header(header, *size);
   if (!layout) return layout.status();
-  std::unique_ptr<DbfFile> table(new DbfFile(std::move(file), std::move(*layout), *size));
-  if (Status s = table->measure(meter); !s) return s;
-  if (Status s = table->go_top(); !s) return s;
-  return table;
+  return std::unique_ptr<DbfFile>(new DbfFile(std::move(file), std::move(*layout), *size));
 }
 
 std::string DbfFile::new_table(const STRU& structure, HeaderDate date, std::uint8_t code_page) {
@@ -68,60 +65,10 @@ DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t s
   }
 }
 
-namespace {
-
-// The records of the file, as count_whole takes them in: those the header counts are records
-// whatever their flag; past the count, records up to the last with a blank or "*" flag, and
-// what follows that is the tail. What is not yet known to be a record waits in `pending`.
-class RecordCensus {
-  struct Damage {
-    DamagedRecords bad_flags;
-    DamagedRecords zeros;
-  };
-
- public:
-  explicit RecordCensus(std::uint64_t counted) : counted_(counted) {}
-  void take(std::uint64_t number, std::string_view record, std::uint64_t memo_block) {
-    largest_ = std::max(largest_, memo_block);
-    const bool flagged = record[0] == kValidFlag || record[0] == kDeletedFlag;
-    if (flagged) {
-      good_ = number;
-      largest_at_good_ = largest_;
-      if (pending_.bad_flags.count + pending_.zeros.count > 0) {  // records after all
-        fit_.bad_flags.add(pending_.bad_flags);
-        fit_.zeros.add(pending_.zeros);
-        pending_ = {};
-      }
-    } else {
-      Damage& into = number <= counted_ ? fit_ : pending_;
-      const bool zeros = std::all_of(record.begin(), record.end(), [](char c) { return c == 0; });
-      (zeros ? into.zeros : into.bad_flags).add(number);
-    }
-    if (number == counted_) largest_at_counted_ = largest_;
-  }
-  // The records, and their damage and largest memo reference into `fit`.
-  std::uint64_t records(SizeFit& fit) const {
-    const std::uint64_t whole = std::max(good_, counted_);
-    fit.bad_flags = fit_.bad_flags;
-    fit.zeros = fit_.zeros;
-    fit.memo_largest = whole == good_ ? largest_at_good_ : largest_at_counted_;
-    return whole;
-  }
-
- private:
-  std::uint64_t counted_;   // the header's count, or the records present when fewer
-  std::uint64_t good_ = 0;  // the last record with a blank or "*" flag
-  std::uint64_t largest_ = 0;
-  std::uint64_t largest_at_good_ = 0;
-  std::uint64_t largest_at_counted_ = 0;
-  Damage fit_;
-  Damage pending_;
-};
-
-}  // namespace
-
 Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::uint64_t count,
-                                           std::vector<char>& buffer, SizeFit& fit, Meter* meter) {
+                                           std::vector<char>& buffer, SizeFit& fit,
+                                           const MemoFacts* memo, const ValueCheck* values,
+                                           Meter* meter) {
   const std::uint64_t length = layout_.record_length;
   // With a record length the fields do not give, no record is whole: every field would be
   // read from the wrong place.
@@ -129,11 +76,7 @@ Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::uint64_t cou
                                      ? (size - layout_.header_length) / length
                                      : 0;
   const std::uint64_t capacity = buffer.size() / std::max<std::uint64_t>(1, length);
-  std::vector<const FieldLayout*> memos;  // looked at in every record; the rest are not
-  for (const FieldLayout& field : layout_.fields) {
-    if (field.type == 'M') memos.push_back(&field);
-  }
-  RecordCensus census(std::min(count, complete));
+  RecordCensus census(layout_, std::min(count, complete), memo, values);
   std::uint64_t seen = 0;
   while (seen < complete) {
     const std::uint64_t records = std::min(capacity, complete - seen);
@@ -141,19 +84,11 @@ Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::uint64_t cou
         file_->read_at(offset_of(seen), buffer.data(), static_cast<std::size_t>(records * length));
     if (!got) return got.status();
     const std::uint64_t read = *got / length;
-    for (std::uint64_t i = 0; i < read; ++i) {
-      const char* record = buffer.data() + i * length;
-      std::uint64_t largest = 0;
-      for (const FieldLayout* field : memos) {
-        largest = std::max(largest, memo_block({record + field->offset,
-                                                static_cast<std::size_t>(field->def.length)}));
-      }
-      census.take(++seen, {record, static_cast<std::size_t>(length)}, largest);
-    }
+    for (std::uint64_t i = 0; i < read; ++i) census.take(++seen, buffer.data() + i * length);
     if (meter != nullptr) meter->at(seen, complete);
     if (read < records) break;
   }
-  return census.records(fit);
+  return census.records(fit, values != nullptr ? &values_ : nullptr);
 }
 
 Status DbfFile::fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit) {
@@ -170,12 +105,59 @@ Status DbfFile::fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit) 
   return Status::ok();
 }
 
-Status DbfFile::measure(Meter* meter) {
-  Result<std::uint64_t> whole = count_whole(size_, layout_.count, window_, size_fit_, meter);
+Status DbfFile::measure(bool values, Meter* meter) {
+  // A header length off where the descriptors end puts every field elsewhere: what the
+  // records' references and values hold says nothing then.
+  const bool in_place = layout_.header_length == layout_.header_needed;
+  std::optional<MemoFacts> facts;
+  if (in_place && needs_memo() && (memo_ != nullptr || size_fit_.memo.missing)) {
+    facts.emplace();
+    facts->missing = size_fit_.memo.missing;
+    if (memo_ != nullptr) {
+      Result<std::uint64_t> limit = memo_->end_mark_limit();
+      if (!limit) return limit.status();
+      facts->blocks = memo_->blocks();
+      facts->next_free = memo_->stated_next_free();
+      facts->end_limit = *limit;
+    }
+  }
+  const std::optional<ValueCheck> check =
+      values && in_place ? std::optional<ValueCheck>(layout_) : std::nullopt;
+  Result<std::uint64_t> whole =
+      count_whole(size_, layout_.count, window_, size_fit_, facts ? &*facts : nullptr,
+                  check ? &*check : nullptr, meter);
   window_records_ = 0;
   if (!whole) return whole.status();
   if (Status s = fit_tail(size_, *whole, size_fit_); !s) return s;
+  if (facts && memo_ != nullptr) {
+    if (Status s = measure_used_memos(); !s) return s;
+  }
   count_ = disk_count_ = readable_records(std::min<std::uint64_t>(layout_.count, *whole));
+  return go_top();
+}
+
+Status DbfFile::measure_used_memos() {
+  MemoFit& memo = size_fit_.memo;
+  if (memo.largest_used > 0) {
+    Result<std::uint64_t> span = memo_->span(memo.largest_used);
+    if (!span) return span.status();
+    memo.largest_used_blocks = *span;
+  }
+  // dBASE IV's memos each begin with its mark; the first and the last one named are asked.
+  for (const std::uint64_t block : {std::uint64_t{1}, memo.largest_used}) {
+    if (block == 0 || block >= memo.blocks()) continue;
+    Result<std::string> head = memo_->head(block, 4);
+    if (!head) return head.status();
+    if (*head == std::string_view("\xFF\xFF\x08\x00", 4)) memo.format = MemoFormat::dbase4;
+  }
+  if (memo.format == MemoFormat::dbase3 && memo_->foxpro_header()) {
+    memo.format = MemoFormat::foxpro;
+  }
+  // A next free block inside the last memo named touches the record that names it.
+  DamagedRecords& past_free = size_fit_.records(DamageKind::memo_next_free_in_use);
+  if (past_free.count == 0 && memo.largest_used_record > 0 && memo.next_free < memo.used_end()) {
+    past_free.add(memo.largest_used_record);
+  }
   return Status::ok();
 }
 
@@ -192,7 +174,7 @@ Result<SizeFit> DbfFile::fit_read_back(Meter* meter) {
   fit.expected = layout_.header_length + fit.count * layout_.record_length + 1;
   // A buffer of its own: the table's window and appends stay as they are.
   std::vector<char> buffer(window_.size());
-  Result<std::uint64_t> whole = count_whole(*size, fit.count, buffer, fit, meter);
+  Result<std::uint64_t> whole = count_whole(*size, fit.count, buffer, fit, nullptr, nullptr, meter);
   if (!whole) return whole.status();
   if (Status s = fit_tail(*size, *whole, fit); !s) return s;
   return fit;
@@ -221,9 +203,9 @@ Result<std::string> DbfFile::tail_bytes(std::uint64_t from, std::size_t max) {
 }
 
 void DbfFile::attach_memo(std::shared_ptr<MemoFile> memo) {
-  size_fit_.memo_file = true;
-  size_fit_.memo_size = memo->loaded_size();
-  size_fit_.memo_next_free = memo->stated_next_free();
+  size_fit_.memo.file = true;
+  size_fit_.memo.size = memo->loaded_size();
+  size_fit_.memo.next_free = memo->stated_next_free();
   memo_ = std::move(memo);
 }
 
@@ -386,7 +368,10 @@ Status DbfFile::set_deleted(bool deleted) {
 Status DbfFile::copy_memo_reference(int position, DbfFile& source, int from) {
   const FieldLayout& field = layout_.fields[static_cast<std::size_t>(position - 1)];
   const FieldLayout& origin = source.layout_.fields[static_cast<std::size_t>(from - 1)];
-  if (field.type != 'M' || origin.type != 'M' || memo_ == nullptr || memo_ != source.memo_) {
+  // One memo file shared, or none on either side when the source's is missing (its
+  // references then name no memo, here as there).
+  const bool shared = memo_ != nullptr || source.size_fit_.memo.missing;
+  if (field.type != 'M' || origin.type != 'M' || !shared || memo_ != source.memo_) {
     return Status(Errc::invalid);
   }
   if (eof()) return Status::ok();

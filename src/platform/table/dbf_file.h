@@ -17,16 +17,18 @@
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/memo_file.h"
+#include "platform/table/record_census.h"
 #include "platform/table/size_fit.h"
+#include "platform/table/value_check.h"
 
 namespace campofix::platform {
 
 class DbfFile {
  public:
   // Reads and checks the header: Errc::corrupt when it is damaged, the read's failure
-  // otherwise. The table is at its first record. The records read to measure it go to
-  // `meter` (may be null).
-  static Result<std::unique_ptr<DbfFile>> open(std::unique_ptr<File> file, Meter* meter = nullptr);
+  // otherwise. Its memo file, with M fields, is attached next (or said missing), and then the
+  // records measured: nothing else before measure().
+  static Result<std::unique_ptr<DbfFile>> open(std::unique_ptr<File> file);
   // The bytes of a new empty table with `structure` (checked by valid_structure), its
   // code-page mark (byte 29) `code_page`.
   static std::string new_table(const STRU& structure, HeaderDate date, std::uint8_t code_page = 0);
@@ -37,6 +39,14 @@ class DbfFile {
   bool needs_memo() const { return layout_.has_memo_fields(); }
   // The memo file's figures join the fit.
   void attach_memo(std::shared_ptr<MemoFile> memo);
+  // A table with M fields opened without its memo file, which is not there: its memos read as
+  // no text, none can be written, and the fit names the file missing.
+  void memo_missing() { size_fit_.memo.missing = true; }
+  // Counts the whole records and looks at what follows them, and at the references they make
+  // to the memo file attached or missing; with `values`, at every N, F, D and L value too.
+  // The table reads as many records as the header says, but never more than the whole records
+  // present, and is at its first record. The records read go to `meter` (may be null).
+  Status measure(bool values = false, Meter* meter = nullptr);
   // A memo file that another table owns: its memos are read and referred to, never
   // appended to, so a memo value written here fails as an invalid argument.
   void borrow_memo(std::shared_ptr<MemoFile> memo) {
@@ -46,6 +56,8 @@ class DbfFile {
   const std::shared_ptr<MemoFile>& memo() const { return memo_; }
   // The file against its header as it was when opened (and its memo file when attached).
   const SizeFit& size_fit() const { return size_fit_; }
+  // The values measure() found their fields' types cannot hold, by field; none unless asked.
+  const std::vector<DamagedValues>& damaged_values() const { return values_; }
   // Every whole record is read, whatever the header's count (none when the record length
   // is wrong); before the table moves.
   void read_whole_records();
@@ -123,14 +135,16 @@ class DbfFile {
 
  private:
   DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t size);
-  // Counts the whole records and looks at what follows them; the table reads as many
-  // records as the header says, but never more than the whole records present.
-  Status measure(Meter* meter);
   // The whole records of a file of `size` bytes whose header counts `count`, read through
-  // `buffer` (size_fit.h says which they are); the damaged ones among them and the largest
-  // memo block they refer to go to `fit`; the records read so far to `meter` (may be null).
+  // `buffer` (size_fit.h says which they are); what they touch and the largest memo blocks
+  // they refer to go to `fit` (judged against `memo` when given), the values their types
+  // cannot hold to values_ (with `values`); the records read so far to `meter` (may be null).
   Result<std::uint64_t> count_whole(std::uint64_t size, std::uint64_t count,
-                                    std::vector<char>& buffer, SizeFit& fit, Meter* meter);
+                                    std::vector<char>& buffer, SizeFit& fit, const MemoFacts* memo,
+                                    const ValueCheck* values, Meter* meter);
+  // How far the memo at the largest block named runs, the memo file's format, and the record
+  // a next free block inside that memo touches.
+  Status measure_used_memos();
   // Sets the fit's whole records, end byte and left over for a file of `size`.
   Status fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit);
   // `records`, or none when the record length is not what the fields give: every field
@@ -156,6 +170,7 @@ class DbfFile {
   bool memo_borrowed_ = false;
   TableLayout layout_;
   SizeFit size_fit_;
+  std::vector<DamagedValues> values_;
   std::unordered_map<std::string, int> positions_;
   std::uint64_t size_ = 0;
   std::uint64_t count_ = 0;       // records, the buffered appends included

@@ -56,6 +56,7 @@ Result<TableLayout> parse_header(std::string_view header, std::uint64_t file_siz
     if (!known_type(type)) return corrupt;
     FieldLayout field;
     field.type = type == 'F' ? 'N' : type;
+    field.stored_type = type;
     field.def.name = field_name_from_header(d.data(), 11);
     field.def.type = std::string(1, field.type);
     const int low = static_cast<std::uint8_t>(d[16]);
@@ -98,6 +99,7 @@ TableLayout layout_for(const STRU& structure) {
   for (const FIELD_DEF& f : structure) {
     FieldLayout field;
     field.type = f.type[0] == 'F' ? 'N' : f.type[0];
+    field.stored_type = field.type;  // F is written as N
     field.def = {f.name, std::string(1, field.type), f.length, field.type == 'C' ? 0 : f.decimals};
     field.offset = static_cast<int>(layout.record_length);
     layout.record_length += static_cast<std::uint32_t>(f.length);

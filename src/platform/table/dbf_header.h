@@ -15,9 +15,10 @@
 namespace campofix::platform {
 
 struct FieldLayout {
-  FIELD_DEF def;    // type "F" is reported as "N"
-  char type = 'C';  // the same letter as def.type
-  int offset = 0;   // within the record
+  FIELD_DEF def;           // type "F" is reported as "N"
+  char type = 'C';         // the same letter as def.type
+  char stored_type = 'C';  // the letter as the descriptor holds it: F stays F
+  int offset = 0;          // within the record
 };
 
 struct TableLayout {

@@ -89,7 +89,7 @@ EncodeResult encode_field(const FieldLayout& field, const Value& value, char* by
   }
 }
 
-std::uint64_t memo_block(std::string_view bytes) {
+MemoReference memo_reference(std::string_view bytes) {
   std::size_t begin = 0;
   std::size_t end = bytes.size();
   while (begin < end && (bytes[begin] == ' ' || bytes[begin] == '\0')) ++begin;
@@ -97,10 +97,11 @@ std::uint64_t memo_block(std::string_view bytes) {
   std::uint64_t block = 0;
   constexpr std::uint64_t kTooLarge = std::uint64_t{1} << 40;  // far past any memo file
   for (std::size_t i = begin; i < end; ++i) {
-    if (bytes[i] < '0' || bytes[i] > '9') return 0;
+    if (bytes[i] < '0' || bytes[i] > '9') return {MemoReference::Kind::not_number, 0};
     block = std::min(block * 10 + static_cast<std::uint64_t>(bytes[i] - '0'), kTooLarge);
   }
-  return block;
+  if (block == 0) return {};
+  return {MemoReference::Kind::block, block};
 }
 
 std::string memo_pointer(std::uint64_t block, std::size_t width) {

@@ -27,8 +27,18 @@ enum class EncodeResult { ok, type_error, width_error };
 // M fields are not coded here.
 EncodeResult encode_field(const FieldLayout& field, const Value& value, char* bytes);
 
+// What the bytes of an M field say, blanks and zero bytes at either end dropped: no memo
+// (nothing left, or 0), the number of the memo's first block, or what is no block number at
+// all ("12a", "1 2"), which names no memo either.
+struct MemoReference {
+  enum class Kind { none, block, not_number };
+  Kind kind = Kind::none;
+  std::uint64_t block = 0;  // of Kind::block
+};
+MemoReference memo_reference(std::string_view bytes);
+
 // The memo block a pointer field names; 0 (no memo) when blank or not a number.
-std::uint64_t memo_block(std::string_view bytes);
+inline std::uint64_t memo_block(std::string_view bytes) { return memo_reference(bytes).block; }
 // The pointer bytes for `block` in a field of `width`: right-aligned digits, or blanks for 0.
 std::string memo_pointer(std::uint64_t block, std::size_t width);
 

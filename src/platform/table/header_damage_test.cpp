@@ -14,8 +14,9 @@ namespace {
 using test_support::DbfBuilder;
 using test_support::DbfImage;
 
-// The letters of the kinds the fit shows, a to g, and r (a deletion flag neither blank nor
-// "*") and z (a record of zeros) for damaged records.
+// The letters of the kinds the fit shows, a to g (f: memo references past the end of the memo
+// file, s: a memo file shorter than its next free block says), and r (a deletion flag neither
+// blank nor "*") and z (a record of zeros) for damaged records.
 std::string kinds(const SizeFit& fit) {
   std::string out;
   using K = DamageKind;
@@ -25,6 +26,7 @@ std::string kinds(const SizeFit& fit) {
   if (fit.shows(K::bytes_after_end)) out += 'd';
   if (fit.shows(K::header_length) || fit.shows(K::record_length)) out += 'e';
   if (fit.shows(K::memo_past_end)) out += 'f';
+  if (fit.shows(K::memo_next_free_past_end)) out += 's';
   if (fit.shows(K::version_byte)) out += 'g';
   if (fit.shows(K::bad_flag_records)) out += 'r';
   if (fit.shows(K::zero_records)) out += 'z';
@@ -226,7 +228,7 @@ TEST_P(MemoDamageTest, NamesTheMemoAndVersionKinds) {
 const MemoCase kMemoCases[] = {
     {"AsWritten", [](DbfImage&) {}, ""},
     {"ReferencePastTheEnd", [](DbfImage& t) { t.dbf.replace(97 + 15 + 5, 10, "         3"); }, "f"},
-    {"ShorterThanItsNextFreeBlock", [](DbfImage& t) { t.dbt[0] = 9; }, "f"},
+    {"ShorterThanItsNextFreeBlock", [](DbfImage& t) { t.dbt[0] = 9; }, "s"},
     {"MemoFieldWithoutTheVersionsMemoBit", [](DbfImage& t) { t.dbf[0] = 0x03; }, "g"},
 };
 

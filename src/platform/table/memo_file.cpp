@@ -23,13 +23,72 @@ Status MemoFile::load() {
   if (!size) return size.status();
   size_ = loaded_size_ = *size;
   next_block_ = std::max<std::uint64_t>(1, blocks_for(size_));
-  unsigned char next[4] = {};
-  Result<std::size_t> got = file_->read_at(0, next, sizeof next);
+  unsigned char start[8] = {};
+  Result<std::size_t> got = file_->read_at(0, start, sizeof start);
   if (!got) return got.status();
-  if (*got == sizeof next) {
-    stated_next_free_ = next[0] | next[1] << 8 | next[2] << 16 | std::uint64_t{next[3]} << 24;
+  if (*got >= 4) {
+    stated_next_free_ = start[0] | start[1] << 8 | start[2] << 16 | std::uint64_t{start[3]} << 24;
   }
+  foxpro_header_ =
+      *got == sizeof start && start[4] == 0 && start[5] == 0 && (start[6] != 0 || start[7] != 0);
   return Status::ok();
+}
+
+Result<bool> MemoFile::load_window(std::uint64_t at) {
+  if (at >= size_) return false;
+  if (at >= window_offset_ && at < window_offset_ + window_bytes_) return true;
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, size_ - at));
+  Result<std::size_t> got = file_->read_at(at, window_.data(), want);
+  if (!got) return got.status();
+  if (*got == 0) return false;
+  window_offset_ = at;
+  window_bytes_ = *got;
+  return true;
+}
+
+Result<std::uint64_t> MemoFile::span(std::uint64_t block) {
+  if (block == 0 || block >= next_block_) return std::uint64_t{0};
+  if (Status s = write_pending(); !s) return s;
+  for (std::uint64_t at = block * kMemoBlock;;) {
+    Result<bool> held = load_window(at);
+    if (!held) return held.status();
+    if (!*held) return blocks_for(size_) - block;
+    const char* begin = window_.data() + (at - window_offset_);
+    const std::size_t left = window_bytes_ - static_cast<std::size_t>(at - window_offset_);
+    if (const void* end = std::memchr(begin, kEnd, left); end != nullptr) {
+      const std::uint64_t mark =
+          at + static_cast<std::uint64_t>(static_cast<const char*>(end) - begin);
+      return mark / kMemoBlock - block + 1;
+    }
+    at += left;
+  }
+}
+
+Result<std::string> MemoFile::head(std::uint64_t block, std::size_t count) {
+  if (Status s = write_pending(); !s) return s;
+  const std::uint64_t at = block * kMemoBlock;
+  Result<bool> held = load_window(at);
+  if (!held) return held.status();
+  if (!*held) return std::string();
+  const std::size_t from = static_cast<std::size_t>(at - window_offset_);
+  return std::string(window_.data() + from, std::min(count, window_bytes_ - from));
+}
+
+Result<std::uint64_t> MemoFile::end_mark_limit() {
+  if (Status s = write_pending(); !s) return s;
+  for (std::uint64_t end = size_; end > 0;) {
+    const std::uint64_t from = end - std::min<std::uint64_t>(end, kWindow);
+    Result<bool> held = load_window(from);
+    if (!held) return held.status();
+    if (!*held) break;
+    const std::size_t bytes = static_cast<std::size_t>(
+        std::min<std::uint64_t>(end, window_offset_ + window_bytes_) - window_offset_);
+    for (std::size_t i = bytes; i > 0; --i) {
+      if (window_[i - 1] == kEnd) return window_offset_ + i;
+    }
+    end = window_offset_;
+  }
+  return std::uint64_t{0};
 }
 
 Result<std::string> MemoFile::read(std::uint64_t block) {
@@ -39,16 +98,10 @@ Result<std::string> MemoFile::read(std::uint64_t block) {
   }
   std::string text;
   std::uint64_t at = block * kMemoBlock;
-  while (at < size_) {
-    if (at < window_offset_ || at >= window_offset_ + window_bytes_) {
-      const std::size_t want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, size_ - at));
-      Result<std::size_t> got = file_->read_at(at, window_.data(), want);
-      if (!got) return got.status();
-      if (*got == 0) break;
-      window_offset_ = at;
-      window_bytes_ = *got;
-    }
+  for (;;) {
+    Result<bool> held = load_window(at);
+    if (!held) return held.status();
+    if (!*held) break;
     const char* begin = window_.data() + (at - window_offset_);
     const std::size_t left = window_bytes_ - static_cast<std::size_t>(at - window_offset_);
     const void* end = std::memchr(begin, kEnd, left);

@@ -16,6 +16,12 @@ namespace campofix::platform {
 
 inline constexpr std::uint64_t kMemoBlock = 512;
 
+// The format a memo file's bytes show: dBASE III's (the engine's own), or another program's
+// found beside a dBASE III table: dBASE IV and later, whose memos each begin with FF FF 08 00,
+// or FoxPro, whose header gives its block size, big-endian, in bytes 6-7 (bytes 4-7 are zero
+// in dBASE III's).
+enum class MemoFormat { dbase3, dbase4, foxpro };
+
 class MemoFile {
  public:
   explicit MemoFile(std::unique_ptr<File> file);
@@ -24,6 +30,19 @@ class MemoFile {
   std::uint64_t loaded_size() const { return loaded_size_; }
   // The next free block as the header said when loaded; 0 when the file is too short to say.
   std::uint64_t stated_next_free() const { return stated_next_free_; }
+  // The loaded size in whole blocks, a last one not filled counted.
+  std::uint64_t blocks() const { return (loaded_size_ + kMemoBlock - 1) / kMemoBlock; }
+  // The header, when loaded, is a FoxPro memo file's (see MemoFormat).
+  bool foxpro_header() const { return foxpro_header_; }
+
+  // The blocks the memo at `block` spans, the one that holds its end mark included; up to the
+  // end of the file when it has none. 0 for block 0 and past the end.
+  Result<std::uint64_t> span(std::uint64_t block);
+  // The first `count` bytes at `block` (fewer at the end of the file).
+  Result<std::string> head(std::uint64_t block, std::size_t count);
+  // Just past the file's last 0x1A, 0 when it has none: a memo that starts at or past it runs
+  // to the end of the file without its end mark. Read backwards from the end.
+  Result<std::uint64_t> end_mark_limit();
 
   // The memo that starts at `block`: empty for block 0 (the header) and for a block at or
   // past the end of the file; a memo without its end mark runs to the end of the file.
@@ -42,12 +61,15 @@ class MemoFile {
 
  private:
   Status write_pending();
+  // The window holding byte `at` (before the end of the file); false at the end.
+  Result<bool> load_window(std::uint64_t at);
 
   std::unique_ptr<File> file_;
   std::uint64_t size_ = 0;        // bytes on disk
   std::uint64_t next_block_ = 1;  // where the next memo goes
   std::uint64_t loaded_size_ = 0;
   std::uint64_t stated_next_free_ = 0;
+  bool foxpro_header_ = false;
   bool header_stale_ = false;
   std::vector<char> window_;
   std::uint64_t window_offset_ = 0;

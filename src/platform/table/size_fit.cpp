@@ -30,8 +30,15 @@ bool DamagedRecords::all_kept() const {
   return kept == count;
 }
 
+bool names_no_memo(const MemoReference& reference, const MemoFit& memo) {
+  if (reference.kind == MemoReference::Kind::none) return false;
+  if (memo.missing) return true;
+  return reference.kind == MemoReference::Kind::not_number || reference.block >= memo.blocks();
+}
+
 bool SizeFit::shows(DamageKind kind) const {
   const bool judged = record_in_place();  // the count and the tail
+  const bool touches = records(kind).count > 0;
   switch (kind) {
     case DamageKind::count_above:
       return judged && count > whole;
@@ -45,15 +52,25 @@ bool SizeFit::shows(DamageKind kind) const {
       return !header_in_place();
     case DamageKind::record_length:
       return !record_in_place();
+    case DamageKind::memo_missing:
+      return memo.missing;
+    case DamageKind::memo_other_format:
+      return memo.file && memo.format != MemoFormat::dbase3 && touches;
+    case DamageKind::memo_next_free_in_use:
+      return memo.judged() && memo.largest_used > 0 && memo.next_free < memo.used_end();
+    case DamageKind::memo_next_free_past_end:
+      return memo.judged() && memo.next_free > memo.blocks();
     case DamageKind::memo_past_end:
-      return memo_file && ((memo_largest > 0 && memo_largest >= memo_blocks()) ||
-                           memo_next_free > memo_blocks());
+    case DamageKind::memo_not_number:
+    case DamageKind::memo_shared_block:
+    case DamageKind::memo_without_end:
+      return memo.judged() && touches;
     case DamageKind::version_byte:
       return memo_flag != memo_fields;
     case DamageKind::bad_flag_records:
     case DamageKind::zero_records:
       // A header length off where the descriptors end puts every flag elsewhere.
-      return header_length == header_needed && records_of(kind)->count > 0;
+      return header_length == header_needed && touches;
   }
   return false;
 }
@@ -74,30 +91,25 @@ bool SizeFit::damaged_in(DamagePart part) const {
 }
 
 const DamagedRecords* SizeFit::records_of(DamageKind kind) const {
-  switch (kind) {
-    case DamageKind::bad_flag_records:
-      return &bad_flags;
-    case DamageKind::zero_records:
-      return &zeros;
-    case DamageKind::count_above:
-    case DamageKind::count_below:
-    case DamageKind::partial_record:
-    case DamageKind::bytes_after_end:
-    case DamageKind::header_length:
-    case DamageKind::record_length:
-    case DamageKind::memo_past_end:
-    case DamageKind::version_byte:
-      return nullptr;
+  if (part_of(kind) == DamagePart::header || kind == DamageKind::memo_next_free_past_end) {
+    return nullptr;
   }
-  return nullptr;
+  return &records(kind);
+}
+
+bool SizeFit::count_or_tail() const {
+  using K = DamageKind;
+  return shows(K::count_above) || shows(K::count_below) || shows(K::partial_record) ||
+         shows(K::bytes_after_end);
 }
 
 bool SizeFit::repairable() const {
-  using K = DamageKind;
-  const bool count_or_tail = shows(K::count_above) || shows(K::count_below) ||
-                             shows(K::partial_record) || shows(K::bytes_after_end);
-  return count_or_tail && header_in_place() && record_in_place() && !shows(K::memo_past_end) &&
-         !shows(K::version_byte);
+  bool mends = false;
+  for (const DamageKind kind : kinds()) {
+    if (repair_of(kind) == DamageRepair::leaves) return false;
+    mends = mends || repair_of(kind) == DamageRepair::mends;
+  }
+  return mends;
 }
 
 SizeFit size_fit(const TableLayout& layout, std::uint64_t file_size) {

@@ -3,73 +3,57 @@
 // from the header length to the end of the file, whatever their first byte holds, but for
 // what follows the last record with a blank or "*" flag beyond the header's count (a tail:
 // an end byte, a partial record, a file grown with zeros and never written). size_fit gives
-// the header's side; the open measures the rest, and the memo figures when the memo file is
-// attached.
+// the header's side; the open measures the rest, and the memo figures (memo_fit.h) once the
+// memo file is attached or known to be missing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "platform/table/damage_kind.h"
 #include "platform/table/dbf_header.h"
+#include "platform/table/memo_fit.h"
 
 namespace campofix::platform {
 
-// Consecutive records, by their numbers (1-based, the last included).
-struct RecordRun {
-  std::uint64_t first = 0;
-  std::uint64_t last = 0;
-  bool operator==(const RecordRun&) const = default;
-};
-
-// The records of one kind of record damage: how many, and the first runs of them.
-struct DamagedRecords {
-  static constexpr std::size_t kRunsKept = 10;
-  std::uint64_t count = 0;
-  std::vector<RecordRun> runs;  // at most kRunsKept, in order
-  // Records are added in increasing order.
-  void add(std::uint64_t record);
-  void add(const DamagedRecords& later);  // records all after these
-  // Every one of them is in the runs kept.
-  bool all_kept() const;
-};
-
 struct SizeFit {
-  std::uint8_t version = 0x03;       // the header's version byte
-  std::uint64_t count = 0;           // as the header says
-  std::uint64_t size = 0;            // of the file
-  std::uint64_t expected = 0;        // header length + count x record length, end byte included
-  std::uint32_t header_length = 0;   // as the header says
-  std::uint32_t header_needed = 0;   // as the descriptors and their 0x0D give it
-  bool terminated = true;            // a 0x0D ends the descriptors
-  std::uint32_t record_length = 0;   // as the header says
-  std::uint32_t record_needed = 0;   // as the fields give it
-  std::uint64_t whole = 0;           // whole records present
-  std::uint64_t left_over = 0;       // bytes after the whole records, one end byte 0x1A aside
-  bool end_byte = true;              // a 0x1A right after the whole records
-  bool memo_flag = false;            // the version byte's memo bit (0x80)
-  bool memo_fields = false;          // an M field
-  bool memo_file = false;            // a memo file was attached; the figures below are its
-  std::uint64_t memo_size = 0;       // bytes
-  std::uint64_t memo_next_free = 0;  // as its header says (0: not said)
-  std::uint64_t memo_largest = 0;    // the largest block a whole record refers to
-  DamagedRecords bad_flags;          // whole records whose flag is neither blank nor "*"
-  DamagedRecords zeros;              // whole records all of zeros
+  std::uint8_t version = 0x03;      // the header's version byte
+  std::uint64_t count = 0;          // as the header says
+  std::uint64_t size = 0;           // of the file
+  std::uint64_t expected = 0;       // header length + count x record length, end byte included
+  std::uint32_t header_length = 0;  // as the header says
+  std::uint32_t header_needed = 0;  // as the descriptors and their 0x0D give it
+  bool terminated = true;           // a 0x0D ends the descriptors
+  std::uint32_t record_length = 0;  // as the header says
+  std::uint32_t record_needed = 0;  // as the fields give it
+  std::uint64_t whole = 0;          // whole records present
+  std::uint64_t left_over = 0;      // bytes after the whole records, one end byte 0x1A aside
+  bool end_byte = true;             // a 0x1A right after the whole records
+  bool memo_flag = false;           // the version byte's memo bit (0x80)
+  bool memo_fields = false;         // an M field
+  MemoFit memo;                     // the memo file, when the table has M fields
+  // The whole records each kind that names records touches (DamagePart::records and memo).
+  std::array<DamagedRecords, kDamageKindCount> touched;
 
-  std::uint64_t memo_blocks() const { return (memo_size + 511) / 512; }
   // Whether the file shows `kind`, whose figures are the ones above. Where the record length
-  // is wrong no record is whole and the count and the tail are not judged.
+  // is wrong no record is whole and the count and the tail are not judged; a memo file of
+  // another format is not judged as dBASE III's.
   bool shows(DamageKind kind) const;
   std::vector<DamageKind> kinds() const;  // those it shows, in the list's order
-  // The records of a kind that lies in records (part_of); null for the header's kinds.
+  // The records a kind touches; null for the kinds that name none (the header's, and the
+  // next free block past the memo file's end).
   const DamagedRecords* records_of(DamageKind kind) const;
+  DamagedRecords& records(DamageKind kind) { return touched[kind_index(kind)]; }
+  const DamagedRecords& records(DamageKind kind) const { return touched[kind_index(kind)]; }
   bool damaged() const { return !kinds().empty(); }
   bool damaged_in(DamagePart part) const;  // a kind it shows lies there
   bool header_in_place() const { return terminated && header_length == header_needed; }
   bool record_in_place() const { return record_length == record_needed; }
-  // The count or the tail is wrong, and nothing else of the header: setting the count to the
-  // whole records and cutting the tail after them is the table the engine reads. Damaged
-  // records are counted among them and stay as they are.
+  // The count or the tail is wrong (kinds a-d).
+  bool count_or_tail() const;
+  // --repair mends it: it shows a kind that --repair mends, and none for which it leaves the
+  // table as it is. Damaged records are counted among the records and stay as they are.
   bool repairable() const;
   // A rebuild reads the records the file holds, where it holds them: the records and their
   // place are right, though the end byte may be missing (every reader accepts that) and

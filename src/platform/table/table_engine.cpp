@@ -151,13 +151,15 @@ bool TableEngine::open(std::string_view name, bool new_slot, std::string_view al
 }
 
 bool TableEngine::open_in(std::string_view directory, std::string_view file_name, bool new_slot,
-                          std::string_view alias) {
+                          std::string_view alias, MissingMemo missing) {
   std::string name(file_name);
   if (name.find('.') == std::string::npos) name += ".dbf";
-  if (directory.empty()) return open_places(search_places(name), std::string(alias), new_slot);
+  if (directory.empty()) {
+    return open_places(search_places(name), std::string(alias), new_slot, missing);
+  }
   return open_places(
       {{ProgramPath::parse(directory).child(name), join_program_path(directory, name)}},
-      std::string(alias), new_slot);
+      std::string(alias), new_slot, missing);
 }
 
 // The default directory, then the search path.
@@ -171,14 +173,15 @@ std::vector<TableEngine::Place> TableEngine::search_places(const std::string& fi
   return places;
 }
 
-bool TableEngine::open_places(const std::vector<Place>& places, std::string alias, bool new_slot) {
+bool TableEngine::open_places(const std::vector<Place>& places, std::string alias, bool new_slot,
+                              MissingMemo missing) {
   if (new_slot) {
     set_current(lowest_free_slot());
   } else {
     close();
   }
   if (current_ > kMaxSlots) return false;
-  return open_table(places, std::move(alias), slot(current_));
+  return open_table(places, std::move(alias), slot(current_), missing);
 }
 
 // Not found, or the first failure other than a missing name (a directory that may not be
@@ -202,7 +205,8 @@ Status TableEngine::find_table(const std::vector<Place>& places, Found& found, s
   return failure;
 }
 
-bool TableEngine::open_table(const std::vector<Place>& places, std::string alias, Slot& into) {
+bool TableEngine::open_table(const std::vector<Place>& places, std::string alias, Slot& into,
+                             MissingMemo memo) {
   for (;;) {
     Found found;
     std::string shown;
@@ -216,8 +220,7 @@ bool TableEngine::open_table(const std::vector<Place>& places, std::string alias
       if (operator_chose_retry(kOpenError, texts::kOpenError, shown, file.status())) continue;
       return false;
     }
-    StepMeter measured(progress_, Step::examination);
-    Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(*file), &measured);
+    Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(*file));
     if (!table) {
       if (table.status().code() == Errc::corrupt) {
         report(kCorruption, texts::kCorruption, shown);
@@ -229,8 +232,15 @@ bool TableEngine::open_table(const std::vector<Place>& places, std::string alias
     if (!accept_alias(alias, found.path)) return false;
     into.shown = shown;
     into.table = std::move(*table);
-    if (into.table->needs_memo() && !open_memo(found, into)) {
+    if (into.table->needs_memo() && !open_memo(found, into, memo)) {
       into.table.reset();
+      return false;
+    }
+    // Measured once its memo file is there (or known missing): the references are judged too.
+    StepMeter examined(progress_, Step::examination);
+    if (Status measured = into.table->measure(judge_values_, &examined); !measured) {
+      into.table.reset();
+      if (operator_chose_retry(kOpenError, texts::kOpenError, shown, measured)) continue;
       return false;
     }
     into.alias = std::move(alias);
@@ -238,12 +248,16 @@ bool TableEngine::open_table(const std::vector<Place>& places, std::string alias
   }
 }
 
-bool TableEngine::open_memo(const Found& table, Slot& into) {
+bool TableEngine::open_memo(const Found& table, Slot& into, MissingMemo missing) {
   const ProgramPath path = table.path.parent().child(memo_name(table.path.last()));
   const std::string shown = memo_name(into.shown);
   for (;;) {
     Status failure(Errc::not_found, ENOENT);
     Result<std::string> host = resolve_path(fs_, path);
+    if (missing == MissingMemo::damage && host && fs_.kind(*host) == FileKind::none) {
+      into.table->memo_missing();
+      return true;
+    }
     if (host && fs_.kind(*host) == FileKind::file) {
       Result<std::unique_ptr<File>> file = fs_.open(*host, open_mode_);
       if (file) {
@@ -287,7 +301,8 @@ bool TableEngine::create_open(std::string_view name, const STRU& structure, std:
   const Slot* owner = nullptr;
   if (has_memo_field(structure)) {
     owner = table_by_alias(memo_owner);
-    if (owner == nullptr || owner->table->memo() == nullptr) {
+    if (owner == nullptr ||
+        (owner->table->memo() == nullptr && !owner->table->size_fit().memo.missing)) {
       report(kNoAlias, texts::kNoAlias, std::string(memo_owner));
       return false;
     }
@@ -306,7 +321,7 @@ bool TableEngine::create_open(std::string_view name, const STRU& structure, std:
     return false;
   }
   Result<std::unique_ptr<DbfFile>> table = DbfFile::open(std::move(file));
-  if (!table) {
+  if (!table || !table.value()->measure()) {
     // Read back from the descriptor that wrote it: no other file can be opened in its place.
     report(kOpenError, texts::kOpenError, shown);
     return false;

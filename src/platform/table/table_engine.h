@@ -21,6 +21,7 @@
 #include "platform/table/field_def.h"
 #include "platform/table/size_fit.h"
 #include "platform/table/value.h"
+#include "platform/table/value_check.h"
 #include "platform/time/clock.h"
 
 namespace campofix::platform {
@@ -39,6 +40,11 @@ struct ValueAlerts {
 // How tables are opened: exclusively for reading and writing (the repair), or only for
 // reading under the same lock (the check), so that both find the same tables in use.
 enum class TableAccess { read_write, read_only };
+
+// How an open meets a table with M fields whose memo file is not there: the open-error alert
+// (the form's run, as ever), or the table opened without it, its memos read as no text and
+// the missing file named among its damage (SizeFit), so that it can be said and mended.
+enum class MissingMemo { alert, damage };
 
 class TableEngine {
  public:
@@ -72,7 +78,7 @@ class TableEngine {
   // directory listing), inside the program path `directory`; sought as above when
   // `directory` is empty.
   bool open_in(std::string_view directory, std::string_view file_name, bool new_slot,
-               std::string_view alias = {});
+               std::string_view alias = {}, MissingMemo missing = MissingMemo::alert);
   STRU structure() const;  // empty when the current slot holds no table
   // The current table's code-page mark (header byte 29); 0 when the slot holds no table.
   std::uint8_t code_page() const;
@@ -146,6 +152,11 @@ class TableEngine {
   // The records the current table reads (as its open measured them, or read_whole_records
   // made them), its appends included; 0 when no table is open.
   std::uint64_t record_count() const;
+  // Whether the opens from now on judge every N, F, D and L value of the records they count
+  // (the check's look; it costs the other commands nothing they use), and what the current
+  // table's open found its fields' types cannot hold, field by field.
+  void judge_values(bool on) { judge_values_ = on; }
+  std::vector<DamagedValues> damaged_values() const;
   // The current table's file as it is now, read back as an open measures it (DbfFile::
   // fit_read_back): after a flush, whether it holds every record written. Nullopt when no
   // table is open or the read failed.
@@ -222,9 +233,11 @@ class TableEngine {
   bool accept_alias(std::string& alias, const ProgramPath& table);
   struct Place;
   std::vector<Place> search_places(const std::string& file_name) const;
-  bool open_places(const std::vector<Place>& places, std::string alias, bool new_slot);
-  bool open_table(const std::vector<Place>& places, std::string alias, Slot& into);
-  bool open_memo(const Found& table, Slot& into);
+  bool open_places(const std::vector<Place>& places, std::string alias, bool new_slot,
+                   MissingMemo missing = MissingMemo::alert);
+  bool open_table(const std::vector<Place>& places, std::string alias, Slot& into,
+                  MissingMemo missing);
+  bool open_memo(const Found& table, Slot& into, MissingMemo missing);
   Status find_table(const std::vector<Place>& places, Found& found, std::string& shown);
   // The file made and its first bytes written; `kept`, when given, receives the open file.
   bool create_file(const std::string& shown, const ProgramPath& path, std::string_view bytes,
@@ -255,6 +268,7 @@ class TableEngine {
   std::vector<std::unique_ptr<Slot>> slots_;
   int current_ = 1;
   int given_up_ = 0;
+  bool judge_values_ = false;
   Job* job_ = nullptr;
   Slot* selected_ = nullptr;  // slot current_ once it exists: one load on the per-field paths
 };

@@ -88,6 +88,11 @@ std::uint64_t TableEngine::record_count() const {
   return s ? s->table->count() : 0;
 }
 
+std::vector<DamagedValues> TableEngine::damaged_values() const {
+  const Slot* s = current_slot_state();
+  return s ? s->table->damaged_values() : std::vector<DamagedValues>{};
+}
+
 std::optional<SizeFit> TableEngine::fit_read_back() {
   Slot* s = current_slot_state();
   if (s == nullptr) return std::nullopt;
