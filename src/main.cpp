@@ -1,8 +1,9 @@
 // campofix: the command line read once; with no words the real terminal, clock and disk
-// wired into the context, then the program. Without a terminal it says so on stderr and
-// ends with status 2 before touching anything, as it does when another run holds the
-// working directory. The options need no terminal. This file alone picks the host's pair
-// of terminal and disk: the Win32 console and disk on Windows, curses and POSIX elsewhere.
+// wired into the context, then the program. Without a terminal it says so on stderr, with
+// the commands that need none, and ends with status 2 before touching anything, as it does
+// when another run holds the working directory. The options need no terminal. This file
+// alone picks the host's pair of terminal and disk: the Win32 console and disk on Windows,
+// curses and POSIX elsewhere.
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "driver/command_line.h"
 #include "driver/driver_texts.h"
+#include "driver/header_refusals.h"
 #include "driver/main_procedure.h"
 #include "driver/options.h"
 #include "driver/run_lock.h"
@@ -17,6 +19,7 @@
 #include "platform/call_chain.h"
 #include "platform/console/console.h"
 #include "platform/console/cp850.h"
+#include "platform/console/status_line.h"
 #include "platform/context.h"
 #include "platform/files/host_resources.h"
 #ifdef _WIN32
@@ -57,16 +60,18 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   if (options.jobs == 0) options.jobs = driver::default_jobs(platform::usable_cores());
   platform::RealClock clock;
   HostFileSystem fs;
-  if (options.command == driver::Command::repair || options.command == driver::Command::restore) {
+  if (options.command != driver::Command::form) {
+    // How far the work has come shows on standard error where someone watches it.
+    platform::StreamStatusLine status_line(std::cerr);
+    driver::Surroundings surroundings;
+    if (platform::standard_error_is_terminal()) surroundings.status_line = &status_line;
+    if (options.command != driver::Command::repair && options.command != driver::Command::restore) {
+      return driver::run_command(options, fs, clock, std::cout, std::cerr, surroundings);
+    }
     const platform::StopSignals stop;
-    driver::RepairSurroundings surroundings;
-    if (platform::standard_error_is_terminal()) surroundings.progress = &std::cerr;
     surroundings.stop_requested = [&stop] { return stop.requested(); };
     surroundings.stop_signal = [&stop] { return stop.signal_number(); };
     return driver::run_command(options, fs, clock, std::cout, std::cerr, surroundings);
-  }
-  if (options.command != driver::Command::form) {
-    return driver::run_command(options, fs, clock, std::cout, std::cerr);
   }
   const driver::RunLock run_lock = driver::lock_working_directory(fs);
   if (!run_lock.refusal.empty()) {
@@ -76,12 +81,14 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   std::string why;
   std::unique_ptr<HostTerminal> terminal = HostTerminal::start(clock, why);
   if (!terminal) {
-    std::cerr << why << '\n';
+    std::cerr << why << '\n'
+              << platform::cp850_to_utf8(driver::driver_texts::kWithoutTerminal) << '\n';
     return platform::exit_status::kUsage;
   }
   try {
     int status = platform::exit_status::kDone;
     std::string summary;
+    std::string refused;
     {
       platform::CallChain chain;
       platform::Console console(*terminal, chain);
@@ -89,20 +96,25 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       platform::TableEngine tables(fs, errors, clock);
       platform::Context context{console, tables, errors, fs, clock, chain, options.jobs};
       driver::DivergenceFile divergences(fs, errors);
+      driver::HeaderRefusals refusals;
       try {
-        status = driver::MAIN(context, &divergences);
+        status = driver::MAIN(context, &divergences, &refusals);
       } catch (const platform::ProgramExit& end) {
         status = end.status;
       }
       summary = divergences.summary();
+      refused = refusals.summary();
     }
-    // The operator learns of the values not kept once the screen is the shell's again.
+    // The operator learns of the values not kept, and of the tables refused for their header,
+    // once the screen is the shell's again.
     terminal.reset();
     if (!summary.empty()) std::cout << summary << '\n';
+    if (!refused.empty()) std::cout << refused << '\n';
     return status;
   } catch (const std::exception& failure) {
     terminal.reset();
-    std::cerr << platform::cp850_to_utf8(driver::texts::kInternalFailure) << failure.what() << '\n';
+    std::cerr << platform::cp850_to_utf8(driver::driver_texts::kInternalFailure) << failure.what()
+              << '\n';
     return platform::exit_status::kInternalFailure;
   }
 }

@@ -1,9 +1,9 @@
 #include "driver/check_report.h"
 
 #include "driver/check_texts.h"
+#include "driver/mend_text.h"
 #include "driver/shown_path.h"
 #include "driver/totals_text.h"
-#include "platform/console/cp850.h"
 #include "repair/report_format.h"
 
 namespace campofix::driver {
@@ -37,7 +37,7 @@ std::string duplicates(const repair::TableFinding& finding) {
   for (const repair::DuplicatedName& name : finding.duplicates) {
     out += "; ";
     out += name.name;
-    out += texts::kCopiesAt;
+    out += check_texts::kCopiesAt;
     for (std::size_t i = 0; i < name.copies.size(); ++i) {
       if (i > 0) out += ", ";
       out += std::to_string(name.copies[i].position);
@@ -50,24 +50,24 @@ std::string duplicates(const repair::TableFinding& finding) {
 
 std::string damaged_header(const platform::SizeFit& fit) {
   if (!fit.header_in_place()) {
-    return std::string(texts::kWouldRefuseHeaderLength) + std::to_string(fit.header_length) +
-           std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
-           std::string(fit.terminated ? "" : texts::kNoTerminator);
+    return std::string(check_texts::kWouldRefuseHeaderLength) + std::to_string(fit.header_length) +
+           std::string(check_texts::kExpectedSize) + std::to_string(fit.header_needed) +
+           std::string(fit.terminated ? "" : check_texts::kNoTerminator);
   }
   if (!fit.record_in_place()) {
-    return std::string(texts::kWouldRefuseRecordLength) + std::to_string(fit.record_length) +
-           std::string(texts::kExpectedSize) + std::to_string(fit.record_needed);
+    return std::string(check_texts::kWouldRefuseRecordLength) + std::to_string(fit.record_length) +
+           std::string(check_texts::kExpectedSize) + std::to_string(fit.record_needed);
   }
-  return std::string(texts::kWouldRefuseDamaged) + std::to_string(fit.count) +
-         std::string(texts::kFileSize) + std::to_string(fit.size) +
-         std::string(texts::kExpectedSize) + std::to_string(fit.expected);
+  return std::string(check_texts::kWouldRefuseDamaged) + std::to_string(fit.count) +
+         std::string(check_texts::kFileSize) + std::to_string(fit.size) +
+         std::string(check_texts::kExpectedSize) + std::to_string(fit.expected);
 }
 
 // " em 2 registros (10, 57)": the records a kind or a field's values touch.
 std::string touching(const platform::DamagedRecords& records) {
-  return std::string(texts::kMemoIn) +
-         counted(records.count, texts::kTouchedOne, texts::kTouchedMany) + " (" +
-         repair::record_numbers(records) + std::string(texts::kRecordsEnd);
+  return std::string(check_texts::kMemoIn) +
+         counted(records.count, check_texts::kTouchedOne, check_texts::kTouchedMany) + " (" +
+         repair::record_numbers(records) + std::string(check_texts::kRecordsEnd);
 }
 
 // A kind of damage as the check's line words it, with the figures that show it.
@@ -77,59 +77,59 @@ std::string damage_text(platform::DamageKind kind, const platform::SizeFit& fit)
   const auto touched = [&fit](DamageKind k) { return touching(fit.records(k)); };
   switch (kind) {
     case DamageKind::count_above:
-      return std::string(texts::kCountAbove);
+      return std::string(check_texts::kCountAbove);
     case DamageKind::count_below:
-      return std::string(texts::kCountBelow);
+      return std::string(check_texts::kCountBelow);
     case DamageKind::partial_record:
-      return std::string(texts::kPartialRecord);
+      return std::string(check_texts::kPartialRecord);
     case DamageKind::bytes_after_end:
-      return std::string(texts::kBytesAfterEnd);
+      return std::string(check_texts::kBytesAfterEnd);
     case DamageKind::header_length:
-      return std::string(texts::kHeaderLength) + std::to_string(fit.header_length) +
-             std::string(texts::kExpectedSize) + std::to_string(fit.header_needed) +
-             std::string(fit.terminated ? "" : texts::kNoTerminator);
+      return std::string(check_texts::kHeaderLength) + std::to_string(fit.header_length) +
+             std::string(check_texts::kExpectedSize) + std::to_string(fit.header_needed) +
+             std::string(fit.terminated ? "" : check_texts::kNoTerminator);
     case DamageKind::record_length:
-      return std::string(texts::kRecordLength) + std::to_string(fit.record_length) +
-             std::string(texts::kExpectedSize) + std::to_string(fit.record_needed);
+      return std::string(check_texts::kRecordLength) + std::to_string(fit.record_length) +
+             std::string(check_texts::kExpectedSize) + std::to_string(fit.record_needed);
     case DamageKind::memo_missing:
-      return std::string(texts::kMemoMissing) + touched(kind);
+      return std::string(check_texts::kMemoMissing) + touched(kind);
     case DamageKind::memo_other_format:
-      return std::string(texts::kMemoOtherFormat) +
-             std::string(memo.format == platform::MemoFormat::foxpro ? texts::kMemoFoxPro
-                                                                     : texts::kMemoDbase4) +
-             std::string(texts::kMemoEnd) + touched(kind);
+      return std::string(check_texts::kMemoOtherFormat) +
+             std::string(memo.format == platform::MemoFormat::foxpro ? check_texts::kMemoFoxPro
+                                                                     : check_texts::kMemoDbase4) +
+             std::string(check_texts::kMemoEnd) + touched(kind);
     case DamageKind::memo_next_free_in_use:
-      return std::string(texts::kMemoNextFreeInUse) + std::to_string(memo.next_free) +
-             std::string(texts::kMemoInUse) + std::to_string(memo.largest_used) +
-             std::string(texts::kMemoLength) +
-             counted(memo.largest_used_blocks, texts::kBlockOne, texts::kBlockMany) +
-             std::string(texts::kMemoEnd) + touched(kind);
+      return std::string(check_texts::kMemoNextFreeInUse) + std::to_string(memo.next_free) +
+             std::string(check_texts::kMemoInUse) + std::to_string(memo.largest_used) +
+             std::string(check_texts::kMemoLength) +
+             counted(memo.largest_used_blocks, check_texts::kBlockOne, check_texts::kBlockMany) +
+             std::string(check_texts::kMemoEnd) + touched(kind);
     case DamageKind::memo_next_free_past_end:
-      return std::string(texts::kMemoShort) + std::to_string(memo.next_free) +
-             std::string(texts::kMemoOf) + std::to_string(memo.blocks()) +
-             std::string(texts::kMemoEnd);
+      return std::string(check_texts::kMemoShort) + std::to_string(memo.next_free) +
+             std::string(check_texts::kMemoOf) + std::to_string(memo.blocks()) +
+             std::string(check_texts::kMemoEnd);
     case DamageKind::memo_past_end:
-      return std::string(texts::kMemoPastEnd) + std::to_string(memo.largest) +
-             std::string(texts::kMemoOf) + std::to_string(memo.blocks()) +
-             std::string(texts::kMemoEnd) + touched(kind);
+      return std::string(check_texts::kMemoPastEnd) + std::to_string(memo.largest) +
+             std::string(check_texts::kMemoOf) + std::to_string(memo.blocks()) +
+             std::string(check_texts::kMemoEnd) + touched(kind);
     case DamageKind::memo_not_number:
-      return std::string(texts::kMemoNotNumber) + touched(kind);
+      return std::string(check_texts::kMemoNotNumber) + touched(kind);
     case DamageKind::memo_shared_block:
-      return std::string(texts::kMemoShared) + touched(kind);
+      return std::string(check_texts::kMemoShared) + touched(kind);
     case DamageKind::memo_without_end:
-      return std::string(texts::kMemoWithoutEnd) + touched(kind);
+      return std::string(check_texts::kMemoWithoutEnd) + touched(kind);
     case DamageKind::version_byte:
-      return std::string(fit.memo_fields ? texts::kVersionWithoutMemo
-                                         : texts::kVersionWithoutField);
+      return std::string(fit.memo_fields ? check_texts::kVersionWithoutMemo
+                                         : check_texts::kVersionWithoutField);
     case DamageKind::bad_flag_records: {
       const platform::DamagedRecords& records = fit.records(kind);
-      return counted(records.count, texts::kBadFlagOne, texts::kBadFlagMany) +
-             repair::record_numbers(records) + std::string(texts::kRecordsEnd);
+      return counted(records.count, check_texts::kBadFlagOne, check_texts::kBadFlagMany) +
+             repair::record_numbers(records) + std::string(check_texts::kRecordsEnd);
     }
     case DamageKind::zero_records: {
       const platform::DamagedRecords& records = fit.records(kind);
-      return counted(records.count, texts::kZeroOne, texts::kZeroMany) +
-             repair::record_numbers(records) + std::string(texts::kRecordsEnd);
+      return counted(records.count, check_texts::kZeroOne, check_texts::kZeroMany) +
+             repair::record_numbers(records) + std::string(check_texts::kRecordsEnd);
     }
   }
   return {};
@@ -161,11 +161,11 @@ std::vector<std::string> damage_texts(const platform::SizeFit& fit, platform::Da
 std::string header_damage(const std::vector<std::string>& kinds, const platform::SizeFit& fit) {
   std::string figures = std::to_string(fit.count);
   if (fit.record_in_place()) {
-    figures += std::string(texts::kWholeRecords) + std::to_string(fit.whole) +
-               std::string(texts::kLeftOver) + std::to_string(fit.left_over);
+    figures += std::string(check_texts::kWholeRecords) + std::to_string(fit.whole) +
+               std::string(check_texts::kLeftOver) + std::to_string(fit.left_over);
   }
-  return std::string(texts::kHeaderDamage) + joined(kinds, "; ") + std::string(texts::kFigures) +
-         figures + std::string(texts::kFiguresEnd);
+  return std::string(check_texts::kHeaderDamage) + joined(kinds, "; ") +
+         std::string(check_texts::kFigures) + figures + std::string(check_texts::kFiguresEnd);
 }
 
 // What the run whose look this is would do with the table, as its line says it (the
@@ -175,33 +175,35 @@ std::string verdict(const repair::TableLook& look, const std::string& directory,
   const std::string taken = look.taken ? shown_host_path(look.taken->host) : std::string();
   switch (look.need) {
     case repair::TableNeed::nothing:
-      return alerts.empty() ? std::string() : std::string(texts::kAlert) + alerts;
+      return alerts.empty() ? std::string() : std::string(check_texts::kAlert) + alerts;
     case repair::TableNeed::pass_over:
-      return alerts.empty() ? std::string(texts::kWouldPassInUse)
-                            : std::string(texts::kWouldPassAlert) + alerts;
+      return alerts.empty() ? std::string(check_texts::kWouldPassInUse)
+                            : std::string(check_texts::kWouldPassAlert) + alerts;
     case repair::TableNeed::rebuild:
-      return std::string(texts::kWouldRebuild);
+      return std::string(check_texts::kWouldRebuild);
     case repair::TableNeed::rebuild_keeping_backup:
-      return std::string(texts::kWouldRebuildKeeping) + shown_host_path(look.backup_copy);
+      return std::string(check_texts::kWouldRebuildKeeping) + shown_host_path(look.backup_copy);
     case repair::TableNeed::refuse_damaged_header:
       return damaged_header(look.fit);
     case repair::TableNeed::refuse_backup_link:
-      return std::string(texts::kWouldRefuseLink) + taken;
+      return std::string(check_texts::kWouldRefuseLink) + taken;
     case repair::TableNeed::refuse_backup_not_directory:
-      return std::string(texts::kWouldRefuseNotDirectory) + taken;
+      return std::string(check_texts::kWouldRefuseNotDirectory) + taken;
     case repair::TableNeed::refuse_memo_spellings:
-      return std::string(texts::kWouldRefuseMemos) + shown_in(directory, look.memo) + ", " + taken;
+      return std::string(check_texts::kWouldRefuseMemos) + shown_in(directory, look.memo) + ", " +
+             taken;
     case repair::TableNeed::refuse_table_spellings:
-      return std::string(texts::kWouldRefuseTables) + shown_in(directory, look.XARQ) + ", " + taken;
+      return std::string(check_texts::kWouldRefuseTables) + shown_in(directory, look.XARQ) + ", " +
+             taken;
     case repair::TableNeed::refuse_copy_name_taken:
-      return std::string(texts::kWouldRefuseCopyTaken) + taken;
+      return std::string(check_texts::kWouldRefuseCopyTaken) + taken;
     case repair::TableNeed::refuse_name_taken:
-      return std::string(texts::kWouldRefuseTaken) + taken;
+      return std::string(check_texts::kWouldRefuseTaken) + taken;
     case repair::TableNeed::refuse_backup_exists:
-      return std::string(texts::kWouldRefuse) + shown_host_path(look.backup_copy);
+      return std::string(check_texts::kWouldRefuse) + shown_host_path(look.backup_copy);
     case repair::TableNeed::other_format:
-      return std::string(texts::kOtherFormat) + repair::hex_byte(look.version.value_or(0)) +
-             std::string(texts::kWouldLeaveOtherFormat);
+      return std::string(check_texts::kOtherFormat) + repair::hex_byte(look.version.value_or(0)) +
+             std::string(check_texts::kWouldLeaveOtherFormat);
   }
   return std::string();
 }
@@ -214,21 +216,55 @@ std::string with_repair(const repair::TableFinding& finding, const std::string& 
       mending->need == repair::TableNeed::refuse_damaged_header) {
     return std::string();
   }
-  return "; " + std::string(texts::kWithRepair) +
-         std::string(repair::rebuilds(mending->need) ? texts::kHeaderMendedAnd : "") +
+  return "; " + std::string(check_texts::kWithRepair) +
+         std::string(repair::rebuilds(mending->need) ? check_texts::kHeaderMendedAnd : "") +
          verdict(*mending, directory, std::string()) +
-         (mending->holders_unknown ? "; " + std::string(texts::kHoldersUnknown) : std::string());
+         (mending->holders_unknown ? "; " + std::string(check_texts::kHoldersUnknown)
+                                   : std::string());
+}
+
+// A table without repeated names whose file does not agree with its header, which the form's
+// run leaves alone: what --repair does with it, after kWithRepair; empty for any other.
+std::string by_repair(const repair::TableFinding& finding, const std::string& directory) {
+  const std::optional<repair::TableLook>& mending = finding.mending_look;
+  if (finding.look.need != repair::TableNeed::nothing || !mending) return std::string();
+  std::string words;
+  if (repair::rebuilds(mending->need)) {
+    const std::string header = mend_changes(*mending);
+    const std::string memos = memo_changes(*mending, std::nullopt);
+    if (!header.empty()) {
+      words = std::string(check_texts::kWouldMendHeader) + header +
+              std::string(check_texts::kWouldMendEnd);
+    }
+    if (!memos.empty()) {
+      words += (words.empty() ? "" : "; ") + std::string(check_texts::kWouldMendMemos) + memos +
+               std::string(check_texts::kWouldMendEnd);
+    }
+    words +=
+        (mending->need == repair::TableNeed::rebuild_keeping_backup
+             ? std::string(check_texts::kWouldMendKeeping) + shown_host_path(mending->backup_copy)
+             : std::string());
+  } else if (mending->need == repair::TableNeed::refuse_damaged_header) {
+    words = std::string(mending->fit.damaged_in(platform::DamagePart::header)
+                            ? check_texts::kWouldRefuseHeader
+                        : mending->fit.damaged_in(platform::DamagePart::memo)
+                            ? check_texts::kWouldRefuseDamagedMemos
+                            : check_texts::kWouldRefuseRecords);
+  } else {
+    words = verdict(*mending, directory, std::string());
+  }
+  return std::string(check_texts::kWithRepair) + words +
+         (mending->holders_unknown ? "; " + std::string(check_texts::kHoldersUnknown)
+                                   : std::string());
 }
 
 }  // namespace
 
-void CheckReport::line(const std::string& cp850) {
-  out_ << platform::cp850_line_to_utf8(cp850) << '\n';
-}
+void CheckReport::line(const std::string& cp850) { out_.line(cp850); }
 
 void CheckReport::company(const std::string& name, const repair::CompanyFinding& company) {
   if (company.directory.empty()) {
-    line(name + ": " + std::string(texts::kNoDirectory));
+    line(name + ": " + std::string(check_texts::kNoDirectory));
     return;
   }
   ++directories_;
@@ -237,23 +273,24 @@ void CheckReport::company(const std::string& name, const repair::CompanyFinding&
   if (company.in_use || company.link) {
     ++unseen_;
     line(directory + ": " +
-         std::string(company.in_use ? texts::kCompanyInUse : texts::kCompanyLink));
+         std::string(company.in_use ? check_texts::kCompanyInUse : check_texts::kCompanyLink));
     return;
   }
   if (!company.alerts.empty()) {
     ++unseen_;
-    line(directory + ": " + std::string(texts::kCompanyPassAlert) +
-         joined(company.alerts, "; " + std::string(texts::kAlert)));
+    line(directory + ": " + std::string(check_texts::kCompanyPassAlert) +
+         joined(platform::texts_of(company.alerts), "; " + std::string(check_texts::kAlert)));
     return;
   }
-  line(directory + ": " + counted(company.tables, texts::kTableOne, texts::kTableMany));
+  line(directory + ": " + counted(company.tables, check_texts::kTableOne, check_texts::kTableMany));
   for (const repair::TableFinding& finding : company.findings) table(directory, finding);
 }
 
 void CheckReport::table(const std::string& directory, const repair::TableFinding& finding) {
   const repair::TableLook& look = finding.look;
   const std::string path = shown_in(directory, look.XARQ) + ": ";
-  const std::string alerts = joined(finding.alerts, "; " + std::string(texts::kAlert));
+  const std::string alerts =
+      joined(platform::texts_of(finding.alerts), "; " + std::string(check_texts::kAlert));
   const bool other_format = look.need == repair::TableNeed::other_format;
   if (look.need == repair::TableNeed::pass_over) ++passed_over_;
   if (repair::rebuilds(look.need)) ++rebuild_;
@@ -266,10 +303,13 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   if (look.need != repair::TableNeed::nothing && look.need != repair::TableNeed::pass_over) {
     said += with_repair(finding, directory) + duplicates(finding);
   }
+  if (const std::string repairing = by_repair(finding, directory); !repairing.empty()) {
+    said += (said.empty() ? "" : "; ") + repairing;
+  }
   const bool alerts_said =
       look.need == repair::TableNeed::nothing || look.need == repair::TableNeed::pass_over;
-  if (!alerts_said && !alerts.empty()) said += "; " + std::string(texts::kAlert) + alerts;
-  if (look.holders_unknown) said += "; " + std::string(texts::kHoldersUnknown);
+  if (!alerts_said && !alerts.empty()) said += "; " + std::string(check_texts::kAlert) + alerts;
+  if (look.holders_unknown) said += "; " + std::string(check_texts::kHoldersUnknown);
   if (!said.empty()) line(path + said);
   // Its format's own features are no damage of dBASE III's. A table only --repair's look
   // opened (its memo file missing) shows the damage that look found.
@@ -284,20 +324,20 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
     const std::vector<std::string> memos = damage_texts(fit, platform::DamagePart::memo);
     if (!memos.empty()) {
       ++memos_damaged_;
-      line(path + std::string(texts::kMemosDamaged) + joined(memos, "; "));
+      line(path + std::string(check_texts::kMemosDamaged) + joined(memos, "; "));
     }
     const std::vector<std::string> records = damage_texts(fit, platform::DamagePart::records);
     if (!records.empty()) {
       ++records_damaged_;
-      line(path + std::string(texts::kRecordsDamaged) + joined(records, "; "));
+      line(path + std::string(check_texts::kRecordsDamaged) + joined(records, "; "));
     }
   }
   if (!look.values.empty()) {
     ++values_damaged_;
-    line(path + std::string(texts::kValuesDamaged) + damaged_values(look));
+    line(path + std::string(check_texts::kValuesDamaged) + damaged_values(look));
   }
   if (!finding.companions.empty()) {
-    line(path + std::string(texts::kCompanions) + joined(finding.companions, ", "));
+    line(path + std::string(check_texts::kCompanions) + joined(finding.companions, ", "));
   }
   if (finding.totals) line(path + totals_text(*finding.totals, nullptr));
 }
@@ -307,35 +347,33 @@ void CheckReport::refused_path(const std::string& cp850) {
   line(cp850);
 }
 
-void CheckReport::no_companies() { line(std::string(texts::kNoCompanies)); }
-
 void CheckReport::working_directory_unreadable() {
   ++unseen_;
-  line(std::string(texts::kWorkingDirectoryUnreadable));
+  line(std::string(check_texts::kWorkingDirectoryUnreadable));
 }
 
 void CheckReport::totals() {
-  line(std::string(texts::kTotal) +
-       counted(directories_, texts::kDirectoryOne, texts::kDirectoryMany) + ", " +
-       counted(tables_, texts::kTableOne, texts::kTableMany) + ", " +
-       std::to_string(rebuild_ + refused_) + std::string(texts::kWithDuplicates) +
-       std::to_string(rebuild_) + std::string(texts::kToRebuild) +
-       counted(refused_, texts::kRefusedOne, texts::kRefusedMany) + "), " +
-       counted(passed_over_, texts::kPassedOne, texts::kPassedMany) +
+  line(std::string(check_texts::kTotal) +
+       counted(directories_, check_texts::kDirectoryOne, check_texts::kDirectoryMany) + ", " +
+       counted(tables_, check_texts::kTableOne, check_texts::kTableMany) + ", " +
+       std::to_string(rebuild_ + refused_) + std::string(check_texts::kWithDuplicates) +
+       std::to_string(rebuild_) + std::string(check_texts::kToRebuild) +
+       counted(refused_, check_texts::kRefusedOne, check_texts::kRefusedMany) + "), " +
+       counted(passed_over_, check_texts::kPassedOne, check_texts::kPassedMany) +
        (headers_damaged_ > 0
-            ? ", " + std::to_string(headers_damaged_) + std::string(texts::kDamaged)
+            ? ", " + std::to_string(headers_damaged_) + std::string(check_texts::kDamaged)
             : std::string()) +
-       (records_damaged_ > 0
-            ? ", " + std::to_string(records_damaged_) + std::string(texts::kRecordsDamagedTotal)
-            : std::string()) +
+       (records_damaged_ > 0 ? ", " + std::to_string(records_damaged_) +
+                                   std::string(check_texts::kRecordsDamagedTotal)
+                             : std::string()) +
        (memos_damaged_ > 0
-            ? ", " + std::to_string(memos_damaged_) + std::string(texts::kMemosDamagedTotal)
+            ? ", " + std::to_string(memos_damaged_) + std::string(check_texts::kMemosDamagedTotal)
             : std::string()) +
        (values_damaged_ > 0
-            ? ", " + std::to_string(values_damaged_) + std::string(texts::kValuesDamagedTotal)
+            ? ", " + std::to_string(values_damaged_) + std::string(check_texts::kValuesDamagedTotal)
             : std::string()) +
        (other_format_ > 0
-            ? ", " + std::to_string(other_format_) + std::string(texts::kOtherFormatTotal)
+            ? ", " + std::to_string(other_format_) + std::string(check_texts::kOtherFormatTotal)
             : std::string()));
 }
 

@@ -1,22 +1,21 @@
 // The report writer of --check: one line per company directory, one per table with
-// something to say, and the counts at the end, as UTF-8 text on a stream of its own
+// something to say, and the counts at the end, as report lines (report_lines.h)
 // (never the run log). Names and paths are shown as the engine reports them.
 #pragma once
 
-#include <ostream>
 #include <string>
 
+#include "driver/report_lines.h"
 #include "repair/check_scan.h"
 
 namespace campofix::driver {
 
 class CheckReport {
  public:
-  explicit CheckReport(std::ostream& out) : out_(out) {}
+  explicit CheckReport(ReportLines& out) : out_(out) {}
 
   // `name` as the directory was asked for ("firma3"), used when it does not exist.
   void company(const std::string& name, const repair::CompanyFinding& company);
-  void no_companies();
   // A table named by path and refused before any look: its line (code page 850), and what
   // lies there is not known.
   void refused_path(const std::string& cp850);
@@ -40,7 +39,7 @@ class CheckReport {
   void line(const std::string& cp850);
   void table(const std::string& directory, const repair::TableFinding& finding);
 
-  std::ostream& out_;
+  ReportLines& out_;
   int directories_ = 0;
   int tables_ = 0;
   int rebuild_ = 0;

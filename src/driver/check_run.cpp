@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,31 +12,19 @@
 #include "driver/json_report.h"
 #include "driver/named_tables.h"
 #include "driver/run_vars.h"
-#include "platform/errors/noting_error_handler.h"
+#include "driver/unattended_run.h"
 #include "platform/files/program_path.h"
 #include "platform/files/read_only_file_system.h"
 #include "platform/program_exit.h"
-#include "platform/table/table_engine.h"
 #include "repair/check_scan.h"
 
 namespace campofix::driver {
 namespace {
 
-// A check repairs nothing: its status says what a repair would do.
-int check_status(const CheckReport& report) {
-  int status = platform::exit_status::kNothingToDo;
-  if (report.needs_repair() || report.header_repairable()) {
-    status |= platform::exit_status::kRepaired;
-  }
-  if (report.header_left_damaged()) status |= platform::exit_status::kLeftDamaged;
-  if (report.could_not_look()) status |= platform::exit_status::kCouldNotLook;
-  return status;
-}
-
 // The number N of a working-directory entry the company loop would reach as firma<N>
 // (letter case ignored, as paths are resolved), or -1 when it names no company of the range.
 int company_number(std::string_view name) {
-  const std::string_view prefix = texts::kCompanyPrefix;
+  const std::string_view prefix = driver_texts::kCompanyPrefix;
   if (name.size() <= prefix.size() || name.size() > prefix.size() + kCompanyPicture.size() ||
       !platform::equal_ignoring_case(name.substr(0, prefix.size()), prefix)) {
     return -1;
@@ -64,42 +51,14 @@ std::optional<std::set<int>> present_companies(platform::FileSystem& fs) {
   return numbers;
 }
 
-// The tables named by path: each directory that holds one a company of its own.
-int check_named(platform::FileSystem& disk, platform::TableEngine& tables,
-                platform::NotingErrorHandler& alerts, const Options& options, std::ostream& out) {
-  std::ostringstream unshown;
-  CheckReport report(options.json ? unshown : out);
-  const NamedTables named = sort_named_tables(disk, options.tables);
-  for (const RefusedPath& refused : named.refused) report.refused_path(refused_line(refused));
-  std::vector<CheckedCompany> checked;
-  for (const NamedDirectory& directory : named.directories) {
-    enter_named_directory(tables, directory);
-    const repair::CompanyFinding company =
-        repair::check_company(disk, tables, alerts, directory.VDIR, &directory.choice);
-    report.company(directory.host, company);
-    if (options.json) checked.push_back({"", company});
-  }
-  report.totals();
-  const int status = check_status(report);
-  if (options.json) write_check_json(out, options, status, true, checked, named.refused);
-  return status;
-}
-
-}  // namespace
-
-int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& options,
-              std::ostream& out) {
-  platform::ReadOnlyFileSystem disk(fs);
-  platform::NotingErrorHandler alerts;
-  platform::TableEngine tables(disk, alerts, clock, platform::TableAccess::read_only);
-  if (!options.tables.empty()) return check_named(disk, tables, alerts, options, out);
-  // With --json the text is only counted, and the findings kept for the document.
-  std::ostringstream unshown;
-  CheckReport report(options.json ? unshown : out);
-  std::vector<CheckedCompany> checked;
+// The companies of a check: those named by path; else every firma<N> present or, with a
+// range, each number from --first (default 1) to --last (default: the last one present).
+CompanyList checked_companies(platform::FileSystem& disk, const Options& options) {
+  if (!options.tables.empty()) return companies_of(disk, options);
+  CompanyList companies;
   const std::optional<std::set<int>> present = present_companies(disk);
+  companies.working_directory_readable = present.has_value();
   std::set<int> numbers = present.value_or(std::set<int>{});
-  if (!present) report.working_directory_unreadable();
   if (options.first || options.last) {
     // Up to --last, or else up to the last directory present: each gap gets its line.
     const int first = options.first.value_or(kFirstCompany);
@@ -107,22 +66,79 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
     numbers.clear();
     for (int n = first; n <= last; ++n) numbers.insert(n);
   }
+  companies.numbers.assign(numbers.begin(), numbers.end());
+  return companies;
+}
 
-  const RunVars vars;
-  bool any = false;
-  for (const int number : numbers) {
-    const CompanyPaths paths = enter_company(tables, vars.VDIR1, number);
-    const repair::CompanyFinding company = repair::check_company(disk, tables, alerts, paths.VDIR);
-    any = any || !company.directory.empty();
-    const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(number);
-    report.company(name, company);
-    if (options.json) checked.push_back({name, company});
+// A check repairs nothing: its status says what a repair would do.
+int check_status(const CheckReport& report) {
+  int status = platform::exit_status::kNothingToDo;
+  if (report.needs_repair() || report.header_repairable()) {
+    status |= platform::exit_status::kRepaired;
   }
-  if (!any && present) report.no_companies();
-  report.totals();
-  const int status = check_status(report);
-  if (options.json) write_check_json(out, options, status, present.has_value(), checked);
+  if (report.header_left_damaged()) status |= platform::exit_status::kLeftDamaged;
+  if (report.could_not_look()) status |= platform::exit_status::kCouldNotLook;
   return status;
+}
+
+class CheckCommand final : public UnattendedCommand {
+ public:
+  CheckCommand(platform::FileSystem& disk, HeadlessPlatform& headless, const Options& options,
+               ReportLines& lines)
+      : disk_(disk), headless_(headless), options_(options), report_(lines) {}
+
+  void working_directory_unreadable() { report_.working_directory_unreadable(); }
+
+  void refused(const std::vector<RefusedPath>& refused) override {
+    for (const RefusedPath& path : refused) report_.refused_path(refused_line(path));
+  }
+
+  bool run_company(const CompanyTarget& company) override {
+    platform::TableEngine& tables = headless_.context().tables;
+    std::string VDIR;
+    if (company.named != nullptr) {
+      enter_named_directory(tables, *company.named);
+      VDIR = company.named->VDIR;
+    } else {
+      VDIR = enter_company(tables, vars_.VDIR1, company.number).VDIR;
+    }
+    repair::CompanyFinding found =
+        repair::check_company(disk_, tables, headless_.alerts(), VDIR,
+                              company.named != nullptr ? &company.named->choice : nullptr);
+    report_.company(company.named != nullptr ? company.named->host : company.name, found);
+    const bool exists = !found.directory.empty();
+    if (options_.json) checked_.push_back({company.name, std::move(found)});
+    return exists;
+  }
+
+  void finish(const RunEnd& /*end*/) override { report_.totals(); }
+
+  int status(const RunEnd& /*end*/) const override { return check_status(report_); }
+
+  void write_json(std::ostream& out, int status, const RunEnd& end) const override {
+    write_check_json(out, options_, status, end, checked_);
+  }
+
+ private:
+  platform::FileSystem& disk_;
+  HeadlessPlatform& headless_;
+  const Options& options_;
+  CheckReport report_;
+  const RunVars vars_;
+  std::vector<CheckedCompany> checked_;  // with --json, for the document
+};
+
+}  // namespace
+
+int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& options,
+              std::ostream& out, const Surroundings& surroundings) {
+  platform::ReadOnlyFileSystem disk(fs);
+  HeadlessPlatform headless(disk, clock, platform::TableAccess::read_only);
+  ReportLines lines(out, options.json);
+  CheckCommand command(disk, headless, options, lines);
+  const CompanyList companies = checked_companies(disk, options);
+  if (!companies.working_directory_readable) command.working_directory_unreadable();
+  return run_unattended(command, headless, companies, options, out, lines, surroundings);
 }
 
 }  // namespace campofix::driver

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "driver/options.h"
+#include "driver/unattended_run.h"
 #include "platform/files/file_system.h"
 #include "platform/time/clock.h"
 
@@ -16,8 +17,9 @@ namespace campofix::driver {
 // the way. Returns the bits of platform/program_exit.h: kRepaired when a table has
 // repeated names, kCouldNotLook when a table, a company directory or the working
 // directory could not be looked at (passed over, unreadable, held by a repair run), so
-// that 0 always means "nothing to repair" and never "could not tell".
+// that 0 always means "nothing to repair" and never "could not tell"; kInterrupted when
+// `surroundings` asked it to stop before its last company.
 int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& options,
-              std::ostream& out);
+              std::ostream& out, const Surroundings& surroundings = {});
 
 }  // namespace campofix::driver

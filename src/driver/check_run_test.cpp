@@ -165,9 +165,10 @@ TEST_F(CheckRunTest, FirstAloneRunsToTheLastCompanyPresent) {
             as_shown("firma4: n\u00e3o existe\nfirma5: 1 tabela"));
 }
 
-TEST_F(CheckRunTest, NoCompanyDirectoryAtAllIsSaidAndIsClean) {
+// Nothing was looked at: never the status of "all clean".
+TEST_F(CheckRunTest, NoCompanyDirectoryAtAllIsSaidAndCouldNotLook) {
   disk_.add_file("CLIENTES.DBF", damaged());
-  EXPECT_EQ(run({"--check"}), kNothingToDo);
+  EXPECT_EQ(run({"--check"}), kCouldNotLook);
   EXPECT_EQ(
       out_.str(),
       as_shown(
@@ -262,33 +263,75 @@ TEST_F(CheckRunTest, EveryKindOfHeaderDamageIsNamedWithItsFiguresWhateverTheName
   const auto totals = [](const std::string& table) {
     return "firma1/" + table + ".DBF: totais de controle: registros 1, apagados 0\n";
   };
+  // What --repair does with each: the count or tail mended, or the table refused.
+  const auto mend = [](const std::string& table, const std::string& changes) {
+    return "firma1/" + table + ".DBF: com --repair: o cabe\u00e7alho seria reparado (" + changes +
+           ")\n";
+  };
+  const auto memos = [](const std::string& table) {
+    return "firma1/" + table +
+           ".DBF: com --repair: os memos seriam reparados (refer\u00eancias"
+           " apagadas)\n";
+  };
+  const auto left = [](const std::string& table) {
+    return "firma1/" + table + ".DBF: com --repair: seria recusada, cabe\u00e7alho danificado\n";
+  };
   EXPECT_EQ(
       out_.str(),
-      as_shown("firma1: 10 tabelas\n"
+      as_shown("firma1: 10 tabelas\n" + mend("TA", "contagem de 2 para 1") +
                "firma1/TA.DBF: cabe\u00e7alho danificado: contagem acima dos registros inteiros"
                " (registros no cabe\u00e7alho 2, registros inteiros 1, bytes a mais 0)\n" +
-               totals("TA") +
+               totals("TA") + mend("TB", "contagem de 0 para 1") +
                "firma1/TB.DBF: cabe\u00e7alho danificado: contagem abaixo dos registros inteiros"
                " (registros no cabe\u00e7alho 0, registros inteiros 1, bytes a mais 0)\n" +
-               totals("TB") +
+               totals("TB") + mend("TC", "3 bytes cortados, byte de fim de arquivo gravado") +
                "firma1/TC.DBF: cabe\u00e7alho danificado: \u00faltimo registro incompleto" +
-               figures + "3)\n" + totals("TC") +
+               figures + "3)\n" + totals("TC") + mend("TE", "2 bytes cortados") +
                "firma1/TE.DBF: cabe\u00e7alho danificado: bytes depois do byte de fim de arquivo" +
-               figures + "2)\n" + totals("TE") +
+               figures + "2)\n" + totals("TE") + left("TF") +
                "firma1/TF.DBF: cabe\u00e7alho danificado: tamanho do cabe\u00e7alho 65, esperado"
                " 65, sem 0x0D no fim dos campos" +
-               figures + "0)\n" +
+               figures + "0)\n" + memos("TG") +
                "firma1/TG.DBF: memos danificados: memo al\u00e9m do fim do arquivo de"
                " memos (bloco 99 de 2) em 1 registro (1)\n"
-               "firma1/TG.DBF: totais de controle: registros 1, apagados 0; OBS 1 memos\n"
+               "firma1/TG.DBF: totais de controle: registros 1, apagados 0; OBS 1 memos\n" +
+               left("TH") +
                "firma1/TH.DBF: cabe\u00e7alho danificado: vers\u00e3o com marca de memo, sem "
                "campo M" +
-               figures + "0)\n" +
+               figures + "0)\n" + left("TI") +
                "firma1/TI.DBF: cabe\u00e7alho danificado: tamanho do registro 7, esperado 6"
                " (registros no cabe\u00e7alho 1)\n"
                "Total: 1 diret\u00f3rio, 10 tabelas, 0 com nomes de campo repetidos (0 a "
                "reconstruir, 0 recusadas), 0 ignoradas, 7 com cabe\u00e7alho danificado, 1 com "
                "memos danificados\n"));
+
+  // --repair does with each what the check said it would.
+  std::istringstream said(out_.str());
+  std::ostringstream repaired;
+  std::vector<const char*> words = {"campofix", "--repair", "--first", "1", "--last", "1", "--yes"};
+  (void)run_command(parse_options(static_cast<int>(words.size()), words.data()), disk_, clock_,
+                    repaired, err_);
+  const std::string lead = as_shown(": com --repair: ");
+  int foretold = 0;
+  for (std::string line; std::getline(said, line);) {
+    const std::size_t at = line.find(lead);
+    if (at == std::string::npos) continue;
+    std::string done = line.substr(at + lead.size());
+    for (const auto& [would, did] :
+         {std::pair<std::string, std::string>{"o cabe\u00e7alho seria reparado",
+                                              "cabe\u00e7alho reparado"},
+          std::pair<std::string, std::string>{
+              "os memos seriam reparados (refer\u00eancias apagadas)",
+              "memos reparados (1 refer\u00eancia apagada)"},
+          std::pair<std::string, std::string>{"seria recusada", "recusada"}}) {
+      if (done.starts_with(would)) done = did + done.substr(would.size());
+    }
+    EXPECT_NE(repaired.str().find(line.substr(0, at) + ": " + done), std::string::npos)
+        << line << "\n"
+        << repaired.str();
+    ++foretold;
+  }
+  EXPECT_EQ(foretold, 8);
 }
 
 // A damaged flag and a block of zeros are damage of those records only: the records are
@@ -312,17 +355,20 @@ TEST_F(CheckRunTest, DamagedRecordsAreNamedByNumberAndCountedAmongTheRecords) {
       " (registros 4-5)\n";
   EXPECT_EQ(
       out_.str(),
-      as_shown("firma1: 2 tabelas\n"
-               "firma1/T.DBF: " +
-               records +
-               "firma1/U.DBF: cabe\u00e7alho danificado: contagem abaixo dos registros inteiros"
-               " (registros no cabe\u00e7alho 2, registros inteiros 6, bytes a mais 0)\n"
-               "firma1/U.DBF: " +
-               records +
-               "firma1/U.DBF: totais de controle: registros 6, apagados 0\n"
-               "Total: 1 diret\u00f3rio, 2 tabelas, 0 com nomes de campo repetidos (0 a "
-               "reconstruir, 0 recusadas), 0 ignoradas, 1 com cabe\u00e7alho danificado, 2 com "
-               "registros danificados\n"));
+      as_shown(
+          "firma1: 2 tabelas\n"
+          "firma1/T.DBF: com --repair: seria recusada, registros danificados\n"
+          "firma1/T.DBF: " +
+          records +
+          "firma1/U.DBF: com --repair: o cabe\u00e7alho seria reparado (contagem de 2 para 6)\n"
+          "firma1/U.DBF: cabe\u00e7alho danificado: contagem abaixo dos registros inteiros"
+          " (registros no cabe\u00e7alho 2, registros inteiros 6, bytes a mais 0)\n"
+          "firma1/U.DBF: " +
+          records +
+          "firma1/U.DBF: totais de controle: registros 6, apagados 0\n"
+          "Total: 1 diret\u00f3rio, 2 tabelas, 0 com nomes de campo repetidos (0 a "
+          "reconstruir, 0 recusadas), 0 ignoradas, 1 com cabe\u00e7alho danificado, 2 com "
+          "registros danificados\n"));
 }
 
 // Another program's format is named apart with its version byte, its own features (the area

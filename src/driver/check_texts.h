@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace campofix::driver::texts {
+namespace campofix::driver::check_texts {
 
 inline constexpr std::string_view kTableOne = " tabela";
 inline constexpr std::string_view kTableMany = " tabelas";
@@ -11,7 +11,6 @@ inline constexpr std::string_view kNoDirectory = "n\xC6o existe";
 inline constexpr std::string_view kCompanyInUse = "seria ignorado, em uso por outra execu\x87\xC6o";
 inline constexpr std::string_view kCompanyLink = "seria ignorado, \x82 um link";
 inline constexpr std::string_view kCompanyPassAlert = "seria ignorado, alerta: ";
-inline constexpr std::string_view kNoCompanies = "Nenhum diret\xA2rio de empresa firma<N> aqui.";
 inline constexpr std::string_view kWorkingDirectoryUnreadable =
     "O diret\xA2rio corrente n\xC6o pode ser lido: nada foi examinado.";
 
@@ -145,6 +144,26 @@ inline constexpr std::string_view kWithRepair = "com --repair: ";
 inline constexpr std::string_view kHeaderMendedAnd =
     "o cabe\x87"
     "alho seria reparado e a tabela ";
+// A table without repeated names whose file does not agree with its header, which only --repair
+// takes up: kWithRepair + what it does: kWouldMendHeader + what it changes of the header (", "
+// between, as the repair says it) + kWouldMendEnd, "; " and kWouldMendMemos + what it changes of
+// the memo file + kWouldMendEnd, and kWouldMendKeeping + the copy's path when the copy
+// in ok is the table already; where no count and no cut mends the damage, the refusal --repair
+// says, kWouldRefuseHeader, kWouldRefuseDamagedMemos (its header fits, its memos are damaged) or
+// kWouldRefuseRecords (its header and memos fit, its records are damaged);
+// or its other refusals, as above.
+inline constexpr std::string_view kWouldMendHeader =
+    "o cabe\x87"
+    "alho seria reparado (";
+inline constexpr std::string_view kWouldMendEnd = ")";
+inline constexpr std::string_view kWouldMendMemos = "os memos seriam reparados (";
+inline constexpr std::string_view kWouldMendKeeping =
+    ", mantendo a c\xA2pia id\x88ntica que j\xA0 existe: ";
+inline constexpr std::string_view kWouldRefuseHeader =
+    "seria recusada, cabe\x87"
+    "alho danificado";
+inline constexpr std::string_view kWouldRefuseRecords = "seria recusada, registros danificados";
+inline constexpr std::string_view kWouldRefuseDamagedMemos = "seria recusada, memos danificados";
 
 inline constexpr std::string_view kWouldPassInUse = "seria ignorada, em uso por outro programa";
 // A table whose version byte is another program's format: kOtherFormat + the byte in
@@ -179,4 +198,4 @@ inline constexpr std::string_view kOutputFailed =
     "erro ao escrever na sa\xA1"
     "da padr\xC6o";
 
-}  // namespace campofix::driver::texts
+}  // namespace campofix::driver::check_texts

@@ -6,6 +6,7 @@
 #include "driver/check_run.h"
 #include "driver/check_texts.h"
 #include "driver/options_texts.h"
+#include "driver/repair_run.h"
 #include "driver/restore_run.h"
 #include "platform/console/cp850.h"
 #include "platform/program_exit.h"
@@ -22,20 +23,20 @@ void say(std::ostream& stream, std::string_view cp850) {
 }
 
 void complain(std::ostream& err, std::string_view what) {
-  say(err, std::string(texts::kProgram) + ": " + std::string(what));
+  say(err, std::string(options_texts::kProgram) + ": " + std::string(what));
 }
 
 int run(const Options& options, platform::FileSystem& fs, platform::Clock& clock, std::ostream& out,
-        std::ostream& err, const RepairSurroundings& surroundings) {
+        std::ostream& err, const Surroundings& surroundings) {
   switch (options.command) {
     case Command::help:
-      out << platform::cp850_to_utf8(texts::kHelp);
+      out << platform::cp850_to_utf8(options_texts::kHelp);
       return platform::exit_status::kDone;
     case Command::version:
-      say(out, std::string(texts::kProgram) + " " + CAMPOFIX_VERSION);
+      say(out, std::string(options_texts::kProgram) + " " + CAMPOFIX_VERSION);
       return platform::exit_status::kDone;
     case Command::check:
-      return run_check(fs, clock, options, out);
+      return run_check(fs, clock, options, out, surroundings);
     case Command::repair:
       return run_repair(fs, clock, options, out, err, surroundings);
     case Command::restore:
@@ -45,14 +46,14 @@ int run(const Options& options, platform::FileSystem& fs, platform::Clock& clock
       break;
   }
   complain(err, options.error);
-  say(err, texts::kTryHelp);
+  say(err, options_texts::kTryHelp);
   return platform::exit_status::kUsage;
 }
 
 }  // namespace
 
 int run_command(const Options& options, platform::FileSystem& fs, platform::Clock& clock,
-                std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings) {
+                std::ostream& out, std::ostream& err, const Surroundings& surroundings) {
   int status = platform::exit_status::kInternalFailure;
   try {
     status = run(options, fs, clock, out, err, surroundings);
@@ -62,7 +63,7 @@ int run_command(const Options& options, platform::FileSystem& fs, platform::Cloc
   }
   out.flush();
   if (!out) {
-    complain(err, texts::kOutputFailed);
+    complain(err, check_texts::kOutputFailed);
     // The work was done and its report lost (a full disk, a pipe closed early): an
     // operational failure, as fsck's 8 is, not an internal one.
     const bool alone = status == platform::exit_status::kUsage ||

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "driver/options.h"
-#include "driver/repair_run.h"
+#include "driver/unattended_run.h"
 #include "platform/files/file_system.h"
 #include "platform/time/clock.h"
 
@@ -15,8 +15,8 @@ namespace campofix::driver {
 // Returns the status of platform/program_exit.h. Preconditions: options.command is not
 // Command::form. A usage error writes its two lines to `err` and touches nothing. Output that
 // cannot be written (a full disk, a closed pipe) is an internal failure, said on `err`.
-// `surroundings` serve the unattended repair (repair_run.h) and the restore.
+// `surroundings` serve the commands without a terminal (unattended_run.h).
 int run_command(const Options& options, platform::FileSystem& fs, platform::Clock& clock,
-                std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings = {});
+                std::ostream& out, std::ostream& err, const Surroundings& surroundings = {});
 
 }  // namespace campofix::driver

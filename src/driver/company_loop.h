@@ -1,7 +1,9 @@
 // The loop over the company numbers VEMPINI..VEMPFIM: for each company the progress
 // display, a wait of at most 0.1 s that a key ends (the key is thrown away), the company
 // directory as the engine's default directory and search path, the two header lines and
-// the table scan. No company when VEMPINI > VEMPFIM.
+// the table scan. No company when VEMPINI > VEMPFIM. A table worked on for more than about a
+// second shows how far its work has come on the run screen's status line
+// (screen_status_line.h), gone again when the table is done.
 #pragma once
 
 #include <string>
@@ -30,9 +32,10 @@ CompanyPaths enter_company(platform::TableEngine& tables, const std::string& VDI
 // Leaves M_PAT and VDIR naming the last company processed. Lines go wherever line output
 // is switched (the run log, during a run).
 // The rows of what the rebuilds did not keep exactly go to `divergences` when given,
-// written out after each company.
-void run_companies(platform::Context& context, RunVars& vars,
-                   DivergenceFile* divergences = nullptr);
+// written out after each company; what became of each table is told to `observer` (may be
+// null).
+void run_companies(platform::Context& context, RunVars& vars, DivergenceFile* divergences = nullptr,
+                   repair::ScanObserver* observer = nullptr);
 
 // One company of a run, without the progress display and the pause: the company directory
 // as the engine's default directory and search path, M_PAT and VDIR set, the two header

@@ -63,21 +63,21 @@ platform::Result<FileEnd> file_end(platform::File& file) {
 std::string_view reason_word(repair::DivergenceReason reason) {
   switch (reason) {
     case repair::DivergenceReason::conflict:
-      return texts::kReasonConflict;
+      return divergence_texts::kReasonConflict;
     case repair::DivergenceReason::cut:
-      return texts::kReasonCut;
+      return divergence_texts::kReasonCut;
     case repair::DivergenceReason::rounded:
-      return texts::kReasonRounded;
+      return divergence_texts::kReasonRounded;
     case repair::DivergenceReason::width:
-      return texts::kReasonWidth;
+      return divergence_texts::kReasonWidth;
     case repair::DivergenceReason::type:
-      return texts::kReasonType;
+      return divergence_texts::kReasonType;
     case repair::DivergenceReason::incomplete:
-      return texts::kReasonIncomplete;
+      return divergence_texts::kReasonIncomplete;
     case repair::DivergenceReason::absent_memo:
-      return texts::kReasonAbsentMemo;
+      return divergence_texts::kReasonAbsentMemo;
   }
-  return texts::kReasonType;
+  return divergence_texts::kReasonType;
 }
 
 void put_utf8(std::string& out, char32_t c) {
@@ -195,7 +195,8 @@ platform::Status DivergenceFile::continue_file(std::unique_ptr<platform::File> f
   if (!end) return end.status();
   file_ = std::move(file);
   end_ = end->size;
-  const std::string lead = end_ == 0 ? std::string(texts::kDivergenceHeader) : end->closing;
+  const std::string lead =
+      end_ == 0 ? std::string(divergence_texts::kDivergenceHeader) : end->closing;
   buffer_.insert(0, lead);
   buffer_lead_ = lead.size();
   for (std::size_t& row_end : row_ends_) row_end += lead.size();
@@ -389,26 +390,29 @@ bool DivergenceFile::retry_after(RunFileStep step, const platform::Status& failu
 
 std::string DivergenceFile::summary() const {
   if (rows_ == 0) return {};
-  std::string line = std::string(texts::kSummaryStart) +
-                     counted(rows_, texts::kValueNotKept, texts::kValuesNotKept) +
-                     std::string(texts::kSummaryIn) +
-                     counted(tables_, texts::kTable, texts::kTables);
+  std::string line =
+      std::string(divergence_texts::kSummaryStart) +
+      counted(rows_, divergence_texts::kValueNotKept, divergence_texts::kValuesNotKept) +
+      std::string(divergence_texts::kSummaryIn) +
+      counted(tables_, divergence_texts::kTable, divergence_texts::kTables);
   if (lacking_ == 0) {
-    line += std::string(texts::kSummarySee) + std::string(kDivergenceFileName);
+    line += std::string(divergence_texts::kSummarySee) + std::string(kDivergenceFileName);
   } else {
-    line += "; " + std::string(kDivergenceFileName) + std::string(texts::kSummaryIncomplete) +
-            (lacking_ == 1 ? std::string(texts::kLacksOne)
-                           : std::string(texts::kLacksMany) + std::to_string(lacking_) +
-                                 std::string(texts::kValues));
+    line += "; " + std::string(kDivergenceFileName) +
+            std::string(divergence_texts::kSummaryIncomplete) +
+            (lacking_ == 1 ? std::string(divergence_texts::kLacksOne)
+                           : std::string(divergence_texts::kLacksMany) + std::to_string(lacking_) +
+                                 std::string(divergence_texts::kValues));
   }
   return platform::cp850_to_utf8(line);
 }
 
 std::string DivergenceFile::log_line() const {
   if (lacking_ == 0) return {};
-  return std::string(texts::kLogLead) + std::string(kDivergenceFileName) +
-         std::string(texts::kLogIncomplete) +
-         repair::format_number(static_cast<long long>(lacking_)) + std::string(texts::kValues);
+  return std::string(divergence_texts::kLogLead) + std::string(kDivergenceFileName) +
+         std::string(divergence_texts::kLogIncomplete) +
+         repair::format_number(static_cast<long long>(lacking_)) +
+         std::string(divergence_texts::kValues);
 }
 
 }  // namespace campofix::driver

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace campofix::driver::texts {
+namespace campofix::driver::divergence_texts {
 
 inline constexpr std::string_view kDivergenceHeader =
     "empresa,arquivo,registro,campo,mantido,descartado,posicao,motivo\r\n";
@@ -37,4 +37,4 @@ inline constexpr std::string_view kValues = " valores";
 inline constexpr std::string_view kLogLead = "Arquivo ";
 inline constexpr std::string_view kLogIncomplete = " incompleto, faltam ";
 
-}  // namespace campofix::driver::texts
+}  // namespace campofix::driver::divergence_texts

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace campofix::driver::texts {
+namespace campofix::driver::driver_texts {
 
 inline constexpr std::string_view kScreenColour = "W/B";  // the form's
 inline constexpr std::string_view kRunColour = "W/B";     // the screen during the run
@@ -26,8 +26,24 @@ inline constexpr std::string_view kAnotherRun =
 inline constexpr std::string_view kCannotLock =
     "campofix: este diret\xA2rio n\xC6o pode ser travado contra outra execu\x87\xC6o do campofix";
 inline constexpr std::string_view kInternalFailure = "campofix: falha interna: ";  // + what()
+// After the line of a start without a terminal, or on one whose type cannot carry the
+// screens: the commands that need none.
+inline constexpr std::string_view kWithoutTerminal =
+    "Sem um terminal utiliz\xA0vel, examine com 'campofix --check' e repare com\n"
+    "'campofix --repair --first N --last M --yes'; veja 'campofix --help'.";
+// The line on stdout after the form's run, once the terminal is restored, when it refused
+// tables for a damaged header: kRefusedStart + how many + kRefusedHeaderOne or
+// kRefusedHeaderMany + kRefusedSee.
+inline constexpr std::string_view kRefusedStart = "campofix: ";
+inline constexpr std::string_view kRefusedHeaderOne =
+    " tabela recusada por cabe\x87"
+    "alho danificado";
+inline constexpr std::string_view kRefusedHeaderMany =
+    " tabelas recusadas por cabe\x87"
+    "alho danificado";
+inline constexpr std::string_view kRefusedSee = "; ver campofix --check";
 
 inline constexpr std::string_view kRule =
     "--------------------------------------------------------------------------------";
 
-}  // namespace campofix::driver::texts
+}  // namespace campofix::driver::driver_texts

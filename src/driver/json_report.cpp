@@ -28,10 +28,14 @@ json path_of(const std::string& host) {
   return text(shown_host_path(host));
 }
 
-json alerts_of(const std::vector<std::string>& alerts) {
+json alerts_of(const std::vector<platform::NotedAlert>& alerts) {
   json out = json::array();
-  for (const std::string& alert : alerts)
-    out.push_back({{"text", text(alert)}, {"answer", "Default"}});
+  for (const platform::NotedAlert& alert : alerts) {
+    out.push_back({{"text", text(alert.text)},
+                   {"subsystem", alert.subsystem},
+                   {"code", alert.code},
+                   {"answer", "Default"}});
+  }
   return out;
 }
 
@@ -221,7 +225,8 @@ const char* change_word(repair::ConversionChange change) {
   return "date";
 }
 
-// What a conversion changed in a table it put in place; null for any other.
+// What a conversion changed in a table it put in place (or, for the check, what --repair's
+// would change); null for any other.
 json changes_of(const repair::TableLook& look, bool converted) {
   if (!converted) return nullptr;
   json changes = json::array();
@@ -295,7 +300,8 @@ const char* restore_verdict(repair::RestoreNeed need) {
 json restore_why(const repair::RestoreResult& result) {
   if (result.need == repair::RestoreNeed::refuse_name_taken) return path_of(result.taken);
   if (result.need != repair::RestoreNeed::failed) return nullptr;
-  if (result.why.empty() && !result.durable) return text(std::string(texts::kKeptNotDurable));
+  if (result.why.empty() && !result.durable)
+    return text(std::string(restore_texts::kKeptNotDurable));
   return text(result.why);
 }
 
@@ -328,8 +334,7 @@ json named_tables(const Options& options, const std::vector<RefusedPath>& refuse
 
 json company_name(const std::string& name) { return name.empty() ? json(nullptr) : text(name); }
 
-json document(const Options& options, const char* command, int status,
-              const std::vector<RefusedPath>& refused_paths) {
+json document(const Options& options, const char* command, int status, const RunEnd& end) {
   json words = json::array();
   for (const std::string& word : options.words) words.push_back(word);
   return {{"format_version", kJsonFormatVersion},
@@ -340,7 +345,12 @@ json document(const Options& options, const char* command, int status,
           {"first", options.first ? json(*options.first) : json(nullptr)},
           {"last", options.last ? json(*options.last) : json(nullptr)},
           {"exit_status", status},
-          {"named_tables", named_tables(options, refused_paths)}};
+          {"named_tables", named_tables(options, end.refused_paths)},
+          {"working_directory_readable", end.working_directory_readable},
+          {"no_company_directory", end.no_company_directory},
+          {"interrupted",
+           end.stop_signal ? json{{"signal", *end.stop_signal}, {"before_company", *end.stopped_at}}
+                           : json(nullptr)}};
 }
 
 // Invalid UTF-8 in an argument (the one text not made here) becomes U+FFFD.
@@ -350,12 +360,9 @@ void write(std::ostream& out, const json& report) {
 
 }  // namespace
 
-void write_check_json(std::ostream& out, const Options& options, int status,
-                      bool working_directory_readable, const std::vector<CheckedCompany>& companies,
-                      const std::vector<RefusedPath>& refused_paths) {
-  json report = document(options, "check", status, refused_paths);
-  report["working_directory_readable"] = working_directory_readable;
-  report["interrupted"] = nullptr;
+void write_check_json(std::ostream& out, const Options& options, int status, const RunEnd& end,
+                      const std::vector<CheckedCompany>& companies) {
+  json report = document(options, "check", status, end);
   report["alerts"] = json::array();
   json listed = json::array();
   int directories = 0, tables = 0, rebuild = 0, refused = 0, passed = 0, other_format = 0;
@@ -369,6 +376,9 @@ void write_check_json(std::ostream& out, const Options& options, int status,
     json entries = json::array();
     for (const repair::TableFinding& finding : found.findings) {
       const repair::TableLook& look = finding.look;
+      // The look --repair takes, which mends a count or tail: its own where the file does not
+      // agree with its header, else the same.
+      const repair::TableLook& by_repair = finding.mending_look ? *finding.mending_look : look;
       rebuild += repair::rebuilds(look.need);
       refused += counts_as_refused(look.need);
       passed += look.need == repair::TableNeed::pass_over;
@@ -379,8 +389,8 @@ void write_check_json(std::ostream& out, const Options& options, int status,
           {{"file", text(look.XARQ)},
            {"version", version_of(look)},
            {"verdict", verdict(look.need)},
-           {"repair_verdict",
-            verdict(finding.mending_look ? finding.mending_look->need : look.need)},
+           {"repair_verdict", verdict(by_repair.need)},
+           {"repair_changes", changes_of(by_repair, repair::rebuilds(by_repair.need))},
            {"done", nullptr},
            {"changes", nullptr},
            {"duplicates", duplicates_of(finding.duplicates)},
@@ -417,12 +427,9 @@ void write_check_json(std::ostream& out, const Options& options, int status,
 }
 
 void write_repair_json(std::ostream& out, const Options& options, int status,
-                       const RepairReport& repair_report, const RepairEnd& end) {
-  json report = document(options, "repair", status, end.refused_paths);
-  report["working_directory_readable"] = true;
-  report["interrupted"] =
-      end.stop_signal ? json{{"signal", *end.stop_signal}, {"before_company", *end.stopped_at}}
-                      : json(nullptr);
+                       const RepairReport& repair_report, const RunEnd& end,
+                       const RepairFiles& files) {
+  json report = document(options, "repair", status, end);
   report["alerts"] = alerts_of(repair_report.alerts());
   json listed = json::array();
   int directories = 0, tables = 0, rebuilt = 0, passed = 0, other_format = 0;
@@ -442,15 +449,12 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
       refused += outcome == TableOutcome::left_damaged;
       passed += outcome == TableOutcome::passed_over;
       other_format += outcome == TableOutcome::other_format;
-      if (table.look.need == repair::TableNeed::nothing && table.alerts.empty() &&
-          !table.look.fit.damaged()) {
-        continue;
-      }
       entries.push_back(
           {{"file", text(table.look.XARQ)},
            {"version", version_of(table.look)},
            {"verdict", verdict(table.look.need)},
            {"repair_verdict", nullptr},
+           {"repair_changes", nullptr},
            {"done", done(outcome)},
            {"changes", changes_of(table.look, table.converted)},
            {"duplicates", duplicates_of(table.duplicates)},
@@ -482,21 +486,17 @@ void write_repair_json(std::ostream& out, const Options& options, int status,
                       {"rebuild", rebuilt},         {"refused", refused},
                       {"passed_over", passed},      {"other_format", other_format}};
   report["divergences"] = {{"file", std::string(kDivergenceFileName)},
-                           {"rows", end.divergence_rows},
-                           {"tables", end.divergence_tables},
-                           {"lacking", end.divergence_lacking},
-                           {"whole", end.divergence_lacking == 0}};
-  report["run_log"] = {{"file", std::string(kRunLogName)}, {"whole", end.run_log_whole}};
+                           {"rows", files.divergence_rows},
+                           {"tables", files.divergence_tables},
+                           {"lacking", files.divergence_lacking},
+                           {"whole", files.divergence_lacking == 0}};
+  report["run_log"] = {{"file", std::string(kRunLogName)}, {"whole", files.run_log_whole}};
   write(out, report);
 }
 
 void write_restore_json(std::ostream& out, const Options& options, int status,
-                        const std::vector<RestoredCompany>& companies, const RepairEnd& end) {
-  json report = document(options, "restore", status, end.refused_paths);
-  report["working_directory_readable"] = true;
-  report["interrupted"] =
-      end.stop_signal ? json{{"signal", *end.stop_signal}, {"before_company", *end.stopped_at}}
-                      : json(nullptr);
+                        const std::vector<RestoredCompany>& companies, const RunEnd& end) {
+  json report = document(options, "restore", status, end);
   report["alerts"] = json::array();
   json listed = json::array();
   int directories = 0, copies = 0, restored = 0, passed = 0, other_format = 0;

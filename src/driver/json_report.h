@@ -5,7 +5,7 @@
 // null. Names and paths (code page 850 bytes) are given as the characters they show.
 #pragma once
 
-#include <optional>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "driver/options.h"
 #include "driver/repair_report.h"
 #include "driver/restore_report.h"
+#include "driver/unattended_run.h"
 #include "repair/check_scan.h"
 
 namespace campofix::driver {
@@ -27,26 +28,23 @@ struct CheckedCompany {
   repair::CompanyFinding finding;
 };
 
-void write_check_json(std::ostream& out, const Options& options, int status,
-                      bool working_directory_readable, const std::vector<CheckedCompany>& companies,
-                      const std::vector<RefusedPath>& refused_paths = {});
+// `end` says what the run knew at its end: its stop, the tables named by path refused, the
+// working directory's reading.
+void write_check_json(std::ostream& out, const Options& options, int status, const RunEnd& end,
+                      const std::vector<CheckedCompany>& companies);
 
-struct RepairEnd {
-  std::optional<int> stop_signal;         // the run was stopped by it
-  std::optional<std::string> stopped_at;  // before this company
-  bool run_log_whole = true;              // converte.txt holds every line the run gave it
+// What the repair wrote beside the tables: the run log and divergencias.csv.
+struct RepairFiles {
+  bool run_log_whole = true;  // converte.txt holds every line the run gave it
   std::uint64_t divergence_rows = 0;
   std::uint64_t divergence_tables = 0;
-  std::uint64_t divergence_lacking = 0;    // the values divergencias.csv lacks
-  std::vector<RefusedPath> refused_paths;  // tables named by path refused before any look
+  std::uint64_t divergence_lacking = 0;  // the values divergencias.csv lacks
 };
 
 void write_repair_json(std::ostream& out, const Options& options, int status,
-                       const RepairReport& report, const RepairEnd& end);
+                       const RepairReport& report, const RunEnd& end, const RepairFiles& files);
 
-// `end` as for the repair; its run log and divergence counts are not used (a restore writes
-// neither file).
 void write_restore_json(std::ostream& out, const Options& options, int status,
-                        const std::vector<RestoredCompany>& companies, const RepairEnd& end);
+                        const std::vector<RestoredCompany>& companies, const RunEnd& end);
 
 }  // namespace campofix::driver

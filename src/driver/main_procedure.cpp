@@ -34,11 +34,11 @@ class LogOnly {
 
 }  // namespace
 
-int MAIN(platform::Context& context, DivergenceFile* divergences) {
+int MAIN(platform::Context& context, DivergenceFile* divergences, repair::ScanObserver* observer) {
   platform::CallFrame frame(context.chain, "MAIN");
   RunVars vars;
   if (!run_form(context, vars)) return platform::exit_status::kDone;
-  return run_and_show(context, vars, divergences);
+  return run_and_show(context, vars, divergences, observer);
 }
 
 // The log lives in this scope only: it is ended with 0x1A when the last company is done
@@ -62,15 +62,16 @@ bool run_logged(platform::Context& context, RunVars& vars, DivergenceFile* diver
   }
 }
 
-int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences) {
+int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences,
+                 repair::ScanObserver* observer) {
   // The form's run ends as it always did: the log's alerts said what it lacks.
   (void)run_logged(context, vars, divergences, [&] {
-    context.console.set_colour(texts::kRunColour);
+    context.console.set_colour(driver_texts::kRunColour);
     context.console.clear();
     context.console.set_cursor(0, 0);
-    run_companies(context, vars, divergences);
+    run_companies(context, vars, divergences, observer);
   });
-  context.console.set_colour(texts::kViewerColour);
+  context.console.set_colour(driver_texts::kViewerColour);
   viewer::READTEXT(context.console, context.fs, vars.VARQ);
   return platform::exit_status::kDone;
 }

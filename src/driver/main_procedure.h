@@ -9,18 +9,23 @@
 #include "driver/divergence_file.h"
 #include "driver/run_vars.h"
 #include "platform/context.h"
+#include "repair/scan_observer.h"
 
 namespace campofix::driver {
 
 // Values the rebuilds do not keep exactly go to `divergences` when given (the program's
-// "divergencias.csv"; its summary is for stdout once the terminal is restored).
-int MAIN(platform::Context& context, DivergenceFile* divergences = nullptr);
+// "divergencias.csv"; its summary is for stdout once the terminal is restored). What became of
+// each table is told to `observer` when given (the tables refused for their header, whose line
+// is for stdout too).
+int MAIN(platform::Context& context, DivergenceFile* divergences = nullptr,
+         repair::ScanObserver* observer = nullptr);
 
 // The confirmed run with the form's values: the run log created (or emptied) in the
 // working directory and made the only target of line output, the screen cleared in
 // "W/B", the companies VEMPINI..VEMPFIM, the log ended, the colour "b/w" and the viewer
 // on the log. A divergencias.csv of an earlier run is continued. Returns the exit status.
-int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences = nullptr);
+int run_and_show(platform::Context& context, RunVars& vars, DivergenceFile* divergences = nullptr,
+                 repair::ScanObserver* observer = nullptr);
 
 // What every confirmed run does around its companies, the form's and the unattended one's:
 // VARQ named in the working directory, the run log created (or emptied) and made the only

@@ -93,50 +93,50 @@ std::string refused_line(const RefusedPath& refused) {
   std::string_view why;
   switch (refused.why) {
     case NamedRefusal::not_a_name:
-      why = texts::kNotAName;
+      why = named_texts::kNotAName;
       break;
     case NamedRefusal::missing:
-      why = texts::kNamedMissing;
+      why = named_texts::kNamedMissing;
       break;
     case NamedRefusal::link:
-      why = texts::kNamedLink;
+      why = named_texts::kNamedLink;
       break;
     case NamedRefusal::not_plain_file:
-      why = texts::kNamedNotFile;
+      why = named_texts::kNamedNotFile;
       break;
     case NamedRefusal::not_table:
-      why = texts::kNamedNotTable;
+      why = named_texts::kNamedNotTable;
       break;
     case NamedRefusal::backup_copy:
-      why = texts::kNamedBackupCopy;
+      why = named_texts::kNamedBackupCopy;
       break;
   }
-  return refused.path + ": " + std::string(why) + std::string(texts::kRefused);
+  return refused.path + ": " + std::string(why) + std::string(named_texts::kRefused);
 }
 
 std::string refused_log_line(const RefusedPath& refused) {
   std::string_view why;
   switch (refused.why) {
     case NamedRefusal::not_a_name:
-      why = texts::kLogNotAName;
+      why = named_texts::kLogNotAName;
       break;
     case NamedRefusal::missing:
-      why = texts::kLogMissing;
+      why = named_texts::kLogMissing;
       break;
     case NamedRefusal::link:
-      why = texts::kLogLink;
+      why = named_texts::kLogLink;
       break;
     case NamedRefusal::not_plain_file:
-      why = texts::kLogNotFile;
+      why = named_texts::kLogNotFile;
       break;
     case NamedRefusal::not_table:
-      why = texts::kLogNotTable;
+      why = named_texts::kLogNotTable;
       break;
     case NamedRefusal::backup_copy:
-      why = texts::kLogBackupCopy;
+      why = named_texts::kLogBackupCopy;
       break;
   }
-  return std::string(texts::kNamedLogLead) + refused.path + std::string(why) +
+  return std::string(named_texts::kNamedLogLead) + refused.path + std::string(why) +
          std::string(repair::texts::kNotConverted);
 }
 

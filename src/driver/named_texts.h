@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace campofix::driver::texts {
+namespace campofix::driver::named_texts {
 
 inline constexpr std::string_view kNotAName = "n\xC6o \x82 nome de arquivo";
 inline constexpr std::string_view kNamedMissing = "n\xC6o existe";
@@ -23,4 +23,4 @@ inline constexpr std::string_view kLogNotFile = " n\xC6o \x82 um arquivo comum,"
 inline constexpr std::string_view kLogNotTable = " n\xC6o \x82 uma tabela .DBF,";
 inline constexpr std::string_view kLogBackupCopy = " \x82 uma c\xA2pia em ok,";
 
-}  // namespace campofix::driver::texts
+}  // namespace campofix::driver::named_texts

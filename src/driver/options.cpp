@@ -18,8 +18,8 @@ constexpr int times_named(std::string_view text, std::string_view part) {
   return count;
 }
 // The usage error and the help's --first and --last lines state the range as it is.
-static_assert(times_named(texts::kBadCompany, kCompanyRangeText) == 1);
-static_assert(times_named(texts::kHelp, kCompanyRangeText) == 2);
+static_assert(times_named(options_texts::kBadCompany, kCompanyRangeText) == 1);
+static_assert(times_named(options_texts::kHelp, kCompanyRangeText) == 2);
 
 void put_escaped(std::string& out, unsigned char byte) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
@@ -140,10 +140,11 @@ Options parse_options(int argc, const char* const* argv) {
     if (name == "--help" || name == "-h" || name == "--version" || name == "-V" ||
         name == "--check" || name == "--repair" || name == "--restore" || name == "--yes" ||
         name == "--json" || name == "--dry-run" || name == "--force") {
-      if (has_value) return failure(texts::kNoValueAllowed, word);
+      if (has_value) return failure(options_texts::kNoValueAllowed, word);
       if (name == "--check" || name == "--repair" || name == "--restore") {
         (name == "--check" ? check : name == "--repair" ? repair : restore) = true;
-        if (int(check) + int(repair) + int(restore) > 1) return failure(texts::kOneCommand, word);
+        if (int(check) + int(repair) + int(restore) > 1)
+          return failure(options_texts::kOneCommand, word);
         continue;
       }
       if (name == "--yes" || name == "--json") {
@@ -158,7 +159,7 @@ Options parse_options(int argc, const char* const* argv) {
       return options;
     }
     if (name != "--first" && name != "--last" && name != "--jobs" && name != "-j") {
-      return failure(texts::kUnknownOption, word);
+      return failure(options_texts::kUnknownOption, word);
     }
     std::string_view value;
     if (has_value) {
@@ -166,36 +167,36 @@ Options parse_options(int argc, const char* const* argv) {
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
-      return failure(texts::kValueMissing, word);
+      return failure(options_texts::kValueMissing, word);
     }
     if (name == "--jobs" || name == "-j") {
       const std::optional<int> jobs = job_count(value);
-      if (!jobs) return failure(texts::kBadJobs, value);
+      if (!jobs) return failure(options_texts::kBadJobs, value);
       options.jobs = *jobs;
       continue;
     }
     const std::optional<int> number = company_number(value);
-    if (!number) return failure(texts::kBadCompany, value);
+    if (!number) return failure(options_texts::kBadCompany, value);
     (name == "--first" ? options.first : options.last) = number;
   }
   if (!check && !repair && !restore && !options.tables.empty()) {
-    return failure(texts::kStrayArgument, options.tables.front());
+    return failure(options_texts::kStrayArgument, options.tables.front());
   }
   if (!options.tables.empty() && (options.first || options.last)) {
-    return failure(texts::kTableWithRange, options.tables.front());
+    return failure(options_texts::kTableWithRange, options.tables.front());
   }
   if (!check && !repair && !restore && (options.first || options.last)) {
-    return failure(texts::kOnlyWithCheck, options.first ? "--first" : "--last");
+    return failure(options_texts::kOnlyWithCheck, options.first ? "--first" : "--last");
   }
-  if (yes && !repair) return failure(texts::kOnlyWithRepair, "--yes");
+  if (yes && !repair) return failure(options_texts::kOnlyWithRepair, "--yes");
   if (options.json && !check && !repair && !restore) {
-    return failure(texts::kOnlyWithCheck, "--json");
+    return failure(options_texts::kOnlyWithCheck, "--json");
   }
   if ((options.dry_run || options.force) && !restore) {
-    return failure(texts::kOnlyWithRestore, options.dry_run ? "--dry-run" : "--force");
+    return failure(options_texts::kOnlyWithRestore, options.dry_run ? "--dry-run" : "--force");
   }
   if (options.first && options.last && *options.last < *options.first) {
-    Options wrong = failure(texts::kLastBelowFirst, std::to_string(*options.last));
+    Options wrong = failure(options_texts::kLastBelowFirst, std::to_string(*options.last));
     wrong.error += " < '" + std::to_string(*options.first) + "'";
     return wrong;
   }
@@ -206,10 +207,10 @@ Options parse_options(int argc, const char* const* argv) {
       Options wrong;
       wrong.command = Command::usage_error;
       if (named || (options.first && options.last)) {
-        wrong.error = texts::kRepairNeedsYes;
+        wrong.error = options_texts::kRepairNeedsYes;
       } else {
-        wrong.error =
-            std::string(texts::kRepairNeedsRange) + (yes ? "" : std::string(texts::kAndYes));
+        wrong.error = std::string(options_texts::kRepairNeedsRange) +
+                      (yes ? "" : std::string(options_texts::kAndYes));
       }
       return wrong;
     }
@@ -219,7 +220,7 @@ Options parse_options(int argc, const char* const* argv) {
     if (!named && (!options.first || !options.last)) {
       Options wrong;
       wrong.command = Command::usage_error;
-      wrong.error = texts::kRestoreNeedsRange;
+      wrong.error = options_texts::kRestoreNeedsRange;
       return wrong;
     }
     options.command = Command::restore;

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace campofix::driver::texts {
+namespace campofix::driver::options_texts {
 
 inline constexpr std::string_view kProgram = "campofix";
 inline constexpr std::string_view kUnknownOption = "op\x87\xC6o desconhecida: ";  // + 'word'
@@ -117,13 +117,14 @@ inline constexpr std::string_view kHelp =
     "      reparo) ou n\xC6o restauradas\n"
     "   8  --check, --repair, --restore: algo n\xC6o p\x93"
     "de ser examinado ou foi ignorado\n"
-    "      (em uso, ileg\xA1vel, outra execu\x87\xC6o); --repair: converte.txt ou\n"
-    "      divergencias.csv n\xC6o p\x93"
-    "de ser gravado inteiro\n"
+    "      (em uso, ileg\xA1vel, outra execu\x87\xC6o) ou nenhum diret\xA2rio de empresa\n"
+    "      estava l\xA0; --repair: converte.txt ou divergencias.csv n\xC6o p\x93"
+    "de ser\n"
+    "      gravado inteiro\n"
     "  32  --repair, --restore: interrompido por um sinal antes da \xA3ltima empresa\n"
     "\n"
     "Os \xA1ndices da aplica\x87\xC6o n\xC6o s\xC6o refeitos: refa\x87"
     "a-os pela aplica\x87\xC6o depois\n"
     "de um reparo. Mais em campofix(1).\n";
 
-}  // namespace campofix::driver::texts
+}  // namespace campofix::driver::options_texts

@@ -3,16 +3,15 @@
 #include <utility>
 
 #include "driver/check_texts.h"
+#include "driver/mend_text.h"
 #include "driver/shown_path.h"
 #include "driver/totals_text.h"
 #include "driver/unattended_texts.h"
-#include "platform/console/cp850.h"
 #include "platform/program_exit.h"
 #include "repair/dupl_map.h"
 #include "repair/memo_mend.h"
 #include "repair/report_format.h"
 #include "repair/scan.h"
-#include "repair/table_changes.h"
 
 namespace campofix::driver {
 namespace {
@@ -21,11 +20,11 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
   return std::to_string(count) + std::string(count == 1 ? one : many);
 }
 
-std::string answered(const std::vector<std::string>& alerts) {
+std::string answered(const std::vector<platform::NotedAlert>& alerts) {
   std::string out;
   for (std::size_t i = 0; i < alerts.size(); ++i) {
-    out +=
-        (i == 0 ? "" : "; ") + std::string(texts::kAlert) + alerts[i] + std::string(texts::kAnswer);
+    out += (i == 0 ? "" : "; ") + std::string(check_texts::kAlert) + alerts[i].text +
+           std::string(unattended_texts::kAnswer);
   }
   return out;
 }
@@ -33,54 +32,24 @@ std::string answered(const std::vector<std::string>& alerts) {
 // What the mend of a table changed, as the report says it: its header's count or tail, and its
 // memo file or references. `totals`, of a table written, count the references set blank.
 std::string mended(const repair::TableLook& look, const repair::RebuildTotals* totals) {
-  std::string header;
-  std::string memos;
-  const auto add = [](std::string& parts, const std::string& part) {
-    parts += (parts.empty() ? "" : ", ") + part;
-  };
   std::uint64_t blanked = 0;
   if (totals != nullptr) {
     for (const repair::FieldTotal& field : totals->after.fields) blanked += field.blanked;
   }
-  for (const repair::ConversionChange change : repair::changes_of(look)) {
-    switch (change) {
-      case repair::ConversionChange::count:
-        add(header, std::string(texts::kMendedCountFrom) + std::to_string(look.fit.count) +
-                        std::string(texts::kMendedCountTo) + std::to_string(look.fit.whole));
-        break;
-      case repair::ConversionChange::tail_cut:
-        add(header, counted(look.fit.left_over, texts::kMendedCutOne, texts::kMendedCutMany));
-        break;
-      case repair::ConversionChange::end_byte:
-        if (look.mends.table()) add(header, std::string(texts::kMendedEndByte));
-        break;
-      case repair::ConversionChange::memo_references:
-        add(memos, counted(blanked, texts::kMendedReferenceOne, texts::kMendedReferenceMany));
-        break;
-      case repair::ConversionChange::memo_next_free:
-        add(memos, std::string(texts::kMendedNextFree) + std::to_string(look.fit.memo.next_free) +
-                       std::string(texts::kMendedCountTo) +
-                       std::to_string(repair::mended_next_free(look.fit.memo.size)));
-        break;
-      case repair::ConversionChange::memo_file:
-        add(memos, std::string(texts::kMendedMemoFile));
-        break;
-      case repair::ConversionChange::structure:  // said as reconstruída
-      case repair::ConversionChange::deletion_flags:
-      case repair::ConversionChange::date:
-        break;
-    }
-  }
+  const std::string header = mend_changes(look);
+  const std::string memos = memo_changes(look, blanked);
   std::string out;
   if (!header.empty()) {
-    out = std::string(texts::kHeaderMended) + header + std::string(texts::kMendedEnd) +
-          std::string(look.fit.left_over > 0 && look.mends.count_or_tail ? texts::kCutKept : "");
+    out = std::string(unattended_texts::kHeaderMended) + header +
+          std::string(unattended_texts::kMendedEnd) +
+          std::string(
+              look.fit.left_over > 0 && look.mends.count_or_tail ? unattended_texts::kCutKept : "");
   }
   if (!memos.empty()) {
-    out += (out.empty() ? "" : "; ") + std::string(texts::kMemosMended) + memos +
-           std::string(texts::kMendedEnd) +
-           std::string(look.mends.references ? texts::kReferencesKept : "") +
-           std::string(look.mends.new_memo ? texts::kMemoLostRestore : "");
+    out += (out.empty() ? "" : "; ") + std::string(unattended_texts::kMemosMended) + memos +
+           std::string(unattended_texts::kMendedEnd) +
+           std::string(look.mends.references ? unattended_texts::kReferencesKept : "") +
+           std::string(look.mends.new_memo ? unattended_texts::kMemoLostRestore : "");
   }
   return out;
 }
@@ -92,47 +61,49 @@ std::string said(const TableResult& table) {
     case TableNeed::nothing:
       return answered(table.alerts);
     case TableNeed::pass_over:
-      return table.alerts.empty() ? std::string(texts::kPassedInUse)
-                                  : std::string(texts::kPassedAlert) +
-                                        answered(table.alerts).substr(texts::kAlert.size());
+      return table.alerts.empty() ? std::string(unattended_texts::kPassedInUse)
+                                  : std::string(unattended_texts::kPassedAlert) +
+                                        answered(table.alerts).substr(check_texts::kAlert.size());
     case TableNeed::rebuild:
     case TableNeed::rebuild_keeping_backup: {
       const repair::RebuildTotals* totals = table.totals ? &*table.totals : nullptr;
       if (table.look.VSTRUDUPL.empty()) {  // taken up only to mend its damage
         if (table.converted) return mended(table.look, totals);
-        return std::string(table.look.mends.count_or_tail ? texts::kHeaderNotMended
-                                                          : texts::kMemosNotMended);
+        return std::string(table.look.mends.count_or_tail ? unattended_texts::kHeaderNotMended
+                                                          : unattended_texts::kMemosNotMended);
       }
-      if (!table.converted) return std::string(texts::kNotRebuilt);
+      if (!table.converted) return std::string(unattended_texts::kNotRebuilt);
       const std::string mends = mended(table.look, totals);
-      return std::string(table.look.need == TableNeed::rebuild ? texts::kRebuilt
-                                                               : texts::kRebuiltKeeping) +
+      return std::string(table.look.need == TableNeed::rebuild
+                             ? unattended_texts::kRebuilt
+                             : unattended_texts::kRebuiltKeeping) +
              (mends.empty() ? std::string() : "; " + mends);
     }
     case TableNeed::refuse_backup_exists:
-      return std::string(texts::kRefusedBackupExists);
+      return std::string(unattended_texts::kRefusedBackupExists);
     case TableNeed::refuse_backup_link:
-      return std::string(texts::kRefusedBackupLink);
+      return std::string(unattended_texts::kRefusedBackupLink);
     case TableNeed::refuse_backup_not_directory:
-      return std::string(texts::kRefusedNotDirectory);
+      return std::string(unattended_texts::kRefusedNotDirectory);
     case TableNeed::refuse_memo_spellings:
-      return std::string(texts::kRefusedMemoSpellings);
+      return std::string(unattended_texts::kRefusedMemoSpellings);
     case TableNeed::refuse_table_spellings:
-      return std::string(texts::kRefusedTableSpellings);
+      return std::string(unattended_texts::kRefusedTableSpellings);
     case TableNeed::refuse_copy_name_taken:
-      return std::string(texts::kRefusedCopyNameTaken);
+      return std::string(unattended_texts::kRefusedCopyNameTaken);
     case TableNeed::refuse_name_taken:
-      return std::string(texts::kRefusedNameTaken);
+      return std::string(unattended_texts::kRefusedNameTaken);
     case TableNeed::refuse_damaged_header:
       if (table.look.fit.damaged_in(platform::DamagePart::header)) {
-        return std::string(texts::kRefusedDamagedHeader);
+        return std::string(unattended_texts::kRefusedDamagedHeader);
       }
       return std::string(table.look.fit.damaged_in(platform::DamagePart::memo)
-                             ? texts::kRefusedDamagedMemos
-                             : texts::kRefusedDamagedRecords);
+                             ? unattended_texts::kRefusedDamagedMemos
+                             : unattended_texts::kRefusedDamagedRecords);
     case TableNeed::other_format:
-      return std::string(texts::kOtherFormat) + repair::hex_byte(table.look.version.value_or(0)) +
-             std::string(texts::kLeftOtherFormat);
+      return std::string(check_texts::kOtherFormat) +
+             repair::hex_byte(table.look.version.value_or(0)) +
+             std::string(check_texts::kLeftOtherFormat);
   }
   return {};
 }
@@ -164,10 +135,7 @@ TableOutcome TableResult::outcome() const {
   return TableOutcome::nothing;
 }
 
-void RepairReport::line(const std::string& cp850) {
-  if (quiet_) return;
-  out_ << platform::cp850_line_to_utf8(cp850) << '\n';
-}
+void RepairReport::line(const std::string& cp850) { out_.line(cp850); }
 
 void RepairReport::begin_company(const std::string& name, const std::string& directory) {
   run_alerts();
@@ -196,7 +164,7 @@ void RepairReport::listed(const repair::CompanyDirectories& directories, std::si
   }
   company.tables = static_cast<int>(tables);
   company.unreadable = !readable;
-  const std::vector<std::string> alerts = alerts_.take();
+  const std::vector<platform::NotedAlert> alerts = alerts_.take();
   company.alerts.insert(company.alerts.end(), alerts.begin(), alerts.end());
 }
 
@@ -218,7 +186,7 @@ void RepairReport::table(const repair::TableLook& look, bool converted,
 
 void RepairReport::end_company() {
   CompanyResult& company = companies_.back();
-  const std::vector<std::string> alerts = alerts_.take();
+  const std::vector<platform::NotedAlert> alerts = alerts_.take();
   company.alerts.insert(company.alerts.end(), alerts.begin(), alerts.end());
   if (company.passed_over() && company.directory.empty()) company.directory = company.name;
   write_company(company);
@@ -228,21 +196,22 @@ void RepairReport::write_company(const CompanyResult& company) {
   const std::string directory = shown_host_path(company.directory);
   if (company.in_use || company.link || company.no_access) {
     line(directory + ": " +
-         std::string(company.in_use ? texts::kCompanyPassedInUse
-                     : company.link ? texts::kCompanyPassedLink
-                                    : texts::kCompanyPassedNoAccess));
+         std::string(company.in_use ? unattended_texts::kCompanyPassedInUse
+                     : company.link ? unattended_texts::kCompanyPassedLink
+                                    : unattended_texts::kCompanyPassedNoAccess));
     return;
   }
   if (company.unreadable) {
-    line(directory + ": " + std::string(texts::kCompanyPassedAlert) +
-         answered(company.alerts).substr(texts::kAlert.size()));
+    line(directory + ": " + std::string(unattended_texts::kCompanyPassedAlert) +
+         answered(company.alerts).substr(check_texts::kAlert.size()));
     return;
   }
   if (company.directory.empty()) {
-    line(company.name + ": " + std::string(texts::kNoDirectory));
+    line(company.name + ": " + std::string(check_texts::kNoDirectory));
   } else {
     line(directory + ": " +
-         counted(static_cast<std::size_t>(company.tables), texts::kTableOne, texts::kTableMany));
+         counted(static_cast<std::size_t>(company.tables), check_texts::kTableOne,
+                 check_texts::kTableMany));
   }
   for (const TableResult& table : company.results) {
     std::string words = said(table);
@@ -259,18 +228,13 @@ void RepairReport::write_company(const CompanyResult& company) {
 }
 
 void RepairReport::run_alerts() {
-  const std::vector<std::string> alerts = alerts_.take();
+  const std::vector<platform::NotedAlert> alerts = alerts_.take();
   if (!alerts.empty()) line(answered(alerts));
   run_alerts_.insert(run_alerts_.end(), alerts.begin(), alerts.end());
 }
 
-void RepairReport::interrupted(int signal_number, const std::string& name) {
-  line(std::string(texts::kInterrupted) + std::to_string(signal_number) +
-       std::string(texts::kInterruptedBefore) + name + std::string(texts::kInterruptedRest));
-}
-
 void RepairReport::divergences(const std::string& summary) {
-  if (!summary.empty() && !quiet_) out_ << summary << '\n';
+  if (!summary.empty()) out_.utf8_line(summary);
 }
 
 void RepairReport::totals() {
@@ -289,14 +253,14 @@ void RepairReport::totals() {
       other_format += outcome == TableOutcome::other_format;
     }
   }
-  line(std::string(texts::kTotal) +
-       counted(directories, texts::kDirectoryOne, texts::kDirectoryMany) + ", " +
-       counted(tables, texts::kTableOne, texts::kTableMany) + ", " +
-       counted(rebuilt, texts::kRebuiltOne, texts::kRebuiltMany) + ", " +
-       counted(refused, texts::kRefusedOne, texts::kRefusedMany) + ", " +
-       counted(passed, texts::kPassedOne, texts::kPassedMany) +
+  line(std::string(check_texts::kTotal) +
+       counted(directories, check_texts::kDirectoryOne, check_texts::kDirectoryMany) + ", " +
+       counted(tables, check_texts::kTableOne, check_texts::kTableMany) + ", " +
+       counted(rebuilt, unattended_texts::kRebuiltOne, unattended_texts::kRebuiltMany) + ", " +
+       counted(refused, check_texts::kRefusedOne, check_texts::kRefusedMany) + ", " +
+       counted(passed, check_texts::kPassedOne, check_texts::kPassedMany) +
        (other_format > 0
-            ? ", " + std::to_string(other_format) + std::string(texts::kOtherFormatTotal)
+            ? ", " + std::to_string(other_format) + std::string(check_texts::kOtherFormatTotal)
             : std::string()));
 }
 

@@ -1,17 +1,17 @@
 // What the unattended repair did, company by company and table by table, gathered from
 // the scan as it happens (a ScanObserver) with each alert the run's policy answered, and
-// written as UTF-8 lines on a stream of its own: one per company directory, one per table
-// with something to say, the alerts and their answers, and the counts at the end. The
-// run log is written as ever, by the scan; this is the report beside it.
+// written as report lines (report_lines.h): one per company directory, one per table with
+// something to say, the alerts and their answers, and the counts at the end. The run log is
+// written as ever, by the scan; this is the report beside it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "driver/divergence_file.h"
+#include "driver/report_lines.h"
 #include "platform/errors/noting_error_handler.h"
 #include "platform/files/file_system.h"
 #include "repair/check_scan.h"
@@ -26,7 +26,7 @@ enum class TableOutcome { nothing, rebuilt, left_damaged, passed_over, other_for
 struct TableResult {
   repair::TableLook look;  // as the scan acted on it
   bool converted = false;
-  std::vector<std::string> alerts;  // each answered with Default
+  std::vector<platform::NotedAlert> alerts;  // each answered with Default
   std::vector<repair::DuplicatedName> duplicates;
   // The rows it gave divergencias.csv (none unless it was rebuilt); unknown without the file.
   std::optional<std::uint64_t> divergence_rows;
@@ -44,18 +44,16 @@ struct CompanyResult {
   bool unreadable = false;  // it could not be listed (after its alert)
   bool passed_over() const { return in_use || link || no_access || unreadable; }
   int tables = 0;
-  std::vector<std::string> alerts;   // the company's own, outside any table
-  std::vector<TableResult> results;  // every listed table, in the scan's order
+  std::vector<platform::NotedAlert> alerts;  // the company's own, outside any table
+  std::vector<TableResult> results;          // every listed table, in the scan's order
 };
 
 class RepairReport final : public repair::ScanObserver {
  public:
   // `divergences` (may be null) is asked for the rows of each table rebuilt.
-  RepairReport(std::ostream& out, platform::NotingErrorHandler& alerts, platform::FileSystem& fs,
+  RepairReport(ReportLines& out, platform::NotingErrorHandler& alerts, platform::FileSystem& fs,
                const DivergenceFile* divergences)
       : out_(out), alerts_(alerts), fs_(fs), divergences_(divergences) {}
-  // Nothing is written on `out`: the report is only gathered (for the JSON document).
-  void set_quiet() { quiet_ = true; }
 
   // Around each company's scan. `directory`: of tables named by path (`name` ""), its host
   // path as named.
@@ -63,8 +61,6 @@ class RepairReport final : public repair::ScanObserver {
   void end_company();
   // The alerts of the run outside any company (the run log's, the divergence file's).
   void run_alerts();
-  // The signal that stopped the run before the company `name`.
-  void interrupted(int signal_number, const std::string& name);
   void divergences(const std::string& summary);  // UTF-8, empty when none
   // A table named by path and refused before any look: its line (code page 850); it counts
   // as refused.
@@ -81,20 +77,19 @@ class RepairReport final : public repair::ScanObserver {
   // The bits of platform/program_exit.h for what was done (kInterrupted not included).
   int status() const;
   const std::vector<CompanyResult>& companies() const { return companies_; }
-  const std::vector<std::string>& alerts() const { return run_alerts_; }
+  const std::vector<platform::NotedAlert>& alerts() const { return run_alerts_; }
 
  private:
   void line(const std::string& cp850);
   void write_company(const CompanyResult& company);
 
-  std::ostream& out_;
+  ReportLines& out_;
   platform::NotingErrorHandler& alerts_;
   platform::FileSystem& fs_;
   const DivergenceFile* divergences_;
-  bool quiet_ = false;
   repair::BackupMethods backup_;  // told by the scan for the next table
   std::vector<CompanyResult> companies_;
-  std::vector<std::string> run_alerts_;
+  std::vector<platform::NotedAlert> run_alerts_;
   std::size_t refused_paths_ = 0;
 };
 

@@ -8,20 +8,14 @@
 // Retry could wait forever, and Quit would leave the remaining companies undone.
 #pragma once
 
-#include <functional>
 #include <ostream>
 
 #include "driver/options.h"
+#include "driver/unattended_run.h"
 #include "platform/files/file_system.h"
 #include "platform/time/clock.h"
 
 namespace campofix::driver {
-
-struct RepairSurroundings {
-  std::ostream* progress = nullptr;      // one line per company, when someone watches
-  std::function<bool()> stop_requested;  // asked before each company; may be empty
-  std::function<int()> stop_signal;      // the signal that asked
-};
 
 // Preconditions: options.command is Command::repair. Takes the run lock on the working
 // directory first; another run holding it is said on `err` (status kUsage) and nothing is
@@ -30,6 +24,6 @@ struct RepairSurroundings {
 // that `out` no longer takes ends the run before the next company (run_command adds
 // kCouldNotLook and says so on `err`).
 int run_repair(platform::FileSystem& fs, platform::Clock& clock, const Options& options,
-               std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings);
+               std::ostream& out, std::ostream& err, const Surroundings& surroundings);
 
 }  // namespace campofix::driver

@@ -58,7 +58,7 @@ void every_kind(platform::MemoryFileSystem& disk) {
 
 class RepairRunTest : public ::testing::Test {
  protected:
-  int repair(std::vector<const char*> words, RepairSurroundings surroundings = {}) {
+  int repair(std::vector<const char*> words, Surroundings surroundings = {}) {
     words.insert(words.begin(), "campofix");
     out_.str("");
     err_.str("");
@@ -199,7 +199,7 @@ TEST_P(RepairStatusTest, IsProvokedAlone) {
   const StatusCase& c = GetParam();
   c.arrange(disk_);
   const std::map<std::string, std::string> before = tree(disk_);
-  RepairSurroundings surroundings;
+  Surroundings surroundings;
   if (c.stop) {
     surroundings.stop_requested = [] { return true; };
     surroundings.stop_signal = [] { return 15; };
@@ -452,14 +452,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, RepairStatusTest,
                            return c.param.name;
                          });
 
-TEST_F(RepairRunTest, ShowsOneProgressLinePerCompanyWhereSomeoneWatches) {
+// Where someone watches, the company being worked shows on a line of its own that is taken
+// away before each line of the report: the company is never shown twice on one terminal.
+TEST_F(RepairRunTest, ShowsTheCompanyBeingWorkedWhereSomeoneWatchesAndNeverTwice) {
   disk_.add_file("firma2/TAB.DBF", clean());
-  std::ostringstream progress;
-  RepairSurroundings surroundings;
-  surroundings.progress = &progress;
+  std::ostringstream watched;
+  platform::StreamStatusLine line(watched);
+  Surroundings surroundings;
+  surroundings.status_line = &line;
   EXPECT_EQ(repair({"--repair", "--first", "1", "--last", "3", "--yes"}, surroundings),
             kNothingToDo);
-  EXPECT_EQ(progress.str(), "Firma: 001\nFirma: 002\nFirma: 003\n");
+  const std::string gone = "\r      \r";
+  EXPECT_EQ(watched.str(), "\rfirma1" + gone + "\rfirma2" + gone + "\rfirma3" + gone);
+  EXPECT_EQ(out_.str().find('\r'), std::string::npos);
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 // What the restore did (or, with --dry-run, would do), company by company and table by
-// table, written as UTF-8 lines on a stream of its own: one per company directory, one per
+// table, written as report lines (report_lines.h): one per company directory, one per
 // copy in its backup directory that has something to say, and for each copy put back (or, with
 // --dry-run, to be) its control totals, from the table in place to the copy; the alerts and
 // their answers, and the counts at the end; and the exit status's bits.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "driver/report_lines.h"
+#include "platform/errors/noting_error_handler.h"
 #include "repair/restore.h"
 
 namespace campofix::driver {
@@ -17,7 +18,7 @@ struct RestoredCompany {
   std::string name;       // "firma3", as asked for
   std::string directory;  // host path of the company directory
   repair::RestoreCompany found;
-  std::vector<std::string> alerts;  // each answered with Default
+  std::vector<platform::NotedAlert> alerts;  // each answered with Default
 };
 
 // What became of one copy, as the exit status and the counts take it (one of another format,
@@ -35,8 +36,8 @@ bool passed_over(const repair::RestoreCompany& company);
 
 // The lines of one company, and the total line of the run; `refused_paths` tables named by
 // path were refused before any look.
-void write_restored_company(std::ostream& out, const RestoredCompany& company, bool dry_run);
-void write_restore_total(std::ostream& out, const std::vector<RestoredCompany>& companies,
+void write_restored_company(ReportLines& out, const RestoredCompany& company, bool dry_run);
+void write_restore_total(ReportLines& out, const std::vector<RestoredCompany>& companies,
                          bool dry_run, std::size_t refused_paths = 0);
 
 // The bits of platform/program_exit.h (kInterrupted not included): kRepaired for tables

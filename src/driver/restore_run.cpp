@@ -2,117 +2,93 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/company_loop.h"
-#include "driver/driver_texts.h"
 #include "driver/json_report.h"
 #include "driver/named_tables.h"
 #include "driver/restore_report.h"
-#include "driver/run_lock.h"
 #include "driver/run_vars.h"
-#include "driver/unattended_texts.h"
 #include "platform/call_chain.h"
-#include "platform/console/console.h"
-#include "platform/console/cp850.h"
-#include "platform/console/headless_terminal.h"
-#include "platform/context.h"
-#include "platform/errors/noting_error_handler.h"
 #include "platform/files/scratch_file_system.h"
 #include "platform/program_exit.h"
-#include "platform/table/table_engine.h"
 #include "repair/repair_paths.h"
 #include "repair/restore.h"
 #include "repair/temporary_files.h"
 
 namespace campofix::driver {
+namespace {
+
+class RestoreCommand final : public UnattendedCommand {
+ public:
+  RestoreCommand(HeadlessPlatform& headless, const Options& options, ReportLines& lines)
+      : headless_(headless), options_(options), lines_(lines) {}
+
+  void refused(const std::vector<RefusedPath>& refused) override {
+    for (const RefusedPath& path : refused) lines_.line(refused_line(path));
+  }
+
+  bool run_company(const CompanyTarget& company) override {
+    platform::Context& context = headless_.context();
+    const repair::RestoreChoice choice{options_.dry_run, options_.force};
+    RestoredCompany restored;
+    restored.name = company.name;
+    if (company.named != nullptr) {
+      enter_named_directory(context.tables, *company.named);
+      restored.directory = company.named->host;
+      restored.found =
+          repair::restore_company(context, company.named->VDIR, choice, &company.named->choice);
+    } else {
+      const CompanyPaths paths = enter_company(context.tables, vars_.VDIR1, company.number);
+      restored.directory = repair::company_host_path(context.fs, paths.VDIR).value_or("");
+      restored.found = repair::restore_company(context, paths.VDIR, choice);
+    }
+    restored.alerts = headless_.alerts().take();
+    write_restored_company(lines_, restored, options_.dry_run);
+    companies_.push_back(std::move(restored));
+    return !companies_.back().found.no_directory;
+  }
+
+  void finish(const RunEnd& end) override {
+    write_restore_total(lines_, companies_, options_.dry_run, end.refused_paths.size());
+  }
+
+  int status(const RunEnd& end) const override {
+    return restore_status(companies_) |
+           (end.refused_paths.empty() ? 0 : platform::exit_status::kLeftDamaged);
+  }
+
+  void write_json(std::ostream& out, int status, const RunEnd& end) const override {
+    write_restore_json(out, options_, status, companies_, end);
+  }
+
+ private:
+  HeadlessPlatform& headless_;
+  const Options& options_;
+  ReportLines& lines_;
+  const RunVars vars_;
+  std::vector<RestoredCompany> companies_;
+};
+
+}  // namespace
 
 int run_restore(platform::FileSystem& disk, platform::Clock& clock, const Options& options,
-                std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings) {
-  const RunLock run_lock = lock_working_directory(disk);
-  if (!run_lock.refusal.empty()) {
-    err << platform::cp850_to_utf8(run_lock.refusal) << '\n';
-    return platform::exit_status::kUsage;
-  }
-  std::unique_ptr<platform::ScratchFileSystem> scratch;
-  if (options.dry_run) {
-    scratch =
-        std::make_unique<platform::ScratchFileSystem>(disk, std::string(repair::kRebuildTable));
-  }
-  platform::FileSystem& fs = scratch ? *scratch : disk;
-  platform::HeadlessTerminal terminal;
-  platform::CallChain chain;
-  platform::Console console(terminal, chain);
-  platform::NotingErrorHandler alerts;
-  platform::TableEngine tables(
-      fs, alerts, clock,
-      options.dry_run ? platform::TableAccess::read_only : platform::TableAccess::read_write);
-  platform::Context context{console, tables, alerts, fs, clock, chain};
-  const repair::RestoreChoice choice{options.dry_run, options.force};
-
-  platform::CallFrame frame(chain, "MAIN");
-  RunVars vars;
-  std::vector<RestoredCompany> companies;
-  RepairEnd end;
-  const auto stopped = [&](const std::string& before) {
-    // A report no one reads any more (a pipe closed early, a full disk) ends the run before
-    // the next company, as other tools end at a closed pipe; its status says so.
-    if (!out) return true;
-    if (!surroundings.stop_requested || !surroundings.stop_requested()) return false;
-    end.stop_signal = surroundings.stop_signal ? surroundings.stop_signal() : 0;
-    end.stopped_at = before;
-    if (!options.json) {
-      out << platform::cp850_line_to_utf8(std::string(texts::kInterrupted) +
-                                          std::to_string(*end.stop_signal) +
-                                          std::string(texts::kInterruptedBefore) + before +
-                                          std::string(texts::kInterruptedRest))
-          << '\n';
+                std::ostream& out, std::ostream& err, const Surroundings& surroundings) {
+  return run_locked(disk, err, [&] {
+    std::unique_ptr<platform::ScratchFileSystem> scratch;
+    if (options.dry_run) {
+      scratch =
+          std::make_unique<platform::ScratchFileSystem>(disk, std::string(repair::kRebuildTable));
     }
-    return true;
-  };
-  if (!options.tables.empty()) {
-    // Tables named by path: each directory a company of its own, with only their copies.
-    const NamedTables named = sort_named_tables(disk, options.tables);
-    end.refused_paths = named.refused;
-    if (!options.json) {
-      for (const RefusedPath& refused : named.refused) {
-        out << platform::cp850_line_to_utf8(refused_line(refused)) << '\n';
-      }
-    }
-    for (const NamedDirectory& directory : named.directories) {
-      if (stopped(directory.host)) break;
-      if (surroundings.progress != nullptr) *surroundings.progress << directory.host << std::endl;
-      enter_named_directory(tables, directory);
-      RestoredCompany restored;
-      restored.directory = directory.host;
-      restored.found = repair::restore_company(context, directory.VDIR, choice, &directory.choice);
-      restored.alerts = alerts.take();
-      if (!options.json) write_restored_company(out, restored, options.dry_run);
-      companies.push_back(std::move(restored));
-    }
-  }
-  for (int company = options.first.value_or(1); options.tables.empty() && company <= *options.last;
-       ++company) {
-    const std::string name = std::string(texts::kCompanyPrefix) + std::to_string(company);
-    if (stopped(name)) break;
-    if (surroundings.progress != nullptr) *surroundings.progress << name << std::endl;
-    const CompanyPaths paths = enter_company(tables, vars.VDIR1, company);
-    RestoredCompany restored;
-    restored.name = name;
-    restored.directory = repair::company_host_path(fs, paths.VDIR).value_or(std::string());
-    restored.found = repair::restore_company(context, paths.VDIR, choice);
-    restored.alerts = alerts.take();
-    if (!options.json) write_restored_company(out, restored, options.dry_run);
-    companies.push_back(std::move(restored));
-  }
-  const int status = restore_status(companies) |
-                     (end.stop_signal ? platform::exit_status::kInterrupted : 0) |
-                     (end.refused_paths.empty() ? 0 : platform::exit_status::kLeftDamaged);
-  if (options.json) {
-    write_restore_json(out, options, status, companies, end);
-  } else {
-    write_restore_total(out, companies, options.dry_run, end.refused_paths.size());
-  }
-  return status;
+    HeadlessPlatform headless(
+        scratch ? *scratch : disk, clock,
+        options.dry_run ? platform::TableAccess::read_only : platform::TableAccess::read_write);
+    platform::CallFrame frame(headless.context().chain, "MAIN");
+    ReportLines lines(out, options.json);
+    RestoreCommand command(headless, options, lines);
+    return run_unattended(command, headless, companies_of(disk, options), options, out, lines,
+                          surroundings);
+  });
 }
 
 }  // namespace campofix::driver

@@ -11,7 +11,7 @@
 #include <ostream>
 
 #include "driver/options.h"
-#include "driver/repair_run.h"
+#include "driver/unattended_run.h"
 #include "platform/files/file_system.h"
 #include "platform/time/clock.h"
 
@@ -22,6 +22,6 @@ namespace campofix::driver {
 // and nothing is touched. Returns the bits of platform/program_exit.h (restore_report.h says
 // which).
 int run_restore(platform::FileSystem& fs, platform::Clock& clock, const Options& options,
-                std::ostream& out, std::ostream& err, const RepairSurroundings& surroundings);
+                std::ostream& out, std::ostream& err, const Surroundings& surroundings);
 
 }  // namespace campofix::driver

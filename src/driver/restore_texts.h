@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace campofix::driver::texts {
+namespace campofix::driver::restore_texts {
 
 inline constexpr std::string_view kNoBackupDirectory = "sem diret\xA2rio ok, nada a restaurar";
 inline constexpr std::string_view kCopyOne = " c\xA2pia em ok";
@@ -77,4 +77,4 @@ inline constexpr std::string_view kRestoredMany = " restauradas";
 inline constexpr std::string_view kToRestoreOne = " a restaurar";
 inline constexpr std::string_view kDryRunNothingWritten = "--dry-run: nada foi gravado.";
 
-}  // namespace campofix::driver::texts
+}  // namespace campofix::driver::restore_texts

@@ -16,19 +16,19 @@ constexpr std::string_view kConfirmPicture = "@!A";
 
 bool run_form(platform::Context& context, RunVars& vars) {
   platform::Console& console = context.console;
-  console.set_colour(texts::kScreenColour);
+  console.set_colour(driver_texts::kScreenColour);
   console.clear();
   console.set_cursor(0, 0);
   console.box_double(8, 8, 13, 60);
-  console.write_at(8, 10, texts::kTitle);
+  console.write_at(8, 10, driver_texts::kTitle);
 
   platform::FieldForm form(console);
-  console.write_at(10, 10, texts::kFirstPrompt);
+  console.write_at(10, 10, driver_texts::kFirstPrompt);
   form.add_number(10, 27, kCompanyPicture, vars.VEMPINI);
-  console.write_at(11, 10, texts::kLastPrompt);
+  console.write_at(11, 10, driver_texts::kLastPrompt);
   form.add_number(11, 27, kCompanyPicture, vars.VEMPFIM,
                   [&vars] { return vars.VEMPFIM >= vars.VEMPINI; });
-  console.write_at(12, 10, texts::kConfirmPrompt);
+  console.write_at(12, 10, driver_texts::kConfirmPrompt);
   form.add_text(12, 20, kConfirmPicture, vars.VCONF,
                 [&vars] { return vars.VCONF == "S" || vars.VCONF == "N"; });
 

@@ -15,7 +15,7 @@ TEST(RunLockTest, SecondRunOverTheSameWorkingDirectoryFindsTheLock) {
   ASSERT_TRUE(first.hold);
   EXPECT_TRUE(first.refusal.empty());
   RunLock second = lock_working_directory(fs);
-  EXPECT_EQ(second.refusal, texts::kAnotherRun);
+  EXPECT_EQ(second.refusal, driver_texts::kAnotherRun);
   EXPECT_FALSE(second.hold);
   EXPECT_TRUE(fs.list(".").value().empty());  // the lock is no file
   first.hold.reset();
@@ -29,7 +29,7 @@ TEST(RunLockTest, AWorkingDirectoryThatCannotBeLockedRefusesTheRun) {
   platform::FaultyFileSystem fs(memory);
   fs.refuse(".", platform::FaultyFileSystem::Refusal::listing);
   RunLock lock = lock_working_directory(fs);
-  EXPECT_EQ(lock.refusal, texts::kCannotLock);
+  EXPECT_EQ(lock.refusal, driver_texts::kCannotLock);
   EXPECT_FALSE(lock.hold);
 }
 

@@ -8,7 +8,8 @@ namespace campofix::driver {
 namespace {
 
 std::string field_total(const repair::FieldTotal& field) {
-  return field.type == 'M' ? std::to_string(field.filled) + std::string(texts::kMemos) : field.sum;
+  return field.type == 'M' ? std::to_string(field.filled) + std::string(unattended_texts::kMemos)
+                           : field.sum;
 }
 
 // The totals of every copy of `name` in `totals`, ", " between.
@@ -30,17 +31,18 @@ bool duplicated_in(const repair::ControlTotals& totals, const std::string& name)
 // "300", or where the count moved "antes 301, depois 300".
 std::string count_text(std::uint64_t before, std::uint64_t after) {
   if (before == after) return std::to_string(after);
-  return std::string(texts::kBefore).substr(1) + std::to_string(before) +
-         std::string(texts::kAfter) + std::to_string(after);
+  return std::string(unattended_texts::kBefore).substr(1) + std::to_string(before) +
+         std::string(unattended_texts::kAfter) + std::to_string(after);
 }
 
 }  // namespace
 
 std::string totals_text(const repair::ControlTotals& before, const repair::ControlTotals* after) {
   const repair::ControlTotals& counted = after != nullptr ? *after : before;
-  std::string out = std::string(texts::kControlTotals) + std::string(texts::kRecords) +
-                    count_text(before.records, counted.records) + std::string(texts::kDeleted) +
-                    count_text(before.deleted, counted.deleted);
+  std::string out =
+      std::string(unattended_texts::kControlTotals) + std::string(unattended_texts::kRecords) +
+      count_text(before.records, counted.records) + std::string(unattended_texts::kDeleted) +
+      count_text(before.deleted, counted.deleted);
   std::vector<std::string> named;
   for (const repair::FieldTotal& field : counted.fields) {
     bool seen = false;
@@ -56,7 +58,8 @@ std::string totals_text(const repair::ControlTotals& before, const repair::Contr
     }
     // A duplicated name on either side, or a total that moved: both are told.
     if (duplicated_in(before, field.name) || duplicated_in(counted, field.name) || was != is) {
-      out += std::string(texts::kBefore).substr(1) + was + std::string(texts::kAfter);
+      out += std::string(unattended_texts::kBefore).substr(1) + was +
+             std::string(unattended_texts::kAfter);
     }
     out += is;
   }

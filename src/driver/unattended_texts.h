@@ -1,10 +1,11 @@
-// The lines of the unattended repair (--repair --yes) on stdout and stderr, code page 850
-// bytes (converted to UTF-8 on their way out).
+// The lines of the unattended repair (--repair --yes) on stdout and stderr, and those that every
+// command without a terminal says alike (a stop, no company directory), code page 850 bytes
+// (converted to UTF-8 on their way out).
 #pragma once
 
 #include <string_view>
 
-namespace campofix::driver::texts {
+namespace campofix::driver::unattended_texts {
 
 inline constexpr std::string_view kRebuilt =
     "reconstru\xA1"
@@ -75,6 +76,14 @@ inline constexpr std::string_view kCompanyPassedNoAccess = "ignorado, sem permis
 inline constexpr std::string_view kCompanyPassedAlert = "ignorado, alerta: ";
 // Every alert of the run and the answer its policy gave: the alert's own Default.
 inline constexpr std::string_view kAnswer = "; resposta: Default";
+// A run that looked into no company directory: kNoCompanies + which it looked for + kHere;
+// kEveryCompany when it looked for all ("firma<N>"), else the first company's directory name, and
+// when the last is another, kCompaniesTo + its name: "Nenhum diret\xA2rio de empresa firma1 a
+// firma3 aqui."
+inline constexpr std::string_view kNoCompanies = "Nenhum diret\xA2rio de empresa ";
+inline constexpr std::string_view kEveryCompany = "firma<N>";
+inline constexpr std::string_view kCompaniesTo = " a ";
+inline constexpr std::string_view kHere = " aqui.";
 // + the signal's number + kInterruptedBefore + the company not started
 inline constexpr std::string_view kInterrupted = "Interrompido pelo sinal ";
 inline constexpr std::string_view kInterruptedBefore = " antes de ";
@@ -96,4 +105,4 @@ inline constexpr std::string_view kRebuiltMany =
     " reconstru\xA1"
     "das";
 
-}  // namespace campofix::driver::texts
+}  // namespace campofix::driver::unattended_texts

@@ -1,5 +1,6 @@
 // The shared context: one struct of references, built in main.cpp or by a test and
-// passed down, and how many threads a table's conversion may use. No globals.
+// passed down, how many threads a table's conversion may use, and who is told how far the
+// work on a table has come. No globals.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include "platform/console/console.h"
 #include "platform/errors/error_handler.h"
 #include "platform/files/file_system.h"
+#include "platform/progress.h"
 #include "platform/table/table_engine.h"
 #include "platform/time/clock.h"
 
@@ -27,6 +29,9 @@ struct Context {
   // How many bytes of a table's records one of those threads merges at a time; a test makes
   // it small, so that a small table is merged in many blocks.
   std::size_t record_block_bytes = 256 * 1024;
+  // Told how far each table's work has come, when someone watches (else null); the table
+  // engine is told too (TableEngine::set_progress), for the reads it makes.
+  Progress* progress = nullptr;
 };
 
 }  // namespace campofix::platform

@@ -8,7 +8,7 @@ namespace campofix::repair {
 
 platform::Result<CopiedInto> copy_into(platform::FileSystem& fs, const std::string& from,
                                        const std::string& directory, const std::string& name,
-                                       int threads) {
+                                       platform::Progress* progress, int threads) {
   const std::string part = platform::host_child(directory, std::string(kBackupPart));
   auto source = fs.info(from, platform::Links::follow);
   if (!source) return source.status();
@@ -18,7 +18,7 @@ platform::Result<CopiedInto> copy_into(platform::FileSystem& fs, const std::stri
   }
   TemporaryFiles temporary(fs);
   temporary.add(directory, kBackupPart);
-  const auto copied = platform::copy_verified(fs, from, part, threads);
+  const auto copied = platform::copy_verified(fs, from, part, progress, threads);
   if (!copied) return copied.status();
   // As cp -p: the copy is the original in owner, group, mode, access list and time, as far
   // as the running user may give them (an ordinary user cannot give a file away).
@@ -32,7 +32,8 @@ platform::Result<CopiedInto> copy_into(platform::FileSystem& fs, const std::stri
   return CopiedInto{copied.value(), fs.sync_directory(directory).is_ok()};
 }
 
-BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files, int threads) {
+BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files,
+                           platform::Progress* progress, int threads) {
   using platform::host_child;
   BackupOutcome outcome;
   if (!files.memo.empty()) {
@@ -41,7 +42,7 @@ BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files, in
             .has_value();
     const auto memo =
         present ? copy_into(fs, host_child(files.company, files.memo), files.backup,
-                            files.backup_memo, threads)
+                            files.backup_memo, progress, threads)
                 : platform::Result<CopiedInto>(platform::Status(platform::Errc::not_found));
     // A copy whose name may not survive a power cut is no backup yet: the table is left as it
     // is, and the copy kept for the next run to find (it is the file's, whole).
@@ -51,8 +52,8 @@ BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files, in
     }
     outcome.methods.memo = memo.value().method;
   }
-  const auto table =
-      copy_into(fs, host_child(files.company, files.table), files.backup, files.table, threads);
+  const auto table = copy_into(fs, host_child(files.company, files.table), files.backup,
+                               files.table, progress, threads);
   if (!table) {
     if (!files.memo.empty()) (void)fs.remove(host_child(files.backup, files.backup_memo));
     outcome.failed = files.table;

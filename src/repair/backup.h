@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/files/file_system.h"
+#include "platform/progress.h"
 #include "platform/status.h"
 #include "repair/replacement.h"
 
@@ -32,21 +33,24 @@ struct CopiedInto {
   bool durable = true;
 };
 
-// Copies host path `from` to `directory` + `name` (replacing a file of that name), the copy
-// checked on `threads` threads (platform::copy_verified).
+// Copies host path `from` to `directory` + `name` (replacing a file of that name); the copy
+// and its verification are told to `progress` (may be null), the copy checked on `threads`
+// threads (platform::copy_verified).
 platform::Result<CopiedInto> copy_into(platform::FileSystem& fs, const std::string& from,
                                        const std::string& directory, const std::string& name,
-                                       int threads = 1);
+                                       platform::Progress* progress = nullptr, int threads = 1);
 
 // The backup copies of one conversion: the memo file's first (when the table has one), so
 // that the table's name in the backup directory always means a whole backup. `failed` names
 // the file whose copy failed (files.memo or files.table); the backup directory is then as it
 // was, but for a whole copy whose directory could not be flushed after its rename. Only the file
-// system is used: the copies may be taken on a thread of their own, and checked on `threads`.
+// system is used (and `progress`, which may be null): the copies may be taken on a thread of
+// their own, and checked on `threads`.
 struct BackupOutcome {
   BackupMethods methods;
   std::optional<std::string> failed;
 };
-BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files, int threads = 1);
+BackupOutcome take_backups(platform::FileSystem& fs, const TableFiles& files,
+                           platform::Progress* progress = nullptr, int threads = 1);
 
 }  // namespace campofix::repair

@@ -7,10 +7,13 @@
 // run log sees is what the copies then the rebuild would show.
 #pragma once
 
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "platform/files/file_system.h"
+#include "platform/progress.h"
 #include "repair/backup.h"
 #include "repair/replacement.h"
 
@@ -18,8 +21,11 @@ namespace campofix::repair {
 
 class BackupBeside {
  public:
-  // Starts take_backups(fs, files, threads); `fs` must take calls from several threads at once.
-  BackupBeside(platform::FileSystem& fs, const TableFiles& files, int threads);
+  // Starts take_backups(fs, files, progress, threads); `fs` (and `progress`, which may be
+  // null) must take calls from several threads at once. While the caller waits for the
+  // copies, it tells `progress` it is waiting, a few times a second.
+  BackupBeside(platform::FileSystem& fs, const TableFiles& files, platform::Progress* progress,
+               int threads);
   ~BackupBeside();  // waits for the copies
   BackupBeside(const BackupBeside&) = delete;
   BackupBeside& operator=(const BackupBeside&) = delete;
@@ -30,8 +36,12 @@ class BackupBeside {
   bool whole() { return !outcome().failed; }
 
  private:
+  platform::Progress* progress_;
   BackupOutcome outcome_;
   std::exception_ptr thrown_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool done_ = false;
   std::thread thread_;
 };
 

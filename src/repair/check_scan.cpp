@@ -73,6 +73,12 @@ class Companions {
   std::optional<std::multimap<std::string, std::string>> by_base_;
 };
 
+// The control totals of the current table, told to the engine's progress as they are counted.
+ControlTotals totals_of(platform::TableEngine& tables) {
+  platform::StepMeter counting(tables.progress(), platform::Step::totals);
+  return count_totals(tables, tables.current_slot(), &counting);
+}
+
 }  // namespace
 
 CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& tables,
@@ -109,6 +115,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
 
   Companions companions(fs, *directory);
   for (const std::string& XARQ : VDBF) {
+    const platform::TableProgress shown(tables.progress(), XARQ);
     TableFinding table;
     (void)alerts.take();
     // The check's own look judges the values too; --repair's second look needs not.
@@ -118,7 +125,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
     // What a rebuild must keep, counted while the table is open: the operator compares it
     // with what the repair then reports.
     if (table.look.opened && rebuilds(table.look.need)) {
-      table.totals = count_totals(tables, tables.current_slot());
+      table.totals = totals_of(tables);
     }
     table.alerts = alerts.take();
     tables.close_all();
@@ -135,18 +142,13 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
           !table.totals && mending.opened && rebuilds(mending.need) && table_written(mending);
       if (mending_rebuilds) {
         if (mending.mends.count_or_tail) tables.read_whole_records();
-        table.totals = count_totals(tables, tables.current_slot());
+        table.totals = totals_of(tables);
       }
       (void)alerts.take();  // the same open's, said once
       tables.close_all();
     }
-    const TableNeed need = table.look.need;
-    if (need == TableNeed::nothing && table.alerts.empty() && !table.look.fit.damaged() &&
-        table.look.values.empty()) {
-      continue;
-    }
     table.duplicates = duplicates_of(table.look.VSTRU);
-    if (rebuilds(need) || mending_rebuilds) table.companions = companions.of(XARQ);
+    if (rebuilds(table.look.need) || mending_rebuilds) table.companions = companions.of(XARQ);
     company.findings.push_back(std::move(table));
   }
   return company;

@@ -42,7 +42,7 @@ struct TableFinding {
   const TableLook& damage_look() const {
     return !look.opened && mending_look && mending_look->opened ? *mending_look : look;
   }
-  std::vector<std::string> alerts;  // the texts of the alerts a repair run would show
+  std::vector<platform::NotedAlert> alerts;  // the alerts a repair run would show
   std::vector<DuplicatedName> duplicates;
   // A rebuild (of either run; --repair's where only it rebuilds the table): the other files of
   // its base name (indexes), and the control totals it must keep.
@@ -51,12 +51,12 @@ struct TableFinding {
 };
 
 struct CompanyFinding {
-  std::string directory;            // host path; empty when the company directory does not exist
-  int tables = 0;                   // as the "Existem" line of a repair run counts them
-  bool in_use = false;              // another run holds it: a repair would pass it over
-  bool link = false;                // its name is a link: a repair would pass it over
-  std::vector<std::string> alerts;  // the alert a repair would show for a directory it cannot read
-  std::vector<TableFinding> findings;  // the tables a repair would not merely count, by name
+  std::string directory;  // host path; empty when the company directory does not exist
+  int tables = 0;         // as the "Existem" line of a repair run counts them
+  bool in_use = false;    // another run holds it: a repair would pass it over
+  bool link = false;      // its name is a link: a repair would pass it over
+  std::vector<platform::NotedAlert> alerts;  // a repair's for a directory it cannot read
+  std::vector<TableFinding> findings;  // every table looked at, by name (named: in their order)
 };
 
 // `named`, when given: the tables to look at in place of the listing, in their order. The

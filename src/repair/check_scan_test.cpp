@@ -65,14 +65,13 @@ TEST_P(CheckScanTest, FindsWhatTheRepairThenDoes) {
   const CompanyFinding found = check(disk);
   EXPECT_EQ(found.directory, "firma7");
   EXPECT_EQ(found.tables, 1);
-  ASSERT_EQ(found.findings.size(), c.need == TableNeed::nothing ? 0u : 1u);
-  if (c.need != TableNeed::nothing) {
-    EXPECT_EQ(found.findings[0].look.need, c.need);
-    EXPECT_EQ(found.findings[0].alerts, c.alerts);
-    EXPECT_EQ(found.findings[0].companions, c.companions);
-    const std::optional<TableLook>& mending = found.findings[0].mending_look;
-    EXPECT_EQ(mending ? mending->need : c.need, c.mending.value_or(c.need));
-  }
+  // Every table looked at is found, with nothing to do or not.
+  ASSERT_EQ(found.findings.size(), 1u);
+  EXPECT_EQ(found.findings[0].look.need, c.need);
+  EXPECT_EQ(platform::texts_of(found.findings[0].alerts), c.alerts);
+  EXPECT_EQ(found.findings[0].companions, c.companions);
+  const std::optional<TableLook>& mending = found.findings[0].mending_look;
+  EXPECT_EQ(mending ? mending->need : c.need, c.mending.value_or(c.need));
 
   {
     test_support::ScriptedErrors answers;
@@ -419,7 +418,7 @@ TEST(CheckScanNamesTest, IllegalAliasIsTheAlertOfTheRepairRun) {
   const CompanyFinding found = check(disk);
   ASSERT_EQ(found.findings.size(), 1u);
   EXPECT_EQ(found.findings[0].look.need, TableNeed::pass_over);
-  EXPECT_EQ(found.findings[0].alerts,
+  EXPECT_EQ(platform::texts_of(found.findings[0].alerts),
             std::vector<std::string>{"Error DBF/1010  Illegal characters in alias: 2008VEND"});
 }
 
@@ -430,9 +429,12 @@ TEST(CheckScanNamesTest, DuplicatesCarryEveryCopyWithItsDefinitionAndTablesComeI
   disk.add_file("firma7/MEIO.DBF", clean_table().build().dbf);
   const CompanyFinding found = check(disk);
   EXPECT_EQ(found.tables, 3);
-  ASSERT_EQ(found.findings.size(), 2u);
+  ASSERT_EQ(found.findings.size(), 3u);
   EXPECT_EQ(found.findings[0].look.XARQ, "ALFA.DBF");
-  EXPECT_EQ(found.findings[1].look.XARQ, "ZETA.DBF");
+  EXPECT_EQ(found.findings[1].look.XARQ, "MEIO.DBF");
+  EXPECT_EQ(found.findings[1].look.need, TableNeed::nothing);
+  EXPECT_TRUE(found.findings[1].duplicates.empty());
+  EXPECT_EQ(found.findings[2].look.XARQ, "ZETA.DBF");
   const auto& names = found.findings[0].duplicates;
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0].name, "NOME");
@@ -511,9 +513,12 @@ TEST(CheckScanCompanyTest, CompanionsOfEveryTableComeFromListingsThatDoNotGrowWi
     return std::pair(companions, counted.listings);
   };
   const auto [one, listings_for_one] = companions_and_listings(false);
-  EXPECT_EQ(one, (std::map<std::string, std::vector<std::string>>{{"T.DBF", {"T.NTX", "t.cdx"}}}));
+  // A clean table has none: it is not rebuilt.
+  EXPECT_EQ(one, (std::map<std::string, std::vector<std::string>>{{"LIMPA.DBF", {}},
+                                                                  {"T.DBF", {"T.NTX", "t.cdx"}}}));
   const auto [three, listings_for_three] = companions_and_listings(true);
-  EXPECT_EQ(three, (std::map<std::string, std::vector<std::string>>{{"T.DBF", {"T.NTX", "t.cdx"}},
+  EXPECT_EQ(three, (std::map<std::string, std::vector<std::string>>{{"LIMPA.DBF", {}},
+                                                                    {"T.DBF", {"T.NTX", "t.cdx"}},
                                                                     {"T2.DBF", {"t2.ntx"}},
                                                                     {"zeta.dbf", {"ZETA.NTX"}}}));
   EXPECT_EQ(listings_for_three, listings_for_one);
@@ -530,9 +535,10 @@ TEST(CheckScanCompanyTest, CompanyThatMayNotBeReadGivesTheRepairsAlert) {
     platform::VirtualClock clock;
     platform::TableEngine tables(faulty, alerts, clock, platform::TableAccess::read_only);
     const CompanyFinding found = check_company(faulty, tables, alerts, kVdir);
-    EXPECT_EQ(found.alerts, std::vector<std::string>{
-                                "Error DBF/1001  Open error: .\\firma7\\*.DBF (DOS Error " +
-                                std::to_string(platform::FaultyFileSystem::kAccessDenied) + ")"});
+    EXPECT_EQ(
+        platform::texts_of(found.alerts),
+        std::vector<std::string>{"Error DBF/1001  Open error: .\\firma7\\*.DBF (DOS Error " +
+                                 std::to_string(platform::FaultyFileSystem::kAccessDenied) + ")"});
     EXPECT_EQ(found.tables, 0);
     EXPECT_EQ(faulty.mutating_calls(), 0u);
   }

@@ -112,13 +112,18 @@ ControlTotals TotalsCounter::totals() {
   return out;
 }
 
-ControlTotals count_totals(platform::TableEngine& tables, int slot) {
+ControlTotals count_totals(platform::TableEngine& tables, int slot, platform::Meter* meter) {
   (void)tables.select_slot(slot);
   TotalsCounter counter(tables.structure());
+  const std::uint64_t records = tables.record_count();
+  std::uint64_t counted = 0;
   tables.go_top();
   while (!tables.eof()) {
     counter.add_current(tables);
     tables.skip();
+    if (meter != nullptr && ++counted % platform::kRecordsMetered == 0) {
+      meter->at(counted, records);
+    }
   }
   return counter.totals();
 }

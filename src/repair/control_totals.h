@@ -78,7 +78,8 @@ class TotalsCounter {
 };
 
 // Reads every record of the table in `slot` (which becomes current, at end of file).
-ControlTotals count_totals(platform::TableEngine& tables, int slot);
+ControlTotals count_totals(platform::TableEngine& tables, int slot,
+                           platform::Meter* meter = nullptr);
 
 // The first difference between the totals of a table and of its rebuild on what a rebuild
 // keeps as it is: the record counts, and each field whose name occurs once in `before`

@@ -4,7 +4,7 @@ namespace campofix::repair {
 
 EngineCopy::EngineCopy(platform::TableEngine& tables, CopySlots slots, const CopyPlan& plan,
                        std::string_view table, DivergenceSink* divergences,
-                       const platform::MemoFit* blank_unnamed)
+                       const platform::MemoFit* blank_unnamed, platform::Meter* meter)
     : tables_(tables),
       slots_(slots),
       plan_(plan),
@@ -14,8 +14,11 @@ EngineCopy::EngineCopy(platform::TableEngine& tables, CopySlots slots, const Cop
       alerts_(plan.fields.size()),
       before_(plan.source.structure()),
       after_(plan.rebuilt.structure()),
-      given_up_before_(tables.given_up()) {
+      given_up_before_(tables.given_up()),
+      meter_(meter) {
   after_.pair_with(before_);
+  (void)tables_.select_slot(slots_.source);
+  records_ = tables_.record_count();
 }
 
 void EngineCopy::copy_all() {
@@ -37,6 +40,7 @@ void EngineCopy::copy_records(std::uint64_t first, std::uint64_t end) {
 }
 
 void EngineCopy::copy_current(std::uint64_t number) {
+  copied(number - 1);
   merge_.set_record(number);
   const bool deleted = tables_.deleted();
   merge_.choose(record_);

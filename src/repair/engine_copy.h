@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/progress.h"
 #include "platform/table/table_engine.h"
 #include "repair/control_totals.h"
 #include "repair/copy_plan.h"
@@ -20,13 +21,19 @@ class EngineCopy {
  public:
   EngineCopy(platform::TableEngine& tables, CopySlots slots, const CopyPlan& plan,
              std::string_view table, DivergenceSink* divergences,
-             const platform::MemoFit* blank_unnamed = nullptr);
+             const platform::MemoFit* blank_unnamed = nullptr, platform::Meter* meter = nullptr);
 
   // Every record of the source from the first, until its end or a failure given up.
   void copy_all();
   // Records `first` (0-based) to `end` of the source, as far as a failure given up lets it;
   // the source stands after the last one copied.
   void copy_records(std::uint64_t first, std::uint64_t end);
+  // `done` records copied, told to the meter each time they pass another kRecordsMetered.
+  void copied(std::uint64_t done) {
+    if (meter_ == nullptr || done < next_metered_) return;
+    meter_->at(done, records_);
+    next_metered_ = (done / platform::kRecordsMetered + 1) * platform::kRecordsMetered;
+  }
 
   // The value errors still to show, per field of the plan.
   const std::vector<platform::ValueAlerts>& alerts() const { return alerts_; }
@@ -51,6 +58,9 @@ class EngineCopy {
   TotalsCounter before_;
   TotalsCounter after_;
   int given_up_before_ = 0;
+  platform::Meter* meter_;
+  std::uint64_t records_;  // of the source
+  std::uint64_t next_metered_ = 0;
 };
 
 }  // namespace campofix::repair

@@ -56,8 +56,10 @@ Status for_each_run(platform::File& from, const Patch& patch, Each&& each) {
   return Status::ok();
 }
 
-// The copy `to` is what `patch` says `from` becomes. Errc::io when it is not.
-Status verify(platform::File& from, platform::File& to, const Patch& patch) {
+// The copy `to` is what `patch` says `from` becomes. Errc::io when it is not. The bytes read
+// go to `meter`.
+Status verify(platform::File& from, platform::File& to, const Patch& patch,
+              platform::Meter& meter) {
   const auto size = to.size();
   if (!size) return size.status();
   if (size.value() != patch.size() + 1) return Status(platform::Errc::io);
@@ -68,6 +70,7 @@ Status verify(platform::File& from, platform::File& to, const Patch& patch) {
     if (got.value() != count || !std::equal(expected, expected + count, found.data())) {
       return Status(platform::Errc::io);
     }
+    meter.at(offset + count, patch.size() + 1);
     return Status::ok();
   };
   std::string header(static_cast<std::size_t>(patch.header_length), '\0');
@@ -105,16 +108,21 @@ Status blank_in_copy(platform::File& from, platform::File& to, const Patch& patc
       });
 }
 
-// The patched copy of `from` at `to`, flushed and checked.
+// The patched copy of `from` at `to`, flushed and checked; both steps told to `progress`.
 Status make_patched_copy(platform::FileSystem& fs, const std::string& from, const std::string& to,
                          const Patch& patch, const std::string& XARQ, DivergenceSink* divergences,
-                         std::vector<std::uint64_t>& per_place) {
+                         std::vector<std::uint64_t>& per_place, platform::Progress* progress) {
   auto source = fs.open(from, platform::OpenMode::read_shared);
   if (!source) return source.status();
   auto target = fs.open(to, platform::OpenMode::create_new);
   if (!target) return target.status();
   platform::File& copy = *target.value();
-  if (auto copied = fs.copy_contents(*source.value(), copy); !copied) return copied.status();
+  {
+    platform::StepMeter copying(progress, platform::Step::mend);
+    if (auto copied = fs.copy_contents(*source.value(), copy, &copying); !copied) {
+      return copied.status();
+    }
+  }
   if (Status s = copy.truncate(patch.size()); !s) return s;
   if (Status s = copy.write_at(patch.size(), &kEndOfFile, 1); !s) return s;
   if (Status s =
@@ -129,7 +137,8 @@ Status make_patched_copy(platform::FileSystem& fs, const std::string& from, cons
   }
   if (Status s = copy.sync(); !s) return s;
   // Read back as a rebuild is, from what the host holds of it once synced.
-  return verify(*source.value(), copy, patch);
+  platform::StepMeter reading(progress, platform::Step::read_back);
+  return verify(*source.value(), copy, patch, reading);
 }
 
 // The totals of the mended table: the original's, but for the references set blank.
@@ -176,7 +185,10 @@ std::string build_mended_table(platform::Context& context, int source, const std
   if (hold_alerts) job.hold_alerts(hold_alerts);
   (void)tables.select_slot(source);
   const platform::SizeFit fit = tables.size_fit();
-  const ControlTotals counted = count_totals(tables, source);
+  const ControlTotals counted = [&] {
+    platform::StepMeter totalling(context.progress, platform::Step::totals);
+    return count_totals(tables, source, &totalling);
+  }();
   Patch patch;
   patch.header_length = fit.header_length;
   patch.length = std::max<std::size_t>(1, fit.record_length);
@@ -191,7 +203,7 @@ std::string build_mended_table(platform::Context& context, int source, const std
   if (made) {
     made = make_patched_copy(context.fs, from,
                              platform::host_child(directory, std::string(kRebuildTable)), patch,
-                             XARQ, divergences, per_place);
+                             XARQ, divergences, per_place, context.progress);
   }
   // The rows in the records' order: the references blanked, then what follows the records.
   if (made && divergences != nullptr && !add_cut_rows(tables, XARQ, *divergences)) {

@@ -63,7 +63,8 @@ Status made_with_next_free(platform::FileSystem& fs, const std::string& memo,
   auto target = fs.open(to, platform::OpenMode::create_new);
   if (!target) return target.status();
   platform::File& copy = *target.value();
-  if (auto copied = fs.copy_contents(*source.value(), copy); !copied) return copied.status();
+  if (auto copied = fs.copy_contents(*source.value(), copy, nullptr); !copied)
+    return copied.status();
   const std::string patch = mend_patch(size.value());
   if (Status s = copy.write_at(0, patch.data(), patch.size()); !s) return s;
   if (Status s = copy.sync(); !s) return s;

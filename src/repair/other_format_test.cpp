@@ -84,7 +84,7 @@ TEST_P(OtherFormatTest, IsNeverWrittenAndIsNamedApart) {
     EXPECT_EQ(finding.look.version, c.version);
     EXPECT_FALSE(finding.mending_look);
     EXPECT_FALSE(finding.totals);
-    EXPECT_EQ(finding.alerts, c.alerts);
+    EXPECT_EQ(platform::texts_of(finding.alerts), c.alerts);
   }
 
   for (const bool mend_headers : {false, true}) {

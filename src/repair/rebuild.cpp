@@ -158,8 +158,11 @@ std::string build_rebuilt_table(platform::Context& context, int source, const st
     const platform::MemoFit memo = tables.size_fit().memo;
     const RecordThreads threads{context.jobs > 1 ? context.jobs - 1 : 0,
                                 context.record_block_bytes};
-    copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences, counted,
-                 threads, mends.references ? &memo : nullptr);
+    {
+      platform::StepMeter copying(context.progress, platform::Step::rebuild);
+      copy_records(tables, {source, rebuilt}, VNOVASTRU, XREGDUPL, XARQ, divergences, counted,
+                   threads, mends.references ? &memo : nullptr, &copying);
+    }
     if (mends.count_or_tail && divergences != nullptr) {
       (void)tables.select_slot(source);
       built = add_cut_rows(tables, XARQ, *divergences);
@@ -270,9 +273,9 @@ bool CVARQUIVO(platform::Context& context, CompanyDirectories& directories, cons
   const bool copies = look.need == TableNeed::rebuild;
   std::optional<BackupBeside> beside;
   if (copies && context.jobs > 1) {
-    beside.emplace(context.fs, files, kCheckThreads);
+    beside.emplace(context.fs, files, context.progress, kCheckThreads);
   } else if (copies) {
-    const BackupOutcome taken = take_backups(context.fs, files);
+    const BackupOutcome taken = take_backups(context.fs, files, context.progress);
     if (methods != nullptr) *methods = taken.methods;
     if (!backed_up(out, VDIR, taken)) return false;
   }

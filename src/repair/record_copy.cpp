@@ -9,9 +9,9 @@ namespace campofix::repair {
 void copy_records(platform::TableEngine& tables, CopySlots slots, const platform::STRU& VNOVASTRU,
                   const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences,
                   RebuildTotals& totals, RecordThreads threads,
-                  const platform::MemoFit* blank_unnamed) {
+                  const platform::MemoFit* blank_unnamed, platform::Meter* meter) {
   const CopyPlan plan = plan_copy(tables, slots, VNOVASTRU, XREGDUPL);
-  EngineCopy engine(tables, slots, plan, table, divergences, blank_unnamed);
+  EngineCopy engine(tables, slots, plan, table, divergences, blank_unnamed, meter);
   (void)tables.select_slot(slots.source);
   const std::size_t length = plan.source.record_length;
   const bool blocks = length > 0 && tables.record_count() * length > threads.block_bytes;

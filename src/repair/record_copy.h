@@ -53,10 +53,12 @@ struct RecordThreads {
 // control totals of the records copied (before: the source's, after: the rebuilt ones'). With
 // `blank_unnamed` (the source's memo file, a mend's), a memo reference kept that names no memo
 // it holds (platform::names_no_memo) is left blank, with a row, and counted as blanked; such a
-// table is copied through the engine alone.
+// table is copied through the engine alone. The records copied so far go to `meter` (may be
+// null) now and then, from the engine's thread.
 void copy_records(platform::TableEngine& tables, CopySlots slots, const platform::STRU& VNOVASTRU,
                   const DUPL_MAP& XREGDUPL, std::string_view table, DivergenceSink* divergences,
                   RebuildTotals& totals, RecordThreads threads = {},
-                  const platform::MemoFit* blank_unnamed = nullptr);
+                  const platform::MemoFit* blank_unnamed = nullptr,
+                  platform::Meter* meter = nullptr);
 
 }  // namespace campofix::repair

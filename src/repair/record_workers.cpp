@@ -199,6 +199,7 @@ class BlockOrder {
     }
     engine_.before().add_counts(*block.before);
     engine_.after().add_counts(*block.after);
+    engine_.copied(block.first + block.merged);
     if (block.merged < block.count && !engine_.failed()) {
       engine_.copy_records(block.first + block.merged, block.first + block.count);
     }

@@ -68,7 +68,7 @@ class TableBytes {
 // follows them.
 void compare_records(TableBytes& made, const platform::HeaderStart& made_start,
                      TableBytes& in_place, const platform::HeaderStart& in_place_start,
-                     TableChange& change) {
+                     TableChange& change, platform::Meter* meter) {
   const std::uint64_t length = std::max<std::uint32_t>(made_start.record_length, 1);
   const std::uint64_t common = std::min(made_start.count, in_place_start.count);
   const std::uint64_t per_chunk = std::max<std::uint64_t>(kChunk / length, 1);
@@ -85,6 +85,7 @@ void compare_records(TableBytes& made, const platform::HeaderStart& made_start,
       const std::size_t at = static_cast<std::size_t>(r * length);
       if (a->compare(at, length, *b, at, length) != 0) ++change.records_changed;
     }
+    if (meter != nullptr) meter->at(first + records, common);
   }
   if (made_start.count != in_place_start.count) return;  // the tails differ in place and length
   const std::uint64_t tail_a = made_start.header_length + common * length;
@@ -201,19 +202,19 @@ PutBack put_back_plan(platform::FileSystem& fs, const std::string& backup, const
   return plan;
 }
 
-// What is in place kept, then the copy put back; false (with `result` saying why) when a step
-// failed, leaving in place what was there.
+// What is in place kept, then the copy put back, both told to `progress`; false (with `result`
+// saying why) when a step failed, leaving in place what was there.
 bool put_back(platform::FileSystem& fs, const std::string& backup, const std::string& company,
-              const PutBack& plan, RestoreResult& result) {
+              const PutBack& plan, RestoreResult& result, platform::Progress* progress) {
   // The file kept first, and only once its name is sure to outlast a power cut is the copy
   // put in its place.
-  const auto kept = copy_into(fs, plan.in_place, backup, plan.kept);
+  const auto kept = copy_into(fs, plan.in_place, backup, plan.kept, progress);
   if (!kept || !kept.value().durable) {
     result.need = RestoreNeed::failed;
     result.durable = !kept;
     return false;
   }
-  const auto put = copy_into(fs, plan.copy, company, plan.name);
+  const auto put = copy_into(fs, plan.copy, company, plan.name, progress);
   if (!put) {
     result.need = RestoreNeed::failed;
     return false;
@@ -313,7 +314,10 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
     made = host_child(company, found.value_or(std::string(kRebuildTable)));
   }
   result.compared = true;
-  result.change = compare_tables(fs, made, table);
+  {
+    platform::StepMeter comparing(context.progress, platform::Step::comparison);
+    result.change = compare_tables(fs, made, table, &comparing);
+  }
   std::optional<PutBack> memo_back;
   if (mends.next_free && memo.copy) {
     // The memo file in place against what the mend makes of the memo copy.
@@ -351,8 +355,10 @@ RestoreResult restore_table(platform::Context& context, const CompanyDirectories
     result.totals->after = count_totals(tables, opened.in_place);
   }
   if (choice.dry_run) return result;
-  if (result.table_put_back && !put_back(fs, backup, company, table_back, result)) return result;
-  if (memo_back && !put_back(fs, backup, company, *memo_back, result)) return result;
+  if (result.table_put_back && !put_back(fs, backup, company, table_back, result, context.progress))
+    return result;
+  if (memo_back && !put_back(fs, backup, company, *memo_back, result, context.progress))
+    return result;
   return result;
 }
 
@@ -375,6 +381,7 @@ RestoreResult restore_copy(platform::Context& context, const CompanyDirectories&
   if (!entry || entry.value().kind != platform::FileKind::file) {
     return without_restore(XARQ, RestoreNeed::pass_over_not_file);
   }
+  const platform::TableProgress shown(context.progress, XARQ);
   Opened opened;
   RestoreResult result = restore_table(context, directories, XARQ, choice, opened);
   close_opened(context.tables, {opened.copy, opened.in_place});
@@ -384,7 +391,7 @@ RestoreResult restore_copy(platform::Context& context, const CompanyDirectories&
 }  // namespace
 
 TableChange compare_tables(platform::FileSystem& fs, const std::string& made,
-                           const std::string& in_place) {
+                           const std::string& in_place, platform::Meter* meter) {
   TableChange change;
   TableBytes a(fs, made);
   TableBytes b(fs, in_place);
@@ -406,7 +413,7 @@ TableChange compare_tables(platform::FileSystem& fs, const std::string& made,
   const auto earlier = earlier_header(*header_a, a.size());
   if (!same_but_date(*header_a, *header_b) && earlier && same_but_date(*earlier, *header_b) &&
       la.record_length == lb.record_length) {
-    compare_records(a, la, b, lb, change);
+    compare_records(a, la, b, lb, change, meter);
     return change;
   }
   if (la.header_length != lb.header_length || la.record_length != lb.record_length ||
@@ -421,7 +428,7 @@ TableChange compare_tables(platform::FileSystem& fs, const std::string& made,
                         kReservedOffset, platform::kFixedHeader - kReservedOffset) != 0) {
     change.other = true;
   }
-  compare_records(a, la, b, lb, change);
+  compare_records(a, la, b, lb, change, meter);
   return change;
 }
 

@@ -115,8 +115,8 @@ RestoreCompany restore_company(platform::Context& context, const std::string& VD
 
 // How the table at host path `in_place` differs from the one at `made` (a rebuild made
 // again), the header's date ignored. Reads only; a file that cannot be read differs in
-// `other`.
+// `other`. The records compared go to `meter` (may be null).
 TableChange compare_tables(platform::FileSystem& fs, const std::string& made,
-                           const std::string& in_place);
+                           const std::string& in_place, platform::Meter* meter = nullptr);
 
 }  // namespace campofix::repair

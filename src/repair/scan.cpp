@@ -275,6 +275,7 @@ void CHECASTRU(platform::Context& context, const std::string& VDIR, DivergenceSi
   out.write_line("");
 
   for (const std::string& name : vars.VDBF) {
+    const platform::TableProgress shown(context.progress, name);
     const TableLook look =
         look_at_table(context.fs, context.tables, directories, name, mend_headers);
     vars.XARQ = look.XARQ;

@@ -109,8 +109,8 @@ Status FaultyFileSystem::refused(const std::string& path) const {
 
 void FaultyFileSystem::make_copies(Copies copies) { copies_ = copies; }
 
-Result<CopyMethod> FaultyFileSystem::copy_contents(File& from, File& to) {
-  if (copies_ == Copies::whole) return FileSystem::copy_contents(from, to);
+Result<CopyMethod> FaultyFileSystem::copy_contents(File& from, File& to, Meter* meter) {
+  if (copies_ == Copies::whole) return FileSystem::copy_contents(from, to, meter);
   auto size = from.size();
   if (!size) return size.status();
   std::vector<char> part(copies_ == Copies::short_copy ? size.value() / 2 : 0);

@@ -57,7 +57,7 @@ class FaultyFileSystem : public FileSystem {
   Status make_directory(const std::string& path, std::uint32_t mode) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& directory) override;
-  Result<CopyMethod> copy_contents(File& from, File& to) override;
+  Result<CopyMethod> copy_contents(File& from, File& to, Meter* meter) override;
   Result<FileInfo> info(const std::string& path, Links links) override;
   Result<std::string> stored_name(const std::string& path) override;
   Status set_owner(const std::string& path, std::uint32_t owner, std::uint32_t group) override;

@@ -50,6 +50,7 @@ struct MemoryFileSystem::Holds {
 // so that several threads may use one tree (the hooks run under it, and may call in again).
 struct MemoryFileSystem::Hook {
   std::function<void()> after_mutation;
+  std::function<void(std::size_t)> after_write;
   std::function<void()> before_call;
   std::recursive_mutex lock;
   void run() const {
@@ -187,6 +188,7 @@ class MemoryFile : public File {
   Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
     const std::lock_guard held(hook_->lock);
     Status status = write(offset, data, count);
+    if (hook_->after_write) hook_->after_write(count);
     hook_->run();
     return status;
   }
@@ -367,6 +369,11 @@ MemoryFileSystem MemoryFileSystem::durable_snapshot() const {
 void MemoryFileSystem::set_after_mutation(std::function<void()> hook) {
   const std::lock_guard held(hook_->lock);
   hook_->after_mutation = std::move(hook);
+}
+
+void MemoryFileSystem::set_after_write(std::function<void(std::size_t bytes)> hook) {
+  const std::lock_guard held(hook_->lock);
+  hook_->after_write = std::move(hook);
 }
 
 void MemoryFileSystem::set_before_each_call(std::function<void()> hook) {

@@ -15,7 +15,7 @@
 // sync_directory() ran on that directory. add_file/add_directory are durable at once.
 //
 // Several threads may use one tree and its open files at once: every call takes one lock,
-// and the after-mutation hook runs under it.
+// and the after-mutation and after-write hooks run under it.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +68,9 @@ class MemoryFileSystem : public FileSystem {
   // truncate, sync, remove, make_directory, rename, sync_directory, set_owner, set_mode,
   // set_modified.
   void set_after_mutation(std::function<void()> hook);
+  // Called after every write_at with the bytes it was given, failed ones included: time passes
+  // as on a disk that writes at a pace.
+  void set_after_write(std::function<void(std::size_t bytes)> hook);
   // Called before every call of the FileSystem interface (not of the Files it opened), as
   // another process may act between any two: a test moves directories there.
   void set_before_each_call(std::function<void()> hook);

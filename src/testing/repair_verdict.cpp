@@ -132,7 +132,7 @@ CheckThenRepair check_then_repair(platform::MemoryFileSystem& disk, const std::s
     if (finding.look.XARQ != XARQ) continue;
     result.need = finding.look.need;
     result.mending_need = finding.mending_look ? finding.mending_look->need : result.need;
-    result.check_alerts = std::move(finding.alerts);
+    result.check_alerts = platform::texts_of(finding.alerts);
   }
   platform::MemoryFileSystem mended = disk.snapshot();
   repair_company(mended, clock, true, result.mending_alerts, result.mending_log);

@@ -87,7 +87,8 @@ inline std::string visible(const std::string& line, int col_offset) {
 inline void expect_screen(const platform::Screen& screen, const std::vector<std::string>& page,
                           int col_offset, int highlight_row) {
   ASSERT_EQ(page.size(), 23u);
-  std::string title = std::string(27, ' ') + std::string(kTitle) + std::string(27, ' ') + "\x1E";
+  std::string title =
+      std::string(27, ' ') + std::string(viewer_texts::kTitle) + std::string(27, ' ') + "\x1E";
   std::vector<std::uint8_t> title_colours(80, kTitleByte);
   title_colours[79] = kStandard;
   EXPECT_EQ(screen.text_row(0), title);

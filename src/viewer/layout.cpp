@@ -15,9 +15,10 @@ bool place_window(const platform::Console& console, const ViewWindow& window, Vi
   const int left = window.LEFT.value_or(0);
   const int bottom = window.BOTTOM.value_or(last_row);
   const int right = window.RIGHT.value_or(last_column);
-  const bool fits = last_row + 1 >= kMinRows && last_column + 1 >= kMinColumns && top >= 0 &&
-                    left >= 0 && bottom <= last_row && right <= last_column &&
-                    bottom - top + 1 >= kMinRows && right - left + 1 >= kMinColumns;
+  const bool fits =
+      last_row + 1 >= viewer_texts::kMinRows && last_column + 1 >= viewer_texts::kMinColumns &&
+      top >= 0 && left >= 0 && bottom <= last_row && right <= last_column &&
+      bottom - top + 1 >= viewer_texts::kMinRows && right - left + 1 >= viewer_texts::kMinColumns;
   if (!fits) return false;
   state.TOP = top;
   state.LEFT = left;
@@ -30,15 +31,16 @@ bool place_window(const platform::Console& console, const ViewWindow& window, Vi
 
 void write_title(platform::Console& console, const ViewerState& state) {
   const int width = state.screen_last_column + 1;
-  const int before = std::max(0, (width - static_cast<int>(kTitle.size())) / 2);
+  const int before = std::max(0, (width - static_cast<int>(viewer_texts::kTitle.size())) / 2);
   std::string row(static_cast<std::size_t>(width), ' ');
-  row.replace(static_cast<std::size_t>(before), kTitle.size(), kTitle);
-  console.write_at(0, 0, row.substr(0, static_cast<std::size_t>(width)), kTitleColour);
+  row.replace(static_cast<std::size_t>(before), viewer_texts::kTitle.size(), viewer_texts::kTitle);
+  console.write_at(0, 0, row.substr(0, static_cast<std::size_t>(width)),
+                   viewer_texts::kTitleColour);
 }
 
 void draw_marks(platform::Console& console, const ViewerState& state) {
-  console.write_at(0, state.screen_last_column, kUpMark);
-  console.write_at(state.screen_last_row, state.screen_last_column, kDownMark);
+  console.write_at(0, state.screen_last_column, viewer_texts::kUpMark);
+  console.write_at(state.screen_last_row, state.screen_last_column, viewer_texts::kDownMark);
 }
 
 void draw_right_column(platform::Console& console, const ViewerState& state) {
@@ -51,7 +53,7 @@ void draw_right_column(platform::Console& console, const ViewerState& state) {
 
 void draw_highlight(platform::Console& console, const ViewerState& state) {
   console.write_at(state.TOP + state.NLINHA, state.LEFT + 2, state.visible(state.NLINHA),
-                   kHighlightColour);
+                   viewer_texts::kHighlightColour);
 }
 
 void take_new_size(platform::Console& console, const ViewWindow& window,

@@ -149,7 +149,7 @@ TEST(ViewerGeometryTest, FollowsTheConsoleSize) {
     const std::string title = first.text_row(0);
     const auto title_cells = static_cast<std::size_t>(std::min(25, c.columns - 1 - c.title_column));
     EXPECT_EQ(title.substr(static_cast<std::size_t>(c.title_column), title_cells),
-              std::string(kTitle).substr(0, title_cells));
+              std::string(viewer_texts::kTitle).substr(0, title_cells));
     EXPECT_EQ(title.back(), '\x1E');
     EXPECT_EQ(first.text_row(c.rows - 1).back(), '\x1F');
     for (int r = 1; r <= n; ++r) {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace campofix::viewer {
+namespace campofix::viewer::viewer_texts {
 
 // The title row's text: c cedilla 0x87, a diaeresis 0x84, o acute 0xA2; 25 bytes.
 inline constexpr std::string_view kTitle = "Visualiza\x87\x84o de Relat\xA2rio";
@@ -16,4 +16,4 @@ inline constexpr std::string_view kDownMark = "\x1F";  // downward triangle
 inline constexpr int kMinRows = 5;
 inline constexpr int kMinColumns = 20;
 
-}  // namespace campofix::viewer
+}  // namespace campofix::viewer::viewer_texts

@@ -134,6 +134,7 @@ records=$(count_one_more "$tmp/header/firma3/FORNEC.DBF")
 cp "$tmp/header/firma3/FORNEC.DBF" "$tmp/damaged_header.dbf"
 run "$tmp/header" --check
 expect 1 "firma3: 1 tabela
+firma3/FORNEC.DBF: com --repair: o cabeçalho seria reparado (contagem de $((records + 1)) para $records)
 firma3/FORNEC.DBF: cabeçalho danificado: contagem acima dos registros inteiros (registros no cabeçalho $((records + 1)), registros inteiros $records, bytes a mais 0)
 firma3/FORNEC.DBF: totais de controle: registros $records, apagados 0; CODIGO 325
 $(total 1 1 0 0 0 0), 1 com cabeçalho danificado" ""
@@ -275,8 +276,16 @@ $(total 1 1 0 0 0 1)" ""
 
 mkdir -p "$tmp/nothing/other"
 cp "$tmp/demo/firma1/CLIENTES.DBF" "$tmp/nothing/"
+# Started where no company directory is (a monitoring job in the wrong folder): said, and
+# never the status of "all clean"; nor is a range none of whose companies is there.
 run "$tmp/nothing" --check
-expect 0 "Nenhum diretório de empresa firma<N> aqui.
+expect 8 "Nenhum diretório de empresa firma<N> aqui.
+$(total 0 0 0 0 0 0)" ""
+run "$tmp/demo" --check --first 5 --last 7
+expect 8 "firma5: não existe
+firma6: não existe
+firma7: não existe
+Nenhum diretório de empresa firma5 a firma7 aqui.
 $(total 0 0 0 0 0 0)" ""
 
 run "$tmp/demo" --check --first 2 --last 5

@@ -2,7 +2,7 @@
 # The run form in a real terminal (tmux, 80x25): the texts and the fields in place, Esc
 # ends with status 0 and writes nothing, Ctrl+C cancels instead of killing, SIGTERM
 # restores the terminal, and the terminal's modes are as before each time. Without a
-# terminal the program says so in one line and ends with status 2.
+# terminal the program says so, names the commands that need none, and ends with status 2.
 set -euo pipefail
 
 source "$(dirname "$0")/tmux_lib.sh"
@@ -82,11 +82,14 @@ program=$(pane_program)
 kill -TERM "$program"
 ended_with 143
 
-# 5. No terminal: one line on stderr, status 2, nothing written.
+# 5. No terminal: its line on stderr and the commands that need none, status 2, nothing
+# written.
 mkdir "$tmp/bare"
 run_without_terminal "$tmp/bare"
 [[ $status == 2 ]] || fail "without a terminal the status is $status, not 2"
-[[ $(wc -l <"$tmp/err") == 1 ]] || fail "stderr is not one line: $(cat "$tmp/err")"
+[[ $(wc -l <"$tmp/err") == 3 ]] || fail "stderr is not three lines: $(cat "$tmp/err")"
+grep -qF "'campofix --check'" "$tmp/err" && grep -qF "'campofix --repair --first N --last M --yes'" "$tmp/err" ||
+  fail "stderr does not name the commands without a terminal: $(cat "$tmp/err")"
 [[ ! -s "$tmp/out" ]] || fail "stdout is not empty"
 [[ -z "$(ls -A "$tmp/bare")" ]] || fail "files were created without a terminal"
 

@@ -6,7 +6,8 @@
 # above the records. Each is refused with its lines after its Arquivo: line, shown in the
 # viewer, and left as it is, with no backup copy; tables without repeated names whose count
 # or record length is wrong are not touched and have no line; the demo's other tables are
-# rebuilt as ever.
+# rebuilt as ever. After the run, a line on stdout counts the refused tables and points to
+# campofix --check.
 set -euo pipefail
 
 build=${CAMPOFIX_BUILD_DIR:?}
@@ -42,6 +43,9 @@ wait_for "Visualiza"
 screen | grep -qF "Cabeçalho danificado" || fail "the viewer does not show the refusal: $(screen)"
 keys Escape
 expect_status 0 "the run did not end with status 0"
+# Once the terminal is the shell's again, one line says how many were refused and where to
+# look: the check says what --repair would do with each.
+wait_for "campofix: 3 tabelas recusadas por cabeçalho danificado; ver campofix --check"
 
 log=$(iconv -f CP850 -t UTF-8 "$work/converte.txt" | tr -d '\r')
 ten() { printf '%10d' "$1"; }

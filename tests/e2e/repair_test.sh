@@ -4,8 +4,8 @@
 # of the demo (the run log, divergencias.csv, the tables and their backups, byte for
 # byte), and with --jobs 1 the same again; its report and exit status; a second run with
 # nothing to do; the usage errors that
-# touch nothing; a stop by SIGTERM between companies; and the progress lines, on a
-# terminal only, also of tables named by path (a line per directory as named).
+# touch nothing; a stop by SIGTERM between companies; and the progress line, on a
+# terminal only, also of tables named by path (the directory as named).
 set -euo pipefail
 
 build=${CAMPOFIX_BUILD_DIR:?}
@@ -81,6 +81,25 @@ run "$tmp/unattended" --repair --first 1 --last 1 --yes
 [[ $status == 0 ]] || fail "second run: status $status: $out"
 [[ $out == "firma1: 4 tabelas
 Total: 1 diretório, 4 tabelas, 0 reconstruídas, 0 recusadas, 0 ignoradas" ]] || fail "second run: $out"
+
+# --- started where none of the range's company directories is: said, and 8, never the
+# status of nothing to do; the restore alike
+mkdir -p "$tmp/elsewhere"
+cp "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/elsewhere/"
+run "$tmp/elsewhere" --repair --first 1 --last 3 --yes
+[[ $status == 8 ]] || fail "no company directory: status $status: $out"
+[[ $out == "firma1: não existe
+firma2: não existe
+firma3: não existe
+Nenhum diretório de empresa firma1 a firma3 aqui.
+Total: 0 diretórios, 0 tabelas, 0 reconstruídas, 0 recusadas, 0 ignoradas" ]] ||
+  fail "no company directory: $out"
+run "$tmp/elsewhere" --restore --first 2 --last 2
+[[ $status == 8 ]] || fail "restore, no company directory: status $status: $out"
+grep -qxF "Nenhum diretório de empresa firma2 aqui." <<<"$out" ||
+  fail "restore, no company directory: $out"
+cmp -s "$tmp/untouched/firma1/CLIENTES.DBF" "$tmp/elsewhere/CLIENTES.DBF" ||
+  fail "no company directory: the table beside was touched"
 
 # --- a table another program locks is passed over: status 8 alone
 mkdir -p "$tmp/locked/firma1"
@@ -165,29 +184,32 @@ for n in $(seq 1 999); do
     fail "a pipe closed early: firma$n is neither the original nor a rebuild with its copy"
 done
 
-# --- on a terminal: one progress line per company on stderr, the report on stdout
+# --- on a terminal: each company on a line of stderr written over itself (the steps of a
+# long table show there too: progress_test.sh), taken away at the end; the report on stdout
 cp -a "$tmp/untouched" "$tmp/watched"
 rm -f "$tmp/status"
-start_pane "$tmp/watched" \
+start_recorded_pane "$tmp/watched" "$tmp/watched.seen" \
   "'$bin' --repair --first 1 --last 2 --yes >'$tmp/watched.out'; echo \$? >'$tmp/status'; sleep 60"
 expect_status 5 "the watched run"
+seen=$(tr '\r' '\n' <"$tmp/watched.seen" | sed 's/ *$//')
+grep -qxF "firma1" <<<"$seen" || fail "no progress line for firma1: $seen"
+grep -qxF "firma2" <<<"$seen" || fail "no progress line for firma2: $seen"
 shown=$(screen)
-grep -qxF "Firma: 001" <<<"$shown" || fail "no progress line for firma1"
-grep -qxF "Firma: 002" <<<"$shown" || fail "no progress line for firma2"
+[[ -z ${shown//[[:space:]]/} ]] || fail "the progress line outlasted the run"
 grep -qF "reconstruída" "$tmp/watched.out" || fail "no report on stdout"
-! grep -qF "reconstruída" <<<"$shown" || fail "the report went to the terminal"
+! grep -q $'\r' "$tmp/watched.out" || fail "the progress line went into the redirected report"
 
 # --- tables named by path on a terminal: a progress line per directory as named
 cp -a "$tmp/untouched" "$tmp/named"
 mkdir -p "$tmp/outros"
 cp "$tmp/untouched/firma4/CONTAS.DBF" "$tmp/outros/"
 rm -f "$tmp/status"
-start_pane "$tmp/named" \
+start_recorded_pane "$tmp/named" "$tmp/named.seen" \
   "'$bin' --repair --yes firma1/CLIENTES.DBF ../outros/CONTAS.DBF firma2/NADA.DBF >'$tmp/named.out'; echo \$? >'$tmp/status'; sleep 60"
 expect_status 5 "the named run"
-shown=$(screen)
-grep -qxF "firma1" <<<"$shown" || fail "no progress line for firma1: $shown"
-grep -qxF "../outros" <<<"$shown" || fail "no progress line for ../outros: $shown"
+seen=$(tr '\r' '\n' <"$tmp/named.seen" | sed 's/ *$//')
+grep -qxF "firma1" <<<"$seen" || fail "no progress line for firma1: $seen"
+grep -qxF "../outros" <<<"$seen" || fail "no progress line for ../outros: $seen"
 grep -qxF "firma2/NADA.DBF: não existe, recusada" "$tmp/named.out" || fail "named: $(cat "$tmp/named.out")"
 grep -qxF "../outros/CONTAS.DBF: reconstruída" "$tmp/named.out" || fail "named: $(cat "$tmp/named.out")"
 [[ -f $tmp/outros/ok/CONTAS.DBF && -f $tmp/named/converte.txt && ! -e $tmp/outros/converte.txt ]] ||

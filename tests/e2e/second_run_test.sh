@@ -3,9 +3,10 @@
 # shows its form, a second one says so in one line on stderr and ends with status 2
 # before touching anything; the first one, answered with Esc, leaves the directory exactly
 # as it found it (its lock on the directory is no file). Then one alone but without a
-# terminal says that, as one line on stderr, and ends with status 2 too. Last, an operator
-# in a working directory it may enter and write but not read (0311), where the lock cannot
-# be taken, is refused the same way rather than run unlocked (as root, through setpriv).
+# terminal says that on stderr, naming the commands that need none, and ends with status 2
+# too. Last, an operator in a working directory it may enter and write but not read (0311),
+# where the lock cannot be taken, is refused the same way rather than run unlocked (as root,
+# through setpriv).
 set -euo pipefail
 
 build=${CAMPOFIX_BUILD_DIR:?}
@@ -30,10 +31,13 @@ keys Escape
 expect_status 0 "the first instance did not end with 0"
 [[ "$(snapshot)" == "$before" ]] || fail "a run ended at the form left something behind"
 
-# Alone, but with no terminal: one line on stderr, status 2, nothing touched.
+# Alone, but with no terminal: its line on stderr, with the commands that need none, status
+# 2, nothing touched.
 run_without_terminal "$tmp/work"
 [[ $status == 2 ]] || fail "an instance without a terminal ended with $status, not 2"
-[[ $(cat "$tmp/err") == "campofix: a entrada e a saída padrão devem ser um terminal" ]] ||
+[[ $(cat "$tmp/err") == "campofix: a entrada e a saída padrão devem ser um terminal
+Sem um terminal utilizável, examine com 'campofix --check' e repare com
+'campofix --repair --first N --last M --yes'; veja 'campofix --help'." ]] ||
   fail "an instance without a terminal said: $(cat "$tmp/err")"
 [[ "$(snapshot)" == "$before" ]] || fail "an instance without a terminal changed the directory"
 # A working directory that cannot be locked: no run goes on there without its lock.

@@ -60,17 +60,20 @@ keys Escape
 ended_as_before 0 "Esc after an ignored SIGQUIT"
 
 # 3. Terminal types that cannot move the cursor: dumb, and one of our own making that
-# has every other capability a screen program uses. One line on stderr, status 2, the
-# screen and the modes untouched, nothing written.
+# has every other capability a screen program uses. Its line on stderr and the commands that
+# need no terminal, status 2, the screen and the modes untouched, nothing written.
 tic -x -o "$tmp/terminfo" - <<'ENTRY'
 nocup|a screen with no cursor addressing,
 	am, cols#80, lines#25, clear=\E[H\E[2J, el=\E[K, smcup=\E[?1049h, rmcup=\E[?1049l,
 	sgr0=\E[m, bold=\E[1m, rev=\E[7m, cnorm=\E[?25h, civis=\E[?25l,
 ENTRY
+without_terminal="Sem um terminal utilizável, examine com 'campofix --check' e repare com
+'campofix --repair --first N --last M --yes'; veja 'campofix --help'."
 for type in dumb nocup; do
   start "$tmp/plain" "TERM=$type" "TERMINFO='$tmp/terminfo'"
   ended_as_before 2 "TERM=$type"
-  [[ $(wc -l <"$tmp/err") == 1 ]] || fail "TERM=$type: stderr is not one line: $(cat "$tmp/err")"
+  [[ $(tail -n +2 "$tmp/err") == "$without_terminal" ]] ||
+    fail "TERM=$type: stderr does not name the commands without a terminal: $(cat "$tmp/err")"
   grep -qF "\"$type\"" "$tmp/err" || fail "TERM=$type: stderr does not name the type: $(cat "$tmp/err")"
   [[ -z "$(screen | tr -d ' \n')" ]] || fail "TERM=$type: something was drawn"
   [[ -z "$(ls -A "$tmp/plain")" ]] || fail "TERM=$type: files were created"

@@ -51,6 +51,18 @@ start_pane() {
   tmux -L "$socket" -f /dev/null new-session -d -s "$pane" -x 80 -y 25 -c "$dir" "$*"
 }
 
+# Starts a shell command as start_pane does, and every byte the pane is given from its start
+# on is kept in file $2 as it came (the lines written over themselves too): the command waits
+# until the pane is being recorded.
+start_recorded_pane() {
+  local dir=$1 record=$2
+  shift 2
+  rm -f "$tmp/recording"
+  start_pane "$dir" "while [ ! -e '$tmp/recording' ]; do sleep 0.05; done; $*"
+  tmux -L "$socket" pipe-pane -t "$pane" -o "cat >>'$record'"
+  touch "$tmp/recording"
+}
+
 # Waits until file $1 is there and not empty, for at most 20 s.
 wait_for_file() {
   for _ in $(seq 200); do

@@ -8,9 +8,9 @@ python3-dbfread reads each of them with one field per name, as many records as b
 the rows it counts per table are those of divergencias.csv (Python's csv module), and it
 says how each rebuilt table's backup copies were made. A table
 another program locks, a company another run holds, a refusal, a second run with nothing to
-do, a run log that cannot be written (bit 8, in the document and in the text's alert), a
-divergencias.csv that cannot be made (bit 8 too), and a usage error (no document at all) are
-covered too.
+do, no company directory there (bit 8, for each command), a run log that cannot be written
+(bit 8, in the document and in the text's alert), a divergencias.csv that cannot be made (bit
+8 too), and a usage error (no document at all) are covered too.
 """
 import csv
 import os
@@ -126,9 +126,15 @@ def main():
         if repaired["divergences"]["lacking"] != 0 or not repaired["divergences"]["whole"] or \
                 checked["divergences"] is not None:
             fail("divergences: repair %r, check %r" % (repaired["divergences"], checked["divergences"]))
+        # Every table is listed, the clean ones too, each with its verdict.
         again = report(work, "--repair", "--first", "1", "--last", "1", "--yes")
-        if again["exit_status"] != 0 or again["companies"][0]["tables"] != []:
+        listed = again["companies"][0]["tables"]
+        if again["exit_status"] != 0 or len(listed) != 4 or \
+                any(t["verdict"] != "nothing" or t["done"] != "nothing" for t in listed):
             fail("second run: %r" % again)
+        if [t["file"] for t in checked["companies"][0]["tables"]] != \
+                sorted(n for n in os.listdir(os.path.join(work, "firma1")) if n.upper().endswith(".DBF")):
+            fail("check: not every table of firma1 listed: %r" % checked["companies"][0]["tables"])
 
         # A run log that cannot be made (its name is a directory's): the repair is done, but
         # its record is not, and the status says so with 8 beside the 1 of the tables rebuilt.
@@ -136,8 +142,11 @@ def main():
         demo(unlogged)
         os.mkdir(os.path.join(unlogged, "converte.txt"))
         document = report(unlogged, "--repair", "--first", "1", "--last", "1", "--yes")
+        # The alert carries who raised it and its code beside its text.
         if document["exit_status"] != 9 or document["run_log"] != {"file": "converte.txt", "whole": False} \
-                or not any("converte.txt" in a["text"] for a in document["alerts"]):
+                or not any("converte.txt" in a["text"] and a["subsystem"] == "FILE" and a["code"] == 1004
+                           and a["text"].startswith("Error FILE/1004  Create error")
+                           for a in document["alerts"]):
             fail("run log not written: %r" % {k: document[k] for k in ("exit_status", "run_log", "alerts")})
         shutil.rmtree(unlogged)
         demo(unlogged)
@@ -229,10 +238,29 @@ def main():
                     fit["whole_records"] != count or fit["expected"] <= fit["size"] or not fit["repairable"] \
                     or fit["size"] != os.path.getsize(original):
                 fail("%s: header_damage %r" % (words, fit))
-            # what it changed, and only that: the table has repeated names and its count
+            # what it changed, and only that: the table has repeated names and its count; the
+            # check says the same of what --repair would change
             changes = ["structure", "count", "date"] if repairing else None
-            if (repairing and table["done"] != "rebuilt") or table["changes"] != changes:
+            foretold = None if repairing else ["structure", "count", "date"]
+            if (repairing and table["done"] != "rebuilt") or table["changes"] != changes or \
+                    table["repair_changes"] != foretold:
                 fail("%s: %r" % (words, table))
+
+        # A count one too high in a table without repeated names, which the form's run leaves
+        # as it is: the check says what --repair changes, and --repair changes that.
+        alone = os.path.join(tmp, "alone")
+        os.makedirs(os.path.join(alone, "firma3"))
+        shutil.copy(os.path.join(work, "firma1", "FORNEC.DBF"), os.path.join(alone, "firma3"))
+        with open(os.path.join(alone, "firma3", "FORNEC.DBF"), "r+b") as f:
+            f.seek(4)
+            count = int.from_bytes(f.read(4), "little")
+            f.seek(4)
+            f.write((count + 1).to_bytes(4, "little"))
+        foretold = report(alone, "--check")["companies"][0]["tables"][0]
+        done = report(alone, "--repair", "--first", "3", "--last", "3", "--yes")["companies"][0]["tables"][0]
+        if foretold["verdict"] != "nothing" or foretold["repair_verdict"] != "rebuild" or \
+                foretold["repair_changes"] != ["count", "date"] or done["changes"] != foretold["repair_changes"]:
+            fail("a count without repeated names: the check %r, the repair %r" % (foretold, done))
 
         # A record length the fields do not give: named with both lengths, no whole record,
         # refused by either run and left as it is.
@@ -294,6 +322,21 @@ def main():
                 fail("%s: damaged records: %r" % (words, table_found))
         if len(dbfread.DBF(table, load=False, encoding="cp850")) != count:
             fail("the rebuild of a table with damaged records does not hold them all")
+
+        # No company directory of the range there (none at all without one): nothing was
+        # looked at, which the document says, with bit 8, for each command alike.
+        empty = os.path.join(tmp, "empty")
+        os.makedirs(os.path.join(empty, "outros"))
+        shutil.copy(os.path.join(tmp, "locked", "firma1", "PEDIDOS.DBF"), empty)
+        for words in (("--check",), ("--check", "--first", "1", "--last", "3"),
+                      ("--repair", "--first", "1", "--last", "3", "--yes"),
+                      ("--restore", "--first", "1", "--last", "3")):
+            document = report(empty, *words)
+            if document["exit_status"] != 8 or not document["no_company_directory"] or \
+                    document["totals"]["directories"] != 0:
+                fail("no company directory, %s: %r" % (words, document))
+        if repaired["no_company_directory"] or checked["no_company_directory"]:
+            fail("companies there, said to be none")
 
         # A usage error: no document, nothing on stdout.
         status, out, err = run(work, "--repair", "--first", "1", "--last", "1", "--json")

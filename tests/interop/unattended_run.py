@@ -1,6 +1,7 @@
 """The unattended commands run as a script runs them: no terminal (stdin from /dev/null, TERM
 unset), under a timeout; and their --json document, validated against
-doc/campofix-report.schema.json (python3-jsonschema) and held to the process it came from."""
+doc/campofix-report.schema.json (python3-jsonschema) and held to the process it came from, and
+each company's list of tables to its table_count."""
 import hashlib
 import json
 import os
@@ -67,4 +68,9 @@ def report(directory, *words):
         fail("%s: command %r" % (words, document["command"]))
     if document["version"] != VERSION or document["arguments"] != [*words, "--json"]:
         fail("%s: version or arguments: %r %r" % (words, document["version"], document["arguments"]))
+    # Every table looked at is listed: as many as each company's table_count.
+    for company in document["companies"]:
+        if company.get("table_count") is not None and len(company["tables"]) != company["table_count"]:
+            fail("%s: %s lists %d tables of %d" % (words, company["name"], len(company["tables"]),
+                                                   company["table_count"]))
     return document

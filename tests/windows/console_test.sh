@@ -80,13 +80,16 @@ keys C-c
 expect_status 0 "Ctrl+C at the form"
 [[ -z "$(ls -A "$tmp/empty")" ]] || fail "Ctrl+C left files behind: $(ls -A "$tmp/empty")"
 
-# Without a console: the one line of the Linux program on stderr, status 2, nothing written.
+# Without a console: the lines of the Linux program on stderr (and the commands that need
+# none), status 2, nothing written.
 mkdir -p "$tmp/bare"
 status=0
 (cd "$tmp/bare" && wine "$exe" </dev/null >"$tmp/bare.out" 2>"$tmp/bare.err") || status=$?
 [[ $status == 2 ]] || fail "without a console: status $status"
 grep -qxF "campofix: a entrada e a saída padrão devem ser um terminal" "$tmp/bare.err" ||
   fail "without a console it said: $(cat "$tmp/bare.err")"
+grep -qF "'campofix --repair --first N --last M --yes'" "$tmp/bare.err" ||
+  fail "without a console it did not name the commands that need none: $(cat "$tmp/bare.err")"
 [[ -z "$(ls -A "$tmp/bare")" ]] || fail "without a console it wrote: $(ls -A "$tmp/bare")"
 
 # 2. A repair of the sample directories, then the viewer and its keys.

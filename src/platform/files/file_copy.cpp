@@ -22,7 +22,7 @@ Result<std::size_t> read_full(File& file, std::uint64_t offset, char* buffer, st
   return done;
 }
 
-Status copy_by_reading(File& from, File& to) {
+Status copy_by_reading(File& from, File& to, Meter* meter) {
   const auto size = from.size();
   const std::size_t chunk = size ? std::min<std::uint64_t>(kChunk, size.value() + 1) : kChunk;
   const auto buffer = std::make_unique_for_overwrite<char[]>(chunk);
@@ -35,11 +35,12 @@ Status copy_by_reading(File& from, File& to) {
     // The disk writes the copy while the rest is read, not all of it at the sync.
     to.start_writeback(offset, got.value());
     offset += got.value();
+    if (meter != nullptr) meter->at(offset, size ? size.value() : 0);
   }
 }
 
-Result<CopyMethod> FileSystem::copy_contents(File& from, File& to) {
-  if (Status copied = copy_by_reading(from, to); !copied) return copied;
+Result<CopyMethod> FileSystem::copy_contents(File& from, File& to, Meter* meter) {
+  if (Status copied = copy_by_reading(from, to, meter); !copied) return copied;
   return CopyMethod::read_write;
 }
 

@@ -10,8 +10,9 @@
 namespace campofix::platform {
 
 // Reads `from` from its start in large chunks and writes each at the same offset of `to`,
-// asking the disk to start writing behind it; nothing is synced.
-Status copy_by_reading(File& from, File& to);
+// asking the disk to start writing behind it; nothing is synced. The bytes copied go to
+// `meter` (may be null) after each chunk.
+Status copy_by_reading(File& from, File& to, Meter* meter);
 
 // Reads until `count` bytes are in `buffer` or the file ends; the bytes read.
 Result<std::size_t> read_full(File& file, std::uint64_t offset, char* buffer, std::size_t count);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/progress.h"
 #include "platform/status.h"
 
 namespace campofix::platform {
@@ -150,8 +151,8 @@ class FileSystem {
   // way the host has (a clone of the blocks, a copy inside the host, else reads and
   // writes), and says which it took. Nothing is synced. A host's quick way may leave a
   // short copy that it reports as whole: the caller checks the bytes. By default, reads and
-  // writes (copy_by_reading).
-  virtual Result<CopyMethod> copy_contents(File& from, File& to);
+  // writes (copy_by_reading). How far it has come goes to `meter` (may be null), in bytes.
+  virtual Result<CopyMethod> copy_contents(File& from, File& to, Meter* meter);
 
   virtual Result<FileInfo> info(const std::string& path, Links links) = 0;
   // The name under which the entry at `path` stands in its own directory, as the file system

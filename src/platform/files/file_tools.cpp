@@ -11,6 +11,7 @@
 #include "platform/files/file_tools.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -64,7 +65,8 @@ std::string normalized(const std::string& path) {
 // One copy of `from` at `to`, by the file system's own way or, with `by_reading`, by reads
 // and writes; synced, and its cached pages dropped so that the check reads the disk.
 Result<CopyMethod> copy_once(FileSystem& fs, const std::string& from, const std::string& to,
-                             bool by_reading, bool& created) {
+                             bool by_reading, bool& created, Progress* progress) {
+  StepMeter meter(progress, Step::copy);
   auto source = fs.open(from, OpenMode::read_shared);
   if (!source) return source.status();
   // A plain file in the way is replaced as a name; anything else (a link above all) is
@@ -78,9 +80,11 @@ Result<CopyMethod> copy_once(FileSystem& fs, const std::string& from, const std:
   created = true;
   Result<CopyMethod> method = CopyMethod::read_write;
   if (by_reading) {
-    if (Status copied = copy_by_reading(*source.value(), *target.value()); !copied) return copied;
+    if (Status copied = copy_by_reading(*source.value(), *target.value(), &meter); !copied) {
+      return copied;
+    }
   } else {
-    method = fs.copy_contents(*source.value(), *target.value());
+    method = fs.copy_contents(*source.value(), *target.value(), &meter);
     if (!method) return method.status();
   }
   if (Status synced = target.value()->sync(); !synced) return synced;
@@ -88,9 +92,11 @@ Result<CopyMethod> copy_once(FileSystem& fs, const std::string& from, const std:
   return method;
 }
 
-Status verified(FileSystem& fs, const std::string& from, const std::string& to, int threads) {
+Status verified(FileSystem& fs, const std::string& from, const std::string& to, Progress* progress,
+                int threads) {
   if (Status synced = fs.sync_directory(parent_of(to)); !synced) return synced;
-  const Result<bool> same = same_bytes(fs, from, to, threads);
+  StepMeter meter(progress, Step::verification);
+  const Result<bool> same = same_bytes(fs, from, to, &meter, threads);
   if (!same) return same.status();
   return same.value() ? Status::ok() : Status(Errc::io);
 }
@@ -134,9 +140,10 @@ Result<std::vector<std::string>> list_matching(FileSystem& fs, const std::string
 
 namespace {
 
-// Bytes `begin` to `end` of both files equal; the last part runs to the files' ends.
-Result<bool> same_part(File& a, File& b, std::uint64_t begin, std::uint64_t end,
-                       std::size_t chunk) {
+// Bytes `begin` to `end` of both files equal; the last part runs to the files' ends. The
+// bytes compared are added to `compared`, and its sum goes to `meter` (may be null).
+Result<bool> same_part(File& a, File& b, std::uint64_t begin, std::uint64_t end, std::size_t chunk,
+                       std::atomic<std::uint64_t>& compared, Meter* meter, std::uint64_t size) {
   const auto expected = std::make_unique_for_overwrite<char[]>(chunk);
   const auto actual = std::make_unique_for_overwrite<char[]>(chunk);
   for (std::uint64_t offset = begin; offset < end;) {
@@ -150,23 +157,28 @@ Result<bool> same_part(File& a, File& b, std::uint64_t begin, std::uint64_t end,
     }
     if (x.value() == 0) return true;
     offset += x.value();
+    const std::uint64_t done = compared.fetch_add(x.value()) + x.value();
+    if (meter != nullptr) meter->at(done, size);
   }
   return true;
 }
 
 }  // namespace
 
-Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b, int threads) {
+Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b, Meter* meter,
+                        int threads) {
   auto first = fs.open(a, OpenMode::read_shared);
   if (!first) return first.status();
   auto second = fs.open(b, OpenMode::read_shared);
   if (!second) return second.status();
   const auto size = first.value()->size();
+  const std::uint64_t told = size ? size.value() : 0;
   constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
+  std::atomic<std::uint64_t> compared{0};
   if (threads <= 1 || !size || size.value() < kBytesForParts) {
     // A small file needs no large buffers (nor their cost of mapping, once per table).
     const std::size_t chunk = size ? std::min<std::uint64_t>(kChunk, size.value() + 1) : kChunk;
-    return same_part(*first.value(), *second.value(), 0, kNoEnd, chunk);
+    return same_part(*first.value(), *second.value(), 0, kNoEnd, chunk, compared, meter, told);
   }
   // In parts of whole chunks, each on a thread of its own; the first part that is not the
   // same (or could not be read) decides, as one reader from the start would find it.
@@ -178,7 +190,8 @@ Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string&
     const std::uint64_t begin = chunks * p / parts * kChunk;
     const std::uint64_t end = p + 1 == parts ? kNoEnd : chunks * (p + 1) / parts * kChunk;
     readers.emplace_back([&, p, begin, end] {
-      same[p] = same_part(*first.value(), *second.value(), begin, end, kChunk);
+      same[p] =
+          same_part(*first.value(), *second.value(), begin, end, kChunk, compared, meter, told);
     });
   }
   for (std::thread& reader : readers) reader.join();
@@ -189,16 +202,16 @@ Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string&
 }
 
 Result<CopyMethod> copy_verified(FileSystem& fs, const std::string& from, const std::string& to,
-                                 int threads) {
+                                 Progress* progress, int threads) {
   // Copying a file onto itself would empty it before reading it.
   if (normalized(from) == normalized(to)) return Status(Errc::invalid);
   bool created = false;
-  Result<CopyMethod> method = copy_once(fs, from, to, false, created);
-  Status status = method ? verified(fs, from, to, threads) : method.status();
+  Result<CopyMethod> method = copy_once(fs, from, to, false, created, progress);
+  Status status = method ? verified(fs, from, to, progress, threads) : method.status();
   // A quick copy that came out other than its source is made again the plain way.
   if (status.code() == Errc::io && method && method.value() != CopyMethod::read_write) {
-    method = copy_once(fs, from, to, true, created);
-    status = method ? verified(fs, from, to, threads) : method.status();
+    method = copy_once(fs, from, to, true, created, progress);
+    status = method ? verified(fs, from, to, progress, threads) : method.status();
   }
   if (!status && created && fs.remove(to)) {
     (void)fs.sync_directory(parent_of(to));

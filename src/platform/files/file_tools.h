@@ -23,16 +23,18 @@ bool wildcard_match(std::string_view pattern, std::string_view name);  // case i
 // lets the host forget the copy's cached pages, and reads both back to check they are
 // equal: where the host drops them, the copy is read from the disk. A quick copy found
 // unequal is made once more by reads and writes. Gives how the checked copy was made. On
-// any failure the partial copy is removed and the failure returned (Errc::io: unequal).
-// The check reads on `threads` threads (as same_bytes).
+// any failure the partial copy is removed and the failure returned (Errc::io: unequal). The
+// copy and its reading back are told to `progress` (may be null) as Step::copy and
+// Step::verification; the check reads on `threads` threads (as same_bytes).
 Result<CopyMethod> copy_verified(FileSystem& fs, const std::string& from, const std::string& to,
-                                 int threads = 1);
+                                 Progress* progress = nullptr, int threads = 1);
 
 // True when the files at host paths `a` and `b` hold the same bytes, read in fixed chunks;
-// a large file in as many parts as `threads`, each read on a thread of its own (the files'
-// reads must take calls from several threads at once).
+// the bytes compared go to `meter` (may be null). A large file is read in as many parts as
+// `threads`, each on a thread of its own (the files' reads, and the meter, must then take
+// calls from several threads at once).
 Result<bool> same_bytes(FileSystem& fs, const std::string& a, const std::string& b,
-                        int threads = 1);
+                        Meter* meter = nullptr, int threads = 1);
 
 // Gives `path` the owner, group and permission bits of `original` (and with `with_time`
 // its modification time) as far as the running user may: a user who may not give the

@@ -182,19 +182,20 @@ TEST(SameBytesThreadsTest, ADifferenceInAnyPartOrInTheLengthIsFound) {
   fs.add_file("a", big);
   fs.add_file("same", big);
   for (const int threads : {1, 2, 3, 4, 7}) {
-    EXPECT_TRUE(same_bytes(fs, "a", "same", threads).value()) << threads;
+    EXPECT_TRUE(same_bytes(fs, "a", "same", nullptr, threads).value()) << threads;
     for (const std::size_t at :
          {std::size_t{0}, kMiB - 1, kMiB, 10 * kMiB, 20 * kMiB - 1, 30 * kMiB, big.size() - 1}) {
       std::string other = big;
       other[at] = 'y';
       fs.add_file("other", other);
-      EXPECT_FALSE(same_bytes(fs, "a", "other", threads).value()) << threads << " at " << at;
+      EXPECT_FALSE(same_bytes(fs, "a", "other", nullptr, threads).value())
+          << threads << " at " << at;
     }
     fs.add_file("other", big + "x");
-    EXPECT_FALSE(same_bytes(fs, "a", "other", threads).value()) << threads << " longer";
-    EXPECT_FALSE(same_bytes(fs, "other", "a", threads).value()) << threads << " shorter";
+    EXPECT_FALSE(same_bytes(fs, "a", "other", nullptr, threads).value()) << threads << " longer";
+    EXPECT_FALSE(same_bytes(fs, "other", "a", nullptr, threads).value()) << threads << " shorter";
     fs.add_file("other", big.substr(0, 13 * kMiB));
-    EXPECT_FALSE(same_bytes(fs, "a", "other", threads).value()) << threads << " a third";
+    EXPECT_FALSE(same_bytes(fs, "a", "other", nullptr, threads).value()) << threads << " a third";
   }
 }
 

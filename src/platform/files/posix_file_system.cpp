@@ -134,10 +134,12 @@ std::uint64_t size_of(int fd) {
 
 // copy_file_range until `size` bytes are across; false when it stopped short (a zero
 // result before the end, or a failure cannot_copy_so names), an error for other failures.
-Result<bool> copy_in_kernel(int from, int to, std::uint64_t size) {
+Result<bool> copy_in_kernel(int from, int to, std::uint64_t size, Meter* meter) {
   loff_t in = 0;
   loff_t out = 0;
-  constexpr std::uint64_t kStep = std::uint64_t{1} << 30;
+  // Steps short enough for a display of how far the copy has come to move a few times a
+  // second on a slow disk, and long enough to cost nothing.
+  constexpr std::uint64_t kStep = std::uint64_t{64} << 20;
   while (static_cast<std::uint64_t>(in) < size) {
     const std::uint64_t left = size - static_cast<std::uint64_t>(in);
     const ssize_t moved = retrying([&] {
@@ -146,6 +148,7 @@ Result<bool> copy_in_kernel(int from, int to, std::uint64_t size) {
     });
     if (moved < 0 && !cannot_copy_so(errno)) return last_error();
     if (moved <= 0) return false;
+    if (meter != nullptr) meter->at(static_cast<std::uint64_t>(in), size);
   }
   return true;
 }
@@ -337,26 +340,29 @@ Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
 
 // A clone first, then a copy inside the kernel, then reads and writes; each quicker way
 // that cannot, or leaves a file of another size, is undone by emptying the target.
-Result<CopyMethod> PosixFileSystem::copy_contents(File& from, File& to) {
+Result<CopyMethod> PosixFileSystem::copy_contents(File& from, File& to, Meter* meter) {
   auto* source = dynamic_cast<PosixFile*>(&from);
   auto* target = dynamic_cast<PosixFile*>(&to);
   if (source == nullptr || target == nullptr || !target->writable()) {
-    return FileSystem::copy_contents(from, to);
+    return FileSystem::copy_contents(from, to, meter);
   }
   const int in = source->descriptor();
   const int out = target->descriptor();
   const std::uint64_t size = size_of(in);
   if (retrying([&] { return ::ioctl(out, FICLONE, in); }) == 0) {
-    if (size_of(out) == size) return CopyMethod::clone;
+    if (size_of(out) == size) {
+      if (meter != nullptr) meter->at(size, size);
+      return CopyMethod::clone;
+    }
   } else if (!cannot_copy_so(errno)) {
     return last_error();
   }
   if (Status emptied = to.truncate(0); !emptied) return emptied;
-  auto whole = copy_in_kernel(in, out, size);
+  auto whole = copy_in_kernel(in, out, size, meter);
   if (!whole) return whole.status();
   if (whole.value() && size_of(out) == size) return CopyMethod::kernel;
   if (Status emptied = to.truncate(0); !emptied) return emptied;
-  return FileSystem::copy_contents(from, to);
+  return FileSystem::copy_contents(from, to, meter);
 }
 
 Status PosixFileSystem::sync_directory(const std::string& directory) {

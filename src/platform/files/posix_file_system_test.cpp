@@ -318,7 +318,7 @@ TEST_F(PosixFileSystemTest, CopyContentsGivesTheSourceBytesByAnyWay) {
     auto source = fs.open(root_ + "/t.dbf", OpenMode::read_shared);
     auto target = memory.open("copy", OpenMode::create_new);
     ASSERT_TRUE(source && target);
-    auto plain = fs.copy_contents(*source.value(), *target.value());
+    auto plain = fs.copy_contents(*source.value(), *target.value(), nullptr);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain.value(), CopyMethod::read_write);
     EXPECT_EQ(memory.contents("copy").value(), bytes);

@@ -23,7 +23,7 @@ class ReadOnlyFileSystem : public FileSystem {
   Status make_directory(const std::string&, std::uint32_t) override { return Status(Errc::access); }
   Status rename(const std::string&, const std::string&) override { return Status(Errc::access); }
   Status sync_directory(const std::string&) override { return Status(Errc::access); }
-  Result<CopyMethod> copy_contents(File&, File&) override { return Status(Errc::access); }
+  Result<CopyMethod> copy_contents(File&, File&, Meter*) override { return Status(Errc::access); }
   Result<FileInfo> info(const std::string& path, Links links) override {
     return inner_.info(path, links);
   }

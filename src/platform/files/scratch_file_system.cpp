@@ -95,8 +95,8 @@ Status ScratchFileSystem::remove(const std::string& path) {
   return files_.erase(path) != 0 ? Status() : Status(Errc::not_found);
 }
 
-Result<CopyMethod> ScratchFileSystem::copy_contents(File& from, File& to) {
-  if (Status s = copy_by_reading(from, to); !s) return s;
+Result<CopyMethod> ScratchFileSystem::copy_contents(File& from, File& to, Meter* meter) {
+  if (Status s = copy_by_reading(from, to, meter); !s) return s;
   return CopyMethod::read_write;
 }
 

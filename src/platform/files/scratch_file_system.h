@@ -31,7 +31,7 @@ class ScratchFileSystem : public ReadOnlyFileSystem {
   Result<FileInfo> info(const std::string& path, Links links) override;
   // Only the files in memory open for writing, so the copy is read and written here: a
   // patch of a table made in memory as its model allows (expect_like).
-  Result<CopyMethod> copy_contents(File& from, File& to) override;
+  Result<CopyMethod> copy_contents(File& from, File& to, Meter* meter) override;
   // Kept for the next file of the scratch name made at `path` (exactly, or in another letter
   // case), until that file is removed.
   void expect_like(const std::string& path, const std::string& model) override;

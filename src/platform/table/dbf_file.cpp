@@ -67,7 +67,8 @@ DbfFile::DbfFile(std::unique_ptr<File> file, TableLayout layout, std::uint64_t s
 
 Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::uint64_t count,
                                            std::vector<char>& buffer, SizeFit& fit,
-                                           const MemoFacts* memo, const ValueCheck* values) {
+                                           const MemoFacts* memo, const ValueCheck* values,
+                                           Meter* meter) {
   const std::uint64_t length = layout_.record_length;
   // With a record length the fields do not give, no record is whole: every field would be
   // read from the wrong place.
@@ -84,6 +85,7 @@ Result<std::uint64_t> DbfFile::count_whole(std::uint64_t size, std::uint64_t cou
     if (!got) return got.status();
     const std::uint64_t read = *got / length;
     for (std::uint64_t i = 0; i < read; ++i) census.take(++seen, buffer.data() + i * length);
+    if (meter != nullptr) meter->at(seen, complete);
     if (read < records) break;
   }
   return census.records(fit, values != nullptr ? &values_ : nullptr);
@@ -103,7 +105,7 @@ Status DbfFile::fit_tail(std::uint64_t size, std::uint64_t whole, SizeFit& fit) 
   return Status::ok();
 }
 
-Status DbfFile::measure(bool values) {
+Status DbfFile::measure(bool values, Meter* meter) {
   // A header length off where the descriptors end puts every field elsewhere: what the
   // records' references and values hold says nothing then.
   const bool in_place = layout_.header_length == layout_.header_needed;
@@ -121,8 +123,9 @@ Status DbfFile::measure(bool values) {
   }
   const std::optional<ValueCheck> check =
       values && in_place ? std::optional<ValueCheck>(layout_) : std::nullopt;
-  Result<std::uint64_t> whole = count_whole(size_, layout_.count, window_, size_fit_,
-                                            facts ? &*facts : nullptr, check ? &*check : nullptr);
+  Result<std::uint64_t> whole =
+      count_whole(size_, layout_.count, window_, size_fit_, facts ? &*facts : nullptr,
+                  check ? &*check : nullptr, meter);
   window_records_ = 0;
   if (!whole) return whole.status();
   if (Status s = fit_tail(size_, *whole, size_fit_); !s) return s;
@@ -158,7 +161,7 @@ Status DbfFile::measure_used_memos() {
   return Status::ok();
 }
 
-Result<SizeFit> DbfFile::fit_read_back() {
+Result<SizeFit> DbfFile::fit_read_back(Meter* meter) {
   Result<std::uint64_t> size = file_->size();
   if (!size) return size.status();
   std::string first(kFixedHeader, '\0');
@@ -171,7 +174,7 @@ Result<SizeFit> DbfFile::fit_read_back() {
   fit.expected = layout_.header_length + fit.count * layout_.record_length + 1;
   // A buffer of its own: the table's window and appends stay as they are.
   std::vector<char> buffer(window_.size());
-  Result<std::uint64_t> whole = count_whole(*size, fit.count, buffer, fit, nullptr, nullptr);
+  Result<std::uint64_t> whole = count_whole(*size, fit.count, buffer, fit, nullptr, nullptr, meter);
   if (!whole) return whole.status();
   if (Status s = fit_tail(*size, *whole, fit); !s) return s;
   return fit;

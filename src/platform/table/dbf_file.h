@@ -46,8 +46,8 @@ class DbfFile {
   // Counts the whole records and looks at what follows them, and at the references they make
   // to the memo file attached or missing; with `values`, at every N, F, D and L value too.
   // The table reads as many records as the header says, but never more than the whole records
-  // present, and is at its first record.
-  Status measure(bool values = false);
+  // present, and is at its first record. The records read go to `meter` (may be null).
+  Status measure(bool values = false, Meter* meter = nullptr);
   // A memo file that another table owns: its memos are read and referred to, never
   // appended to, so a memo value written here fails as an invalid argument.
   void borrow_memo(std::shared_ptr<MemoFile> memo) {
@@ -66,7 +66,8 @@ class DbfFile {
   // header holds, its whole records, the damaged ones among them and what follows them (the
   // memo figures left out). For a table flushed after appends, proof that the file holds
   // every record where it was written: count() whole records under that count, none damaged.
-  Result<SizeFit> fit_read_back();
+  // The records read go to `meter` (may be null).
+  Result<SizeFit> fit_read_back(Meter* meter = nullptr);
   // Up to `max` bytes of the file after the whole records, from byte `from` of them on.
   Result<std::string> tail_bytes(std::uint64_t from, std::size_t max);
 
@@ -155,10 +156,10 @@ class DbfFile {
   // The whole records of a file of `size` bytes whose header counts `count`, read through
   // `buffer` (size_fit.h says which they are); what they touch and the largest memo blocks
   // they refer to go to `fit` (judged against `memo` when given), the values their types
-  // cannot hold to values_ (with `values`).
+  // cannot hold to values_ (with `values`); the records read so far to `meter` (may be null).
   Result<std::uint64_t> count_whole(std::uint64_t size, std::uint64_t count,
                                     std::vector<char>& buffer, SizeFit& fit, const MemoFacts* memo,
-                                    const ValueCheck* values);
+                                    const ValueCheck* values, Meter* meter);
   // How far the memo at the largest block named runs, the memo file's format, and the record
   // a next free block inside that memo touches.
   Status measure_used_memos();

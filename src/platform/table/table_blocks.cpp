@@ -13,11 +13,6 @@ void TableEngine::go_to(std::uint64_t number) {
   }
 }
 
-std::uint64_t TableEngine::record_count() const {
-  const Slot* s = current_slot_state();
-  return s ? s->table->count() : 0;
-}
-
 TableLayout TableEngine::layout() const {
   const Slot* s = current_slot_state();
   return s ? s->table->layout() : TableLayout{};

@@ -237,7 +237,8 @@ bool TableEngine::open_table(const std::vector<Place>& places, std::string alias
       return false;
     }
     // Measured once its memo file is there (or known missing): the references are judged too.
-    if (Status measured = into.table->measure(judge_values_); !measured) {
+    StepMeter examined(progress_, Step::examination);
+    if (Status measured = into.table->measure(judge_values_, &examined); !measured) {
       into.table.reset();
       if (operator_chose_retry(kOpenError, texts::kOpenError, shown, measured)) continue;
       return false;

@@ -15,6 +15,7 @@
 #include "platform/errors/error_handler.h"
 #include "platform/files/file_system.h"
 #include "platform/files/program_path.h"
+#include "platform/progress.h"
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/field_def.h"
@@ -60,6 +61,11 @@ class TableEngine {
   // the working directory.
   void set_default_directory(std::string program_path);
   void set_search_path(std::string program_path);
+  // Where the tables' reads that take long tell how far they have come (may be null, as at
+  // the start): the measure of a table at its open (Step::examination) and a read back
+  // (Step::read_back).
+  void set_progress(Progress* progress) { progress_ = progress; }
+  Progress* progress() const { return progress_; }
 
   // Opens in a new slot (which becomes current) or in the current one (its table closed
   // first). ".dbf" is added when the name has no extension. No alias: the base name upper
@@ -144,6 +150,9 @@ class TableEngine {
   // How the current table's header count and lengths fitted its file size when it was
   // opened; a default SizeFit (which fits) when no table is open.
   SizeFit size_fit() const;
+  // The records the current table reads (as its open measured them, or read_whole_records
+  // made them), its appends included; 0 when no table is open.
+  std::uint64_t record_count() const;
   // Whether the opens from now on judge every N, F, D and L value of the records they count
   // (the check's look; it costs the other commands nothing they use), and what the current
   // table's open found its fields' types cannot hold, field by field.
@@ -167,9 +176,8 @@ class TableEngine {
   void go_to(std::uint64_t number);
 
   // For a record loop whose records are merged on other threads while the engine stays on its
-  // own. The current table's record count, and its layout (each field's place in a record);
-  // 0 and an empty layout when no table is open.
-  std::uint64_t record_count() const;
+  // own. The current table's layout (each field's place in a record; its record count is
+  // record_count()); an empty layout when no table is open.
   TableLayout layout() const;
   // Up to `count` records from record `first` (0-based) on, as stored, into `buffer`, read
   // straight from the file: not moving the table and without any alert, so that a loop may
@@ -275,6 +283,7 @@ class TableEngine {
   ErrorHandler& errors_;
   Clock& clock_;
   OpenMode open_mode_;
+  Progress* progress_ = nullptr;
   std::string default_directory_;
   std::string search_path_;
   std::vector<std::unique_ptr<Slot>> slots_;

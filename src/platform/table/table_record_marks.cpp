@@ -83,6 +83,11 @@ SizeFit TableEngine::size_fit() const {
   return s ? s->table->size_fit() : SizeFit{};
 }
 
+std::uint64_t TableEngine::record_count() const {
+  const Slot* s = current_slot_state();
+  return s ? s->table->count() : 0;
+}
+
 std::vector<DamagedValues> TableEngine::damaged_values() const {
   const Slot* s = current_slot_state();
   return s ? s->table->damaged_values() : std::vector<DamagedValues>{};
@@ -91,7 +96,8 @@ std::vector<DamagedValues> TableEngine::damaged_values() const {
 std::optional<SizeFit> TableEngine::fit_read_back() {
   Slot* s = current_slot_state();
   if (s == nullptr) return std::nullopt;
-  Result<SizeFit> fit = s->table->fit_read_back();
+  StepMeter read(progress_, Step::read_back);
+  Result<SizeFit> fit = s->table->fit_read_back(&read);
   if (!fit) return std::nullopt;
   return *fit;
 }
