@@ -8,9 +8,12 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/program_exit.h"
+#include "platform/progress.h"
 #include "repair/scan.h"
 #include "testing/case_names.h"
 #include "testing/faulty_file_system.h"
@@ -207,7 +210,8 @@ std::size_t record_length(const std::string& dbf) {
 // With `jobs` and blocks of `block_records` records.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-Outcome convert(const Case& c, int jobs, std::size_t block_records) {
+Outcome convert(const Case& c, int jobs, std::size_t block_records,
+                platform::Progress* progress = nullptr) {
   MemoryFileSystem disk;
   const test_support::DbfImage image = every_kind(c.records);
   put_table(disk, "CLIENTES.DBF", image, "CLIENTES.DBT");
@@ -229,6 +233,7 @@ Outcome convert(const Case& c, int jobs, std::size_t block_records) {
     test_support::TestContext t({.fs = fs, .errors = &errors});
     t.ctx.jobs = jobs;
     t.ctx.record_block_bytes = block_records * length;
+    t.ctx.progress = progress;
     enter_company(t);
     Rows rows;
     try {
@@ -266,6 +271,55 @@ TEST_P(RecordThreadsTest, WorkersLeaveWhatTheEngineAloneLeaves) {
       EXPECT_EQ(workers.abandoned, alone.abandoned) << run;
       EXPECT_EQ(workers.files, alone.files) << run;
     }
+  }
+}
+
+// What the rebuild's step told, from whichever thread.
+class RebuildTold final : public platform::Progress {
+ public:
+  void begin_table(std::string_view) override {}
+  void end_table() override {}
+  int begin_step(platform::Step step) override {
+    const std::lock_guard held(lock_);
+    steps_.push_back(step);
+    return static_cast<int>(steps_.size()) - 1;
+  }
+  void advance(int step, std::uint64_t done, std::uint64_t total) override {
+    const std::lock_guard held(lock_);
+    if (steps_[static_cast<std::size_t>(step)] == platform::Step::rebuild) {
+      told_.push_back({done, total});
+    }
+  }
+  void end_step(int) override {}
+  void waiting() override {}
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> told() {
+    const std::lock_guard held(lock_);
+    return told_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<platform::Step> steps_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> told_;
+};
+
+// The rebuild's records reach the progress line as they are copied, through the engine or
+// merged on workers and written: in order, of the table's records, up to its last thousands.
+TEST(RecordThreadsProgressTest, TheRecordsCopiedAreToldInOrderWithAnyJobs) {
+  const Case c{"told", 3000, Disk::plain, {}, {}};
+  for (const int jobs : {1, 3}) {
+    RebuildTold progress;
+    (void)convert(c, jobs, 5, &progress);
+    const auto told = progress.told();
+    ASSERT_FALSE(told.empty()) << jobs;
+    for (std::size_t i = 0; i < told.size(); ++i) {
+      EXPECT_EQ(told[i].second, 3000u) << jobs;
+      if (i > 0) {
+        EXPECT_GT(told[i].first, told[i - 1].first) << jobs;
+      }
+    }
+    EXPECT_GE(told.back().first, 2048u) << jobs;
+    EXPECT_LE(told.back().first, 3000u) << jobs;
   }
 }
 

@@ -31,9 +31,11 @@ wait_for_status() {
   fail "$1 did not end"
 }
 
-# --- the form's run: the table's steps on row 12 from column 10 while it runs
+# --- the form's run: the table's steps on row 12 from column 10 while it runs (on one
+# thread: with its records merged on several the table is done before a second has passed,
+# and a table that quick shows no steps)
 cp -a "$tmp/original" "$tmp/form"
-start_pane "$tmp/form" "'$bin'; echo \$? >'$tmp/status'; sleep 60"
+start_pane "$tmp/form" "'$bin' --jobs 1; echo \$? >'$tmp/status'; sleep 60"
 wait_for "Confirma: N"
 keys 1 Enter 1 Enter S
 status_rows=""
