@@ -224,24 +224,32 @@ std::string with_repair(const repair::TableFinding& finding, const std::string& 
 }
 
 // A table without repeated names whose file does not agree with its header, which the form's
-// run leaves alone: what --repair does with it, after kWithRepair; empty for any other.
+// run leaves alone or passes over (its memo file missing): what --repair does with it, after
+// kWithRepair; empty for any other.
 std::string by_repair(const repair::TableFinding& finding, const std::string& directory) {
   const std::optional<repair::TableLook>& mending = finding.mending_look;
-  if (finding.look.need != repair::TableNeed::nothing || !mending) return std::string();
+  const bool opened_by_repair = finding.look.need == repair::TableNeed::pass_over && mending &&
+                                mending->opened && mending->need != repair::TableNeed::pass_over;
+  if ((finding.look.need != repair::TableNeed::nothing && !opened_by_repair) || !mending) {
+    return std::string();
+  }
   std::string words;
   if (repair::rebuilds(mending->need)) {
+    // Only --repair's look saw its repeated names: it rebuilds the table and mends it.
+    const bool repeated = !mending->VSTRUDUPL.empty();
+    if (repeated) words = verdict(*mending, directory, std::string()) + duplicates(finding);
     const std::string header = mend_changes(*mending);
     const std::string memos = memo_changes(*mending, std::nullopt);
     if (!header.empty()) {
-      words = std::string(check_texts::kWouldMendHeader) + header +
-              std::string(check_texts::kWouldMendEnd);
+      words += (words.empty() ? "" : "; ") + std::string(check_texts::kWouldMendHeader) + header +
+               std::string(check_texts::kWouldMendEnd);
     }
     if (!memos.empty()) {
       words += (words.empty() ? "" : "; ") + std::string(check_texts::kWouldMendMemos) + memos +
                std::string(check_texts::kWouldMendEnd);
     }
     words +=
-        (mending->need == repair::TableNeed::rebuild_keeping_backup
+        (mending->need == repair::TableNeed::rebuild_keeping_backup && !repeated
              ? std::string(check_texts::kWouldMendKeeping) + shown_host_path(mending->backup_copy)
              : std::string());
   } else if (mending->need == repair::TableNeed::refuse_damaged_header) {
@@ -292,7 +300,14 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   const std::string alerts =
       joined(platform::texts_of(finding.alerts), "; " + std::string(check_texts::kAlert));
   const bool other_format = look.need == repair::TableNeed::other_format;
-  if (look.need == repair::TableNeed::pass_over) ++passed_over_;
+  if (look.need == repair::TableNeed::pass_over) {
+    ++passed_over_;
+    // The form's run passes over a table whose memo file is missing; --repair opens it.
+    const std::optional<repair::TableLook>& mending = finding.mending_look;
+    if (!mending || !mending->opened || mending->need == repair::TableNeed::pass_over) {
+      ++unknown_;
+    }
+  }
   if (repair::rebuilds(look.need)) ++rebuild_;
   if (other_format) ++other_format_;
   if (look.need != repair::TableNeed::nothing && look.need != repair::TableNeed::pass_over &&

@@ -31,9 +31,9 @@ class CheckReport {
   // version byte, damaged records). Values their types cannot hold are neither.
   bool header_repairable() const { return damaged_repairable_ > 0; }
   bool header_left_damaged() const { return damaged_left_ > 0; }
-  // A table passed over, a company directory held by a repair run or unreadable, or the
-  // working directory unreadable: what lies there is not known.
-  bool could_not_look() const { return passed_over_ + unseen_ > 0; }
+  // A table no look could open, a company directory held by a repair run or unreadable, or
+  // the working directory unreadable: what lies there is not known.
+  bool could_not_look() const { return unknown_ + unseen_ > 0; }
 
  private:
   void line(const std::string& cp850);
@@ -45,7 +45,8 @@ class CheckReport {
   int rebuild_ = 0;
   int refused_ = 0;
   int passed_over_ = 0;
-  int unseen_ = 0;  // directories not looked into
+  int unknown_ = 0;  // tables passed over that no look opened
+  int unseen_ = 0;   // directories not looked into
   int damaged_repairable_ = 0;
   int damaged_left_ = 0;
   int headers_damaged_ = 0;

@@ -408,6 +408,54 @@ TEST_F(CheckRunTest, AnAlertOfTheEngineIsALineAndTheCheckGoesOn) {
   EXPECT_NE(out_.str().find(as_shown("firma1/X.DBF: seria reconstru")), std::string::npos);
 }
 
+// The form's run passes over a table whose memo file is lost (the engine's open alert);
+// --repair opens it and mends it: the check says so, and what lies there is known.
+TEST_F(CheckRunTest, ALostMemoFileIsWhatRepairMendsNotATableUnseen) {
+  const test_support::DbfImage memo =
+      DbfBuilder().field("OBS", 'M', 10).record({"um"}).record({"dois"}).build();
+  disk_.add_file("firma1/NOTAS.DBF", memo.dbf);
+  const test_support::DbfImage repeated = DbfBuilder()
+                                              .field("NOME", 'C', 3)
+                                              .field("NOME", 'C', 3)
+                                              .field("OBS", 'M', 10)
+                                              .record({"ana", "", "um"})
+                                              .build();
+  disk_.add_file("firma1/NOTASR.DBF", repeated.dbf);
+  EXPECT_EQ(run({"--check"}), kRepaired);
+  EXPECT_NE(out_.str().find(
+                as_shown("firma1/NOTASR.DBF: seria ignorada, alerta: Error DBF/1002  Open error: "
+                         ".\\firma1\\NOTASR.DBT (DOS Error 2); com --repair: seria "
+                         "reconstru\u00edda; NOME: campos 1 C(3), 2 C(3); os memos seriam "
+                         "reparados (refer\u00eancias apagadas, arquivo de memos criado vazio)\n")),
+            std::string::npos)
+      << out_.str();
+  EXPECT_NE(out_.str().find(as_shown(
+                "firma1/NOTAS.DBF: seria ignorada, alerta: Error DBF/1002  Open error: "
+                ".\\firma1\\NOTAS.DBT (DOS Error 2); com --repair: os memos seriam reparados "
+                "(refer\u00eancias apagadas, arquivo de memos criado vazio)\n")),
+            std::string::npos)
+      << out_.str();
+  EXPECT_NE(out_.str().find(as_shown("firma1/NOTAS.DBF: memos danificados: arquivo de memos "
+                                     "ausente em 2 registros (1-2)\n")),
+            std::string::npos)
+      << out_.str();
+
+  std::vector<const char*> words = {"campofix", "--repair", "--first", "1", "--last", "1", "--yes"};
+  std::ostringstream repaired;
+  EXPECT_EQ(run_command(parse_options(static_cast<int>(words.size()), words.data()), disk_, clock_,
+                        repaired, err_),
+            kRepaired);
+  EXPECT_NE(repaired.str().find(as_shown("firma1/NOTAS.DBF: memos reparados (2 refer\u00eancias "
+                                         "apagadas, arquivo de memos criado vazio)")),
+            std::string::npos)
+      << repaired.str();
+  EXPECT_NE(
+      repaired.str().find(as_shown("firma1/NOTASR.DBF: reconstru\u00edda; memos reparados (1 "
+                                   "refer\u00eancia apagada, arquivo de memos criado vazio)")),
+      std::string::npos)
+      << repaired.str();
+}
+
 TEST_F(CheckRunTest, WhatStandsInTheWayOfARebuildIsARefusal) {
   disk_.add_file("firma1/X.DBF", damaged());
   disk_.add_directory("elsewhere");

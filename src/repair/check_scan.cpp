@@ -147,7 +147,7 @@ CompanyFinding check_company(platform::FileSystem& fs, platform::TableEngine& ta
       (void)alerts.take();  // the same open's, said once
       tables.close_all();
     }
-    table.duplicates = duplicates_of(table.look.VSTRU);
+    table.duplicates = duplicates_of(table.damage_look().VSTRU);
     if (rebuilds(table.look.need) || mending_rebuilds) table.companions = companions.of(XARQ);
     company.findings.push_back(std::move(table));
   }

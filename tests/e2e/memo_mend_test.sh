@@ -20,7 +20,7 @@ bases="PROXIMO ALEM NAONUM SEMMEMO DIVIDE SEMFIM"
 # --check: each kind with its figures and records, nothing written.
 cp -a "$tmp/original" "$tmp/check"
 run_unattended "$tmp/check" --check
-(( status == 13 )) || fail "--check: status $status: $(cat "$tmp/out" "$tmp/err")"
+(( status == 5 )) || fail "--check: status $status: $(cat "$tmp/out" "$tmp/err")"
 for table in PROXIMO PROXIMOR; do
   says "firma1/$table.DBF: memos danificados: próximo bloco livre 2 dentro dos blocos usados (maior bloco 6, de 3 blocos) em 4 registros (2-5)"
 done
