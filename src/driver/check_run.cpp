@@ -1,11 +1,13 @@
 #include "driver/check_run.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "driver/check_report.h"
+#include "driver/checks_ahead.h"
 #include "driver/company_loop.h"
 #include "driver/company_range.h"
 #include "driver/driver_texts.h"
@@ -83,9 +85,10 @@ int check_status(const CheckReport& report) {
 
 class CheckCommand final : public UnattendedCommand {
  public:
+  // With `ahead`, the companies are looked at on its workers and only said here.
   CheckCommand(platform::FileSystem& disk, HeadlessPlatform& headless, const Options& options,
-               ReportLines& lines)
-      : disk_(disk), headless_(headless), options_(options), report_(lines) {}
+               ReportLines& lines, ChecksAhead* ahead)
+      : disk_(disk), headless_(headless), options_(options), report_(lines), ahead_(ahead) {}
 
   void working_directory_unreadable() { report_.working_directory_unreadable(); }
 
@@ -94,17 +97,8 @@ class CheckCommand final : public UnattendedCommand {
   }
 
   bool run_company(const CompanyTarget& company) override {
-    platform::TableEngine& tables = headless_.context().tables;
-    std::string VDIR;
-    if (company.named != nullptr) {
-      enter_named_directory(tables, *company.named);
-      VDIR = company.named->VDIR;
-    } else {
-      VDIR = enter_company(tables, vars_.VDIR1, company.number).VDIR;
-    }
     repair::CompanyFinding found =
-        repair::check_company(disk_, tables, headless_.alerts(), VDIR,
-                              company.named != nullptr ? &company.named->choice : nullptr);
+        ahead_ != nullptr ? ahead_->next() : check_target(disk_, headless_, company);
     report_.company(company.named != nullptr ? company.named->host : company.name, found);
     const bool exists = !found.directory.empty();
     if (options_.json) checked_.push_back({company.name, std::move(found)});
@@ -124,7 +118,7 @@ class CheckCommand final : public UnattendedCommand {
   HeadlessPlatform& headless_;
   const Options& options_;
   CheckReport report_;
-  const RunVars vars_;
+  ChecksAhead* ahead_;
   std::vector<CheckedCompany> checked_;  // with --json, for the document
 };
 
@@ -135,8 +129,16 @@ int run_check(platform::FileSystem& fs, platform::Clock& clock, const Options& o
   platform::ReadOnlyFileSystem disk(fs);
   HeadlessPlatform headless(disk, clock, platform::TableAccess::read_only);
   ReportLines lines(out, options.json);
-  CheckCommand command(disk, headless, options, lines);
   const CompanyList companies = checked_companies(disk, options);
+  // The companies of a range several at once, each on a worker, their findings said in
+  // company order; directories named by path (which may be one directory named two ways, or
+  // lie below another's) one after another.
+  const std::vector<CompanyTarget> targets = targets_of(companies);
+  std::optional<ChecksAhead> ahead;
+  if (options.jobs > 1 && options.tables.empty() && targets.size() > 1) {
+    ahead.emplace(disk, clock, targets, std::min(options.jobs, static_cast<int>(targets.size())));
+  }
+  CheckCommand command(disk, headless, options, lines, ahead ? &*ahead : nullptr);
   if (!companies.working_directory_readable) command.working_directory_unreadable();
   return run_unattended(command, headless, companies, options, out, lines, surroundings);
 }

@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -507,6 +510,60 @@ TEST_F(CheckRunTest, ACompanyARepairWouldPassOverIsALineOfItsOwn) {
   EXPECT_EQ(run({"--check"}), kRepaired | kCouldNotLook);
   EXPECT_EQ(out_.str().substr(0, out_.str().find('\n') + 1),
             as_shown("firma1: seria ignorado, em uso por outra execu\u00e7\u00e3o\n"));
+}
+
+// Many companies looked at side by side: the report, text or JSON, is the one a check of one
+// company after another makes, whatever the companies hold (repeated names, a refusal, an
+// alert, damage, a company held by another run, a number with no directory).
+class CheckThreadsTest : public CheckRunTest {
+ protected:
+  void SetUp() override {
+    for (int n = 1; n <= 14; ++n) {
+      const std::string company = "firma" + std::to_string(n);
+      if (n == 6) continue;  // a number with no directory
+      disk_.add_file(company + "/CLIENTES.DBF", n % 3 == 0 ? clean() : damaged());
+      disk_.add_file(company + "/FORNEC.DBF", clean());
+      if (n % 4 == 1) {
+        disk_.add_file(company + "/PEDIDOS.DBF", damaged());
+        disk_.add_file(company + "/ok/PEDIDOS.DBF", "older copy");
+      }
+      if (n % 5 == 2) disk_.add_file(company + "/2008VEND.DBF", damaged());
+      if (n == 8) disk_.add_file(company + "/CURTA.DBF", damaged().substr(0, 40));
+    }
+    ASSERT_TRUE(disk_.hold_lock("firma9"));
+  }
+
+  // The status and stdout of a check with these words and --jobs `jobs`.
+  std::pair<int, std::string> checked(std::vector<const char*> words, const char* jobs) {
+    words.push_back("--jobs");
+    words.push_back(jobs);
+    out_.str("");
+    const int status = run(words);
+    // The document names its arguments: --jobs and its number apart, it is the same.
+    std::string said = out_.str();
+    const std::size_t named = said.find("\"--jobs\",");
+    if (named != std::string::npos) {
+      said.erase(named, said.find('\n', said.find('\n', named) + 1) - named);
+    }
+    return {status, said};
+  }
+};
+
+TEST_F(CheckThreadsTest, ManyCompaniesAreSaidAsOneAfterAnotherWithAnyJobs) {
+  const std::vector<std::vector<const char*>> runs = {
+      {"--check"},
+      {"--check", "--json"},
+      {"--check", "--first", "3", "--last", "16"},
+      {"--check", "firma2/CLIENTES.DBF", "firma5/*.DBF", "firma9/CLIENTES.DBF",
+       "firma12/2008VEND.DBF", "firma2/../firma5/FORNEC.DBF", "firma7/../firma5/FORNEC.DBF"},
+  };
+  for (const std::vector<const char*>& words : runs) {
+    const auto one = checked(words, "1");
+    EXPECT_NE(one.second.find("firma12"), std::string::npos) << one.second;
+    for (const char* jobs : {"2", "4"}) {
+      EXPECT_EQ(checked(words, jobs), one) << words.back() << " --jobs " << jobs;
+    }
+  }
 }
 
 // What the check could not look at is never "nothing to repair": each case alone gives the

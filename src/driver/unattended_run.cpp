@@ -16,18 +16,6 @@
 namespace campofix::driver {
 namespace {
 
-std::vector<CompanyTarget> targets_of(const CompanyList& companies) {
-  std::vector<CompanyTarget> targets;
-  for (const NamedDirectory& directory : companies.named.directories) {
-    targets.push_back({0, &directory, "", directory.host});
-  }
-  for (const int number : companies.numbers) {
-    const std::string name = std::string(driver_texts::kCompanyPrefix) + std::to_string(number);
-    targets.push_back({number, nullptr, name, name});
-  }
-  return targets;
-}
-
 // The companies a run over a range looked for, as its line says none was there.
 std::string companies_looked_for(const Options& options) {
   if (!options.first && !options.last) return std::string(unattended_texts::kEveryCompany);
@@ -48,6 +36,18 @@ HeadlessPlatform::HeadlessPlatform(platform::FileSystem& fs, platform::Clock& cl
     : console_(terminal_, chain_),
       tables_(fs, alerts_, clock, access),
       context_{console_, tables_, alerts_, fs, clock, chain_, std::max(1, jobs)} {}
+
+std::vector<CompanyTarget> targets_of(const CompanyList& companies) {
+  std::vector<CompanyTarget> targets;
+  for (const NamedDirectory& directory : companies.named.directories) {
+    targets.push_back({0, &directory, "", directory.host});
+  }
+  for (const int number : companies.numbers) {
+    const std::string name = std::string(driver_texts::kCompanyPrefix) + std::to_string(number);
+    targets.push_back({number, nullptr, name, name});
+  }
+  return targets;
+}
 
 CompanyList companies_of(platform::FileSystem& fs, const Options& options) {
   CompanyList companies;

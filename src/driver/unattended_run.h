@@ -76,6 +76,10 @@ struct CompanyTarget {
   std::string shown;                      // as a stop names it: "firma3", or the directory as named
 };
 
+// The companies of `companies` in the order a run works them: the named directories, then the
+// numbers; each names its directory in `companies`, which must outlive them.
+std::vector<CompanyTarget> targets_of(const CompanyList& companies);
+
 // What the run knows once its companies are done.
 struct RunEnd {
   std::optional<int> stop_signal;         // the run was stopped by it
