@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,9 +21,9 @@
 #include "platform/program_exit.h"
 #include "testing/case_names.h"
 #include "testing/dbf_builder.h"
+#include "testing/failing_write.h"
 #include "testing/faulty_file_system.h"
 #include "testing/file_tree.h"
-#include "testing/forwarding_file.h"
 #include "testing/test_context.h"
 #include "testing/worked_example.h"
 
@@ -33,45 +32,6 @@ namespace {
 
 namespace keys = platform::keys;
 using platform::MemoryFileSystem;
-
-// Fails, once, the n-th write to files whose name ends in `name` (the rebuilt table's work
-// name): the same write whichever thread takes the backup copies meanwhile.
-class FailingWrite final : public platform::FaultyFileSystem {
- public:
-  FailingWrite(platform::FileSystem& inner, std::string name, int nth)
-      : FaultyFileSystem(inner), name_(std::move(name)), nth_(nth) {}
-
-  platform::Result<std::unique_ptr<platform::File>> open(const std::string& path,
-                                                         platform::OpenMode mode) override {
-    auto file = FaultyFileSystem::open(path, mode);
-    const bool named = path.size() >= name_.size() &&
-                       path.compare(path.size() - name_.size(), name_.size(), name_) == 0;
-    if (!file || !named) return file;
-    return std::unique_ptr<platform::File>(std::make_unique<File>(std::move(*file), *this));
-  }
-
- private:
-  class File final : public test_support::ForwardingFile {
-   public:
-    File(std::unique_ptr<platform::File> inner, FailingWrite& owner)
-        : ForwardingFile(std::move(inner)), owner_(owner) {}
-    platform::Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
-      {
-        const std::lock_guard held(owner_.lock_);
-        if (++owner_.writes_ == owner_.nth_) return platform::Status(platform::Errc::io, 5);
-      }
-      return inner().write_at(offset, data, count);
-    }
-
-   private:
-    FailingWrite& owner_;
-  };
-
-  std::string name_;
-  int nth_;
-  std::mutex lock_;
-  int writes_ = 0;
-};
 
 // A duplicated name whose copies do not fit the kept field: VALOR's second copy holds text
 // (a type error) and QTD's second copy numbers too wide for the first (a width error), in
@@ -165,7 +125,7 @@ Outcome form_run(const Case& c, int jobs, std::size_t block_bytes = 256 * 1024) 
   }
   platform::FaultyFileSystem refusing(disk);
   refusing.refuse("firma7/ok", platform::FaultyFileSystem::Refusal::entries);
-  FailingWrite failing(disk, "~campofix-rebuild.tmp", 3);
+  test_support::FailingWrite failing(disk, "~campofix-rebuild.tmp", 3);
   platform::FileSystem* fs = &disk;
   if (c.disk == Case::Disk::backup_refused || c.disk == Case::Disk::nothing_written) {
     fs = &refusing;

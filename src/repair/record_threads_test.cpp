@@ -16,6 +16,7 @@
 #include "platform/progress.h"
 #include "repair/scan.h"
 #include "testing/case_names.h"
+#include "testing/failing_write.h"
 #include "testing/faulty_file_system.h"
 #include "testing/file_tree.h"
 #include "testing/forwarding_file.h"
@@ -117,36 +118,6 @@ class FailingReads final : public platform::FaultyFileSystem {
   bool rebuilding_ = false;
 };
 
-// Fails the n-th write of the rebuilt table's file, once.
-class FailingWrite final : public platform::FaultyFileSystem {
- public:
-  FailingWrite(platform::FileSystem& inner, int nth) : FaultyFileSystem(inner), nth_(nth) {}
-
-  platform::Result<std::unique_ptr<platform::File>> open(const std::string& path,
-                                                         platform::OpenMode mode) override {
-    auto file = FaultyFileSystem::open(path, mode);
-    if (!file || !path.ends_with(kRebuildTable)) return file;
-    return std::unique_ptr<platform::File>(std::make_unique<File>(std::move(*file), *this));
-  }
-
- private:
-  class File final : public test_support::ForwardingFile {
-   public:
-    File(std::unique_ptr<platform::File> inner, FailingWrite& owner)
-        : ForwardingFile(std::move(inner)), owner_(owner) {}
-    platform::Status write_at(std::uint64_t offset, const void* data, std::size_t count) override {
-      if (++owner_.writes_ == owner_.nth_) return platform::Status(platform::Errc::io, 5);
-      return inner().write_at(offset, data, count);
-    }
-
-   private:
-    FailingWrite& owner_;
-  };
-
-  int nth_;
-  int writes_ = 0;  // the rebuilt table is written by one thread only
-};
-
 // A row with every column the sink is given.
 struct Row {
   std::string table;
@@ -221,7 +192,7 @@ Outcome convert(const Case& c, int jobs, std::size_t block_records,
   // In the second of the engine's reads of 128 KiB.
   FailingReads table_reads(disk, "CLIENTES.DBF", header + (131072 / length + 100) * length);
   FailingReads memo_reads(disk, "CLIENTES.DBT", platform::kMemoBlock);
-  FailingWrite rebuild_write(disk, 2);
+  test_support::FailingWrite rebuild_write(disk, std::string(kRebuildTable), 2);
   platform::FileSystem* fs = &disk;
   if (c.disk == Disk::table_reads_fail) fs = &table_reads;
   if (c.disk == Disk::memo_reads_fail) fs = &memo_reads;
