@@ -21,6 +21,12 @@ e2e_init swapped_directory
 attacker="setpriv --reuid 1234 --regid 1234 --clear-groups"
 tables="/usr/bin/python3 $source_dir/tests/e2e/kill_check.py"
 attack="$source_dir/tests/e2e/swap_attack.py"
+# Where the attacker cannot run Python on its script (a source tree only root reaches, a
+# chroot other users cannot walk), the test ends as skipped, as the other users' tests do.
+if ! $attacker /usr/bin/python3 -c "open('$attack').close()" >/dev/null 2>&1; then
+  echo "swapped_directory_test: skipped, user 1234 cannot run $attack here"
+  exit 77
+fi
 records=${CAMPOFIX_SWAP_RECORDS:-100000}  # 301 bytes each: 30 MB
 
 # The company's damaged table, the victim's own table of that name (and its copy in ok).
