@@ -106,7 +106,9 @@ kept="$tmp/work/firma1/ok/GRANDE.DBF.refeita"
 restore_kills=${CAMPOFIX_RESTORE_KILLS:-$(( (kills + 4) / 5 ))}
 start_run
 finish_run
-cmp -s "$tmp/work/firma1/GRANDE.DBF" "$tmp/rebuilt.dbf" || fail "the repair before the restores"
+# Apart from the date of last update (bytes 1 to 3): a run after midnight writes the next day.
+{ cmp -s -n 1 "$tmp/work/firma1/GRANDE.DBF" "$tmp/rebuilt.dbf" &&
+  cmp -s -i 4 "$tmp/work/firma1/GRANDE.DBF" "$tmp/rebuilt.dbf"; } || fail "the repair before the restores"
 started=$(now_ms)
 restore_run
 wait "$pid" || [[ $? == 1 ]] || fail "the complete restore: $(cat "$tmp/restore.out")"
