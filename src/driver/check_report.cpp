@@ -223,14 +223,20 @@ std::string with_repair(const repair::TableFinding& finding, const std::string& 
                                    : std::string());
 }
 
+// A table the form's run passes over (its memo file missing) that --repair opens and takes up.
+bool opened_only_by_repair(const repair::TableFinding& finding) {
+  const std::optional<repair::TableLook>& mending = finding.mending_look;
+  return finding.look.need == repair::TableNeed::pass_over && mending && mending->opened &&
+         mending->need != repair::TableNeed::pass_over;
+}
+
 // A table without repeated names whose file does not agree with its header, which the form's
 // run leaves alone or passes over (its memo file missing): what --repair does with it, after
 // kWithRepair; empty for any other.
 std::string by_repair(const repair::TableFinding& finding, const std::string& directory) {
   const std::optional<repair::TableLook>& mending = finding.mending_look;
-  const bool opened_by_repair = finding.look.need == repair::TableNeed::pass_over && mending &&
-                                mending->opened && mending->need != repair::TableNeed::pass_over;
-  if ((finding.look.need != repair::TableNeed::nothing && !opened_by_repair) || !mending) {
+  if ((finding.look.need != repair::TableNeed::nothing && !opened_only_by_repair(finding)) ||
+      !mending) {
     return std::string();
   }
   std::string words;
@@ -303,10 +309,7 @@ void CheckReport::table(const std::string& directory, const repair::TableFinding
   if (look.need == repair::TableNeed::pass_over) {
     ++passed_over_;
     // The form's run passes over a table whose memo file is missing; --repair opens it.
-    const std::optional<repair::TableLook>& mending = finding.mending_look;
-    if (!mending || !mending->opened || mending->need == repair::TableNeed::pass_over) {
-      ++unknown_;
-    }
+    if (!opened_only_by_repair(finding)) ++unknown_;
   }
   if (repair::rebuilds(look.need)) ++rebuild_;
   if (other_format) ++other_format_;
