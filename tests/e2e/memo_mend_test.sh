@@ -60,18 +60,7 @@ done
 
 # The form's run: the engine's alert for each missing memo file (Default), the rest as ever.
 cp -a "$tmp/original" "$tmp/form"
-rm -f "$tmp/status"
-start_pane "$tmp/form" "'$bin'; echo \$? >'$tmp/status'; sleep 60"
-wait_for "Confirma: N"
-keys 1 Enter 1 Enter S
-for table in SEMMEMO SEMMEMOR; do
-  wait_for "Error DBF/1002  Open error: .\\firma1\\$table.DBT"
-  wait_for "Default"
-  keys D
-done
-wait_for "Visualiza"
-keys Escape
-expect_status 0 "the form's run did not end with status 0"
+form_run_past_memo_alerts "$tmp/form" SEMMEMO SEMMEMOR
 log=$(iconv -f CP850 -t UTF-8 "$tmp/form/converte.txt" | tr -d '\r')
 [[ $log == *Memos* ]] && fail "the form's run wrote a memo line: $log"
 for base in $bases; do

@@ -68,18 +68,7 @@ Cabeçalho reparado -> Registros=         5 Inteiros=         4 Bytes cortados= 
 # the refusals of the other formats with repeated names in lines of their own, the rebuild
 # of the table with repeated names and damaged records, which the run log names.
 cp -a "$tmp/original" "$tmp/form"
-rm -f "$tmp/status"
-start_pane "$tmp/form" "'$bin'; echo \$? >'$tmp/status'; sleep 60"
-wait_for "Confirma: N"
-keys 1 Enter 1 Enter S
-for table in FP FPC FPR; do
-  wait_for "Error DBF/1002  Open error: .\\firma1\\$table.DBT"
-  wait_for "Default"
-  keys D
-done
-wait_for "Visualiza"
-keys Escape
-expect_status 0 "the form's run did not end with status 0"
+form_run_past_memo_alerts "$tmp/form" FP FPC FPR
 log=$(iconv -f CP850 -t UTF-8 "$tmp/form/converte.txt" | tr -d '\r')
 for lines in \
   " Arquivo DB4R.DBF: outro formato (versão 0x8B), conversão não executada" \

@@ -81,6 +81,25 @@ expect_status() {
   [[ $seen == "$1" ]] || fail "$2 (status $seen)"
 }
 
+# form_run_past_memo_alerts DIR TABLE...: the form's run of company 1 in DIR, each TABLE's
+# missing memo file answered Default, until the viewer, left with Esc (status 0 expected).
+form_run_past_memo_alerts() {
+  local dir=$1 table
+  shift
+  rm -f "$tmp/status"
+  start_pane "$dir" "'$bin'; echo \$? >'$tmp/status'; sleep 60"
+  wait_for "Confirma: N"
+  keys 1 Enter 1 Enter S
+  for table in "$@"; do
+    wait_for "Error DBF/1002  Open error: .\\firma1\\$table.DBT"
+    wait_for "Default"
+    keys D
+  done
+  wait_for "Visualiza"
+  keys Escape
+  expect_status 0 "the form's run did not end with status 0"
+}
+
 # The process id of the program that the pane's shell started.
 pane_program() {
   local shell program
